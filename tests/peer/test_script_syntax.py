@@ -404,6 +404,16 @@ for door, rows in {
 GENERIC = ("fn id<T>(x: T) -> T { x }\nfn first<T>(v: &[T]) -> &T { &v[0] }\nfn look<T>(x: &T) -> &T { x }\n"
            "struct S { k: usize }\nimpl S { fn pick<T>(&self, x: T) -> T { x } }\n")
 WORDS = "let mut m = std::collections::BTreeMap::new();\nm.insert(String::from(\"a\"), vec![n]);\n"
+# What the rest of the library's adapters and consumers hand on, judged alike: what `flat_map`'s closure's items hold,
+# the payload of what `filter_map`'s, `find_map`'s and `map_while`'s give back, both sides of a `chain`, a `zip`'s
+# pairs, `peek`, `fold`'s value, the `Option` and `Result` adapters, a closure held in a `let` or a named function
+# given to `map`, a `&` that meets a `&mut`, a type parameter that no argument tells, a change made where a call's
+# result stands once its `map`'s closure is compiled, one through an element, a field or a part that holds a `&`,
+# what `collect` makes, a `RefCell`'s `borrow` and `borrow_mut`, and `take`, `swap`, `replace` and `set` through what
+# is known to be no cell.
+GRIDS = "let g = vec![v.clone()];\n"
+ADAPTED = ("fn first(v: &Vec<Vec<usize>>) -> &Vec<usize> { &v[0] }\nfn make<T: Default>() -> T { T::default() }\n"
+           "fn fill(v: &mut Vec<usize>) { v.push(1); }\n")
 for name, (body, binding) in {
     "map(|x| x) of iter()": ("let w = v.iter().map(|x| x).next().unwrap();\nw.push(1);", "'w' bir &"),
     "map of iter() after filter and rev": (
@@ -441,6 +451,75 @@ for name, (body, binding) in {
                                           "'w' bir &"),
     "a generic method's T of a &": (GENERIC + MAIN + "let s = S { k: n };\nlet w = s.pick(&v[0]);\nw.push(1);", "'w' bir &"),
     "a map's retain": (WORDS + "m.retain(|k, x| { k.push('b'); x.len() > 0 });", "'k' bir &"),
+    "map's result changed where it stands": ("v.iter().map(|x| x).next().unwrap().push(1);",
+                                             "'unwrap' çağrısının değeri bir &"),
+    "flat_map": (GRIDS + "let w = g.iter().flat_map(|x| x.iter()).next().unwrap();\nw.push(1);", "'w' bir &"),
+    "flat_map changed where it stands": (GRIDS + "g.iter().flat_map(|x| x.iter()).last().unwrap().push(1);",
+                                         "'unwrap' çağrısının değeri bir &"),
+    "filter_map": ("let w = v.iter().filter_map(|x| Some(x)).next().unwrap();\nw.push(1);", "'w' bir &"),
+    "find_map with a None": ("let w = v.iter().find_map(|x| if x.len() > 0 { Some(x) } else { None }).unwrap();\n"
+                             "w.push(1);", "'w' bir &"),
+    "map_while": ("let w = v.iter().map_while(|x| Some(x)).last().unwrap();\nw.push(1);", "'w' bir &"),
+    "chain after flat_map": (GRIDS + "let w = g.iter().flat_map(|x| x.iter()).chain(v.iter()).nth(1).unwrap();\n"
+                             "w.push(1);", "'w' bir &"),
+    "zip's pair": ("let mut u = v.clone();\nlet (a, b) = v.iter().zip(u.iter_mut()).next().unwrap();\nb.push(1);\n"
+                   "a.push(1);", "'a' bir &"),
+    "peek": ("let mut it = v.iter().peekable();\nlet w = it.peek().unwrap();\nw.push(1);", "'w' bir &"),
+    "step_by, take_while and skip_while": (
+        "let w = v.iter().step_by(1).take_while(|x| x.len() > 0).skip_while(|x| x.len() > 5).next().unwrap();\n"
+        "w.push(1);", "'w' bir &"),
+    "cloned's value": ("let w = v.iter().cloned().next().unwrap();\nw.push(1);", "'w'"),
+    "min_by": ("let w = v.iter().min_by(|a, b| a.len().cmp(&b.len())).unwrap();\nw.push(1);", "'w' bir &"),
+    "reduce": ("let w = v.iter().reduce(|a, b| if a.len() > b.len() { a } else { b }).unwrap();\nw.push(1);",
+               "'w' bir &"),
+    "fold": ("let w = v.iter().fold(&v[0], |a, x| if x.len() > a.len() { x } else { a });\nw.push(1);", "'w' bir &"),
+    "and_then": ("let w = v.first().and_then(|x| Some(x)).unwrap();\nw.push(1);", "'w' bir &"),
+    "or and or_else": ("let w = v.get(5).or(v.first()).or_else(|| v.last()).unwrap();\nw.push(1);", "'w' bir &"),
+    "an Option's filter": ("let w = v.first().filter(|x| x.len() > 0).unwrap();\nw.push(1);", "'w' bir &"),
+    "unwrap_or": ("let w = v.get(5).unwrap_or(&v[0]);\nw.push(1);", "'w' bir &"),
+    "unwrap_or_else": ("let w = v.get(5).unwrap_or_else(|| &v[0]);\nw.push(1);", "'w' bir &"),
+    "ok and ok_or": ("let r = if n > 0 { Ok(&v[0]) } else { Err(5) };\nlet w = r.ok().ok_or(1).unwrap();\nw.push(1);",
+                     "'w' bir &"),
+    "as_deref": ("let o = Some(vec![n, 1]);\nlet w = o.as_deref().unwrap();\nw.sort();", "'w' bir &"),
+    "a closure held in a let": ("let f = |i: usize| &v[i];\nlet w = (0..2).map(f).next().unwrap();\nw.push(1);",
+                                "'w' bir &"),
+    "a closure held in a let, its parameter untyped": ("let f = |x| x;\nlet w = v.iter().map(f).next().unwrap();\n"
+                                                       "w.push(1);", "'w' bir &"),
+    "such a closure called": ("let f = |x| x;\nlet w = f(&v[0]);\nw.push(1);", "'w' bir &"),
+    "such a closure given to filter_map": ("let pick = |x| Some(x);\nlet w = v.iter().filter_map(pick).last().unwrap();\n"
+                                           "w.push(1);", "'w' bir &"),
+    "a RefCell's borrow": ("let c = std::cell::RefCell::new(vec![n]);\nlet b = c.borrow();\nb.push(1);", "'b' bir &"),
+    "a RefCell's borrow_mut bound without mut": ("let c = std::cell::RefCell::new(vec![n]);\nlet b = c.borrow_mut();\n"
+                                                 "b.push(1);", "'b'"),
+    "a named function given to map": (ADAPTED + MAIN + GRIDS + "let w = g.iter().map(first).next().unwrap();\n"
+                                      "w.push(1);", "'w' bir &"),
+    "an if where a & meets a &mut": ("let mut a = vec![n];\nlet w = if n > 0 { &v[0] } else { &mut a };\nw.push(1);",
+                                     "'w' bir &"),
+    "a match where a &mut meets a &": ("let mut a = vec![n];\nlet w = match n { 1 => &mut a, _ => &v[0] };\n"
+                                       "w.push(1);", "'w' bir &"),
+    "a type parameter that no argument tells": (ADAPTED + MAIN + "let d = make();\nlet r = &mut d;\nfill(r);", "'d'"),
+    "an element that holds a &": ("let mut w = vec![&v[0]];\nw[0].push(1);", "'w' içindeki değer bir &"),
+    "a field that holds a &": ("struct H<'a> { r: &'a Vec<usize> }\n" + MAIN + "let mut h = H { r: &v[0] };\n"
+                               "h.r.push(1);", "'h' içindeki değer bir &"),
+    "a tuple's part that holds a &": ("let mut t = (&v[0], 1);\nt.0.push(1);", "'t' içindeki değer bir &"),
+    "an assignment through an element that holds a &": ("let ps = vec![P { x: 1, y: 2 }];\nlet mut w = vec![&ps[0]];\n"
+                                                         "w[0].x = 5;", "'w' içindeki değer bir &"),
+    "an element of what collect makes": ("let mut c = v.iter().collect::<Vec<_>>();\nc[0].push(1);",
+                                         "'c' içindeki değer bir &"),
+    "an element of what collect makes for a declared Vec<_>": ("let mut c: Vec<_> = v.iter().collect();\nc[0].push(1);",
+                                                               "'c' içindeki değer bir &"),
+    "an element that a push gave a list made empty": ("let mut w = Vec::new();\nw.push(&v[0]);\nw[0].push(1);",
+                                                      "'w' içindeki değer bir &"),
+    "a value that an insert gave a map made empty": ("let mut m = std::collections::HashMap::new();\nm.insert(1, &v[0]);\n"
+                                                     "m.get_mut(&1).unwrap().push(1);", "'unwrap' çağrısının değeri bir &"),
+    "a part of a call's result": ("let p = vec![(vec![n], 1)];\np.iter().next().unwrap().0.push(1);",
+                                  "'unwrap' çağrısının değeri bir &"),
+    "take through a &": ("let o = vec![Some(n)];\nlet r = &o[0];\nr.take();", "'r' bir &"),
+    "take where a call's result stands": ("let o = vec![Some(n)];\no.iter().next().unwrap().take();",
+                                          "'unwrap' çağrısının değeri bir &"),
+    "replace through a &": ("let o = Some(n);\nlet r = &o;\nr.replace(2);", "'r' bir &"),
+    "swap through a &": ("let r = &v;\nr.swap(0, 1);", "'r' bir &"),
+    "set through a & to a list": ("let r = &v[0];\nr.set(1);", "'r' bir &"),
 }.items():
     items, _, main = body.rpartition(MAIN)
     complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
@@ -525,6 +604,32 @@ AGREED["mut bindings of values of their own, and cells through a &"] = (
     "for x in r.iter() { x.borrow_mut().push(1); }\nlet t = r.get(0).unwrap().take();\n"
     "let c = C { c: Cell::new(n) };\nprint!(\" {}\", c.a());\nprint!(\" {}\", c.b());\n"
     "println!(\" {:?} {:?} {:?} {:?} {:?}\", k, all, cells[0].get(), r, t);")
+
+AGREED["changes through what the adapters hand on, where they are &muts, cells or not known"] = (
+    "use std::cell::{Cell, RefCell};\n" + ADAPTED + MAIN + GRID +
+    "let mut v = v;\nlet mut g = vec![v.clone()];\nlet w = g.iter_mut().flat_map(|x| x.iter_mut()).next().unwrap();\n"
+    "w.push(1);\ng.iter_mut().flat_map(|x| x.iter_mut()).last().unwrap().push(2);\n"
+    "v.iter_mut().filter_map(|x| Some(x)).next().unwrap().push(3);\n"
+    "let w = v.iter_mut().find_map(|x| if x.len() > 0 { Some(x) } else { None }).unwrap();\nw.push(4);\n"
+    "let w = v.iter_mut().fold(None, |_, x| Some(x)).unwrap();\nw.push(5);\n"
+    "let mut a = vec![n];\nlet w = v.iter_mut().next().or(Some(&mut a)).unwrap();\nw.push(6);\n"
+    "let w = v.iter_mut().map_while(|x| Some(x)).last().unwrap();\nw.push(7);\n"
+    "let mut u = v.clone();\nlet (x, y) = v.iter_mut().zip(u.iter_mut()).next().unwrap();\nx.push(8);\ny.push(8);\n"
+    "let w = v.iter().cloned().reduce(|a, b| if a.len() > b.len() { a } else { b }).unwrap();\n"
+    "let mut w = w;\nw.push(9);\nlet f = |x| x;\nlet w = u.iter_mut().map(f).next().unwrap();\nw.push(10);\n"
+    "let same = |x| x;\nlet w = same(&mut a);\nw.push(10);\n"
+    "let mut o = Some(vec![n]);\nlet w = o.as_mut().and_then(|x| Some(x)).unwrap();\nw.push(11);\n"
+    "let c = Cell::new(n);\nlet r = &c;\nr.set(5);\nlet old = r.replace(6);\nlet took = r.take();\n"
+    "let x = RefCell::new(vec![1]);\nlet y = RefCell::new(vec![2]);\nlet r = &x;\nr.swap(&y);\nr.replace(vec![3]);\n"
+    "let b = Box::new(Cell::new(1));\nb.set(2);\nlet cells = std::rc::Rc::new(Cell::new(n));\nlet shared = cells.clone();\n"
+    "shared.set(7);\nlet guard = RefCell::new(vec![n]);\nguard.borrow_mut().push(14);\n{ let mut m = guard.borrow_mut(); m.push(15); }\n"
+    "let mut p = Some(1);\nlet q = &mut p;\nq.take();\nlet mut e = vec![n];\nlet mut f = vec![&mut e];\nf[0].push(16);\n"
+    "let mut k = vec![1];\nlet mut pair = (&mut k, 1);\npair.0.push(17);\nlet held = vec![&c];\nheld[0].set(8);\n"
+    "let mut opts = vec![Some(n)];\nopts.iter_mut().next().unwrap().take();\n"
+    "let mut col: Vec<_> = opts.iter_mut().collect();\ncol[0].take();\nlet mut d = v.iter_mut().collect::<Vec<_>>();\n"
+    "d[0].push(18);\nlet mut e2 = vec![n];\nlet mut pushed = Vec::new();\npushed.push(&mut e2);\npushed[0].push(19);\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?} {} {} {:?} {:?}\", v, g, a, u, o, old, took, x, y, b.get(), "
+    "cells.get(), guard, p);")
 
 # An assignment inside a closure to a captured binding: only to one declared `mut` that surely holds a value where
 # the closure is written, as rustc allows it.

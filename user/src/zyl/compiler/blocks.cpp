@@ -141,9 +141,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
 
     const size_t earlier_locals = fn_state.scopes.back().size();
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows,
-                                       let.ty     ? holding_of_type(*let.ty)
-                                       : let.init ? holding_of(*let.init)
-                                                  : Holding{}));
+                                       holding_of_let(let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr)));
     if (let.init)
         declare_parts_access(let.pat, *let.init, earlier_locals);
     if (failures.empty() && !let.else_block)
@@ -275,18 +273,22 @@ constexpr std::string_view OWNED_NAMES[] = {"i8",  "i16",  "i32",   "i64", "i128
 constexpr std::string_view OWNED_TYPES[] = {"Vec",     "VecDeque", "String",   "HashMap",
                                             "HashSet", "BTreeMap", "BTreeSet", "Box"};
 
+// What a field or an element is part of; nothing for any other place.
+const Expr* base_of(const Expr& place) {
+    if (const auto* field = place.as<Expr::Field>())
+        return &*field->base;
+    if (const auto* element = place.as<Expr::Index>())
+        return &*element->base;
+    return nullptr;
+}
+
 // The binding that a place belongs to, and whether the place is a field or an element of it.
 std::pair<const Expr*, bool> root_of(const Expr& place) {
     const Expr* root = &place;
     bool part = false;
-    for (;; part = true) {
-        if (const auto* field = root->as<Expr::Field>())
-            root = &*field->base;
-        else if (const auto* element = root->as<Expr::Index>())
-            root = &*element->base;
-        else
-            return {root, part};
-    }
+    for (; const Expr* base = base_of(*root); part = true)
+        root = base;
+    return {root, part};
 }
 
 } // namespace
@@ -353,9 +355,7 @@ void Compiler::declare_access(Local& local, bool is_mutable, const parser::Type*
     auto [access, record] = type && !type->is<parser::Type::Infer>() ? declared_access(*type)
                             : value                                  ? access_of_value(*value)
                                                                      : std::pair(Access::Fixed, std::string());
-    local.holds = type && !type->is<parser::Type::Infer>() ? holding_of_type(*type)
-                  : value                                  ? holding_of(*value)
-                                                           : Holding{};
+    local.holds = holding_of_let(type, value);
     local.access = is_mutable ? Access::Mutable : access;
     local.access = effective_access(local);
     local.record = std::move(record);
@@ -368,6 +368,8 @@ Failure Compiler::unchangeable(const Local& local) const {
 }
 
 Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
+    if (const auto through = shared_on_the_way(place, false, false))
+        return error(base::format("{} bir & başvurusu: onunla değiştirilemez", *through));
     const auto [root, part] = root_of(place);
     const Local* local = local_named_by(*root);
     if (!local)
@@ -379,27 +381,30 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
     return allowed ? Outcome<void>() : unchangeable(*local);
 }
 
+// Whether a call of a method of the library's changes its receiver, whatever kind of value that is. `take()`,
+// `swap(&other)`, `replace(x)` and `set(x)` change an `Option`, a set or a list but take `&self` of a `Cell` or
+// `RefCell`: they change the receiver only where the compiler knows that it is no cell. A method that a type of the
+// program's declares with `&self` changes nothing.
+bool Compiler::changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const {
+    if (unchanging_methods.contains(call.method))
+        return false;
+    const size_t count = call.args.size();
+    const bool of_cells = (call.method == "take" && count == 0) || (call.method == "swap" && count == 1) ||
+                          (call.method == "replace" && count == 1) || (call.method == "set" && count == 1);
+    if (of_cells)
+        return !may_be_cell(receiver);
+    return std::ranges::contains(CHANGING_METHODS, call.method);
+}
+
 // A method of the program's own type changes its receiver when it takes `&mut self`; where the type is not known,
 // a method of the library's that changes every kind of value that has it, and that no type of the program's declares
 // otherwise, does.
 Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const auto [root, part] = root_of(*call.receiver);
     const Local* local = local_named_by(*root);
-    const auto changes_as_library = [&] {
-        return (std::ranges::contains(CHANGING_METHODS, call.method) || (call.method == "take" && call.args.empty())) &&
-               !unchanging_methods.contains(call.method) &&
-               !((call.method == "take" || call.method == "swap") && may_be_cell(*call.receiver));
-    };
-    // A call's result changed where it stands: a value of its own may change, but not what a `&` on the way reaches.
-    if (const auto* made = root->as<Expr::MethodCall>(); !local && made) {
-        Holding holding = holding_before_compiling(*root);
-        while (holding.kind == Holding::Kind::Unique && holding.inner)
-            holding = Holding(*holding.inner);
-        if (holding.kind == Holding::Kind::Shared && changes_as_library())
-            return error(base::format("'{}' çağrısının değeri bir & başvurusu: onunla değiştirilemez", made->method));
+    if (!local)
         return {};
-    }
-    const Access access = local ? effective_access(*local) : Access::Mutable;
+    const Access access = effective_access(*local);
     if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
         return {};
 
@@ -408,9 +413,40 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
         const auto method = own_methods.find(local->record + "::" + call.method);
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
-        changes = changes_as_library();
+        changes = changes_as_library(call, holding_before_compiling(*call.receiver));
     }
     return changes ? unchangeable(*local) : Outcome<void>();
+}
+
+// Whether a change reaches its place through a `&`: one that a call's result, an element or a field on the way down
+// to the root holds (or a `&mut` to one), from the place itself where `itself`. A binding at the root answers for
+// itself by its access. It names the call at the root or the binding.
+std::optional<std::string> Compiler::shared_on_the_way(const Expr& place, bool itself, bool compiled) const {
+    const auto [root, part] = root_of(place);
+    const Local* local = local_named_by(*root);
+    const auto* made = root->as<Expr::MethodCall>();
+    if (!local && !made)
+        return std::nullopt;
+    for (const Expr* each = itself ? &place : base_of(place); each && !(local && each == root); each = base_of(*each)) {
+        Holding holding = compiled ? holding_of(*each) : holding_before_compiling(*each);
+        while (holding.kind == Holding::Kind::Unique && holding.inner)
+            holding = Holding(*holding.inner);
+        if (holding.kind == Holding::Kind::Shared)
+            return made ? base::format("'{}' çağrısının değeri", made->method)
+                        : base::format("'{}' içindeki değer", local->name);
+        if (each == root)
+            break;
+    }
+    return std::nullopt;
+}
+
+// A change through a `&` that the receiver is reached by: a call's result changed where it stands, or an element or
+// a field that holds a `&`. A value of its own may change, or one reached through `&mut`s.
+Outcome<void> Compiler::check_call_result(const Expr::MethodCall& call) const {
+    const auto through = shared_on_the_way(*call.receiver, true, true);
+    if (through && changes_as_library(call, holding_of(*call.receiver)))
+        return error(base::format("{} bir & başvurusu: onunla değiştirilemez", *through));
+    return {};
 }
 
 // The pattern did not match, so the block must not see its names.

@@ -28,6 +28,10 @@ Outcome<std::vector<std::string>> untyped_literals(std::string_view source);
 // it types what the call is given and gives as rustc does, the reason where it leaves them untyped on purpose, and
 // nothing where it has no rule for it.
 std::optional<std::string_view> library_rule(std::string_view name);
+// What the compiler knows a method of the library's gives, by its name, for what may change through the result: empty
+// where it has a rule (a value of its own, a `&` or `&mut` into the receiver, what the receiver's items or a closure
+// given to it hold), the reason where it leaves that not known on purpose, and nothing where it has no rule.
+std::optional<std::string_view> holding_rule(std::string_view name);
 
 using code::Op;
 using parser::Segments;
@@ -54,12 +58,17 @@ enum class Access : uint8_t {
 // of its own that holds others (a collection, an `Option`, an iterator) tells what its elements, payload or items are,
 // and a tuple what each part is, as far as that is known; a reference tells what it refers to.
 struct Holding {
-    enum class Kind : uint8_t { Unknown, Owned, Shared, Unique };
-    enum class Holder : uint8_t { None, List, Map, Option, Iterator }; // a map's `inner` is its (key, value) tuple
+    // `Parameter` stands for what a closure's parameter will be given, where the closure is not written at the call
+    // that gives it (`let f = |x| x;`): not known inside the closure, and told by each call that `f` is given to.
+    enum class Kind : uint8_t { Unknown, Owned, Shared, Unique, Parameter };
+    // A map's `inner` is its (key, value) tuple, a `Result`'s what `Ok` holds, and a closure's what it gives back.
+    enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure };
     Kind kind = Kind::Unknown;
     Holder holder = Holder::None;
-    std::shared_ptr<const Holding> inner; // the element, payload, item or what is referred to
-    std::vector<Holding> parts;           // of a tuple
+    std::shared_ptr<const Holding> inner;           // the element, payload, item or what is referred to
+    std::vector<Holding> parts;                     // of a tuple
+    const parser::Expr::Closure* closure = nullptr; // of a `Parameter`, whose parameter `parameter` it is
+    uint32_t parameter = 0;
 
     bool operator==(const Holding& other) const;
 };
@@ -236,18 +245,36 @@ private:
     Outcome<void> check_change(const Expr& place, bool lends) const;
     // A binding whose holding is not known learns it from a value that it is given, which is of its one type.
     void learn_holding(const Expr::Assign& assign);
+    // A collection made empty learns what its elements hold from the first that a `push` or `insert` gives it.
+    void learn_elements(const Expr::MethodCall& call);
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
+    bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
+    // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where
+    // there is one; `compiled` says that the place has been, so that what its closures give is known.
+    std::optional<std::string> shared_on_the_way(const Expr& place, bool itself, bool compiled) const;
+    // A change made through a `&` that the receiver is reached by (a call's result where it stands, an element or a
+    // field), checked once the receiver and the closures given to its calls are compiled, which tells what a `map`'s
+    // closure gives back.
+    Outcome<void> check_call_result(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
 
     // holdings.cpp: whether a value is one of its own, a `&` or a `&mut`, as far as rustc's types tell and the compiler
     // can see them; what it cannot see is not known, and leaves a change through it unchecked.
     Holding holding_of(const Expr& value) const;
+    // What a binding declared with that type, given that value, holds (either may be missing).
+    Holding holding_of_let(const parser::Type* type, const Expr* value) const;
     // `generics` tells what the type parameters of a generic function's signature stand for in one call of it.
     Holding holding_of_type(const parser::Type& type, const ByName<Holding>* generics = nullptr) const;
+    // method_holdings.cpp: what a call of a method of the library's or the program's own gives.
     Holding holding_of_call(const Expr::MethodCall& call) const;
     // What a generic function's result holds in a call, where its declared result is made of its type parameters
     // (`&T`, `&mut T`, `T`) and what the arguments hold tells what those stand for.
-    Holding generic_result(uint32_t function, std::span<const Expr> args) const;
+    // A type parameter that no argument tells is a value of its own where it is the whole result, unless the call's
+    // turbofish is written.
+    Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false) const;
+    // What a closure, a binding of one or a named function given as a value gives back when it is called.
+    // `given` is what the call gives its parameters, which a closure not written at the call hands on.
+    Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;
     // What the value of a block, a `match`'s arm or a closure holds, noted while the bindings that it may name are in
     // scope, for the `let` or the call that takes it after they are gone.
     void note_value_holding(const Expr& value);
@@ -262,8 +289,9 @@ private:
     void hold_bindings(const Pat& pat, const Holding& value, size_t first_local);
     // The binding's own access, and what it holds, which tells more where the access says only that it is not `mut`.
     Access effective_access(const Local& local) const;
-    // Whether a value, or what it refers to, may be a `Cell` or `RefCell`, whose `take` and `swap` take `&self`.
-    bool may_be_cell(const Expr& value) const;
+    // Whether a value, or what it refers to, may be a `Cell` or `RefCell`, whose `take`, `swap`, `replace` and `set`
+    // take `&self`.
+    static bool may_be_cell(const Holding& value);
     uint32_t push_loop(const parser::Label& label);
     Outcome<void> loop_body(const parser::Block& body);
     void finish_loop(uint32_t start);

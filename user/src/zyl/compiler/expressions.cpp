@@ -508,6 +508,10 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
             hold_bindings(*patterns[at], holding_of_type(*closure.param_types[at]), 0);
         else if (at < given.size())
             hold_bindings(*patterns[at], given[at], 0);
+        else if (given.empty())
+            hold_bindings(
+                *patterns[at],
+                {.kind = Holding::Kind::Parameter, .closure = &closure, .parameter = static_cast<uint32_t>(at)}, 0);
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
     TRY(typed(*closure.body, fn_state.returns));

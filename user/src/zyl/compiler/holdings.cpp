@@ -9,107 +9,19 @@
 #include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/names.h"
 
 namespace kovra::zyl::compiler {
 
-using Kind = Holding::Kind;
-using Holder = Holding::Holder;
+using namespace holding_forms;
 
 bool Holding::operator==(const Holding& other) const {
-    return kind == other.kind && holder == other.holder && parts == other.parts &&
-           (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
+    return kind == other.kind && holder == other.holder && parts == other.parts && closure == other.closure &&
+           parameter == other.parameter && (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
 }
 
 namespace {
-
-Holding owned(Holder holder = Holder::None, std::optional<Holding> inner = std::nullopt) {
-    Holding holding{.kind = Kind::Owned, .holder = holder};
-    if (inner)
-        holding.inner = std::make_shared<const Holding>(std::move(*inner));
-    return holding;
-}
-
-Holding reference(Kind kind, Holding target) {
-    return {.kind = kind, .inner = std::make_shared<const Holding>(std::move(target))};
-}
-
-Holding tuple(std::vector<Holding> parts) {
-    Holding holding = owned();
-    holding.parts = std::move(parts);
-    return holding;
-}
-
-bool is_reference(const Holding& holding) {
-    return holding.kind == Kind::Shared || holding.kind == Kind::Unique;
-}
-
-// The element, payload, item or target; not known where the holding does not tell it.
-Holding inner(const Holding& holding) {
-    return holding.inner ? *holding.inner : Holding{};
-}
-
-// What a method call reaches through its receiver's references.
-Holding target(Holding holding) {
-    while (is_reference(holding))
-        holding = inner(holding);
-    return holding;
-}
-
-// What a collection or an option holds, and of a map its values.
-Holding element(const Holding& holder) {
-    if (holder.holder == Holder::List || holder.holder == Holder::Option)
-        return inner(holder);
-    if (holder.holder == Holder::Map && holder.inner && holder.inner->parts.size() == 2)
-        return holder.inner->parts[1];
-    return {};
-}
-
-Holding iterator(Holding item) {
-    return owned(Holder::Iterator, std::move(item));
-}
-
-// Two values that one place may hold: what they agree on.
-Holding join(const Holding& one, const Holding& other) {
-    if (one == other)
-        return one;
-    if (one.kind != other.kind || one.holder != other.holder || one.parts.size() != other.parts.size())
-        return {};
-    Holding joined{.kind = one.kind, .holder = one.holder};
-    if (one.inner || other.inner)
-        joined.inner = std::make_shared<const Holding>(join(inner(one), inner(other)));
-    for (size_t part = 0; part < one.parts.size(); ++part)
-        joined.parts.push_back(join(one.parts[part], other.parts[part]));
-    return joined;
-}
-
-Access access_of(const Holding& holding) {
-    return holding.kind == Kind::Owned ? Access::Owner : holding.kind == Kind::Shared ? Access::Shared : Access::Fixed;
-}
-
-// Adapters whose items are those of the iterator that they are called on.
-constexpr std::string_view PASSING[] = {"rev",    "skip",    "take",  "step_by", "peekable", "skip_while", "take_while",
-                                        "filter", "inspect", "cycle", "fuse",    "chain",    "by_ref"};
-// Consumers that give an `Option` of one of the items.
-constexpr std::string_view OPTION_OF_ITEM[] = {"next",   "next_back", "last",       "max",        "min",
-                                               "nth",    "find",      "max_by_key", "min_by_key", "max_by",
-                                               "min_by", "reduce",    "nth_back"};
-// Methods that lend one of a collection's elements.
-constexpr std::string_view LENDS_ONE[] = {"first", "get", "front", "back"};
-constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
-// Iterators of parts of a string or a list, each a `&`.
-constexpr std::string_view BORROWED_PIECES[] = {"lines",   "split_whitespace", "split",
-                                                "rsplit",  "splitn",           "split_terminator",
-                                                "windows", "chunks",           "split_ascii_whitespace"};
-// What the closures given to the library's iterator methods receive: each item as it is, or a `&` to it.
-constexpr std::string_view GIVEN_ITEMS[] = {"map",       "for_each",   "any",      "all",      "position",
-                                            "rposition", "filter_map", "flat_map", "find_map", "map_while"};
-constexpr std::string_view GIVEN_REFERENCES[] = {"filter",  "find",       "take_while", "skip_while",
-                                                 "inspect", "max_by_key", "min_by_key", "partition"};
-constexpr std::string_view GIVEN_TWO_REFERENCES[] = {"max_by", "min_by"};
-// Those of a list's methods, which receive `&`s to its elements.
-constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key"};
-constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
 
 // Whether a value is never made, its path ending before (`return`, `break`, `continue`, a panic).
 bool diverges(const parser::Block& block);
@@ -142,7 +54,7 @@ Holding items_of(const Holding& iterable) {
             return inner(of);
         return reference(iterable.kind, of.holder == Holder::None ? Holding{} : inner(of));
     }
-    if (iterable.kind == Kind::Owned && iterable.holder != Holder::None)
+    if (iterable.kind == Kind::Owned && iterable.holder != Holder::None && iterable.holder != Holder::Closure)
         return inner(iterable);
     return {};
 }
@@ -174,11 +86,31 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
         return owned(Holder::Map, tuple({argument(0), argument(1)}));
     if (name == "Option")
         return owned(Holder::Option, argument(0));
+    if (name == "Result")
+        return owned(Holder::Result, argument(0));
     if (name == "Box")
         return owned(Holder::None, argument(0));
     if (const auto known = known_access(type); known && known->first == Access::Owner)
         return owned();
     return {};
+}
+
+Holding Compiler::holding_of_let(const parser::Type* type, const Expr* value) const {
+    // What a declared type leaves to inference (`Vec<_>`) the value tells, where it agrees with the rest.
+    const auto fill_in = [](this const auto& fill_in, const Holding& declared, const Holding& made) -> Holding {
+        if (declared.kind == Kind::Unknown)
+            return made;
+        if (made.kind != declared.kind || made.holder != declared.holder)
+            return declared;
+        Holding filled = declared;
+        if (declared.inner && made.inner)
+            filled.inner = std::make_shared<const Holding>(fill_in(*declared.inner, *made.inner));
+        for (size_t part = 0; part < filled.parts.size() && filled.parts.size() == made.parts.size(); ++part)
+            filled.parts[part] = fill_in(declared.parts[part], made.parts[part]);
+        return filled;
+    };
+    const Holding made = value ? holding_of(*value) : Holding{};
+    return type ? fill_in(holding_of_type(*type), made) : made;
 }
 
 Holding Compiler::holding_of(const Expr& value) const {
@@ -200,6 +132,15 @@ Holding Compiler::holding_of(const Expr& value) const {
     }
     if (value.is<Expr::Range>())
         return iterator(owned());
+    // A closure gives what its body holds, which may be what each call gives its parameters.
+    if (const auto* closure = value.as<Expr::Closure>()) {
+        const auto body = before_compiling ? value_holdings.end() : value_holdings.find(&*closure->body);
+        Holding made = owned(Holder::Closure, closure->ret                   ? holding_of_type(*closure->ret)
+                                              : body != value_holdings.end() ? body->second
+                                                                             : Holding{});
+        made.closure = closure;
+        return made;
+    }
     if (const auto* parts = value.as<Expr::Tuple>()) {
         std::vector<Holding> holdings;
         for (const Expr& part : parts->elems)
@@ -225,11 +166,20 @@ Holding Compiler::holding_of(const Expr& value) const {
             return elements(macro->args);
     }
     if (const auto* call = value.as<Expr::Call>()) {
+        // A closure held in a binding gives what its body holds, of what this call gives its parameters.
+        if (const Local* closure = local_named_by(*call->callee); closure && closure->holds.holder == Holder::Closure) {
+            std::vector<Holding> given;
+            for (const Expr& argument : call->args)
+                given.push_back(holding_of(argument));
+            return result_of_callable(*call->callee, given);
+        }
         const auto* callee = call->callee->as<Expr::Path>();
         const Segments path = callee ? resolve_self(callee->segments) : Segments{};
-        if (segs(path) == "Some" && call->args.size() == 1 && !fns.contains("Some"))
-            return owned(Holder::Option, holding_of(call->args.front()));
         const std::string made = segs(path);
+        if ((made == "Some" || made == "Ok") && call->args.size() == 1 && !fns.contains(made))
+            return owned(made == "Some" ? Holder::Option : Holder::Result, holding_of(call->args.front()));
+        if (made == "Err" && call->args.size() == 1 && !fns.contains(made))
+            return owned(Holder::Result);
         if (made == "Vec::new" || made == "Vec::with_capacity" || made == "VecDeque::new" || made == "HashSet::new" ||
             made == "BTreeSet::new")
             return owned(Holder::List);
@@ -240,7 +190,7 @@ Holding Compiler::holding_of(const Expr& value) const {
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);
             if (result != result_types.end() && generic_parameters.contains(function->second))
-                return generic_result(function->second, call->args);
+                return generic_result(function->second, call->args, callee->turbofish);
             if (result != result_types.end())
                 return holding_of_type(*result->second);
         }
@@ -300,94 +250,7 @@ Holding Compiler::holding_of(const Expr& value) const {
     return access == Access::Owner ? owned() : access == Access::Shared ? reference(Kind::Shared, {}) : Holding{};
 }
 
-Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
-    const std::string& method = call.method;
-    if (function_names.contains(method)) {
-        // A method of the program's own gives what it declares, where the receiver's type and its parameters are known.
-        const Local* local = local_named_by(*call.receiver);
-        const std::string type = !local                                               ? std::string()
-                                 : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
-                                                                                      : local->record;
-        const auto function = type.empty() ? fns.end() : fns.find(base::format("{}::{}", type, method));
-        if (function == fns.end())
-            return {};
-        if (generic_impls.contains(function->second) || generic_parameters.contains(function->second))
-            return generic_result(function->second, call.args);
-        const auto result = result_types.find(function->second);
-        return result == result_types.end() ? owned() : holding_of_type(*result->second);
-    }
-    // What a closure given to `map` returns, as it was noted where its parameters were in scope.
-    const auto mapped = [&] {
-        const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
-        const auto found = closure && !before_compiling ? value_holdings.find(&*closure->body) : value_holdings.end();
-        return found == value_holdings.end() ? Holding{} : found->second;
-    };
-    const Holding given = holding_of(*call.receiver);
-    const Holding of = target(given);
-    const bool iterates = of.holder == Holder::Iterator;
-    const auto collection = [&] { return of.holder == Holder::List || of.holder == Holder::Map; };
-
-    if (method == "iter" && !iterates)
-        return iterator(reference(Kind::Shared, of.holder == Holder::None ? Holding{} : inner(of)));
-    if (method == "iter_mut" && !iterates)
-        return iterator(reference(Kind::Unique, of.holder == Holder::None ? Holding{} : inner(of)));
-    if (method == "into_iter")
-        return iterates ? of : items_of(given).kind == Kind::Unknown ? Holding{} : iterator(items_of(given));
-    if (method == "keys" || method == "values" || method == "values_mut") {
-        const bool map = of.holder == Holder::Map && of.inner && of.inner->parts.size() == 2;
-        const Holding part = map ? of.inner->parts[method == "keys" ? 0 : 1] : Holding{};
-        return iterator(reference(method == "values_mut" ? Kind::Unique : Kind::Shared, part));
-    }
-    if (method == "drain" && collection())
-        return iterator(inner(of));
-    if (method == "chars" || method == "bytes")
-        return iterator(owned());
-    if (method == "char_indices")
-        return iterator(tuple({owned(), owned()}));
-    if (std::ranges::contains(BORROWED_PIECES, method))
-        return iterator(reference(Kind::Shared, {}));
-
-    if (iterates) {
-        if (std::ranges::contains(PASSING, method))
-            return of;
-        if (method == "enumerate")
-            return iterator(tuple({owned(), inner(of)}));
-        if (method == "zip" && call.args.size() == 1)
-            return iterator(tuple({inner(of), items_of(holding_of(call.args.front()))}));
-        if (method == "copied" || method == "cloned")
-            return iterator(is_reference(inner(of)) ? inner(inner(of)) : Holding{});
-        if (std::ranges::contains(OPTION_OF_ITEM, method))
-            return owned(Holder::Option, inner(of));
-        if (method == "peek")
-            return owned(Holder::Option, reference(Kind::Shared, inner(of)));
-        if (method == "map")
-            return iterator(mapped());
-        return {};
-    }
-    if (std::ranges::contains(LENDS_ONE, method) || (method == "last" && collection()))
-        return owned(Holder::Option, reference(Kind::Shared, element(of)));
-    if (std::ranges::contains(LENDS_ONE_MUT, method))
-        return owned(Holder::Option, reference(Kind::Unique, element(of)));
-    if ((method == "pop" || method == "pop_front" || method == "pop_back") && of.holder == Holder::List)
-        return owned(Holder::Option, inner(of));
-    if (of.holder == Holder::Option) {
-        if (method == "unwrap" || method == "expect" || method == "unwrap_unchecked")
-            return inner(of);
-        if (method == "as_ref" || method == "as_mut")
-            return owned(Holder::Option, reference(method == "as_ref" ? Kind::Shared : Kind::Unique, inner(of)));
-        if (method == "take")
-            return of;
-        if (method == "copied" || method == "cloned")
-            return owned(Holder::Option, is_reference(inner(of)) ? inner(inner(of)) : Holding{});
-        if (method == "map")
-            return owned(Holder::Option, mapped());
-    }
-    if (method == "clone" && of.kind == Kind::Owned)
-        return of;
-    return {};
-}
-
-Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args) const {
+Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish) const {
     const auto result = result_types.find(function);
     const auto parameters = parameter_types.find(function);
     if (result == result_types.end() || parameters == parameter_types.end())
@@ -439,6 +302,24 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args) 
         if (declared[at])
             bind(*declared[at], holding_of(args[at]));
     }
+    // A result that is a type parameter of the function's own, where no parameter's type names any of them (not
+    // even a closure's, whose bound may tell it), is made from nothing of its type (through `Default` or a trait's
+    // constructor): a value of its own, unless a turbofish names it, which may name a reference.
+    const auto mentions = [&](this const auto& mentions, const parser::Type& type) -> bool {
+        if (const auto* ref = type.as<parser::Type::Ref>())
+            return mentions(*ref->inner);
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return mentions(*slice->elem);
+        if (const auto* parts = type.as<parser::Type::Tuple>())
+            return std::ranges::any_of(parts->elems, mentions);
+        const auto* path = type.as<parser::Type::Path>();
+        return path && (stands.contains(path->name) || std::ranges::any_of(path->args, mentions));
+    };
+    const auto* whole = result->second->as<parser::Type::Path>();
+    if (whole && whole->args.empty() && stands.contains(whole->name) && !turbofish &&
+        !generic_impls.contains(function) &&
+        std::ranges::none_of(declared, [&](const parser::Type* each) { return each && mentions(*each); }))
+        return owned();
     return holding_of_type(*result->second, &stands);
 }
 
@@ -461,46 +342,6 @@ void Compiler::carry_value_holdings(const Expr& original, const Expr& copy) {
         if (originals.size() == copies.size())
             value_holdings[originals[at]] = noted->second;
         value_holdings.erase(noted);
-    }
-}
-
-void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
-    if (function_names.contains(call.method) ||
-        std::ranges::none_of(call.args, [](const Expr& argument) { return argument.is<Expr::Closure>(); }))
-        return;
-    const Holding of = target(holding_of(*call.receiver));
-    const std::string& method = call.method;
-    std::vector<Holding> given;
-    if (of.holder == Holder::Iterator) {
-        const Holding item = inner(of);
-        if (std::ranges::contains(GIVEN_ITEMS, method))
-            given = {item};
-        else if (std::ranges::contains(GIVEN_REFERENCES, method))
-            given = {reference(Kind::Shared, item)};
-        else if (std::ranges::contains(GIVEN_TWO_REFERENCES, method))
-            given = {reference(Kind::Shared, item), reference(Kind::Shared, item)};
-        else if (method == "fold" && call.args.size() == 2)
-            given = {holding_of(call.args.front()), item};
-        else if (method == "reduce")
-            given = {item, item};
-    } else if (of.holder == Holder::List) {
-        if (std::ranges::contains(GIVEN_ELEMENTS, method))
-            given = {reference(Kind::Shared, inner(of))};
-        else if (std::ranges::contains(GIVEN_TWO_ELEMENTS, method))
-            given = {reference(Kind::Shared, inner(of)), reference(Kind::Shared, inner(of))};
-    } else if (of.holder == Holder::Map && method == "retain") {
-        // A map's `retain` lends each key as a `&` and each value as a `&mut`.
-        const bool known = of.inner && of.inner->parts.size() == 2;
-        given = {reference(Kind::Shared, known ? of.inner->parts[0] : Holding{}),
-                 reference(Kind::Unique, known ? of.inner->parts[1] : Holding{})};
-    } else if (of.holder == Holder::Option && method == "map") {
-        given = {inner(of)};
-    }
-    if (given.empty())
-        return;
-    for (const Expr& argument : call.args) {
-        if (const auto* closure = argument.as<Expr::Closure>(); closure && closure->params.size() == given.size())
-            fn_state.closure_holdings[closure] = given;
     }
 }
 
@@ -587,11 +428,13 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
             const std::vector<parser::Type>* fields = nullptr;
             if (const StructInfo* record = find_struct(path); record && record->is_tuple)
                 fields = record->field_types;
-            else if (const auto made = resolve_variant(path); made && !(path.size() == 1 && path[0] == "Some"))
+            else if (const auto made = resolve_variant(path);
+                     made && !(path.size() == 1 && (path[0] == "Some" || path[0] == "Ok")))
                 fields = made->field_types;
             for (size_t at = 0; at < variant->elems.size(); ++at) {
                 Holding each;
-                if (path.size() == 1 && path[0] == "Some" && taken.holder == Holder::Option)
+                if (path.size() == 1 && ((path[0] == "Some" && taken.holder == Holder::Option) ||
+                                         (path[0] == "Ok" && taken.holder == Holder::Result)))
                     each = inner(taken);
                 else if (fields && at < fields->size())
                     each = holding_of_type((*fields)[at]);
@@ -634,8 +477,30 @@ void Compiler::learn_holding(const Expr::Assign& assign) {
     }
 }
 
-bool Compiler::may_be_cell(const Expr& value) const {
-    return target(holding_before_compiling(value)).kind != Kind::Owned;
+// A value known to be a collection, an `Option`, a `Result`, an iterator or a closure is no cell; any other may be
+// one, or lead to one as a `Box` or an `Rc` does.
+void Compiler::learn_elements(const Expr::MethodCall& call) {
+    const Local* named = local_named_by(*call.receiver);
+    auto* local = const_cast<Local*>(named);
+    if (!local || local->holds.kind != Kind::Owned || local->holds.inner || function_names.contains(call.method))
+        return;
+    const std::string& method = call.method;
+    const size_t count = call.args.size();
+    Holding element;
+    if (local->holds.holder == Holder::List && count == 1 &&
+        (method == "push" || method == "push_back" || method == "push_front" || method == "insert"))
+        element = holding_of(call.args[0]);
+    else if (local->holds.holder == Holder::List && count == 2 && method == "insert")
+        element = holding_of(call.args[1]);
+    else if (local->holds.holder == Holder::Map && count == 2 && method == "insert")
+        element = tuple({holding_of(call.args[0]), holding_of(call.args[1])});
+    if (element.kind != Kind::Unknown)
+        local->holds.inner = std::make_shared<const Holding>(std::move(element));
+}
+
+bool Compiler::may_be_cell(const Holding& value) {
+    const Holding reached = target(value);
+    return reached.kind != Kind::Owned || reached.holder == Holder::None;
 }
 
 Holding Compiler::holding_before_compiling(const Expr& value) const {

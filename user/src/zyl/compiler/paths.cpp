@@ -506,6 +506,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     }
     TRY(receiver(*call.receiver));
     // Once the receiver is compiled, what the closures of its own calls give back is known.
+    TRY(check_call_result(call));
     note_closure_holdings(call);
     const auto* declared = method_parameters(*call.receiver, call.method);
     const auto outer = std::exchange(fn_state.moved_arguments, call.args);
@@ -520,6 +521,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
     keep_guard(call);
     move_guards(call.args);
+    learn_elements(call);
     return {};
 }
 

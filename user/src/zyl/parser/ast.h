@@ -169,6 +169,7 @@ struct Expr : Choice {
     struct Path {
         Segments segments;
         uint32_t line;
+        bool turbofish = false; // it names generic arguments (`make::<T>`), which are not kept
     };
     struct Call {
         Box<Expr> callee;

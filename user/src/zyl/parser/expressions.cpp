@@ -232,18 +232,21 @@ std::optional<Expr> Parser::eat_literal() {
 Outcome<Expr> Parser::path_expr() {
     const uint32_t path_line = line();
     Segments path{next().text};
+    bool turbofish = false;
     while (eat("::")) {
-        if (is("<"))
+        if (is("<")) {
             skip_generics();
-        else
+            turbofish = true;
+        } else {
             path.push_back(TRY(ident()));
+        }
     }
 
     if (eat("!"))
         return macro_call(std::move(path.back()), path_line);
     if (!no_struct && is_capitalised(path.back()) && eat("{"))
         return struct_literal(std::move(path), path_line);
-    return Expr(Expr::Path{std::move(path), path_line});
+    return Expr(Expr::Path{std::move(path), path_line, turbofish});
 }
 
 Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {

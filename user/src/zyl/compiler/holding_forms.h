@@ -1,0 +1,111 @@
+// The forms of what a value holds, shared by the rules of the values that the program writes (holdings.cpp) and of
+// what the library's methods give (method_holdings.cpp).
+#pragma once
+
+#include "user/src/zyl/compiler/compiler.h"
+
+namespace kovra::zyl::compiler::holding_forms {
+
+using Kind = Holding::Kind;
+using Holder = Holding::Holder;
+
+inline Holding owned(Holder holder = Holder::None, std::optional<Holding> inner = std::nullopt) {
+    Holding holding{.kind = Kind::Owned, .holder = holder};
+    if (inner)
+        holding.inner = std::make_shared<const Holding>(std::move(*inner));
+    return holding;
+}
+
+inline Holding reference(Kind kind, Holding target) {
+    return {.kind = kind, .inner = std::make_shared<const Holding>(std::move(target))};
+}
+
+inline Holding tuple(std::vector<Holding> parts) {
+    Holding holding = owned();
+    holding.parts = std::move(parts);
+    return holding;
+}
+
+inline bool is_reference(const Holding& holding) {
+    return holding.kind == Kind::Shared || holding.kind == Kind::Unique;
+}
+
+// The element, payload, item or target; not known where the holding does not tell it.
+inline Holding inner(const Holding& holding) {
+    return holding.inner ? *holding.inner : Holding{};
+}
+
+// What a method call reaches through its receiver's references.
+inline Holding target(Holding holding) {
+    while (is_reference(holding))
+        holding = inner(holding);
+    return holding;
+}
+
+// What a collection or an option holds, and of a map its values.
+inline Holding element(const Holding& holder) {
+    if (holder.holder == Holder::List || holder.holder == Holder::Option)
+        return inner(holder);
+    if (holder.holder == Holder::Map && holder.inner && holder.inner->parts.size() == 2)
+        return holder.inner->parts[1];
+    return {};
+}
+
+inline Holding iterator(Holding item) {
+    return owned(Holder::Iterator, std::move(item));
+}
+
+// Two values that one place may hold: what they agree on. Where a `&` and a `&mut` meet, rustc makes the place a
+// `&`; a `None` or an empty collection tells nothing of what it holds, and leaves that to the other. A value of its
+// own and a reference cannot meet in a program that rustc builds, so what they disagree on is not known.
+inline Holding join(const Holding& one, const Holding& other) {
+    if (one == other)
+        return one;
+    if (is_reference(one) && is_reference(other))
+        return reference(one.kind == other.kind ? one.kind : Kind::Shared, join(inner(one), inner(other)));
+    if (one.kind != other.kind || one.holder != other.holder || one.parts.size() != other.parts.size())
+        return {};
+    Holding joined{.kind = one.kind, .holder = one.holder};
+    if (one.inner && other.inner)
+        joined.inner = std::make_shared<const Holding>(join(*one.inner, *other.inner));
+    else
+        joined.inner = one.inner ? one.inner : other.inner;
+    for (size_t part = 0; part < one.parts.size(); ++part)
+        joined.parts.push_back(join(one.parts[part], other.parts[part]));
+    return joined;
+}
+
+// Two values that are of one type in every program that rustc builds (the two sides of a `chain`, an `Option`'s
+// payload and what `unwrap_or` is given instead): where one is not known, the other tells it.
+inline Holding either(const Holding& one, const Holding& other) {
+    if (one.kind == Kind::Unknown)
+        return other;
+    if (other.kind == Kind::Unknown)
+        return one;
+    return join(one, other);
+}
+
+inline bool is_optional(const Holding& holding) {
+    return holding.holder == Holder::Option || holding.holder == Holder::Result;
+}
+
+// What an `Option` holds, where the value is known to be one.
+inline Holding payload(const Holding& holding) {
+    return holding.holder == Holder::Option ? inner(holding) : Holding{};
+}
+
+// What `clone` and `to_owned` make: a value of its own from a `&` to one; from a `&` to a `&`, rustc clones the inner
+// `&`; through a `&mut`, what it refers to.
+inline Holding cloned(const Holding& holding) {
+    if (holding.kind == Kind::Owned)
+        return holding;
+    if (holding.kind == Kind::Unique || (holding.kind == Kind::Shared && inner(holding).kind == Kind::Unique))
+        return cloned(holding.kind == Kind::Unique ? inner(holding) : inner(inner(holding)));
+    return holding.kind == Kind::Shared ? inner(holding) : Holding{};
+}
+
+inline Access access_of(const Holding& holding) {
+    return holding.kind == Kind::Owned ? Access::Owner : holding.kind == Kind::Shared ? Access::Shared : Access::Fixed;
+}
+
+} // namespace kovra::zyl::compiler::holding_forms

@@ -1,0 +1,557 @@
+// What the library's methods give, for what may change through their results: a value of its own, a `&` or `&mut`
+// into the receiver, or what the receiver's items or a closure given to the call hold, each by rustc's signature of
+// the method for what it is called on; and what the closures given to them receive. Every method that the machine
+// answers has a rule here or a reason why what it gives is left not known (`holding_rule`).
+#include <algorithm>
+
+#include "base/format.h"
+#include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/holding_forms.h"
+#include "user/src/zyl/compiler/names.h"
+
+namespace kovra::zyl::compiler {
+
+using namespace holding_forms;
+
+namespace {
+
+// Adapters whose items are those of the iterator that they are called on.
+constexpr std::string_view PASSING[] = {"rev",        "skip",   "take",    "step_by", "peekable", "skip_while",
+                                        "take_while", "filter", "inspect", "cycle",   "fuse"};
+// Consumers that give an `Option` of one of the items.
+constexpr std::string_view OPTION_OF_ITEM[] = {"next",     "next_back",  "last",       "max",       "min",    "nth",
+                                               "find",     "max_by_key", "min_by_key", "max_by",    "min_by", "reduce",
+                                               "nth_back", "rfind",      "next_if",    "next_if_eq"};
+// Methods whose result is a value of its own on every kind of value that has them: a number, a bool, a character, a
+// text or a collection that they make, an `Ordering`, a `Duration`, a map's entry, or nothing.
+constexpr std::string_view VALUE_RESULTS[] = {"abs",
+                                              "acos",
+                                              "all",
+                                              "any",
+                                              "append",
+                                              "as_micros",
+                                              "as_millis",
+                                              "as_nanos",
+                                              "as_secs",
+                                              "as_secs_f32",
+                                              "as_secs_f64",
+                                              "asin",
+                                              "atan",
+                                              "atan2",
+                                              "cbrt",
+                                              "ceil",
+                                              "clear",
+                                              "cmp",
+                                              "concat",
+                                              "contains",
+                                              "contains_key",
+                                              "copysign",
+                                              "cos",
+                                              "cosh",
+                                              "count",
+                                              "count_ones",
+                                              "count_zeros",
+                                              "dedup",
+                                              "div_euclid",
+                                              "duration_since",
+                                              "elapsed",
+                                              "entry",
+                                              "and_modify",
+                                              "eq_ignore_ascii_case",
+                                              "exp",
+                                              "exp2",
+                                              "exp_m1",
+                                              "extend",
+                                              "extend_from_slice",
+                                              "fill",
+                                              "floor",
+                                              "flush",
+                                              "for_each",
+                                              "fract",
+                                              "hypot",
+                                              "insert_str",
+                                              "is_alphabetic",
+                                              "is_alphanumeric",
+                                              "is_ascii",
+                                              "is_ascii_alphabetic",
+                                              "is_ascii_digit",
+                                              "is_ascii_lowercase",
+                                              "is_ascii_punctuation",
+                                              "is_ascii_uppercase",
+                                              "is_digit",
+                                              "is_empty",
+                                              "is_eq",
+                                              "is_err",
+                                              "is_finite",
+                                              "is_gt",
+                                              "is_infinite",
+                                              "is_lowercase",
+                                              "is_lt",
+                                              "is_nan",
+                                              "is_negative",
+                                              "is_none",
+                                              "is_numeric",
+                                              "is_ok",
+                                              "is_positive",
+                                              "is_power_of_two",
+                                              "is_sign_negative",
+                                              "is_sign_positive",
+                                              "is_some",
+                                              "is_uppercase",
+                                              "is_whitespace",
+                                              "is_zero",
+                                              "join",
+                                              "leading_zeros",
+                                              "len",
+                                              "len_utf8",
+                                              "ln",
+                                              "ln_1p",
+                                              "log",
+                                              "log10",
+                                              "log2",
+                                              "mul_f64",
+                                              "partial_cmp",
+                                              "pow",
+                                              "powf",
+                                              "powi",
+                                              "product",
+                                              "push",
+                                              "push_back",
+                                              "push_front",
+                                              "push_str",
+                                              "recip",
+                                              "rem_euclid",
+                                              "repeat",
+                                              "replacen",
+                                              "resize",
+                                              "retain",
+                                              "reverse",
+                                              "round",
+                                              "saturating_abs",
+                                              "saturating_add",
+                                              "saturating_duration_since",
+                                              "saturating_mul",
+                                              "saturating_pow",
+                                              "saturating_sub",
+                                              "set",
+                                              "signum",
+                                              "sin",
+                                              "sin_cos",
+                                              "sinh",
+                                              "sort",
+                                              "sort_by",
+                                              "sort_by_key",
+                                              "sort_unstable",
+                                              "sort_unstable_by",
+                                              "sort_unstable_by_key",
+                                              "sqrt",
+                                              "starts_with",
+                                              "ends_with",
+                                              "subsec_micros",
+                                              "subsec_millis",
+                                              "subsec_nanos",
+                                              "sum",
+                                              "swap",
+                                              "swap_bytes",
+                                              "tan",
+                                              "tanh",
+                                              "then_with",
+                                              "to_ascii_lowercase",
+                                              "to_ascii_uppercase",
+                                              "to_degrees",
+                                              "to_lowercase",
+                                              "to_radians",
+                                              "to_string",
+                                              "to_uppercase",
+                                              "total_cmp",
+                                              "trailing_zeros",
+                                              "trunc",
+                                              "truncate",
+                                              "wrapping_abs",
+                                              "wrapping_add",
+                                              "wrapping_div",
+                                              "wrapping_mul",
+                                              "wrapping_neg",
+                                              "wrapping_pow",
+                                              "wrapping_rem",
+                                              "wrapping_shl",
+                                              "wrapping_shr",
+                                              "wrapping_sub"};
+// Those whose result is an `Option` or a `Result` of a value of its own.
+constexpr std::string_view OPTION_OF_VALUE[] = {"checked_abs", "checked_add", "checked_div", "checked_duration_since",
+                                                "checked_mul", "checked_neg", "checked_pow", "checked_rem",
+                                                "checked_shl", "checked_shr", "checked_sub", "to_digit",
+                                                "position",    "rposition"};
+constexpr std::string_view RESULT_OF_VALUE[] = {"parse", "binary_search", "read_line"};
+// Those that lend a `&` to a part of a text or a list, whatever the receiver is.
+constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end",
+                                           "deref",  "borrow",   "start",    "end",  "key"};
+// Those that lend a `&mut` into a map through its entry.
+constexpr std::string_view LENDS_ENTRY[] = {"or_insert", "or_insert_with", "or_insert_with_key", "or_default"};
+// The rest of the library's methods that give a reference or hand on what they hold, each with its rule in
+// `holding_of_call` by what it is called on.
+constexpr std::string_view RULED_BY_RECEIVER[] = {"collect",
+                                                  "iter",
+                                                  "iter_mut",
+                                                  "into_iter",
+                                                  "keys",
+                                                  "values",
+                                                  "values_mut",
+                                                  "drain",
+                                                  "chars",
+                                                  "bytes",
+                                                  "char_indices",
+                                                  "by_ref",
+                                                  "chain",
+                                                  "enumerate",
+                                                  "zip",
+                                                  "copied",
+                                                  "cloned",
+                                                  "peek",
+                                                  "map",
+                                                  "flat_map",
+                                                  "filter_map",
+                                                  "find_map",
+                                                  "map_while",
+                                                  "fold",
+                                                  "partition",
+                                                  "unzip",
+                                                  "pop",
+                                                  "pop_front",
+                                                  "pop_back",
+                                                  "remove",
+                                                  "swap_remove",
+                                                  "insert",
+                                                  "unwrap",
+                                                  "expect",
+                                                  "unwrap_or",
+                                                  "unwrap_or_else",
+                                                  "unwrap_or_default",
+                                                  "as_ref",
+                                                  "as_mut",
+                                                  "as_deref",
+                                                  "take",
+                                                  "replace",
+                                                  "or",
+                                                  "or_else",
+                                                  "and_then",
+                                                  "map_err",
+                                                  "ok",
+                                                  "err",
+                                                  "ok_or",
+                                                  "ok_or_else",
+                                                  "clone",
+                                                  "to_owned",
+                                                  "to_vec",
+                                                  "max",
+                                                  "min",
+                                                  "clamp",
+                                                  "borrow_mut",
+                                                  "strip_prefix",
+                                                  "strip_suffix",
+                                                  "split_at",
+                                                  "split_once",
+                                                  "then",
+                                                  "then_some",
+                                                  "difference",
+                                                  "intersection",
+                                                  "union"};
+// What the machine answers that is left not known on purpose, with why.
+constexpr std::pair<std::string_view, std::string_view> NOT_KNOWN_BY_NAME[] = {
+    {"into", "converts into the type that the place of its value names, which the call does not tell"},
+    {"into_inner", "gives what a cell holds, which may be a reference, and a cell's contents are not followed"},
+    {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
+    {"get_mut_ref", "a step of the compiled code, which no program names"},
+    {"as_bytes_mut", "a step of the compiled code, which no program names"},
+    {"unwrap_or_zero", "a step of the compiled code, which no program names"},
+    {"last_index", "a step of the compiled code, which no program names"},
+    {"last_n", "a step of the compiled code, which no program names"},
+    {"char_count", "a step of the compiled code, which no program names"},
+    {"concat_strings", "a step of the compiled code, which no program names"},
+};
+// Methods that lend one of a collection's elements.
+constexpr std::string_view LENDS_ONE[] = {"first", "get", "front", "back"};
+constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
+// Iterators of parts of a string or a list, each a `&`.
+constexpr std::string_view BORROWED_PIECES[] = {"lines",   "split_whitespace", "split",
+                                                "rsplit",  "splitn",           "split_terminator",
+                                                "windows", "chunks",           "split_ascii_whitespace"};
+// What the closures given to the library's iterator methods receive: each item as it is, or a `&` to it.
+constexpr std::string_view GIVEN_ITEMS[] = {"map",       "for_each",   "any",      "all",      "position",
+                                            "rposition", "filter_map", "flat_map", "find_map", "map_while"};
+constexpr std::string_view GIVEN_REFERENCES[] = {"filter",     "find",       "take_while", "skip_while", "inspect",
+                                                 "max_by_key", "min_by_key", "partition",  "rfind",      "next_if"};
+constexpr std::string_view GIVEN_TWO_REFERENCES[] = {"max_by", "min_by"};
+// Those of a list's methods, which receive `&`s to its elements.
+constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key"};
+constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
+
+// What a closure's result holds once its parameters are given what a call gives them.
+Holding given_to(const Holding& result, const Expr::Closure* closure, std::span<const Holding> given) {
+    if (result.kind == Kind::Parameter && result.closure == closure)
+        return result.parameter < given.size() ? given[result.parameter] : Holding{};
+    Holding told = result;
+    if (result.inner)
+        told.inner = std::make_shared<const Holding>(given_to(*result.inner, closure, given));
+    for (Holding& part : told.parts)
+        part = given_to(part, closure, given);
+    return told;
+}
+
+} // namespace
+
+std::optional<std::string_view> holding_rule(std::string_view name) {
+    const auto among = [&](std::span<const std::string_view> table) { return std::ranges::contains(table, name); };
+    if (among(PASSING) || among(OPTION_OF_ITEM) || among(VALUE_RESULTS) || among(OPTION_OF_VALUE) ||
+        among(RESULT_OF_VALUE) || among(LENDS_PART) || among(LENDS_ENTRY) || among(RULED_BY_RECEIVER) ||
+        among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(BORROWED_PIECES))
+        return "";
+    const auto* left =
+        std::ranges::find(NOT_KNOWN_BY_NAME, name, &std::pair<std::string_view, std::string_view>::first);
+    if (left != std::end(NOT_KNOWN_BY_NAME))
+        return left->second;
+    return std::nullopt;
+}
+
+Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
+    const std::string& method = call.method;
+    if (function_names.contains(method)) {
+        // A method of the program's own gives what it declares, where the receiver's type and its parameters are known.
+        const Local* local = local_named_by(*call.receiver);
+        const std::string type = !local                                               ? std::string()
+                                 : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
+                                                                                      : local->record;
+        const auto function = type.empty() ? fns.end() : fns.find(base::format("{}::{}", type, method));
+        if (function == fns.end())
+            return {};
+        if (generic_impls.contains(function->second) || generic_parameters.contains(function->second))
+            return generic_result(function->second, call.args, static_cast<bool>(call.turbofish));
+        const auto result = result_types.find(function->second);
+        return result == result_types.end() ? owned() : holding_of_type(*result->second);
+    }
+    if (std::ranges::contains(VALUE_RESULTS, method))
+        return owned();
+    if (std::ranges::contains(OPTION_OF_VALUE, method))
+        return owned(Holder::Option, owned());
+    if (std::ranges::contains(RESULT_OF_VALUE, method))
+        return owned(Holder::Result, owned());
+    if (std::ranges::contains(LENDS_PART, method))
+        return reference(Kind::Shared, {});
+    if (std::ranges::contains(LENDS_ENTRY, method))
+        return reference(Kind::Unique, {});
+    // What the closure or function given as the argument there gives back, and what the argument itself holds.
+    const auto gives = [&](size_t at, std::initializer_list<Holding> taken = {}) {
+        return at < call.args.size() ? result_of_callable(call.args[at], taken) : Holding{};
+    };
+    const auto argument = [&](size_t at) { return at < call.args.size() ? holding_of(call.args[at]) : Holding{}; };
+    const Holding given = holding_of(*call.receiver);
+    const Holding of = target(given);
+    const bool iterates = of.holder == Holder::Iterator;
+    const auto collection = [&] { return of.holder == Holder::List || of.holder == Holder::Map; };
+
+    if (method == "iter" && !iterates)
+        return iterator(reference(Kind::Shared, of.holder == Holder::None ? Holding{} : inner(of)));
+    if (method == "iter_mut" && !iterates)
+        return iterator(reference(Kind::Unique, of.holder == Holder::None ? Holding{} : inner(of)));
+    if (method == "into_iter")
+        return iterates ? of : items_of(given).kind == Kind::Unknown ? Holding{} : iterator(items_of(given));
+    if (method == "keys" || method == "values" || method == "values_mut") {
+        const bool map = of.holder == Holder::Map && of.inner && of.inner->parts.size() == 2;
+        const Holding part = map ? of.inner->parts[method == "keys" ? 0 : 1] : Holding{};
+        return iterator(reference(method == "values_mut" ? Kind::Unique : Kind::Shared, part));
+    }
+    if (method == "drain" && collection())
+        return iterator(inner(of));
+    if (method == "chars" || method == "bytes")
+        return iterator(owned());
+    if (method == "char_indices")
+        return iterator(tuple({owned(), owned()}));
+    if (std::ranges::contains(BORROWED_PIECES, method))
+        return iterator(reference(Kind::Shared, {}));
+    if (method == "difference" || method == "intersection" || method == "union")
+        return iterator(reference(Kind::Shared, of.holder == Holder::List ? inner(of) : Holding{}));
+
+    if (iterates) {
+        const Holding item = inner(of);
+        if (std::ranges::contains(PASSING, method))
+            return of;
+        // A `&mut` to the iterator, whatever the receiver was, by which the caller goes on with it.
+        if (method == "by_ref")
+            return reference(Kind::Unique, of);
+        if (method == "chain" && call.args.size() == 1)
+            return iterator(either(item, items_of(argument(0))));
+        if (method == "enumerate")
+            return iterator(tuple({owned(), item}));
+        if (method == "zip" && call.args.size() == 1)
+            return iterator(tuple({item, items_of(argument(0))}));
+        if (method == "copied" || method == "cloned")
+            return iterator(is_reference(item) ? inner(item) : Holding{});
+        if (std::ranges::contains(OPTION_OF_ITEM, method))
+            return owned(Holder::Option, item);
+        if (method == "peek")
+            return owned(Holder::Option, reference(Kind::Shared, item));
+        if (method == "map")
+            return iterator(gives(0, {item}));
+        if (method == "flat_map")
+            return iterator(items_of(gives(0, {item})));
+        if (method == "filter_map" || method == "map_while")
+            return iterator(payload(gives(0, {item})));
+        if (method == "find_map")
+            return owned(Holder::Option, payload(gives(0, {item})));
+        if (method == "fold" && call.args.size() == 2)
+            return either(argument(0), gives(1, {argument(0), item}));
+        // A list, a set or a map of the items where the turbofish or the place that inference found names one.
+        if (method == "collect") {
+            constexpr std::string_view LISTS[] = {"Vec", "VecDeque", "HashSet", "BTreeSet", "BinaryHeap"};
+            const std::string_view into = call.turbofish ? call.turbofish->name() : inferred_target(&call);
+            if (std::ranges::contains(LISTS, into))
+                return owned(Holder::List, item);
+            if ((into == "HashMap" || into == "BTreeMap") && item.parts.size() == 2)
+                return owned(Holder::Map, item);
+            return owned();
+        }
+        // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names.
+        if (method == "partition" || method == "unzip")
+            return tuple({owned(), owned()});
+        return {};
+    }
+    if (std::ranges::contains(LENDS_ONE, method) || (method == "last" && collection()))
+        return owned(Holder::Option, reference(Kind::Shared, element(of)));
+    if (std::ranges::contains(LENDS_ONE_MUT, method))
+        return owned(Holder::Option, reference(Kind::Unique, element(of)));
+    if ((method == "pop" || method == "pop_front" || method == "pop_back") && of.holder == Holder::List)
+        return owned(Holder::Option, inner(of));
+    // A list's `remove` and `swap_remove` give the element; a map's `remove` and `insert` what the key held.
+    if ((method == "remove" || method == "swap_remove") && of.holder == Holder::List && call.args.size() == 1)
+        return inner(of);
+    if ((method == "remove" || method == "insert") && of.holder == Holder::Map)
+        return owned(Holder::Option, element(of));
+    if (method == "to_vec" && of.holder == Holder::List)
+        return owned(Holder::List, inner(of));
+    if (is_optional(of)) {
+        const Holding held = inner(of);
+        const bool option = of.holder == Holder::Option;
+        if (method == "unwrap" || method == "expect" || method == "unwrap_unchecked" || method == "unwrap_or_default")
+            return held;
+        if (method == "unwrap_or")
+            return either(held, argument(0));
+        if (method == "unwrap_or_else")
+            return either(held, gives(0));
+        if (method == "as_ref" || method == "as_mut")
+            return owned(of.holder, reference(method == "as_ref" ? Kind::Shared : Kind::Unique, held));
+        // A `&` to what the payload derefs to: a list's elements are its slice's, a box's value what it holds.
+        if (method == "as_deref") {
+            const bool boxed = held.kind == Kind::Owned && held.holder == Holder::None && held.inner;
+            const Holding to = is_reference(held) || boxed   ? inner(held)
+                               : held.holder == Holder::List ? held
+                                                             : Holding{};
+            return owned(of.holder, reference(Kind::Shared, to));
+        }
+        if ((method == "take" && option && call.args.empty()) || (method == "replace" && option) ||
+            (method == "filter" && option))
+            return of;
+        if (method == "or" && call.args.size() == 1)
+            return either(of, argument(0));
+        if (method == "or_else" && call.args.size() == 1)
+            return either(of, gives(0));
+        if (method == "and_then" && gives(0, {held}).holder == of.holder)
+            return gives(0, {held});
+        if (method == "copied" || method == "cloned")
+            return owned(of.holder, is_reference(held) ? inner(held) : Holding{});
+        if (method == "map")
+            return owned(of.holder, gives(0, {held}));
+        if (method == "map_err" && !option)
+            return of;
+        if (method == "ok" && !option)
+            return owned(Holder::Option, held);
+        if (method == "err" && !option)
+            return owned(Holder::Option);
+        if ((method == "ok_or" || method == "ok_or_else") && option)
+            return owned(Holder::Result, held);
+    }
+    if (method == "map" && of.holder == Holder::List && of.kind == Kind::Owned)
+        return owned(Holder::List, gives(0, {inner(of)}));
+    if (method == "clone" || method == "to_owned")
+        return cloned(given);
+    if (method == "collect")
+        return owned();
+    // `Ord`'s own take the receiver by value, of whatever type it is, a `&` among them.
+    if (method == "max" || method == "min" || method == "clamp")
+        return given;
+    if (method == "as_ref" || method == "as_mut")
+        return reference(method == "as_ref" ? Kind::Shared : Kind::Unique, {});
+    if (method == "strip_prefix" || method == "strip_suffix")
+        return owned(Holder::Option, reference(Kind::Shared, {}));
+    if (method == "split_at")
+        return tuple({reference(Kind::Shared, {}), reference(Kind::Shared, {})});
+    if (method == "split_once")
+        return owned(Holder::Option, tuple({reference(Kind::Shared, {}), reference(Kind::Shared, {})}));
+    // A `RefCell`'s guard lets nothing change through a binding that is not `mut`, as a value of its own.
+    if (method == "borrow_mut")
+        return may_be_cell(given) ? owned() : Holding{};
+    if (method == "then")
+        return owned(Holder::Option, gives(0));
+    if (method == "then_some")
+        return owned(Holder::Option, argument(0));
+    return {};
+}
+
+Holding Compiler::result_of_callable(const Expr& callable, std::span<const Holding> given) const {
+    const Local* local = local_named_by(callable);
+    if (local || callable.is<Expr::Closure>()) {
+        const Holding made = local ? local->holds : holding_of(callable);
+        return made.holder == Holder::Closure ? given_to(inner(made), made.closure, given) : Holding{};
+    }
+    // A named function gives what it declares; a generic one, what its parameters stand for in each call.
+    const auto* path = callable.as<Expr::Path>();
+    const auto function = path ? fns.find(segs(resolve_self(path->segments))) : fns.end();
+    if (function == fns.end() || generic_parameters.contains(function->second) ||
+        generic_impls.contains(function->second))
+        return {};
+    const auto result = result_types.find(function->second);
+    return result == result_types.end() ? owned() : holding_of_type(*result->second);
+}
+
+void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
+    if (function_names.contains(call.method) ||
+        std::ranges::none_of(call.args, [](const Expr& argument) { return argument.is<Expr::Closure>(); }))
+        return;
+    const Holding of = target(holding_of(*call.receiver));
+    const std::string& method = call.method;
+    std::vector<Holding> given;
+    if (of.holder == Holder::Iterator) {
+        const Holding item = inner(of);
+        if (std::ranges::contains(GIVEN_ITEMS, method))
+            given = {item};
+        else if (std::ranges::contains(GIVEN_REFERENCES, method))
+            given = {reference(Kind::Shared, item)};
+        else if (std::ranges::contains(GIVEN_TWO_REFERENCES, method))
+            given = {reference(Kind::Shared, item), reference(Kind::Shared, item)};
+        else if (method == "fold" && call.args.size() == 2)
+            given = {holding_of(call.args.front()), item};
+        else if (method == "reduce")
+            given = {item, item};
+    } else if (of.holder == Holder::List) {
+        if (std::ranges::contains(GIVEN_ELEMENTS, method))
+            given = {reference(Kind::Shared, inner(of))};
+        else if (std::ranges::contains(GIVEN_TWO_ELEMENTS, method))
+            given = {reference(Kind::Shared, inner(of)), reference(Kind::Shared, inner(of))};
+    } else if (of.holder == Holder::Map && method == "retain") {
+        // A map's `retain` lends each key as a `&` and each value as a `&mut`.
+        const bool known = of.inner && of.inner->parts.size() == 2;
+        given = {reference(Kind::Shared, known ? of.inner->parts[0] : Holding{}),
+                 reference(Kind::Unique, known ? of.inner->parts[1] : Holding{})};
+    } else if (is_optional(of) && (method == "map" || method == "and_then")) {
+        given = {inner(of)};
+    } else if (of.holder == Holder::Option && method == "filter") {
+        given = {reference(Kind::Shared, inner(of))};
+    }
+    if (given.empty())
+        return;
+    for (const Expr& argument : call.args) {
+        if (const auto* closure = argument.as<Expr::Closure>(); closure && closure->params.size() == given.size())
+            fn_state.closure_holdings[closure] = given;
+    }
+}
+
+} // namespace kovra::zyl::compiler

@@ -1,5 +1,6 @@
 """Scripts on this machine, each against its line-for-line twins under Lua and CPython, and the speed of the compiler."""
 
+import re
 import shutil
 import statistics
 import subprocess
@@ -28,6 +29,15 @@ CPYTHON = f"CPython {sys.version_info.major}.{sys.version_info.minor}"
 LUA = "lua5.4"
 LUA_NAME = "Lua 5.4"
 COMPILED_LINES = 5000
+
+
+def renamed(text, copy):
+    """The program with the functions, types and constants it declares at its top level renamed for its copy, so that
+    copies of programs can stand in one file; the first copy keeps its names."""
+    if copy == 0:
+        return text
+    declared = set(re.findall(r"^(?:pub )?(?:fn|struct|enum|trait|const|static) (\w+)", text, re.MULTILINE))
+    return re.sub(r"\b(" + "|".join(map(re.escape, declared)) + r")\b", rf"\1_{copy}", text) if declared else text
 
 
 def build_command(source):
@@ -85,8 +95,9 @@ def measure(lab):
     yield speeds.figure("script: geometric mean", "kovra", "cpython", CPYTHON, unit="runs/s", scale=1, at_least=1.8)
     yield means.figure("script: geometric mean", "kovra", "lua", LUA_NAME, at_most=0.8)
 
-    text = "".join(path.read_text() for path in sorted(TWINS.glob("*.rs")))
+    programs = [path.read_text() for path in sorted(TWINS.glob("*.rs"))]
+    copies = COMPILED_LINES // sum(text.count("\n") for text in programs) + 1
     source = lab.folder / "long.rs"
-    source.write_text(text * (COMPILED_LINES // text.count("\n") + 1))
+    source.write_text("".join(renamed(text, copy) for copy, text in enumerate(programs * copies)))
     milliseconds = best_seconds(build_command(source)) * 1000
     yield Figure(f"forj build of {COMPILED_LINES} lines", milliseconds, "ms", 50, "budget", at_most=1)

@@ -290,6 +290,29 @@ println!("{:?} {:?} {:?} {:?}", k, z, bm, typed);
 println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a, b, c, d, e, f, g, m, h);""",
 }
 
+# What the library hands over by value as an Option or a Result: bound a second time, it is a copy, and a change
+# through `as_mut` of one does not reach the other. What a walk of `iter_mut` or `values_mut` gives is the element.
+HANDED_OVER = ["v.iter().copied().next()", "v.iter().copied().next_back()", "v.iter().copied().last()",
+               "v.iter().copied().nth(1)", "v.iter().copied().find(|_| true)", "v.iter().copied().max_by_key(|_| 0)",
+               "v.iter().copied().min_by(|_, _| std::cmp::Ordering::Equal)", "v.iter().copied().reduce(|p, _| p)",
+               "v.iter().map(|&p| p).rev().skip(1).next()", "v.iter().copied().filter(|_| true).last()",
+               "v.clone().into_iter().last()", "[v[0], v[1]].into_iter().next()", "v.iter().copied().peekable().next()",
+               "v.first().copied()", "v.get(1).cloned()", "w.pop()", "q.pop_front()", "q.pop_back()", "o.take()",
+               "r.ok()", "e.err()", "m.insert(1, v[1])", "m.get(&1).copied()", "m.remove(&1)",
+               "m.values().copied().next()", "Ok: r.map(|p| p)", "Ok: o2.ok_or(0u8)"]
+COPY_DOORS["Options that the library hands over"] = (
+    "let mut w = v.clone();\nlet mut q: VecDeque<T> = v.iter().copied().collect();\nlet mut o = Some(v[1]);\n"
+    "let o2 = Some(v[0]);\nlet r: Result<T, u8> = Ok(v[0]);\nlet e: Result<u8, T> = Err(v[1]);\n"
+    "let mut m: BTreeMap<u8, T> = BTreeMap::new();\nm.insert(1, v[0]);\n" +
+    "".join(f"let mut a{at} = {made.removeprefix('Ok: ')};\nlet b{at} = a{at};\n"
+            f"if let {'Ok' if made.startswith('Ok: ') else 'Some'}(p) = a{at}.as_mut() {{ C(p); }}\n"
+            f"println!(\"{at} {{:?}} {{:?}}\", a{at}, b{at});\n" for at, made in enumerate(HANDED_OVER)) +
+    "let mut lent = v.clone();\nif let Some(p) = lent.iter_mut().next() { C(p); }\n"
+    "let p = lent.iter_mut().last().unwrap();\nC(p);\nlent.iter_mut().rev().nth(0).map(|p| C(p));\n"
+    "m.insert(2, v[0]);\nlet p = m.values_mut().next().unwrap();\nC(p);\n"
+    "println!(\"{:?}\\n{:?} {:?} {:?} {:?}\", v, lent, w, q, m);")
+
+
 def with_change(text, change):
     return re.sub(r"C\(([^;]*?)\)(;|\))", lambda found: change.format(found.group(1)) + found.group(2), text)
 

@@ -131,6 +131,7 @@ class EachElement : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    bool lends() override { return change != Change::Clone && change != Change::Copy && OneSource::lends(); }
 
     Result<bool> next(V& element) override {
         if constexpr (change == Change::Map) {
@@ -798,6 +799,25 @@ Extent extent_of(const V& source) {
     if (!source.is(V::Iterator))
         return {0, false, Trust::Indexed};
     return source.cursor().stage->extent();
+}
+
+namespace {
+
+bool walk_lends(const V& source) {
+    if (!source.is(V::Iterator))
+        return false;
+    return source.walks_plainly() ? source.cursor().lends : source.cursor().stage->lends();
+}
+
+} // namespace
+
+bool Stage::lends() {
+    return std::ranges::any_of(sources(), [](const V* source) { return walk_lends(*source); });
+}
+
+V handed(const V& source, V element) {
+    V given = some(std::move(element));
+    return given.fields()[0].shape().has(V::Shape::IS_COPY) && !walk_lends(source) ? owned(std::move(given)) : given;
 }
 
 // A range is counted through by a walk of its own: an adapter takes it by value in Rust, so nothing sees it again

@@ -21,6 +21,14 @@ inline bool holds_copy_value(const V& wrapper) {
     return wrapper.fields().size() == 1 && wrapper.fields()[0].shape().has(V::Shape::IS_COPY);
 }
 
+// An `Option` or a `Result` that the library hands to the program by value, as `pop`, `ok` or a map's `remove`
+// give it: one of a `Copy` value is `Copy` itself, so that binding it again copies it.
+inline V owned(V wrapper) {
+    if (holds_copy_value(wrapper))
+        wrapper.mark_copied();
+    return wrapper;
+}
+
 // What `mem::take` leaves behind: the default of the value's own type, which a struct or enum of the script's does
 // not have here.
 Result<V> default_like(const V& value);

@@ -468,6 +468,7 @@ struct Cursor {
     // How far Rust's `zip` counts on its length.
     Trust trusted = Trust::Indexed;
     bool arguments = false; // `env::args()`, whose Debug text is Rust's
+    bool lends = false;     // of `iter_mut` or `values_mut`: its elements are the places themselves
 };
 
 // The 128 bits of a wide integer, in two words, for a cell is aligned to 8 bytes.

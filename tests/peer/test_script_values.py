@@ -295,6 +295,7 @@ println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a
 HANDED_OVER = ["v.iter().copied().next()", "v.iter().copied().next_back()", "v.iter().copied().last()",
                "v.iter().copied().nth(1)", "v.iter().copied().find(|_| true)", "v.iter().copied().max_by_key(|_| 0)",
                "v.iter().copied().min_by(|_, _| std::cmp::Ordering::Equal)", "v.iter().copied().reduce(|p, _| p)",
+               "v.iter().find_map(|&p| Some(p))",
                "v.iter().map(|&p| p).rev().skip(1).next()", "v.iter().copied().filter(|_| true).last()",
                "v.clone().into_iter().last()", "[v[0], v[1]].into_iter().next()", "v.iter().copied().peekable().next()",
                "v.first().copied()", "v.get(1).cloned()", "w.pop()", "q.pop_front()", "q.pop_back()", "o.take()",

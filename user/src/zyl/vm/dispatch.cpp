@@ -70,7 +70,7 @@ constexpr Native COMMON_METHODS[] = {
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
              walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
-         walk.cursor().lends = call.name == "iter_mut";
+         walk.cursor().lent = by_value ? Lent::Nothing : call.name == "iter" ? Lent::Shared : Lent::Mutable;
          return walk;
      }},
     {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},

@@ -108,6 +108,11 @@ Result<bool> step_cursor_back(Cursor& cursor, V& element) {
     return true;
 }
 
+// What a closure gives of the elements of a walk is a value of its own, unless it hands on a `&mut` that it was given.
+Lent closures_give(Lent given) {
+    return given == Lent::Mutable ? Lent::Mutable : Lent::Nothing;
+}
+
 // An adapter with one source and, for most, a closure that it calls on each element.
 class OneSource : public Stage {
 public:
@@ -131,7 +136,14 @@ class EachElement : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
-    bool lends() override { return change != Change::Clone && change != Change::Copy && OneSource::lends(); }
+    Lent lent() override {
+        if constexpr (change == Change::Clone || change == Change::Copy)
+            return Lent::Nothing;
+        else if constexpr (change == Change::Map)
+            return closures_give(OneSource::lent());
+        else
+            return OneSource::lent();
+    }
 
     Result<bool> next(V& element) override {
         if constexpr (change == Change::Map) {
@@ -188,6 +200,7 @@ class Filtering : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override { return gives_payloads ? closures_give(OneSource::lent()) : OneSource::lent(); }
 
     Result<bool> next(V& element) override {
         while (TRY(pull(from_, element))) {
@@ -237,6 +250,7 @@ class MappingWhile : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override { return closures_give(OneSource::lent()); }
 
     Result<bool> next(V& element) override {
         if (!TRY(pull(from_, element)))
@@ -616,6 +630,7 @@ class FlatMapping : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override { return closures_give(OneSource::lent()); }
 
     Result<bool> next(V& element) override { return step(element, front_, back_, false); }
     Result<bool> next_back(V& element) override { return step(element, back_, front_, true); }
@@ -803,21 +818,26 @@ Extent extent_of(const V& source) {
 
 namespace {
 
-bool walk_lends(const V& source) {
+Lent lent_by(const V& source) {
     if (!source.is(V::Iterator))
-        return false;
-    return source.walks_plainly() ? source.cursor().lends : source.cursor().stage->lends();
+        return Lent::Nothing;
+    return source.walks_plainly() ? source.cursor().lent : source.cursor().stage->lent();
 }
 
 } // namespace
 
-bool Stage::lends() {
-    return std::ranges::any_of(sources(), [](const V* source) { return walk_lends(*source); });
+Lent Stage::lent() {
+    Lent most = Lent::Nothing;
+    for (const V* source : sources())
+        most = std::max(most, lent_by(*source));
+    return most;
 }
 
 V handed(const V& source, V element) {
     V given = some(std::move(element));
-    return given.fields()[0].shape().has(V::Shape::IS_COPY) && !walk_lends(source) ? owned(std::move(given)) : given;
+    return given.fields()[0].shape().has(V::Shape::IS_COPY) && lent_by(source) == Lent::Nothing
+               ? owned(std::move(given))
+               : given;
 }
 
 // A range is counted through by a walk of its own: an adapter takes it by value in Rust, so nothing sees it again

@@ -59,8 +59,8 @@ public:
     virtual Extent extent() const { return {}; }
     // Only a `peekable` answers `peek`.
     virtual class Peeking* peeking() { return nullptr; }
-    // Whether the elements may be places that a source lends (`iter_mut().rev()`), rather than values of their own.
-    virtual bool lends();
+    // What the elements may be of what a source walks (`iter_mut().rev()` lends its places).
+    virtual Lent lent();
 
     // How many adapters lie below, this one included: a chain is made no longer than a pull can go.
     size_t depth = 1;
@@ -105,7 +105,7 @@ Result<bool> pull_back(const V& source, V& element);
 Extent extent_of(const V& source);
 
 // What a consumer hands to the program: `Some` of an element, which is a value of its own, and so one of a `Copy`
-// value is `Copy`, unless the walk lends the places themselves, as `iter_mut` does.
+// value is `Copy`, unless the walk lends the elements, as `iter` and `iter_mut` do.
 V handed(const V& source, V element);
 inline V handed(const V& source, std::optional<V> element) {
     return element ? handed(source, *std::move(element)) : none();

@@ -50,7 +50,7 @@ template <V Table::Pair::* member>
 Result<V> keys_or_values(const Call& call) {
     V walk = V::iterator(TRY(column(call.self, member)));
     walk.cursor().trusted = map_trust(call.self);
-    walk.cursor().lends = call.name == "values_mut";
+    walk.cursor().lent = call.name == "values_mut" ? Lent::Mutable : Lent::Shared;
     return walk;
 }
 

@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 from tests.peer.test_scripts import RUSTC, run
-from tests.script_tools import EDITION, compiled
+from tests.script_tools import EDITION, FORJ, compiled, judged_by_rustc
 
 PRELUDE = """use std::cell::{Cell, RefCell};
 use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
@@ -290,6 +290,29 @@ println!("{:?} {:?} {:?} {:?}", k, z, bm, typed);
 println!("{:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?}\\n{:?} {:?} {:?} {:?}", v, w, a, b, c, d, e, f, g, m, h);""",
 }
 
+# What the library hands over by value as an Option or a Result: bound a second time, it is a copy, and a change
+# through `as_mut` of one does not reach the other. What a walk of `iter_mut` or `values_mut` gives is the element.
+HANDED_OVER = ["v.iter().copied().next()", "v.iter().copied().next_back()", "v.iter().copied().last()",
+               "v.iter().copied().nth(1)", "v.iter().copied().find(|_| true)", "v.iter().copied().max_by_key(|_| 0)",
+               "v.iter().copied().min_by(|_, _| std::cmp::Ordering::Equal)", "v.iter().copied().reduce(|p, _| p)",
+               "v.iter().find_map(|&p| Some(p))",
+               "v.iter().map(|&p| p).rev().skip(1).next()", "v.iter().copied().filter(|_| true).last()",
+               "v.clone().into_iter().last()", "[v[0], v[1]].into_iter().next()", "v.iter().copied().peekable().next()",
+               "v.first().copied()", "v.get(1).cloned()", "w.pop()", "q.pop_front()", "q.pop_back()", "o.take()",
+               "r.ok()", "e.err()", "m.insert(1, v[1])", "m.get(&1).copied()", "m.remove(&1)",
+               "m.values().copied().next()", "Ok: r.map(|p| p)", "Ok: o2.ok_or(0u8)"]
+COPY_DOORS["Options that the library hands over"] = (
+    "let mut w = v.clone();\nlet mut q: VecDeque<T> = v.iter().copied().collect();\nlet mut o = Some(v[1]);\n"
+    "let o2 = Some(v[0]);\nlet r: Result<T, u8> = Ok(v[0]);\nlet e: Result<u8, T> = Err(v[1]);\n"
+    "let mut m: BTreeMap<u8, T> = BTreeMap::new();\nm.insert(1, v[0]);\n" +
+    "".join(f"let mut a{at} = {made.removeprefix('Ok: ')};\nlet b{at} = a{at};\n"
+            f"if let {'Ok' if made.startswith('Ok: ') else 'Some'}(p) = a{at}.as_mut() {{ C(p); }}\n"
+            f"println!(\"{at} {{:?}} {{:?}}\", a{at}, b{at});\n" for at, made in enumerate(HANDED_OVER)) +
+    "let mut lent = v.clone();\nif let Some(p) = lent.iter_mut().next() { C(p); }\n"
+    "let p = lent.iter_mut().last().unwrap();\nC(p);\nlent.iter_mut().rev().nth(0).map(|p| C(p));\n"
+    "m.insert(2, v[0]);\nlet p = m.values_mut().next().unwrap();\nC(p);\n"
+    "println!(\"{:?}\\n{:?} {:?} {:?} {:?}\", v, lent, w, q, m);")
+
 
 def with_change(text, change):
     return re.sub(r"C\(([^;]*?)\)(;|\))", lambda found: change.format(found.group(1)) + found.group(2), text)
@@ -302,8 +325,8 @@ for kind, (type_name, first, second, change) in COPY_KINDS.items():
                typed(f"let v: Vec<T> = vec![{first}, {second}];\n" + with_change(body, change)),
                items=typed(f"fn change(mut p: T) -> T {{ {change.format('p')}; p }}\n"))
 
-# However deeply Options nest in a Copy value, each level is copied with it; a `None` at the bottom, or `Err` where
-# `Ok` stood above, shows less of the type than the level above it, and four levels alike are not yet a chain.
+# However deeply Options nest in a Copy value, each level is copied with it, whether a `None` at the bottom or an
+# `Err` where `Ok` stood above shows less of the type than the level above it.
 judged("Copy values with Options nested in them",
        "let mut a = Some((1, Some((2u8, Some(P { x: 1, y: n as i64 })))));\nlet b = a;\n"
        "a.as_mut().unwrap().1.as_mut().unwrap().1.as_mut().unwrap().x = 5;\n"
@@ -325,6 +348,18 @@ judged("Copy values with Options nested in them",
        "println!(\"{:?} {:?}\\n{:?} {:?}\", z, z2, s, s2);\n"
        "println!(\"{:?}\\n{:?}\\n{:?}\\n{:?}\\n{:?} {:?}\", a, b, c, d, e, f);\n"
        "println!(\"{:?} {:?}\\n{:?} {:?}\\n{:?}\\n{:?}\\n{:?}\", g, h, t, u, w, x, y);")
+
+# Six levels of one shape whose deepest is `None` are a type that a program writes, not a chain: each level is copied
+# with the value, by value and after a change through `as_mut`.
+SIX, SIX_VALUE = "Option<P>", "None"
+for level in range(6, 0, -1):
+    SIX, SIX_VALUE = f"Option<(i8, {SIX})>", f"Some(({level}, {SIX_VALUE}))"
+DOWN = ".as_mut().unwrap().1" * 5 + ".as_mut().unwrap()"
+judged("six levels of one shape", f"let mut z: {SIX} = {SIX_VALUE};\nlet z2 = z;\nlet mut z3 = z;\n"
+       f"z{DOWN}.0 = 60;\nz{DOWN}.1 = Some(P {{ x: 7, y: n as i64 }});\nz3.as_mut().unwrap().0 = 10;\n"
+       f"let mut t = (z, [z2; 2]);\nlet t2 = t;\nt.1[0] = None;\nt.1[1]{DOWN}.0 = 9;\nlet mut u = z;\n"
+       f"if let Some(p) = u{DOWN}.1.as_mut() {{ p.x = 70; }}\n"
+       "println!(\"{:?}\\n{:?}\\n{:?}\\n{:?}\\n{:?}\\n{:?}\", z, z2, z3, t, t2, u);")
 
 judged("Copy values taken by value: one program", "let v = vec![P { x: 5, y: n as i64 }, P { x: 6, y: 0 }];\n"
        "let mut w: Vec<P> = v.iter().copied().collect(); w[0].x = 1;\n"
@@ -581,25 +616,77 @@ def test_what_rustc_refuses_is_a_panic(name, tmp_path):
     assert (status, stdout) == (101, "") and message in stderr
 
 
-# A chain of Options that no Rust type can describe (each level holds the one before), as a fold builds it, is shared
-# where it is read: copied whole at every read it would take as long as its square and run past the depth limit.
-CHAINS = """fn main() {
-    let c = (0..100_000i64).fold(None, |rest, n| Some((n, rest)));
+# A list that a program chains step by step, as a fold builds it, is an enum of its own behind a `Box` in Rust: a
+# deep value that each walk, match and free must take without running out of the native stack, and that no read copies
+# whole. rustc's own build overflows its stack when it frees the deeper one, so there the figures are checked.
+CHAINS = """#[derive(Clone, Debug)]
+enum L { Nil, Cons(i64, Box<L>) }
+#[derive(Clone, Debug)]
+enum Q { End, Link(P, [Box<Q>; 1]) }
+fn main() {
+    let c = (0..DEPTH).fold(L::Nil, |rest, n| L::Cons(n, Box::new(rest)));
     let d = c;
-    let e = Some((-1, d));
+    let e = L::Cons(-1, Box::new(d));
     let (mut sum, mut count) = (0, 0);
     let mut at = &e;
-    while let Some((n, rest)) = at { sum += n; count += 1; at = rest; }
+    while let L::Cons(n, rest) = at { sum += n; count += 1; at = rest; }
     let mut cur = e;
-    while let Some((_, rest)) = cur { cur = rest; count += 1; }
-    let p = (0..100_000i64).fold(None, |rest, n| Some((P { x: n, y: 1 }, [rest])));
+    while let L::Cons(_, rest) = cur { cur = *rest; count += 1; }
+    let p = (0..DEPTH).fold(Q::End, |rest, n| Q::Link(P { x: n, y: 1 }, [Box::new(rest)]));
     let mut lengths = 0;
     let mut at = &p;
-    while let Some((q, [rest])) = at { lengths += q.y; at = rest; }
+    while let Q::Link(q, [rest]) = at { lengths += q.y; at = rest; }
     println!("{} {} {}", sum, count, lengths);
 }
 """
 
 
-def test_a_chain_that_no_type_describes(tmp_path):
-    assert run(compiled(PRELUDE + CHAINS, tmp_path)) == (0, "4999949999 200002 100000\n", "")
+@pytest.mark.parametrize("depth", [10_000, 100_000])
+def test_a_deep_chain(depth, tmp_path):
+    source = PRELUDE + CHAINS.replace("DEPTH", f"{depth}i64")
+    ours = run(compiled(source, tmp_path))
+    assert ours == (0, f"{depth * (depth - 1) // 2 - 1} {2 * depth + 2} {depth}\n", "")
+    if depth <= 10_000:
+        assert ours[:2] == judged_by_rustc(source, tmp_path)[1]
+
+
+# A value that would hold itself through Options, Results, tuples, arrays or lists has a type of infinite size,
+# which rustc refuses; so does the compiler, naming the line where it is made. Through a type of the program's own
+# behind a `Box` it is a list that Rust allows.
+HOLDING_ITSELF = {
+    "a fold of Options": "let c = (0..3i64).fold(None, |rest, n| Some((n, rest)));",
+    "a loop that wraps the last": "let mut c = None;\nfor n in 0..3 { c = Some((n, c)); }",
+    "through an array": "let p = (0..3i64).fold(None, |rest, n| Some((P { x: n, y: 1 }, [rest])));",
+    "through a Result and a Vec": "let r = (0..3).fold(Err(0u8), |rest, n| Ok::<_, u8>(vec![(n, rest)]));",
+    "a Vec of itself": "let mut v = Vec::new();\nfor _ in 0..3 { v = vec![v]; }",
+    "an Option of itself": "let c = (0..3).fold(None, |rest, _| Some(rest));",
+    "a tuple": "let t = (0..3).fold((0, None), |rest, n| (n, Some(rest)));",
+}
+
+
+@pytest.mark.parametrize("name", HOLDING_ITSELF)
+def test_a_value_that_holds_itself_is_refused(name, tmp_path):
+    source = tmp_path / "refused.rs"
+    source.write_text(program("", "let k = 1;\n" + HOLDING_ITSELF[name] + "\nprintln!(\"{}\", k + n);"))
+    assert subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "refused", source],
+                          capture_output=True).returncode != 0
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    line = program("", "").splitlines().index("    let n = std::env::args().count();") + 3  # after `let k`
+    assert built.returncode != 0 and f"refused.rs: {line}. satır: bu değerin türü kendini tutuyor" in built.stderr
+
+
+def test_a_list_behind_a_box_is_not_refused(tmp_path):
+    source = PRELUDE + """#[derive(Debug)]
+struct Node { v: i64, next: Option<Box<Node>> }
+#[derive(Debug)]
+enum Tree { Leaf(i64), Two(Box<Tree>, Box<Tree>) }
+fn main() {
+    let list = (0..3).fold(None, |next, v| Some(Box::new(Node { v, next })));
+    let tree = (0..3).fold(Tree::Leaf(0), |t, v| Tree::Two(Box::new(t), Box::new(Tree::Leaf(v))));
+    let mut o: Option<(i64, Option<(i64, Option<(i64, Option<i64>)>)>)> = None;
+    for n in 0..3 { o = Some((n, Some((n, Some((n, None)))))); }
+    println!("{:?}\n{:?}\n{:?}", list, tree, o);
+}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and ours[0] == 0

@@ -11,18 +11,23 @@ from tools import qemu
 from tools.disk import MIB
 from tools.volumes import Fat32
 
-# At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value.
-DEEP_CALLS = """
+# At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value: a list of
+# the program's own enum, 2,000 levels deep, and before that one of 300,000 that is freed.
+DEEP_CALLS = """use std::fmt::{self, Display, Formatter};
+
+#[derive(Clone, Debug)]
+enum L { Nil, Cons(i64, Box<L>) }
 struct Level(i64);
 impl Display for Level {
-    fn fmt(&self, f: &mut Formatter) {
+    fn fmt(&self, f: &mut Formatter) -> fmt::Result {
         let mut order: Vec<i64> = (0..64).collect();
-        order.sort_by(|a, b| { if a == 0 && b == 1 { descend(self.0 - 3); } a.cmp(&b) });
+        order.sort_by(|a, b| { if *a == 0 && *b == 1 { descend(self.0 - 3); } a.cmp(b) });
+        write!(f, "{}", order.len())
     }
 }
-fn chain(length: i64) { (0..length).fold(None, |rest, n| Some((n, rest))) }
+fn chain(length: i64) -> L { (0..length).fold(L::Nil, |rest, n| L::Cons(n, Box::new(rest))) }
 fn descend(left: i64) {
-    if left > 1 { format!("{}", Level(left)); } else { println!("{}", format!("{:?}", chain(1000).clone()).len()); }
+    if left > 1 { format!("{}", Level(left)); } else { println!("{}", format!("{:?}", chain(2000).clone()).len()); }
 }
 fn main() {
     chain(300_000);
@@ -103,7 +108,7 @@ def test_depth_ends_in_an_error_and_never_in_a_fault(shell):
         assert f"forj: {name}.rs: 2. satır: ifade çok derin iç içe\n" in shell.run(f"forj check /tmp/{name}.rs")
 
     output = shell.run("forj run /tmp/deep.rs")
-    assert "\n12894\n'Level::fmt' içinde panik (6. satır): yığın taştı (çok derin özyineleme)\n" in output
+    assert "\n22893\n'Level::fmt' içinde panik (9. satır): yığın taştı (çok derin özyineleme)\n" in output
 
 
 def test_a_heap_that_cannot_serve_is_a_panic(shell):

@@ -2497,6 +2497,25 @@ private:
 
 public:
     bool mixes_floats() const { return mixes_floats_; }
+
+    // A value whose type would hold itself, as its type and the first line of the uses that make it (0 where none
+    // tells).
+    std::optional<std::pair<std::string, uint32_t>> infinite_type() {
+        const auto itself = holding_itself();
+        if (!itself)
+            return std::nullopt;
+        const auto line_of = [](const auto& form) -> uint32_t {
+            if constexpr (requires { form.line; })
+                return form.line;
+            return 0;
+        };
+        uint32_t first = 0;
+        for (const void* made : itself->made) {
+            const uint32_t line = made ? std::visit(line_of, static_cast<const Expr*>(made)->form) : 0;
+            first = line && (!first || line < first) ? line : first;
+        }
+        return std::pair(itself->type, first);
+    }
 };
 
 Outcome<void> Compiler::infer_lets(const parser::Func& func) {
@@ -2517,6 +2536,11 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
         for (const std::string& literal : inference.opaque_literals())
             untyped->push_back(base::format("{}: {}", func.name, literal));
     }
+    if (const auto infinite = inference.infinite_type())
+        return error_on_line(infinite->second ? infinite->second : func.line,
+                             base::format("bu değerin türü kendini tutuyor ({}): sonsuz boyda bir tür, ki rustc bunu "
+                                          "derlemez; böyle bir zinciri Box tutan bir enum ile kurun",
+                                          infinite->first));
     if (inference.mixes_floats())
         return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
                                                      "derlemez: birini öbürüne 'as' ile çevirin",

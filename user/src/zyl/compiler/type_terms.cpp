@@ -1,7 +1,9 @@
 // The union-find of script inference's type terms: structural unification, escape, and the type a class ends with.
 #include "user/src/zyl/compiler/type_terms.h"
 
+#include <algorithm>
 #include <array>
+#include <ranges>
 #include <utility>
 
 namespace kovra::zyl::compiler::terms {
@@ -24,7 +26,7 @@ uint32_t Terms::find(uint32_t var) {
 
 Term Terms::fresh() {
     const auto var = static_cast<uint32_t>(classes_.size());
-    classes_.push_back({.parent = var});
+    classes_.push_back({.parent = var, .made = cause_});
     return {.kind = Term::Var, .var = var};
 }
 
@@ -240,6 +242,79 @@ bool Terms::is_number(Term term) {
 
 Shape Terms::shape_of(Term term) {
     return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown;
+}
+
+namespace {
+
+bool nests(Shape shape) {
+    return shape == Shape::List || shape == Shape::Option || shape == Shape::Result || shape == Shape::Tuple;
+}
+
+} // namespace
+
+// A search of the classes that nest, each entered once: a class met again while it is still open holds itself.
+std::optional<Terms::Itself> Terms::holding_itself() {
+    enum class Seen : uint8_t { No, Open, Done };
+    std::vector<Seen> seen(classes_.size(), Seen::No);
+    const auto nesting = [&](uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return nests(found.shape) && !found.opaque;
+    };
+    for (uint32_t start = 0; start < classes_.size(); ++start) {
+        if (find(start) != start || seen[start] != Seen::No || !nesting(start))
+            continue;
+        // Each open class with the next of its parts to enter.
+        std::vector<std::pair<uint32_t, size_t>> path{{start, 0}};
+        seen[start] = Seen::Open;
+        while (!path.empty()) {
+            auto& [at, next] = path.back();
+            if (next == classes_[at].parts.size()) {
+                seen[at] = Seen::Done;
+                path.pop_back();
+                continue;
+            }
+            const uint32_t part = find(classes_[at].parts[next++]);
+            if (!nesting(part) || seen[part] == Seen::Done)
+                continue;
+            if (seen[part] == Seen::Open) {
+                std::vector<uint32_t> within;
+                Itself found{written(part, within), {}};
+                const auto first = std::ranges::find(path, part, &std::pair<uint32_t, size_t>::first);
+                const auto cycle = std::ranges::subrange(first, path.end()) | std::views::keys;
+                for (uint32_t each = 0; each < classes_.size(); ++each) {
+                    if (std::ranges::contains(cycle, find(each)))
+                        found.made.push_back(classes_[each].made);
+                }
+                return found;
+            }
+            seen[part] = Seen::Open;
+            path.emplace_back(part, 0);
+        }
+    }
+    return std::nullopt;
+}
+
+// The class as a Rust type, with `…` where it holds one that it lies in and `_` for what is not known.
+std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
+    var = find(var);
+    if (std::ranges::contains(within, var))
+        return "…";
+    const Class& found = classes_[var];
+    std::string parts;
+    if (nests(found.shape)) {
+        within.push_back(var);
+        for (const uint32_t part : found.parts)
+            parts += (parts.empty() ? "" : ", ") + written(part, within);
+        within.pop_back();
+    }
+    switch (found.shape) {
+    case Shape::List: return found.name.empty() ? "[" + parts + "]" : std::string(found.name) + "<" + parts + ">";
+    case Shape::Option: return "Option<" + parts + ">";
+    case Shape::Result: return "Result<" + parts + ">";
+    case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
+    case Shape::Record: return found.name.empty() ? "_" : std::string(found.name);
+    default: return std::string(integer(var).empty() ? "_" : integer(var));
+    }
 }
 
 } // namespace kovra::zyl::compiler::terms

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,7 @@ protected:
                              // given to a binding would copy
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
         const void* why = nullptr;        // the use that made it opaque, for those who work on the inference
+        const void* made = nullptr;       // the use being followed when it was made
     };
 
     // A class that no use leaves open has its one type, or is an i32 when it met only untyped integer literals and
@@ -85,6 +87,17 @@ protected:
     bool is_number(Term term);
     // The shape of a term's class, where it has one.
     Shape shape_of(Term term);
+
+    // A class that holds itself through its lists, Options, Results and tuples: a type of infinite size, which rustc
+    // refuses (`fold(None, |rest, n| Some((n, rest)))`), written as a type with `…` where it holds itself, and the
+    // uses that made the classes it holds itself through. What holds itself through a type of the program's own is
+    // a recursive type behind a `Box`.
+    struct Itself {
+        std::string type;
+        std::vector<const void*> made;
+    };
+    std::optional<Itself> holding_itself();
+    std::string written(uint32_t var, std::vector<uint32_t>& within);
 
     // Whether a type's name is an integer's, as a class holds it.
     static bool is_integer(std::string_view type) {

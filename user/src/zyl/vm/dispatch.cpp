@@ -27,9 +27,7 @@ Result<V> copy_payload(const Call& call) {
     V copy = V::record(call.self.shape(), call.self.fields().size());
     for (size_t position = 0; position < copy.fields().size(); ++position)
         copy.fields()[position] = TRY(copy_of(call.self.fields()[position]));
-    if (holds_copy_value(copy))
-        copy.mark_copied();
-    return copy;
+    return owned(std::move(copy));
 }
 
 // `as_mut` or `as_ref` of an `Option` or a `Result` of a `Copy` value lends what it holds, in a wrapper that a read
@@ -52,7 +50,13 @@ Result<V> copied(const Call& call) {
 // an iterator are their own.
 constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
-    {"cloned", [](const Call& call) { return is_sequence(call.self) ? cloning(call) : clone_deep(call.self); }},
+    {"cloned",
+     [](const Call& call) -> Result<V> {
+         if (is_sequence(call.self))
+             return cloning(call);
+         V copy = TRY(clone_deep(call.self));
+         return copy.is(V::Enum) ? owned(std::move(copy)) : copy;
+     }},
     {"copied", copied},
     // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk.
     {"iter iter_mut into_iter",
@@ -66,6 +70,7 @@ constexpr Native COMMON_METHODS[] = {
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
              walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
+         walk.cursor().lent = by_value ? Lent::Nothing : call.name == "iter" ? Lent::Shared : Lent::Mutable;
          return walk;
      }},
     {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},

@@ -88,11 +88,11 @@ Result<V> for_each(const Call& call) {
 }
 
 // The position of the first element that the closure answers with `wanted`, and the element.
-Result<std::optional<std::pair<size_t, V>>> search(const Call& call, bool wanted) {
+Result<std::optional<std::pair<size_t, V>>> search(const Call& call, bool wanted, const V& from) {
     const Closure closure(call);
     std::optional<std::pair<size_t, V>> found;
     size_t position = 0;
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    TRY(walk(from, [&](const V& element) -> Result<bool> {
         if (TRY(closure.accepts(element)) == wanted)
             found.emplace(position, element);
         ++position;
@@ -101,8 +101,13 @@ Result<std::optional<std::pair<size_t, V>>> search(const Call& call, bool wanted
     return found;
 }
 
+Result<std::optional<std::pair<size_t, V>>> search(const Call& call, bool wanted) {
+    return search(call, wanted, TRY(source(call)));
+}
+
 Result<V> find(const Call& call) {
-    return opt(TRY(search(call, true)).transform([](auto found) { return found.second; }));
+    const V from = TRY(source(call));
+    return handed(from, TRY(search(call, true, from)).transform([](auto found) { return found.second; }));
 }
 
 Result<V> position(const Call& call) {
@@ -149,11 +154,12 @@ Result<V> fold(const Call& call) {
 Result<V> reduce(const Call& call) {
     const Closure closure(call);
     std::optional<V> total;
-    TRY(reduce_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    const V from = TRY(source(call));
+    TRY(reduce_over(from, [&](const V& element) -> Result<bool> {
         total = total ? TRY(closure(*total, element)) : element;
         return true;
     }));
-    return opt(std::move(total));
+    return handed(from, std::move(total));
 }
 
 // The source of a consumer that needs every element, which an endless one would never give.
@@ -175,24 +181,26 @@ Result<V> count(const Call& call) {
 
 Result<V> last(const Call& call) {
     std::optional<V> seen;
-    TRY(fold_over(TRY(finite_source(call)), [&](const V& element) -> Result<bool> {
+    const V from = TRY(finite_source(call));
+    TRY(fold_over(from, [&](const V& element) -> Result<bool> {
         seen = element;
         return true;
     }));
-    return opt(std::move(seen));
+    return handed(from, std::move(seen));
 }
 
 // The elements before the one wanted are pulled too, so their closures run.
 Result<V> nth(const Call& call) {
     uint64_t wanted = TRY(call.int_arg());
-    V found = none();
-    TRY(walk(TRY(source(call)), [&](const V& element) -> Result<bool> {
+    std::optional<V> found;
+    const V from = TRY(source(call));
+    TRY(walk(from, [&](const V& element) -> Result<bool> {
         if (wanted-- > 0)
             return true;
-        found = some(element);
+        found = element;
         return false;
     }));
-    return found;
+    return handed(from, std::move(found));
 }
 
 enum class Extreme { Least, Greatest };
@@ -204,7 +212,8 @@ Result<V> extreme(const Call& call) {
     const bool runs_nothing = !by_key && compare == natural_order;
     std::optional<V> best;
     V best_key;
-    TRY(reduce_over(TRY(runs_nothing ? finite_source(call) : source(call)), [&](const V& element) -> Result<bool> {
+    const V from = TRY(runs_nothing ? finite_source(call) : source(call));
+    TRY(reduce_over(from, [&](const V& element) -> Result<bool> {
         V key = by_key ? TRY(call.apply(element)) : element;
         if (!best || (TRY(compare(call, best_key, key)) == Order::Greater) == (wanted == Extreme::Least)) {
             best = element;
@@ -212,7 +221,7 @@ Result<V> extreme(const Call& call) {
         }
         return true;
     }));
-    return opt(std::move(best));
+    return handed(from, std::move(best));
 }
 
 // Sums or multiplies, one element at a time, so that an overflow stops the pulling where Rust's does: as floats when
@@ -409,7 +418,7 @@ Result<V> next_if(const Call& call) {
         return none();
     V element;
     TRY(pull(call.self, element));
-    return some(std::move(element));
+    return handed(call.self, std::move(element));
 }
 
 // The characters still to come, as `Chars::as_str` gives them, without taking them.
@@ -436,14 +445,14 @@ Result<V> length(const Call& call) {
 
 Result<V> next_back(const Call& call) {
     V element;
-    return TRY(pull_back(call.self, element)) ? some(std::move(element)) : none();
+    return TRY(pull_back(call.self, element)) ? handed(call.self, std::move(element)) : none();
 }
 
 constexpr Native ITERATOR_METHODS[] = {
     {"next",
      [](const Call& call) -> Result<V> {
          V element;
-         return TRY(pull(call.self, element)) ? some(std::move(element)) : none();
+         return TRY(pull(call.self, element)) ? handed(call.self, std::move(element)) : none();
      }},
     {"next_back", next_back},
     {"peek", peek},

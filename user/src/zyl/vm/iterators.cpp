@@ -108,6 +108,11 @@ Result<bool> step_cursor_back(Cursor& cursor, V& element) {
     return true;
 }
 
+// What a closure gives of the elements of a walk is a value of its own, unless it hands on a `&mut` that it was given.
+Lent closures_give(Lent given) {
+    return given == Lent::Mutable ? Lent::Mutable : Lent::Nothing;
+}
+
 // An adapter with one source and, for most, a closure that it calls on each element.
 class OneSource : public Stage {
 public:
@@ -131,6 +136,14 @@ class EachElement : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override {
+        if constexpr (change == Change::Clone || change == Change::Copy)
+            return Lent::Nothing;
+        else if constexpr (change == Change::Map)
+            return closures_give(OneSource::lent());
+        else
+            return OneSource::lent();
+    }
 
     Result<bool> next(V& element) override {
         if constexpr (change == Change::Map) {
@@ -187,6 +200,7 @@ class Filtering : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override { return gives_payloads ? closures_give(OneSource::lent()) : OneSource::lent(); }
 
     Result<bool> next(V& element) override {
         while (TRY(pull(from_, element))) {
@@ -236,6 +250,7 @@ class MappingWhile : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override { return closures_give(OneSource::lent()); }
 
     Result<bool> next(V& element) override {
         if (!TRY(pull(from_, element)))
@@ -615,6 +630,7 @@ class FlatMapping : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
     using OneSource::OneSource;
+    Lent lent() override { return closures_give(OneSource::lent()); }
 
     Result<bool> next(V& element) override { return step(element, front_, back_, false); }
     Result<bool> next_back(V& element) override { return step(element, back_, front_, true); }
@@ -798,6 +814,30 @@ Extent extent_of(const V& source) {
     if (!source.is(V::Iterator))
         return {0, false, Trust::Indexed};
     return source.cursor().stage->extent();
+}
+
+namespace {
+
+Lent lent_by(const V& source) {
+    if (!source.is(V::Iterator))
+        return Lent::Nothing;
+    return source.walks_plainly() ? source.cursor().lent : source.cursor().stage->lent();
+}
+
+} // namespace
+
+Lent Stage::lent() {
+    Lent most = Lent::Nothing;
+    for (const V* source : sources())
+        most = std::max(most, lent_by(*source));
+    return most;
+}
+
+V handed(const V& source, V element) {
+    V given = some(std::move(element));
+    return given.fields()[0].shape().has(V::Shape::IS_COPY) && lent_by(source) == Lent::Nothing
+               ? owned(std::move(given))
+               : given;
 }
 
 // A range is counted through by a walk of its own: an adapter takes it by value in Rust, so nothing sees it again

@@ -59,6 +59,8 @@ public:
     virtual Extent extent() const { return {}; }
     // Only a `peekable` answers `peek`.
     virtual class Peeking* peeking() { return nullptr; }
+    // What the elements may be of what a source walks (`iter_mut().rev()` lends its places).
+    virtual Lent lent();
 
     // How many adapters lie below, this one included: a chain is made no longer than a pull can go.
     size_t depth = 1;
@@ -101,6 +103,13 @@ Result<bool> pull_back(const V& source, V& element);
     return pull_from_range(source, element);
 }
 Extent extent_of(const V& source);
+
+// What a consumer hands to the program: `Some` of an element, which is a value of its own, and so one of a `Copy`
+// value is `Copy`, unless the walk lends the elements, as `iter` and `iter_mut` do.
+V handed(const V& source, V element);
+inline V handed(const V& source, std::optional<V> element) {
+    return element ? handed(source, *std::move(element)) : none();
+}
 
 // Calls `each` with the elements that are left, in order, until it answers false. The snapshot of a list is read
 // where its elements lie, and the walk moves on as it goes, so that a consumer that stops early leaves the rest.

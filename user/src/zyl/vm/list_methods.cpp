@@ -24,10 +24,7 @@ V element_at(const Call& call, size_t position) {
 V remove_at(const Call& call, size_t position) {
     if (position >= list(call).size())
         return none();
-    V taken = some(list(call).remove(position));
-    if (holds_copy_value(taken))
-        taken.mark_copied();
-    return taken;
+    return owned(some(list(call).remove(position)));
 }
 
 Result<size_t> position_arg(const Call& call, size_t argument, size_t limit, std::string_view complaint) {

@@ -28,14 +28,14 @@ Result<V> get_mut(const Call& call) {
 
 Result<V> insert(const Call& call) {
     auto replaced = TRY(call.self.table().insert(call.arg(0), is_set(call) ? V() : call.arg(1)));
-    return is_set(call) ? V(!replaced) : opt(std::move(replaced));
+    return is_set(call) ? V(!replaced) : owned(opt(std::move(replaced)));
 }
 
 Result<V> remove(const Call& call) {
     std::optional<V> removed;
     if (Table::Pair* pair = TRY(lookup(call)))
         removed = call.self.table().remove(*pair);
-    return is_set(call) ? V(removed.has_value()) : opt(std::move(removed));
+    return is_set(call) ? V(removed.has_value()) : owned(opt(std::move(removed)));
 }
 
 Result<Items> column(const V& map, V Table::Pair::* member) {
@@ -50,6 +50,7 @@ template <V Table::Pair::* member>
 Result<V> keys_or_values(const Call& call) {
     V walk = V::iterator(TRY(column(call.self, member)));
     walk.cursor().trusted = map_trust(call.self);
+    walk.cursor().lent = call.name == "values_mut" ? Lent::Mutable : Lent::Shared;
     return walk;
 }
 

@@ -15,12 +15,18 @@ Result<V> clone_deep(const V& value);
 Result<V> copy_of(const V& value);
 
 // Whether an `Option` or a `Result` holds a `Copy` record, tuple or array, which makes it one that a read copies, at
-// any depth of Options within it. What stays shared is a value that no Rust type can describe: one that holds itself
-// a level down, as a program chains them into a list (`fold(None, |rest, n| Some((n, rest)))`), which a read would
-// copy whole.
-bool holds_itself(const V& wrapper);
+// any depth of Options within it. A Rust type cannot hold itself (the compiler refuses one that would), so the
+// payload's own mark tells, and no level is looked through twice.
 inline bool holds_copy_value(const V& wrapper) {
-    return wrapper.fields().size() == 1 && wrapper.fields()[0].shape().has(V::Shape::IS_COPY) && !holds_itself(wrapper);
+    return wrapper.fields().size() == 1 && wrapper.fields()[0].shape().has(V::Shape::IS_COPY);
+}
+
+// An `Option` or a `Result` that the library hands to the program by value, as `pop`, `ok` or a map's `remove`
+// give it: one of a `Copy` value is `Copy` itself, so that binding it again copies it.
+inline V owned(V wrapper) {
+    if (holds_copy_value(wrapper))
+        wrapper.mark_copied();
+    return wrapper;
 }
 
 // What `mem::take` leaves behind: the default of the value's own type, which a struct or enum of the script's does

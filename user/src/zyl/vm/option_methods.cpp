@@ -49,10 +49,7 @@ Result<V> unwrap_or_else(const Call& call) {
 Result<V> map(const Call& call) {
     if (!present(call))
         return call.self;
-    V made = (call.self.is_enum(code::OPTION) ? some : ok)(TRY(call.apply(TRY(taken(call)))));
-    if (holds_copy_value(made))
-        made.mark_copied();
-    return made;
+    return owned((call.self.is_enum(code::OPTION) ? some : ok)(TRY(call.apply(TRY(taken(call))))));
 }
 
 Result<V> filter(const Call& call) {
@@ -79,11 +76,14 @@ constexpr Native OPTION_METHODS[] = {
      [](const Call& call) -> Result<V> {
          return present(call) ? call.self : is_err(call) ? call.apply(TRY(taken(call))) : call.apply();
      }},
-    {"ok", [](const Call& call) -> Result<V> { return present(call) ? some(TRY(taken(call))) : none(); }},
-    {"err", [](const Call& call) -> Result<V> { return is_err(call) ? some(TRY(taken(call))) : none(); }},
-    {"ok_or", [](const Call& call) -> Result<V> { return present(call) ? ok(TRY(taken(call))) : err(call.arg()); }},
+    {"ok", [](const Call& call) -> Result<V> { return present(call) ? owned(some(TRY(taken(call)))) : none(); }},
+    {"err", [](const Call& call) -> Result<V> { return is_err(call) ? owned(some(TRY(taken(call)))) : none(); }},
+    {"ok_or",
+     [](const Call& call) -> Result<V> { return owned(present(call) ? ok(TRY(taken(call))) : err(call.arg())); }},
     {"ok_or_else",
-     [](const Call& call) -> Result<V> { return present(call) ? ok(TRY(taken(call))) : call.apply().transform(err); }},
+     [](const Call& call) -> Result<V> {
+         return owned(present(call) ? ok(TRY(taken(call))) : TRY(call.apply().transform(err)));
+     }},
     {"filter", filter},
     {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
 };

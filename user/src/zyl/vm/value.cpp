@@ -178,12 +178,11 @@ V V::handed_over() const {
     return guard;
 }
 
-// Through `Some(Some(…))` too, but not so deep that a chain of them would take long to look through. One of a `Copy`
-// record, tuple or array is marked so itself, unless it holds itself and is shared (`holds_copy_value`).
+// Through `Some(Some(…))` too, as deep as the type nests. One of a `Copy` record, tuple or array is marked so itself
+// (`holds_copy_value`).
 bool V::holds_plain_value() const {
-    constexpr size_t MAX_LEVELS = 64;
     const V* level = this;
-    for (size_t depth = 0; depth < MAX_LEVELS && level->fields().size() == 1; ++depth) {
+    while (level->fields().size() == 1) {
         if (!level->is_enum(code::OPTION) && !level->is_enum(code::RESULT))
             return false;
         level = &level->fields()[0];

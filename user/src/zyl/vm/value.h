@@ -457,6 +457,10 @@ constexpr bool keeps(Trust promises, Trust promise) {
     return (promises & promise) == promise;
 }
 
+// What a walk hands out of what it walks: values of its own, `&`s to the elements (`iter`), which no copy can be told
+// apart from, or `&mut`s (`iter_mut`, `values_mut`), which are the places themselves.
+enum class Lent : uint8_t { Nothing, Shared, Mutable };
+
 // Walks a snapshot or, when that is empty, counts. The next number, or the position of the next element, is `end`
 // less `left`, worked out modulo 2^64 so that a range may end just past i64::MAX.
 struct Cursor {
@@ -468,6 +472,7 @@ struct Cursor {
     // How far Rust's `zip` counts on its length.
     Trust trusted = Trust::Indexed;
     bool arguments = false; // `env::args()`, whose Debug text is Rust's
+    Lent lent = Lent::Nothing;
 };
 
 // The 128 bits of a wide integer, in two words, for a cell is aligned to 8 bytes.

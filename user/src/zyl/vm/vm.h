@@ -58,6 +58,12 @@ public:
     Result<V> user_display(const V& value);
     // What the type's own `impl Debug` writes, as a Str; nothing when it has none.
     Result<std::optional<V>> own_debug(const V& value);
+    // What the type's own `partial_cmp` makes of two of its values; nothing when it has none. An answer that is no
+    // `Some` of an `Ordering` counts as equal.
+    Result<std::optional<Order>> own_order(const V& left, const V& right);
+    bool has_own_order(const V& value) {
+        return deref(value).has_named_type() && script_method(partial_cmp_, deref(value)).has_value();
+    }
 
 private:
     class Interpreter;
@@ -119,6 +125,7 @@ private:
     std::optional<Place> trapped_at_;
     Selector fmt_{"fmt"};
     Selector debug_fmt_{std::string(code::DEBUG_FMT)};
+    Selector partial_cmp_{"partial_cmp"};
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

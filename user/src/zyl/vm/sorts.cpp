@@ -1,0 +1,189 @@
+// The sorts of a list. Rust does not say how it sorts, but what it does can be seen: up to `SHORT_LIST` elements
+// every one of its sorts, stable or not, inserts each element in turn among those before it, comparing it with them
+// from the nearest, `compare(element, earlier)`, and its key sorts ask the key of both sides of every comparison.
+// There the sorts here make the same calls in the same order, so that a closure that counts, records or prints them
+// sees what it sees under Rust. Past that length they merge, which gives the order of Rust's stable sorts but other
+// calls; the compiler marks a sort whose calls the program could see (see `compiler/effects.cpp`), and such a sort
+// stops there before any call. An unstable sort past that length stops too where two elements compare equal but can
+// be told apart, since Rust's algorithm would decide their order.
+//
+// The sorts work on a copy, which the list becomes when every call has succeeded.
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "user/src/zyl/vm/vm.h"
+
+namespace kovra::zyl::vm {
+namespace {
+
+constexpr size_t SHORT_LIST = 20;
+
+// What the compiler says of the closure or of the elements' own `partial_cmp` in the hint of the call: why its calls
+// can be seen, after a '!' that no type's name begins with; nothing when they cannot.
+std::string_view seen_calls(const Call& call) {
+    return call.hint.starts_with('!') ? call.hint.substr(1) : std::string_view();
+}
+
+// How Rust orders two values of `Ord`: by the type's own `partial_cmp` when it has one, else field by field.
+Result<Order> own_order(const Call& call, const V& left, const V& right) {
+    if (const auto own = TRY(call.vm.own_order(left, right)))
+        return *own;
+    return cmp(left, right);
+}
+
+Result<Order> by_key(const Call& call, const V& left, const V& right) {
+    const V left_key = TRY(call.apply(left));
+    return own_order(call, left_key, TRY(call.apply(right)));
+}
+
+// Whether two values cannot be told apart, so that no sort can show which of them came first. Floats go by their
+// bits, as 0.0 and -0.0 print differently; what holds a function or a cell is taken as it compares.
+Result<bool> identical(const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (left.is_float() && right.is_float())
+        return left.float_type() == right.float_type() &&
+               std::bit_cast<uint64_t>(left.real()) == std::bit_cast<uint64_t>(right.real());
+    const bool composite = left.is(V::List) || left.is(V::Tuple) || left.has_named_type();
+    if (!composite || !left.shape().matches(right.shape()))
+        return eq(left, right);
+    const auto parts = [](const V& value) { return value.is(V::List) ? value.list().view() : value.fields(); };
+    if (parts(left).size() != parts(right).size())
+        return false;
+    for (size_t position = 0; position < parts(left).size(); ++position) {
+        if (!TRY(identical(parts(left)[position], parts(right)[position])))
+            return false;
+    }
+    return true;
+}
+
+struct Sorting {
+    const Call& call;
+    Comparison compare;
+    bool watch_ties; // an unstable sort past `SHORT_LIST`, of elements that may tie without being identical
+
+    Result<Order> operator()(const V& left, const V& right) const { return compare(call, left, right); }
+
+    // Each element moves towards the front past every earlier one that it is less than.
+    Result<void> insert_each(std::span<V> values) const {
+        for (size_t next = 1; next < values.size(); ++next) {
+            V moving = std::move(values[next]);
+            size_t place = next;
+            for (; place > 0 && TRY((*this)(moving, values[place - 1])) == Order::Less; --place)
+                values[place] = std::move(values[place - 1]);
+            values[place] = std::move(moving);
+        }
+        return {};
+    }
+
+    // Stable, and safe with a comparison that contradicts itself.
+    Result<void> merge(std::span<V> values, std::span<V> scratch) const {
+        if (values.size() < 2)
+            return {};
+
+        const size_t half = values.size() / 2;
+        TRY(merge(values.first(half), scratch));
+        TRY(merge(values.subspan(half), scratch));
+
+        std::ranges::move(values.first(half), scratch.begin());
+        for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
+            bool take_right = false;
+            if (right < values.size()) {
+                const Order order = TRY((*this)(scratch[left], values[right]));
+                take_right = order == Order::Greater;
+                if (watch_ties && order == Order::Equal && !TRY(identical(scratch[left], values[right])))
+                    return panic(base::format("'{}' eşit sayılan ama farklı öğelerin sırasını Rust'ınki gibi veremez "
+                                              "({} öğeden uzun listede; kararlı sıralama aynı sırayı verir)",
+                                              call.name, SHORT_LIST));
+            }
+            values[merged] = std::move(take_right ? values[right++] : scratch[left++]);
+        }
+        return {};
+    }
+
+    Result<void> operator()(std::span<V> values) const {
+        if (values.size() <= SHORT_LIST)
+            return insert_each(values);
+        std::vector<V> scratch(values.size() / 2);
+        return merge(values, scratch);
+    }
+};
+
+bool is_unstable(const Call& call) {
+    return call.name.contains("unstable");
+}
+
+// Of numbers, characters and strings, a tie is of equal values.
+bool ties_are_identical(std::span<const V> values) {
+    return std::ranges::all_of(values, [](const V& wrapped) {
+        const V& value = deref(wrapped);
+        return value.is_int() || value.is(V::Str) || value.is(V::Char) || value.is(V::Bool);
+    });
+}
+
+// Of the elements' own `partial_cmp`, only the first element is asked: a list holds one type.
+bool has_own_order(const Call& call, std::span<const V> values) {
+    return !values.empty() && call.vm.has_own_order(values.front());
+}
+
+template <Comparison compare>
+Result<V> sort(const Call& call) {
+    std::vector<V> values(std::from_range, call.self.list().view());
+    const bool calls_script = compare != natural_order || has_own_order(call, values);
+    if (values.size() > SHORT_LIST && calls_script && !seen_calls(call).empty())
+        return panic(base::format("'{}' {} öğeden uzun listede karşılaştırmaları Rust'ınki gibi yapamaz ve onları "
+                                  "izleyen bir kapanışın sayısı, sırası başka olur: {}",
+                                  call.name, SHORT_LIST, seen_calls(call)));
+    const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
+    const Comparison order = compare == natural_order ? own_order : compare;
+    TRY((Sorting{call, order, watch_ties && values.size() > SHORT_LIST}(values)));
+    call.self.list() = Items(std::move(values));
+    return V();
+}
+
+} // namespace
+
+Result<V> sort_naturally(const Call& call) {
+    return sort<natural_order>(call);
+}
+
+Result<V> sort_by_closure(const Call& call) {
+    return sort<closure_order>(call);
+}
+
+Result<V> sort_by_key(const Call& call) {
+    return sort<by_key>(call);
+}
+
+// Each key once, in the order of the elements, then the keys sorted with their positions: what Rust does, whose
+// order of equal keys is that of their elements.
+Result<V> sort_by_cached_key(const Call& call) {
+    const std::span<const V> elements = call.self.list().view();
+    if (elements.size() < 2)
+        return V();
+    std::vector<V> keyed;
+    keyed.reserve(elements.size());
+    for (size_t position = 0; position < elements.size(); ++position) {
+        V pair = V::record(V::Tuple, 2);
+        pair.fields()[0] = TRY(call.apply(elements[position]));
+        pair.fields()[1] = size_value(position);
+        keyed.push_back(std::move(pair));
+    }
+    if (elements.size() > SHORT_LIST && has_own_order(call, keyed.front().fields().first(1)) &&
+        !seen_calls(call).empty())
+        return panic(base::format("'{}' {} öğeden uzun listede anahtarları Rust'ınki gibi karşılaştıramaz: {}",
+                                  call.name, SHORT_LIST, seen_calls(call)));
+    const Comparison keys = [](const Call& call, const V& left, const V& right) {
+        return own_order(call, left.fields()[0], right.fields()[0]);
+    };
+    TRY((Sorting{call, keys, false}(keyed)));
+    std::vector<V> sorted;
+    sorted.reserve(keyed.size());
+    for (const V& pair : keyed)
+        sorted.push_back(elements[pair.fields()[1].integer()]);
+    call.self.list() = Items(std::move(sorted));
+    return V();
+}
+
+} // namespace kovra::zyl::vm

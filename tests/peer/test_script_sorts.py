@@ -2,9 +2,11 @@
 up to 20, where the calls agree with Rust's; past that length, the sorts whose calls or order would not agree stop
 with a panic that names them, and their neighbours still agree."""
 
+import subprocess
+
 import pytest
 
-from tests.script_tools import judged_by_rustc
+from tests.script_tools import RUNNER, judged_by_rustc
 
 # The inputs of each length: sorted, reversed, all equal, random, and few distinct keys. Each element is a key with
 # its position, so that the order of ties can be seen.
@@ -94,4 +96,101 @@ def test_calls_as_rust_makes_them(sort, tmp_path):
 
 def test_the_own_order_of_a_type(tmp_path):
     ours, theirs = judged_by_rustc(OWN_ORDER, tmp_path)
+    assert ours == theirs
+
+
+# Past 20 elements: the sorts whose calls, or whose order of ties, would not be Rust's stop before any call, each
+# with the reason that the panic names. Each is given 30 elements; `before` is printed first, so that the panic is seen
+# to come at the sort.
+PROGRAM = """
+use std::cell::{Cell, RefCell};
+use std::cmp::Ordering;
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct Loud(i32);
+impl Ord for Loud {
+    fn cmp(&self, other: &Self) -> Ordering { self.0.cmp(&other.0) }
+}
+impl PartialOrd for Loud {
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> { note(self.0); Some(self.cmp(other)) }
+}
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct Coarse(i32, usize);
+impl Ord for Coarse {
+    fn cmp(&self, other: &Self) -> Ordering { (self.0 / 10).cmp(&(other.0 / 10)) }
+}
+impl PartialOrd for Coarse {
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> { Some(self.cmp(other)) }
+}
+fn note(n: i32) { if n < 0 { println!("{}", n); } }
+fn noisy(a: &i32, b: &i32) -> Ordering { println!("{} {}", a, b); a.cmp(b) }
+fn quiet(a: &i32, b: &i32) -> Ordering { b.cmp(a) }
+fn main() {
+    let mut v: Vec<i32> = (0..N).map(|i| (i * 7919 + 13) % 1000).collect();
+    let mut pairs: Vec<(i32, usize)> = (0..N as usize).map(|i| (((i * 31) % 7) as i32, i)).collect();
+    println!("before");
+    BODY
+    println!("{:?} {:?}", &v[..3], &pairs[..3]);
+}
+"""
+
+SEEN = {
+    "an assignment to a capture": ("sort_by", "let mut n = 0; v.sort_by(|a, b| { n += 1; a.cmp(b) });"),
+    "a push to a capture": ("sort_unstable_by", "let mut w = Vec::new(); v.sort_unstable_by(|a, b| { w.push(*a); a.cmp(b) });"),
+    "a print": ("sort_by_key", 'v.sort_by_key(|a| { println!("{}", a); *a });'),
+    "a Cell": ("sort_unstable_by_key", "let c = Cell::new(0); v.sort_unstable_by_key(|a| { c.set(c.get() + 1); *a });"),
+    "a RefCell": ("sort_by", "let r = RefCell::new(0); v.sort_by(|a, b| { *r.borrow_mut() += 1; a.cmp(b) });"),
+    "a function that prints, given": ("sort_by", "v.sort_by(noisy);"),
+    "a function that prints, called": ("sort_by", "v.sort_by(|a, b| noisy(b, a));"),
+    "an own partial_cmp that calls one that prints": ("sort", "let mut l: Vec<Loud> = v.iter().map(|&x| Loud(x)).collect(); l.sort();"),
+    "keys whose own partial_cmp calls one that prints": ("sort_by_key", "let mut l = v.clone(); l.sort_by_key(|&a| Loud(a));"),
+    "cached keys whose own partial_cmp calls one that prints": ("sort_by_cached_key", "v.sort_by_cached_key(|&a| Loud(a));"),
+    "a closure the call does not show": ("sort_by", "let f = |a: &i32, b: &i32| a.cmp(b); v.sort_by(f);"),
+}
+
+TIES = {
+    "key ties": ("sort_unstable_by_key", "pairs.sort_unstable_by_key(|p| p.0);"),
+    "closure ties": ("sort_unstable_by", "pairs.sort_unstable_by(|a, b| b.0.cmp(&a.0));"),
+    "own order ties": ("sort_unstable", "let mut c: Vec<Coarse> = v.iter().map(|&x| Coarse(x % 3 * 10 + x % 7, 0)).collect(); c.sort_unstable();"),
+    "signed zeros": ("sort_unstable_by", "let mut f: Vec<f64> = (0..N).map(|i| if i % 2 == 0 { 0.0 } else { -0.0 }).collect(); f.sort_unstable_by(|a, b| if a < b { Ordering::Less } else if a > b { Ordering::Greater } else { Ordering::Equal });"),
+}
+
+# What still agrees: the same sorts over 20 elements, whatever their closures do; pure closures, ties of equal values
+# and stable sorts with distinguishable ties over 1,000; a closure whose changes stay inside it; the key closure of
+# `sort_by_cached_key`, which is called once for each element whatever the length.
+AGREE = {
+    "pure closures": """v.sort_by(|a, b| b.cmp(a)); v.sort_by_key(|a| a % 100); v.sort_unstable_by(quiet);
+    pairs.sort_by(|a, b| b.0.cmp(&a.0));""",
+    "ties of equal values": """v.sort_unstable_by_key(|a| a % 10 * 1000 + a / 10); let mut w: Vec<i32> = v.iter().map(|a| a % 10).collect();
+    w.sort_unstable(); let mut s: Vec<String> = v.iter().map(|a| format!("{}", a % 7)).collect(); s.sort_unstable();
+    let mut d: Vec<(i32, char)> = v.iter().map(|a| (a % 5, 'x')).collect(); d.sort_unstable();
+    println!("{:?} {:?} {:?}", &w[..5], &s[..5], &d[..5]);""",
+    "stable ties": "pairs.sort_by_key(|p| p.0); pairs.sort_by(|a, b| b.0.cmp(&a.0)); pairs.sort();",
+    "changes inside the closure": "v.sort_by(|a, b| { let mut t = *a; t += 1; (t - 1).cmp(b) });",
+    "cached keys": """let mut k = 0; pairs.sort_by_cached_key(|p| { k += 1; println!("{}", p.1); p.0 }); println!("{}", k);""",
+    "own order of stable and distinct elements": """let mut l: Vec<Coarse> = (0..N).map(|i| Coarse(i * 37 % 100, i as usize)).collect();
+    l.sort(); println!("{:?}", &l[..4]);""",
+}
+
+
+def sorting(body, count):
+    return PROGRAM.replace("BODY", body).replace("N", str(count))
+
+
+@pytest.mark.parametrize("case", list(SEEN) + list(TIES))
+def test_what_cannot_agree_stops(case, tmp_path):
+    method, body = SEEN.get(case) or TIES[case]
+    # At 20 elements the calls and the order are Rust's.
+    ours, theirs = judged_by_rustc(sorting(body, 20), tmp_path)
+    assert ours == theirs
+
+    ours, theirs = judged_by_rustc(sorting(body, 30), tmp_path)
+    assert theirs[0] == 0 and ours == (101, "before\n")
+    stderr = subprocess.run([RUNNER, tmp_path / "script.kovra"], capture_output=True, text=True).stderr
+    reason = "eşit sayılan ama farklı" if case in TIES else "bu çağrılar görülür"
+    assert f"'{method}' 20 öğeden uzun listede" in stderr and reason in stderr
+
+
+@pytest.mark.parametrize("case", AGREE)
+def test_what_can_agree_still_does(case, tmp_path):
+    ours, theirs = judged_by_rustc(sorting(AGREE[case], 1000), tmp_path)
     assert ours == theirs

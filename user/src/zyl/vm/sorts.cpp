@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -19,10 +20,38 @@ namespace {
 
 constexpr size_t SHORT_LIST = 20;
 
-// What the compiler says of the closure or of the elements' own `partial_cmp` in the hint of the call: why its calls
-// can be seen, after a '!' that no type's name begins with; nothing when they cannot.
-std::string_view seen_calls(const Call& call) {
+// What the compiler found, in the hint of the call, of the calls that a sort past `SHORT_LIST` would make: after a
+// '!', why those of its closure could be seen; after a '?', lines of a type and why the calls of its own
+// `partial_cmp` could be, for each type whose could. Neither begins a type's name.
+std::string_view seen_closure(const Call& call) {
     return call.hint.starts_with('!') ? call.hint.substr(1) : std::string_view();
+}
+
+std::optional<base::TextPair> seen_order(const Call& call, const V& compared) {
+    const V& value = deref(compared);
+    if (!call.hint.starts_with('?') || !value.has_named_type())
+        return std::nullopt;
+    const std::string_view type = call.vm.types()[value.shape().type()].name;
+    for (std::string_view rest = call.hint.substr(1); !rest.empty();) {
+        const auto [line, after] = base::split_once(rest, "\n").value_or(base::TextPair(rest, ""));
+        if (const auto entry = base::split_once(line, "\t"); entry && entry->first == type)
+            return entry;
+        rest = after;
+    }
+    return std::nullopt;
+}
+
+// Past `SHORT_LIST`, before any call that could be seen.
+Result<void> check_seen(const Call& call, const V* compared) {
+    if (!seen_closure(call).empty())
+        return panic(base::format("'{}' {} öğeden uzun listede kapanışı Rust'ınkinden başka sırada ve sayıda "
+                                  "çağırır; bu çağrılar görülür: {}",
+                                  call.name, SHORT_LIST, seen_closure(call)));
+    if (const auto own = compared ? seen_order(call, *compared) : std::nullopt)
+        return panic(base::format("'{}' {} öğeden uzun listede '{}::partial_cmp' yöntemini Rust'ınkinden başka "
+                                  "sırada ve sayıda çağırır; bu çağrılar görülür: {}",
+                                  call.name, SHORT_LIST, own->first, own->second));
+    return {};
 }
 
 // How Rust orders two values of `Ord`: by the type's own `partial_cmp` when it has one, else field by field.
@@ -56,6 +85,14 @@ Result<bool> identical(const V& wrapped_left, const V& wrapped_right) {
             return false;
     }
     return true;
+}
+
+// The sort that keeps the order of ties, which an unstable sort's panic points to.
+std::string stable_twin(std::string_view name) {
+    std::string stable(name);
+    if (const size_t found = stable.find("_unstable"); found != stable.npos)
+        stable.erase(found, std::string_view("_unstable").size());
+    return stable;
 }
 
 struct Sorting {
@@ -93,9 +130,9 @@ struct Sorting {
                 const Order order = TRY((*this)(scratch[left], values[right]));
                 take_right = order == Order::Greater;
                 if (watch_ties && order == Order::Equal && !TRY(identical(scratch[left], values[right])))
-                    return panic(base::format("'{}' eşit sayılan ama farklı öğelerin sırasını Rust'ınki gibi veremez "
-                                              "({} öğeden uzun listede; kararlı sıralama aynı sırayı verir)",
-                                              call.name, SHORT_LIST));
+                    return panic(base::format("'{}' {} öğeden uzun listede eşit sayılan ama farklı öğelerin sırasını "
+                                              "Rust'ınki gibi veremez; bu sırayı '{}' belirler",
+                                              call.name, SHORT_LIST, stable_twin(call.name)));
             }
             values[merged] = std::move(take_right ? values[right++] : scratch[left++]);
         }
@@ -114,12 +151,10 @@ bool is_unstable(const Call& call) {
     return call.name.contains("unstable");
 }
 
-// Of numbers, characters and strings, a tie is of equal values.
+// Of numbers, characters and strings, a tie is of equal values. A list holds one type.
 bool ties_are_identical(std::span<const V> values) {
-    return std::ranges::all_of(values, [](const V& wrapped) {
-        const V& value = deref(wrapped);
-        return value.is_int() || value.is(V::Str) || value.is(V::Char) || value.is(V::Bool);
-    });
+    const V& value = values.empty() ? Call::NOTHING : deref(values.front());
+    return value.is_int() || value.is(V::Str) || value.is(V::Char) || value.is(V::Bool) || values.empty();
 }
 
 // Of the elements' own `partial_cmp`, only the first element is asked: a list holds one type.
@@ -131,10 +166,12 @@ template <Comparison compare>
 Result<V> sort(const Call& call) {
     std::vector<V> values(std::from_range, call.self.list().view());
     const bool calls_script = compare != natural_order || has_own_order(call, values);
-    if (values.size() > SHORT_LIST && calls_script && !seen_calls(call).empty())
-        return panic(base::format("'{}' {} öğeden uzun listede karşılaştırmaları Rust'ınki gibi yapamaz ve onları "
-                                  "izleyen bir kapanışın sayısı, sırası başka olur: {}",
-                                  call.name, SHORT_LIST, seen_calls(call)));
+    if (values.size() > SHORT_LIST && calls_script) {
+        // A key's type is known from a key; where the key closure's calls could be seen, none is made.
+        const bool keyed = compare == by_key && seen_closure(call).empty() && call.hint.starts_with('?');
+        const V key = keyed ? TRY(call.apply(values.front())) : V();
+        TRY(check_seen(call, compare == natural_order ? &values.front() : keyed ? &key : nullptr));
+    }
     const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
     const Comparison order = compare == natural_order ? own_order : compare;
     TRY((Sorting{call, order, watch_ties && values.size() > SHORT_LIST}(values)));
@@ -170,10 +207,9 @@ Result<V> sort_by_cached_key(const Call& call) {
         pair.fields()[1] = size_value(position);
         keyed.push_back(std::move(pair));
     }
-    if (elements.size() > SHORT_LIST && has_own_order(call, keyed.front().fields().first(1)) &&
-        !seen_calls(call).empty())
-        return panic(base::format("'{}' {} öğeden uzun listede anahtarları Rust'ınki gibi karşılaştıramaz: {}",
-                                  call.name, SHORT_LIST, seen_calls(call)));
+    // The key closure is called as Rust's is, whatever the length; the keys' own order may not be.
+    if (elements.size() > SHORT_LIST && seen_order(call, keyed.front().fields()[0]))
+        TRY(check_seen(call, &keyed.front().fields()[0]));
     const Comparison keys = [](const Call& call, const V& left, const V& right) {
         return own_order(call, left.fields()[0], right.fields()[0]);
     };

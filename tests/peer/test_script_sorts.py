@@ -105,6 +105,11 @@ def test_the_own_order_of_a_type(tmp_path):
 PROGRAM = """
 use std::cell::{Cell, RefCell};
 use std::cmp::Ordering;
+use std::fmt::Write;
+struct Counter(i32);
+impl Counter {
+    fn bump(&mut self) { self.0 += 1; }
+}
 #[derive(Debug, Clone, PartialEq, Eq)]
 struct Loud(i32);
 impl Ord for Loud {
@@ -144,6 +149,10 @@ SEEN = {
     "an own partial_cmp that calls one that prints": ("sort", "let mut l: Vec<Loud> = v.iter().map(|&x| Loud(x)).collect(); l.sort();"),
     "keys whose own partial_cmp calls one that prints": ("sort_by_key", "let mut l = v.clone(); l.sort_by_key(|&a| Loud(a));"),
     "cached keys whose own partial_cmp calls one that prints": ("sort_by_cached_key", "v.sort_by_cached_key(|&a| Loud(a));"),
+    "a method of the program's that changes a capture": ("sort_by", "let mut c = Counter(0); v.sort_by(|a, b| { c.bump(); a.cmp(b) });"),
+    "a write! to a capture": ("sort_by_key", 'let mut out = String::new(); v.sort_by_key(|a| { write!(out, "{}", a).unwrap(); *a });'),
+    "a nested function that prints": ("sort_by_key", 'fn inner(a: &i32) -> i32 { println!("{}", a); *a } v.sort_by_key(|a| inner(a));'),
+    "a captured closure": ("sort_by", "let mut n = 0; let mut bump = || n += 1; v.sort_by(|a, b| { bump(); a.cmp(b) });"),
     "a closure the call does not show": ("sort_by", "let f = |a: &i32, b: &i32| a.cmp(b); v.sort_by(f);"),
 }
 

@@ -66,6 +66,8 @@ impl PartialOrd for Job {
         Some(self.cmp(other))
     }
 }
+#[derive(Debug, PartialEq, Eq, PartialOrd, Ord, Clone)]
+struct Wrapped { job: Job, tag: u8 }
 fn main() {
     for n in [0, 1, 2, 5, 20] {
         let jobs: Vec<Job> = (0..n).map(|i| Job { priority: (i * 7 % 4) as i32, name: format!("j{}", i) }).collect();
@@ -81,6 +83,21 @@ fn main() {
             println!("{:?}", v.iter().map(|j| &j.name[..]).collect::<Vec<_>>());
         }
     }
+    // A part with an order of its own is ordered by it, in a tuple, an Option, a list and a derived order.
+    let jobs: Vec<Job> = (0..6).map(|i| Job { priority: (i * 5 % 3) as i32, name: format!("k{}", i) }).collect();
+    let mut tuples: Vec<(Job, i32)> = jobs.iter().map(|j| (j.clone(), -j.priority)).collect();
+    tuples.sort();
+    let mut options: Vec<Option<Job>> = jobs.iter().map(|j| Some(j.clone())).collect();
+    options.push(None);
+    options.sort_unstable();
+    let mut lists: Vec<Vec<Job>> = jobs.chunks(2).map(|c| c.to_vec()).collect();
+    lists.sort();
+    let mut wrapped: Vec<Wrapped> = jobs.iter().map(|j| Wrapped { job: j.clone(), tag: 1 }).collect();
+    wrapped.sort_by_key(|w| w.clone());
+    println!("{:?}", tuples.iter().map(|t| t.1).collect::<Vec<_>>());
+    println!("{:?}", options.iter().map(|o| o.as_ref().map(|j| j.priority)).collect::<Vec<_>>());
+    println!("{:?}", lists.iter().map(|l| l.len()).collect::<Vec<_>>());
+    println!("{:?}", wrapped.iter().map(|w| &w.job.name[..]).collect::<Vec<_>>());
     let mut words = vec!["kiraz", "elma", "armut", "elma", "ayva"];
     words.sort_unstable();
     println!("{:?}", words);
@@ -153,6 +170,7 @@ SEEN = {
     "a write! to a capture": ("sort_by_key", 'let mut out = String::new(); v.sort_by_key(|a| { write!(out, "{}", a).unwrap(); *a });'),
     "a nested function that prints": ("sort_by_key", 'fn inner(a: &i32) -> i32 { println!("{}", a); *a } v.sort_by_key(|a| inner(a));'),
     "a captured closure": ("sort_by", "let mut n = 0; let mut bump = || n += 1; v.sort_by(|a, b| { bump(); a.cmp(b) });"),
+    "an own partial_cmp inside a tuple": ("sort", "let mut l: Vec<(Loud, i32)> = v.iter().map(|&x| (Loud(x), 1)).collect(); l.sort();"),
     "a closure the call does not show": ("sort_by", "let f = |a: &i32, b: &i32| a.cmp(b); v.sort_by(f);"),
 }
 

@@ -27,16 +27,33 @@ std::string_view seen_closure(const Call& call) {
     return call.hint.starts_with('!') ? call.hint.substr(1) : std::string_view();
 }
 
+// What a tuple, a list, a struct or an enum holds, in order.
+std::span<const V> parts(const V& value) {
+    return value.is(V::List) ? value.list().view() : value.fields();
+}
+
+bool is_composite(const V& value) {
+    return value.is(V::List) || value.is(V::Tuple) || value.has_named_type();
+}
+
+// Of the types that a value holds at any depth, the first whose own `partial_cmp` a comparison would call where the
+// program could see it, and why.
 std::optional<base::TextPair> seen_order(const Call& call, const V& compared) {
     const V& value = deref(compared);
-    if (!call.hint.starts_with('?') || !value.has_named_type())
+    if (!call.hint.starts_with('?') || !is_composite(value))
         return std::nullopt;
-    const std::string_view type = call.vm.types()[value.shape().type()].name;
-    for (std::string_view rest = call.hint.substr(1); !rest.empty();) {
-        const auto [line, after] = base::split_once(rest, "\n").value_or(base::TextPair(rest, ""));
-        if (const auto entry = base::split_once(line, "\t"); entry && entry->first == type)
-            return entry;
-        rest = after;
+    if (value.has_named_type()) {
+        const std::string_view type = call.vm.types()[value.shape().type()].name;
+        for (std::string_view rest = call.hint.substr(1); !rest.empty();) {
+            const auto [line, after] = base::split_once(rest, "\n").value_or(base::TextPair(rest, ""));
+            if (const auto entry = base::split_once(line, "\t"); entry && entry->first == type)
+                return entry;
+            rest = after;
+        }
+    }
+    for (const V& part : parts(value)) {
+        if (const auto found = seen_order(call, part))
+            return found;
     }
     return std::nullopt;
 }
@@ -54,11 +71,28 @@ Result<void> check_seen(const Call& call, const V* compared) {
     return {};
 }
 
-// How Rust orders two values of `Ord`: by the type's own `partial_cmp` when it has one, else field by field.
-Result<Order> own_order(const Call& call, const V& left, const V& right) {
+// How Rust orders two values of `Ord`: by the type's own `partial_cmp` where it has one, and a tuple, a list or a
+// derived order part by part, each as this orders it, so that a part with an order of its own is ordered by that.
+Result<Order> own_order(const Call& call, const V& wrapped_left, const V& wrapped_right) {
+    if (!call.vm.has_own_orders())
+        return cmp(wrapped_left, wrapped_right);
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
     if (const auto own = TRY(call.vm.own_order(left, right)))
         return *own;
-    return cmp(left, right);
+    if (!is_composite(left) || left.kind() != right.kind() || left.shape().variant() != right.shape().variant())
+        return cmp(left, right);
+
+    const Descent descent;
+    TRY(descent.check());
+    for (size_t position = 0; position < std::min(parts(left).size(), parts(right).size()); ++position) {
+        if (const Order order = TRY(own_order(call, parts(left)[position], parts(right)[position]));
+            order != Order::Equal)
+            return order;
+    }
+    return parts(left).size() < parts(right).size()   ? Order::Less
+           : parts(left).size() > parts(right).size() ? Order::Greater
+                                                      : Order::Equal;
 }
 
 Result<Order> by_key(const Call& call, const V& left, const V& right) {
@@ -74,12 +108,12 @@ Result<bool> identical(const V& wrapped_left, const V& wrapped_right) {
     if (left.is_float() && right.is_float())
         return left.float_type() == right.float_type() &&
                std::bit_cast<uint64_t>(left.real()) == std::bit_cast<uint64_t>(right.real());
-    const bool composite = left.is(V::List) || left.is(V::Tuple) || left.has_named_type();
-    if (!composite || !left.shape().matches(right.shape()))
+    if (!is_composite(left) || !left.shape().matches(right.shape()))
         return eq(left, right);
-    const auto parts = [](const V& value) { return value.is(V::List) ? value.list().view() : value.fields(); };
     if (parts(left).size() != parts(right).size())
         return false;
+    const Descent descent;
+    TRY(descent.check());
     for (size_t position = 0; position < parts(left).size(); ++position) {
         if (!TRY(identical(parts(left)[position], parts(right)[position])))
             return false;
@@ -165,13 +199,13 @@ bool has_own_order(const Call& call, std::span<const V> values) {
 template <Comparison compare>
 Result<V> sort(const Call& call) {
     std::vector<V> values(std::from_range, call.self.list().view());
-    const bool calls_script = compare != natural_order || has_own_order(call, values);
-    if (values.size() > SHORT_LIST && calls_script) {
-        // A key's type is known from a key; where the key closure's calls could be seen, none is made.
+    if (values.size() > SHORT_LIST) {
+        // A key's types are known from a key; where the key closure's calls could be seen, none is made.
         const bool keyed = compare == by_key && seen_closure(call).empty() && call.hint.starts_with('?');
         const V key = keyed ? TRY(call.apply(values.front())) : V();
         TRY(check_seen(call, compare == natural_order ? &values.front() : keyed ? &key : nullptr));
     }
+    const bool calls_script = compare != natural_order || has_own_order(call, values);
     const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
     const Comparison order = compare == natural_order ? own_order : compare;
     TRY((Sorting{call, order, watch_ties && values.size() > SHORT_LIST}(values)));

@@ -73,9 +73,7 @@ Result<void> check_seen(const Call& call, const V* compared) {
 
 // How Rust orders two values of `Ord`: by the type's own `partial_cmp` where it has one, and a tuple, a list or a
 // derived order part by part, each as this orders it, so that a part with an order of its own is ordered by that.
-Result<Order> own_order(const Call& call, const V& wrapped_left, const V& wrapped_right) {
-    if (!call.vm.has_own_orders())
-        return cmp(wrapped_left, wrapped_right);
+Result<Order> own_parts_order(const Call& call, const V& wrapped_left, const V& wrapped_right) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (const auto own = TRY(call.vm.own_order(left, right)))
@@ -86,7 +84,7 @@ Result<Order> own_order(const Call& call, const V& wrapped_left, const V& wrappe
     const Descent descent;
     TRY(descent.check());
     for (size_t position = 0; position < std::min(parts(left).size(), parts(right).size()); ++position) {
-        if (const Order order = TRY(own_order(call, parts(left)[position], parts(right)[position]));
+        if (const Order order = TRY(own_parts_order(call, parts(left)[position], parts(right)[position]));
             order != Order::Equal)
             return order;
     }
@@ -95,9 +93,23 @@ Result<Order> own_order(const Call& call, const V& wrapped_left, const V& wrappe
                                                       : Order::Equal;
 }
 
+// As `natural_order`, within reach of the inliner.
+Result<Order> machine_order(const Call&, const V& left, const V& right) {
+    return cmp(left, right);
+}
+
+Result<Order> own_order(const Call& call, const V& left, const V& right) {
+    return call.vm.has_own_orders() ? own_parts_order(call, left, right) : cmp(left, right);
+}
+
 Result<Order> by_key(const Call& call, const V& left, const V& right) {
     const V left_key = TRY(call.apply(left));
     return own_order(call, left_key, TRY(call.apply(right)));
+}
+
+// Of a key and its element's position, as `sort_by_cached_key` sorts them.
+Result<Order> by_cached_key(const Call& call, const V& left, const V& right) {
+    return own_order(call, left.fields()[0], right.fields()[0]);
 }
 
 // Whether two values cannot be told apart, so that no sort can show which of them came first. Floats go by their
@@ -129,9 +141,9 @@ std::string stable_twin(std::string_view name) {
     return stable;
 }
 
+template <Comparison compare>
 struct Sorting {
     const Call& call;
-    Comparison compare;
     bool watch_ties; // an unstable sort past `SHORT_LIST`, of elements that may tie without being identical
 
     Result<Order> operator()(const V& left, const V& right) const { return compare(call, left, right); }
@@ -207,8 +219,13 @@ Result<V> sort(const Call& call) {
     }
     const bool calls_script = compare != natural_order || has_own_order(call, values);
     const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
-    const Comparison order = compare == natural_order ? own_order : compare;
-    TRY((Sorting{call, order, watch_ties && values.size() > SHORT_LIST}(values)));
+    // A program without an order of its own, as most are, sorts `Ord` values as the machine orders them.
+    constexpr Comparison order = compare == natural_order ? own_order : compare;
+    const bool ties = watch_ties && values.size() > SHORT_LIST;
+    if (compare == natural_order && !call.vm.has_own_orders())
+        TRY(Sorting<machine_order>{call, ties}(values));
+    else
+        TRY(Sorting<order>{call, ties}(values));
     call.self.list() = Items(std::move(values));
     return V();
 }
@@ -244,10 +261,7 @@ Result<V> sort_by_cached_key(const Call& call) {
     // The key closure is called as Rust's is, whatever the length; the keys' own order may not be.
     if (elements.size() > SHORT_LIST && seen_order(call, keyed.front().fields()[0]))
         TRY(check_seen(call, &keyed.front().fields()[0]));
-    const Comparison keys = [](const Call& call, const V& left, const V& right) {
-        return own_order(call, left.fields()[0], right.fields()[0]);
-    };
-    TRY((Sorting{call, keys, false}(keyed)));
+    TRY(Sorting<by_cached_key>{call, false}(keyed));
     std::vector<V> sorted;
     sorted.reserve(keyed.size());
     for (const V& pair : keyed)

@@ -184,8 +184,10 @@ struct Scan {
 } // namespace
 
 const std::string* SeenCalls::of(std::string_view callee) const {
-    const auto found = callee.starts_with('.') ? methods.find(callee.substr(1)) : functions.find(callee);
-    return found == (callee.starts_with('.') ? methods.end() : functions.end()) ? nullptr : &found->second;
+    const bool method = callee.starts_with('.');
+    const ByName<std::string>& table = method ? methods : functions;
+    const auto found = table.find(method ? callee.substr(1) : callee);
+    return found == table.end() ? nullptr : &found->second;
 }
 
 void Compiler::learn_seen_calls() {

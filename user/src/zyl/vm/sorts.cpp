@@ -38,7 +38,7 @@ bool is_composite(const V& value) {
 
 // Of the types that a value holds at any depth, the first whose own `partial_cmp` a comparison would call where the
 // program could see it, and why.
-std::optional<base::TextPair> seen_order(const Call& call, const V& compared) {
+Result<std::optional<base::TextPair>> seen_order(const Call& call, const V& compared) {
     const V& value = deref(compared);
     if (!call.hint.starts_with('?') || !is_composite(value))
         return std::nullopt;
@@ -51,8 +51,10 @@ std::optional<base::TextPair> seen_order(const Call& call, const V& compared) {
             rest = after;
         }
     }
+    const Descent descent;
+    TRY(descent.check());
     for (const V& part : parts(value)) {
-        if (const auto found = seen_order(call, part))
+        if (const auto found = TRY(seen_order(call, part)))
             return found;
     }
     return std::nullopt;
@@ -64,7 +66,7 @@ Result<void> check_seen(const Call& call, const V* compared) {
         return panic(base::format("'{}' {} öğeden uzun listede kapanışı Rust'ınkinden başka sırada ve sayıda "
                                   "çağırır; bu çağrılar görülür: {}",
                                   call.name, SHORT_LIST, seen_closure(call)));
-    if (const auto own = compared ? seen_order(call, *compared) : std::nullopt)
+    if (const auto own = compared ? TRY(seen_order(call, *compared)) : std::nullopt)
         return panic(base::format("'{}' {} öğeden uzun listede '{}::partial_cmp' yöntemini Rust'ınkinden başka "
                                   "sırada ve sayıda çağırır; bu çağrılar görülür: {}",
                                   call.name, SHORT_LIST, own->first, own->second));
@@ -247,7 +249,8 @@ Result<V> sort_by_key(const Call& call) {
 // Each key once, in the order of the elements, then the keys sorted with their positions: what Rust does, whose
 // order of equal keys is that of their elements.
 Result<V> sort_by_cached_key(const Call& call) {
-    const std::span<const V> elements = call.self.list().view();
+    // A copy, for the key closure may change the list.
+    const std::vector<V> elements(std::from_range, call.self.list().view());
     if (elements.size() < 2)
         return V();
     std::vector<V> keyed;
@@ -259,7 +262,7 @@ Result<V> sort_by_cached_key(const Call& call) {
         keyed.push_back(std::move(pair));
     }
     // The key closure is called as Rust's is, whatever the length; the keys' own order may not be.
-    if (elements.size() > SHORT_LIST && seen_order(call, keyed.front().fields()[0]))
+    if (elements.size() > SHORT_LIST)
         TRY(check_seen(call, &keyed.front().fields()[0]));
     TRY(Sorting<by_cached_key>{call, false}(keyed));
     std::vector<V> sorted;

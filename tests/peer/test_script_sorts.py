@@ -221,3 +221,17 @@ def test_what_cannot_agree_stops(case, tmp_path):
 def test_what_can_agree_still_does(case, tmp_path):
     ours, theirs = judged_by_rustc(sorting(AGREE[case], 1000), tmp_path)
     assert ours == theirs
+
+
+# Past 20 elements Rust's sort stops where it finds that the comparison contradicts itself, which it finds at some
+# lengths only; this one stops wherever its result is out of order by the comparison, whose order Rust's would not
+# have given.
+def test_a_comparison_that_contradicts_itself(tmp_path):
+    body = "pairs.sort_by(|a, b| (a.1 % 3).cmp(&(b.0 as usize % 2)));"
+    for count in (20, 21):
+        ours, theirs = judged_by_rustc(sorting(body, count), tmp_path)
+        assert ours == theirs
+    ours, theirs = judged_by_rustc(sorting(body, 1000), tmp_path)
+    assert ours == (101, "before\n")
+    stderr = subprocess.run([RUNNER, tmp_path / "script.kovra"], capture_output=True, text=True).stderr
+    assert "'sort_by' karşılaştırması tutarlı bir tam sıra değil" in stderr

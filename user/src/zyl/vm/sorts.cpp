@@ -146,7 +146,8 @@ std::string stable_twin(std::string_view name) {
 template <Comparison compare>
 struct Sorting {
     const Call& call;
-    bool watch_ties; // an unstable sort past `SHORT_LIST`, of elements that may tie without being identical
+    bool watch_ties;  // an unstable sort past `SHORT_LIST`, of elements that may tie without being identical
+    bool check_order; // a comparison of the program's past `SHORT_LIST`, which may contradict itself
 
     Result<Order> operator()(const V& left, const V& right) const { return compare(call, left, right); }
 
@@ -187,11 +188,22 @@ struct Sorting {
         return {};
     }
 
+    // Rust's sorts stop where they find that the order contradicts itself, which they find where ours cannot: past
+    // `SHORT_LIST`, a result that is not in order by the comparison stops too.
+    Result<void> in_order(std::span<const V> values) const {
+        for (size_t next = 1; next < values.size(); ++next) {
+            if (TRY((*this)(values[next], values[next - 1])) == Order::Less)
+                return panic(base::format("'{}' karşılaştırması tutarlı bir tam sıra değil", call.name));
+        }
+        return {};
+    }
+
     Result<void> operator()(std::span<V> values) const {
         if (values.size() <= SHORT_LIST)
             return insert_each(values);
         std::vector<V> scratch(values.size() / 2);
-        return merge(values, scratch);
+        TRY(merge(values, scratch));
+        return check_order ? in_order(values) : Result<void>();
     }
 };
 
@@ -225,9 +237,9 @@ Result<V> sort(const Call& call) {
     constexpr Comparison order = compare == natural_order ? own_order : compare;
     const bool ties = watch_ties && values.size() > SHORT_LIST;
     if (compare == natural_order && !call.vm.has_own_orders())
-        TRY(Sorting<machine_order>{call, ties}(values));
+        TRY(Sorting<machine_order>{call, ties, false}(values));
     else
-        TRY(Sorting<order>{call, ties}(values));
+        TRY(Sorting<order>{call, ties, compare == closure_order || call.vm.has_own_orders()}(values));
     call.self.list() = Items(std::move(values));
     return V();
 }
@@ -264,7 +276,7 @@ Result<V> sort_by_cached_key(const Call& call) {
     // The key closure is called as Rust's is, whatever the length; the keys' own order may not be.
     if (elements.size() > SHORT_LIST)
         TRY(check_seen(call, &keyed.front().fields()[0]));
-    TRY(Sorting<by_cached_key>{call, false}(keyed));
+    TRY(Sorting<by_cached_key>{call, false, call.vm.has_own_orders()}(keyed));
     std::vector<V> sorted;
     sorted.reserve(keyed.size());
     for (const V& pair : keyed)

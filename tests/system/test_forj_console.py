@@ -11,13 +11,14 @@ from tools import qemu
 from tools.disk import MIB
 from tools.volumes import Fat32
 
-# At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value.
+# At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value. The sort
+# is short enough for its calls to be Rust's, which a closure that prints may see; its first compares 1 with 0.
 DEEP_CALLS = """
 struct Level(i64);
 impl Display for Level {
     fn fmt(&self, f: &mut Formatter) {
-        let mut order: Vec<i64> = (0..64).collect();
-        order.sort_by(|a, b| { if a == 0 && b == 1 { descend(self.0 - 3); } a.cmp(&b) });
+        let mut order: Vec<i64> = (0..16).collect();
+        order.sort_by(|a, b| { if a == 1 && b == 0 { descend(self.0 - 3); } a.cmp(&b) });
     }
 }
 fn chain(length: i64) { (0..length).fold(None, |rest, n| Some((n, rest))) }

@@ -12,7 +12,8 @@ from tools.disk import MIB
 from tools.volumes import Fat32
 
 # At the depth limit, with a sort and a `fmt` on the native stack at every level, and then the deepest value: a list of
-# the program's own enum, 2,000 levels deep, and before that one of 300,000 that is freed.
+# the program's own enum, 2,000 levels deep, and before that one of 300,000 that is freed. The sort is short enough for
+# its calls to be Rust's, which a closure that prints may see; its first compares 1 with 0.
 DEEP_CALLS = """use std::fmt::{self, Display, Formatter};
 
 #[derive(Clone, Debug)]
@@ -20,8 +21,8 @@ enum L { Nil, Cons(i64, Box<L>) }
 struct Level(i64);
 impl Display for Level {
     fn fmt(&self, f: &mut Formatter) -> fmt::Result {
-        let mut order: Vec<i64> = (0..64).collect();
-        order.sort_by(|a, b| { if *a == 0 && *b == 1 { descend(self.0 - 3); } a.cmp(b) });
+        let mut order: Vec<i64> = (0..16).collect();
+        order.sort_by(|a, b| { if *a == 1 && *b == 0 { descend(self.0 - 3); } a.cmp(b) });
         write!(f, "{}", order.len())
     }
 }

@@ -208,9 +208,18 @@ TEST(Library, Lists) {
          "for _ in 0..20 { it = it.map(|x| x); } it.map(|x| f(x - 1) + 1).sum() } f(120)",
          "! değer çok derin iç içe"},
         {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }).collect::<Vec<_>>())", "15[5, 2]"},
-        {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "123132[1, 2, 3]"},
+        {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "132321[1, 2, 3]"},
         {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()",
          "1225"},
+        // What rustc cannot judge: a sort past 20 elements whose closure reads input or calls the system stops.
+        {"let mut v: Vec<i64> = (0..30).collect(); v.sort_by_key(|x| { kovra::random(6); *x }); v.len()",
+         "! 'sort_by_key' 20 öğeden uzun listede kapanışı Rust'ınkinden başka sırada ve sayıda çağırır; bu çağrılar "
+         "görülür: kapanış kovra:: işlevi çağırıyor"},
+        {"let mut v: Vec<i64> = (0..21).collect(); v.sort_by(|a, b| { let mut s = String::new(); "
+         "io::stdin().read_line(&mut s).unwrap(); a.cmp(b) }); v.len()",
+         "! 'sort_by' 20 öğeden uzun listede kapanışı Rust'ınkinden başka sırada ve sayıda çağırır; bu çağrılar "
+         "görülür: kapanış girdi okuyor"},
+        {"let mut v: Vec<i64> = (0..20).collect(); v.sort_by_key(|x| { kovra::random(6); -x }); v[0]", "19"},
     });
 }
 

@@ -828,4 +828,8 @@ void Compiler::release_dropped(const Segments& path, std::span<const Expr> argum
     emit(Op::Store, local->slot);
 }
 
+bool changes_receiver(std::string_view method) {
+    return std::ranges::contains(CHANGING_METHODS, method);
+}
+
 } // namespace kovra::zyl::compiler

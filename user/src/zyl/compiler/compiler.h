@@ -137,6 +137,20 @@ struct FnState {
     std::span<const parser::Expr> moved_arguments;
 };
 
+// effects.cpp: why the calls of the program's functions could be seen, by name ("Type::name" for a method) and, of
+// methods, by the method's name alone.
+struct SeenCalls {
+    ByName<std::string> functions;
+    ByName<std::string> methods;
+    Names changing_methods; // the program's that take `&mut self`
+
+    // Of a function's path, or of a method as ".name"; null where its calls cannot be seen.
+    const std::string* of(std::string_view callee) const;
+};
+
+// Whether a method of the library changes what it is called on, of whatever kind that is (blocks.cpp).
+bool changes_receiver(std::string_view method);
+
 class Compiler {
 public:
     // `releases` tells whether the source may make a RefCell's guard (below).
@@ -169,6 +183,12 @@ private:
         std::optional<parser::Type> type{}; // as declared, which its value has wherever it is used
         bool expanding = false;
     };
+
+    // effects.cpp: a sort whose calls the program could see past the length where they are Rust's is told so in the
+    // hint of its call, for the machine to stop it there.
+    void learn_seen_calls();
+    std::string seen_closure(const Expr& given) const;
+    std::string sort_hint(const Expr::MethodCall& call) const;
 
     // compiler.cpp
     void register_enum(code::TypeDef type);
@@ -507,6 +527,7 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
+    SeenCalls seen_calls;
     uint32_t closure_count = 0;
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a
     // closure among them takes those as a `for` over them does, the element itself and not a copy.

@@ -143,7 +143,7 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "contains", "push", "push_back", "push_front", "pop", "pop_back", "pop_front", "first", "last", "front", "back",
     "first_mut", "last_mut", "swap_remove", "swap", "truncate", "resize", "extend", "extend_from_slice", "append",
     "retain", "sort_by_key", "sort_unstable_by_key", "sort_by", "sort_unstable_by", "windows", "chunks", "split_at",
-    "fill", "starts_with", "ends_with", "binary_search", "concat", "join", "clear",
+    "fill", "starts_with", "ends_with", "binary_search", "concat", "join", "clear", "sort_by_cached_key",
     // Option, Result and a map's entry
     "unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else", "is_some", "is_none", "is_ok", "is_err",
     "as_ref", "as_mut", "as_deref", "or", "or_else", "map_err", "and_then", "ok", "err", "ok_or", "ok_or_else",
@@ -1525,7 +1525,9 @@ private:
                 unify(each, items(argument(0)));
                 return NOTHING;
             }
-            if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key") && count == 1) {
+            if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key" ||
+                 method == "sort_by_cached_key") &&
+                count == 1) {
                 apply(call.args[0], std::array{each});
                 return NOTHING;
             }

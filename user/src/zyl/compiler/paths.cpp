@@ -517,7 +517,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     args_given_borrows = enclosing_borrows;
     fn_state.moved_arguments = outer;
 
-    const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
+    const std::string hint = call.turbofish ? std::string(call.turbofish->name()) : sort_hint(call);
     emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
     keep_guard(call);
     move_guards(call.args);

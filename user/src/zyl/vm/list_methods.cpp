@@ -179,40 +179,6 @@ Result<V> retain(const Call& call) {
     return V();
 }
 
-// A merge sort: stable, and safe with a comparison that contradicts itself. Scripts can see the order of its calls.
-template <Comparison compare>
-Result<void> merge_sort(const Call& call, std::span<V> values, std::span<V> scratch) {
-    if (values.size() < 2)
-        return {};
-
-    const size_t half = values.size() / 2;
-    TRY(merge_sort<compare>(call, values.first(half), scratch));
-    TRY(merge_sort<compare>(call, values.subspan(half), scratch));
-
-    std::ranges::move(values.first(half), scratch.begin());
-    for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
-        const bool take_right =
-            right < values.size() && TRY(compare(call, scratch[left], values[right])) == Order::Greater;
-        values[merged] = std::move(take_right ? values[right++] : scratch[left++]);
-    }
-    return {};
-}
-
-template <Comparison compare>
-Result<V> sort(const Call& call) {
-    std::vector<V> values(std::from_range, list(call).view());
-    std::vector<V> scratch(values.size() / 2);
-    TRY(merge_sort<compare>(call, values, scratch));
-    list(call) = Items(std::move(values));
-    return V();
-}
-
-// Keys are not remembered.
-Result<Order> by_key(const Call& call, const V& left, const V& right) {
-    const V left_key = TRY(call.apply(left));
-    return cmp(left_key, TRY(call.apply(right)));
-}
-
 constexpr Native LIST_QUERIES[] = {
     {"len count", [](const Call& call) { return size_value(list(call).size()); }},
     {"is_empty", [](const Call& call) { return list(call).empty(); }},
@@ -249,9 +215,10 @@ constexpr Native LIST_CHANGES[] = {
     {"fill", fill},
     {"dedup", dedup},
     {"retain", retain},
-    {"sort sort_unstable", sort<natural_order>},
-    {"sort_by sort_unstable_by", sort<closure_order>},
-    {"sort_by_key sort_unstable_by_key", sort<by_key>},
+    {"sort sort_unstable", sort_naturally},
+    {"sort_by sort_unstable_by", sort_by_closure},
+    {"sort_by_key sort_unstable_by_key", sort_by_key},
+    {"sort_by_cached_key", sort_by_cached_key},
     {"concat_strings", [](const Call&) {}},
 };
 

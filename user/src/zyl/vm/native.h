@@ -193,4 +193,10 @@ using Comparison = Result<Order> (*)(const Call&, const V& left, const V& right)
 Result<Order> natural_order(const Call& call, const V& left, const V& right);
 Result<Order> closure_order(const Call& call, const V& left, const V& right);
 
+// The sorts of a list (sorts.cpp).
+Result<V> sort_naturally(const Call& call);
+Result<V> sort_by_closure(const Call& call);
+Result<V> sort_by_key(const Call& call);
+Result<V> sort_by_cached_key(const Call& call);
+
 } // namespace kovra::zyl::vm

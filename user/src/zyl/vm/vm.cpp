@@ -177,6 +177,18 @@ Result<std::optional<V>> Vm::own_debug(const V& value) {
     return formatter;
 }
 
+Result<std::optional<Order>> Vm::own_order(const V& left, const V& right) {
+    const V& self = deref(left);
+    const auto func = self.has_named_type() ? script_method(partial_cmp_, self) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    const V answer = deref(TRY(call(*func, {}, {&self, &right})));
+    if (!answer.is_enum(code::OPTION) || answer.fields().size() != 1 ||
+        !deref(answer.fields()[0]).is_enum(code::ORDERING))
+        return Order::Equal;
+    return static_cast<Order>(deref(answer.fields()[0]).shape().variant());
+}
+
 std::unexpected<Trap> Vm::wrong_arity(uint32_t func, size_t count, size_t leading) const {
     const code::Func& callee = image_.program.funcs[func];
     const std::string name = callee.name.starts_with("closure#") ? "kapanış" : base::format("'{}'", callee.name);

@@ -1,6 +1,7 @@
 // The machine that runs a loaded script, and the host through which alone the script reaches the system.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -58,6 +59,14 @@ public:
     Result<V> user_display(const V& value);
     // What the type's own `impl Debug` writes, as a Str; nothing when it has none.
     Result<std::optional<V>> own_debug(const V& value);
+    // What the type's own `partial_cmp` makes of two of its values; nothing when it has none. An answer that is no
+    // `Some` of an `Ordering` counts as equal.
+    Result<std::optional<Order>> own_order(const V& left, const V& right);
+    // Whether any type of the program has its own `partial_cmp`.
+    bool has_own_orders() const { return has_own_orders_; }
+    bool has_own_order(const V& value) {
+        return deref(value).has_named_type() && script_method(partial_cmp_, deref(value)).has_value();
+    }
 
 private:
     class Interpreter;
@@ -119,6 +128,9 @@ private:
     std::optional<Place> trapped_at_;
     Selector fmt_{"fmt"};
     Selector debug_fmt_{std::string(code::DEBUG_FMT)};
+    Selector partial_cmp_{"partial_cmp"};
+    bool has_own_orders_ = std::ranges::any_of(
+        image_.program.methods, [](const code::Method& method) { return method.method == "partial_cmp"; });
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

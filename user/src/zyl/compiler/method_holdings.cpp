@@ -140,6 +140,7 @@ constexpr std::string_view VALUE_RESULTS[] = {"abs",
                                               "sinh",
                                               "sort",
                                               "sort_by",
+                                              "sort_by_cached_key",
                                               "sort_by_key",
                                               "sort_unstable",
                                               "sort_unstable_by",
@@ -283,7 +284,8 @@ constexpr std::string_view GIVEN_REFERENCES[] = {"filter",     "find",       "ta
                                                  "max_by_key", "min_by_key", "partition",  "rfind",      "next_if"};
 constexpr std::string_view GIVEN_TWO_REFERENCES[] = {"max_by", "min_by"};
 // Those of a list's methods, which receive `&`s to its elements.
-constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key"};
+constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key",
+                                               "sort_by_cached_key"};
 constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
 
 // What a closure's result holds once its parameters are given what a call gives them.

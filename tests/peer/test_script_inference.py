@@ -3,7 +3,6 @@ closures they call, a closure stored and called later, patterns, matches, named 
 the calls whose result type only its later use tells (`parse`, `collect`, `sum`, a default). Each program must print
 what rustc's build of it prints and end with the same status."""
 
-import re
 import subprocess
 from pathlib import Path
 
@@ -120,6 +119,10 @@ fn made_into_wide<T: Into<i64>>(a: T) -> i64 { let k = 2_000_000_000; let w = a.
 fn shown_len<T: std::fmt::Display>(a: T) { let s = a.to_string(); let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let n = s.len() as i32 * 0 + k; println!("{}", n + n); }
 fn ordered<T: Ord + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let o = a.cmp(&b) as i32 * 0 + k.max(a.max(b).cmp(&b) as i32); println!("{}", o + o); }
 fn partly_ordered<T: PartialOrd + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let c = if a.partial_cmp(&b).unwrap().is_lt() { k } else { 2 }; println!("{}", c + c); }
+fn bump(r: &mut i32) { *r += 1; }
+fn bump_wide(r: &mut i64) { *r += 1; }
+fn bump_byte(r: &mut u8) { *r += 1; }
+enum Many<T> { Of(T, u8, T), Not }
 struct Pot<T> { v: T }
 impl<T: Into<u8> + Copy> Pot<T> { fn level(&self, x: T) -> u8 { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = x.into() + k * 0; println!("{}", w); println!("{}", k + k); 0 } }
 struct Jar<C> { c: C }
@@ -500,6 +503,47 @@ CASES |= {
 }
 
 
+# A pattern with `..` takes the parts at both ends of a tuple, a slice or a variant, and a `&mut` to an integer is of
+# the integer's type (through a function's or closure's parameter, a `let`, `iter_mut` and `get_mut`), while a name
+# bound to it is given no type, which would copy what it points at. `k` is 2, as above. Each of these leaves no
+# literal untyped.
+FOLLOWED = {
+    name: GENERIC + body
+    for name, body in {
+        "a rest pattern in the middle": "let (a, .., b) = (1, 2, 1_000_000_000 * k);\nprintln!(\"{}\", a + b + b);",
+        "a rest pattern at the front": "let (.., b) = (1u8, 1_000_000_000 * k);\nprintln!(\"{}\", b + b);",
+        "a rest pattern at the end made u8 by a later use": "let (a, ..) = (100 * k, 5);\nlet b: u8 = a;\nprintln!(\"{}\", b + 100);",
+        "a rest pattern made i64 by a later use": "let (.., w) = (1, 1_500_000_000 * k);\nlet big: i64 = w;\nprintln!(\"{}\", big + w);",
+        "a rest pattern in a slice": "let v = vec![1, 2, 1_000_000_000 * k];\nif let [a, .., b] = v[..] { println!(\"{}\", a + b + b); }",
+        "a named rest in a slice": "let v = vec![1, 2, 1_000_000_000 * k];\nif let [a, rest @ ..] = &v[..] { println!(\"{}\", a + rest[1] * 2); }",
+        "a rest pattern in a match arm": "match (1, 2, 1_000_000_000 * k) { (0, ..) => println!(\"0\"), (.., c) => println!(\"{}\", c + c) }",
+        "a rest pattern in a closure's parameter": "let v = vec![(1, 0u8, 1_000_000_000 * k)];\n"
+                                                   "let s: Vec<_> = v.iter().map(|&(a, .., b)| a + b + b).collect();\nprintln!(\"{:?}\", s);",
+        "a rest pattern in a variant": "let m = Many::Of(1, 0, 1_000_000_000 * k);\nif let Many::Of(a, .., b) = m { println!(\"{}\", a + b + b); }",
+        "a rest pattern in a variant made u8 later": "let m = if k > 5 { Many::Not } else { Many::Of(100 * k, 0, 1) };\n"
+                                                     "if let Many::Of(a, ..) = m { let b: u8 = a; println!(\"{}\", b + 100); }",
+        "a &mut i32 parameter": "let mut m = 1_000_000_000 * k;\nbump(&mut m);\nprintln!(\"{}\", m);\nprintln!(\"{}\", m + m);",
+        "a &mut i64 parameter": "let mut m = 1_000_000_000 * k;\nbump_wide(&mut m);\nprintln!(\"{}\", m + m);",
+        "a &mut u8 parameter": "let mut m = 100 * k;\nbump_byte(&mut m);\nprintln!(\"{}\", m);\nprintln!(\"{}\", m + 100);",
+        "a &mut of a tuple's part": "let (mut a, mut b) = (9, 1_000_000_000 * k);\nbump(&mut a);\nbump(&mut b);\nprintln!(\"{} {}\", a, b + b);",
+        "a &mut of an element": "let mut v = vec![1, 1_000_000_000 * k];\nbump(&mut v[1]);\nprintln!(\"{}\", v[1] + v[1]);",
+        "a &mut held by a let": "let mut x = 1_000_000_000 * k;\nlet r = &mut x;\n*r += 1;\nprintln!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+        "a &mut handed from one name to another": "let mut x = 5;\nlet r = &mut x;\nlet s = r;\n*s += 1_000_000_000 * k;\n"
+                                                  "println!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+        "a &mut given to a closure": "let mut x = 1_000_000_000 * k;\nlet add = |r: &mut i32| *r += 1;\nadd(&mut x);\n"
+                                     "println!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+        "a &mut through iter_mut": "let mut v = vec![1_000_000_000 * k];\nfor r in v.iter_mut() { *r += 1; }\nprintln!(\"{}\", v[0] + v[0]);",
+        "a &mut through get_mut": "let mut v = vec![1, 2];\nif let Some(r) = v.get_mut(0) { *r = 1_000_000_000 * k; }\nprintln!(\"{}\", v[0] + v[0]);",
+        "a &mut through get_mut made u8 by a later use": "let mut v = vec![1, 2];\nif let Some(r) = v.get_mut(0) { *r = 100 * k; }\n"
+                                                          "let b: u8 = v[0];\nprintln!(\"{}\", b + 100);",
+        "two &muts swapped": "let (mut a, mut b) = (1, 1_000_000_000 * k);\nstd::mem::swap(&mut a, &mut b);\nprintln!(\"{}\", a);\nprintln!(\"{}\", a + a);",
+        "a place copied before it changes": "let mut x = 7;\nlet before = x;\nbump(&mut x);\nlet after = x;\nbump(&mut x);\n"
+                                            "println!(\"{} {} {}\", before, after, x);",
+    }.items()
+}
+CASES |= FOLLOWED
+
+
 # An f32 and an f64 that must be of one type, which rustc refuses, through any door that inference follows.
 MIXED_FLOATS = {
     "a cast to f64 times an f32": "let a = 1.5 as f64;\nlet b = 2.0f32;\nprintln!(\"{}\", a * b);",
@@ -516,6 +560,14 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     assert ours == theirs
 
 
+@pytest.mark.parametrize("name", FOLLOWED)
+def test_no_literal_is_left_untyped(name, tmp_path):
+    source = tmp_path / "followed.rs"
+    source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + FOLLOWED[name] + "\n}\n")
+    found = subprocess.run([BUILD / "host/probe", "untyped", source], check=True, capture_output=True, text=True)
+    assert found.stdout == ""
+
+
 @pytest.mark.parametrize("name", MIXED_FLOATS)
 def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     source = tmp_path / "mixed.rs"
@@ -525,14 +577,10 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
 
 
-# The programs that are Rust too, and the benchmarks' twins: where a call that the inference does not follow leaves a
-# literal untyped (`probe untyped` names it), it is the program's own method on a value of a type not followed, never
-# a method or function of the library.
+# The programs that are Rust too, and the benchmarks' twins, leave no literal untyped (`probe untyped` names any, with
+# the use that was not followed).
 @pytest.mark.parametrize("program", SAMPLES + sorted(Path(__file__).parents[2].glob("bench/script_twins/*.rs")),
                          ids=lambda path: path.name)
-def test_no_library_call_leaves_a_literal_untyped(program):
+def test_no_literal_of_the_samples_is_left_untyped(program):
     found = subprocess.run([BUILD / "host/probe", "untyped", program], check=True, capture_output=True, text=True)
-    source = program.read_text()
-    for line in found.stdout.splitlines():
-        if call := re.search(r"\(line \d+: (\.)?([\w:]+)\(\)\)$", line):
-            assert call[1] and re.search(rf"\bfn {call[2]}\b", source), f"{program.name}: {line}"
+    assert found.stdout == ""

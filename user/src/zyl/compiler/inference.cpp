@@ -11,6 +11,7 @@
 // every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
 // parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
+#include <numeric>
 #include <ranges>
 
 #include "base/ascii.h"
@@ -511,9 +512,10 @@ private:
         if (!declared)
             return OPAQUE;
         if (const auto* reference = declared->as<Type::Ref>()) {
-            // A `&mut` to an integer is a place of its own, which an integer type given to a variable would copy.
+            // A `&mut` to an integer is of the integer's type, but a place: a type given to a name bound to it would
+            // copy what it points at, so no name of that class is given one.
             if (reference->mutable_ && integer_of(*reference->inner) != nullptr)
-                return OPAQUE;
+                return place_of(of_type(&*reference->inner));
             return of_type(&*reference->inner);
         }
         if (const auto* slice = declared->as<Type::Slice>())
@@ -650,13 +652,41 @@ private:
             }
             return;
         }
-        if (rest) {
+        if (!rest) {
+            const std::vector<Term> parts = parts_of(term, Shape::Tuple, elements.elems.size());
+            for (size_t at = 0; at < parts.size(); ++at)
+                bind(elements.elems[at], parts[at]);
+            return;
+        }
+        // `(first, .., last)` takes the parts at both ends of a tuple whose length is known by now.
+        const size_t count = shape_of(term) == Shape::Tuple ? classes_[find(term.var)].parts.size() : 0;
+        const auto places = spread(elements.elems, count);
+        if (!places) {
             escape(term);
             return bind_opaque(elements.elems);
         }
-        const std::vector<Term> parts = parts_of(term, Shape::Tuple, elements.elems.size());
-        for (size_t at = 0; at < parts.size(); ++at)
-            bind(elements.elems[at], parts[at]);
+        const std::vector<Term> parts = parts_of(term, Shape::Tuple, count);
+        for (size_t at = 0; at < elements.elems.size(); ++at) {
+            if ((*places)[at] < count)
+                bind(elements.elems[at], parts[(*places)[at]]);
+        }
+    }
+
+    // Where each of the patterns of a tuple with one `..` among them is in a tuple of that many parts, counted from
+    // the front before the `..` and from the back after it; the `..` itself is at `count`. None where they do not
+    // fit, or a second `..` makes it ambiguous.
+    static std::optional<std::vector<size_t>> spread(std::span<const Pat> patterns, size_t count) {
+        const auto rest = std::ranges::find_if(patterns, [](const Pat& each) { return each.is<Pat::Rest>(); });
+        if (rest == patterns.end() ||
+            std::ranges::find_if(rest + 1, patterns.end(), [](const Pat& each) { return each.is<Pat::Rest>(); }) !=
+                patterns.end() ||
+            patterns.size() - 1 > count)
+            return std::nullopt;
+        const size_t before = static_cast<size_t>(rest - patterns.begin());
+        std::vector<size_t> places;
+        for (size_t at = 0; at < patterns.size(); ++at)
+            places.push_back(at < before ? at : at == before ? count : count - (patterns.size() - at));
+        return places;
     }
 
     void bind_form(const Pat::TupleStruct& variant, Term term, const Type*) {
@@ -672,11 +702,12 @@ private:
             return bind(variant.elems.front(), part(term, Shape::Result, 2, name == "Err"));
         if (const auto parameters = parameters_in(term)) {
             const auto [record, declared] = generic_maker(variant.path);
-            const bool rest = std::ranges::any_of(variant.elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
-            if (declared && record == classes_[find(term.var)].name && !rest &&
-                declared->size() == variant.elems.size()) {
-                for (size_t at = 0; at < variant.elems.size(); ++at)
-                    bind(variant.elems[at], declared_with(&(*declared)[at], *parameters));
+            const auto places = declared ? fields_taken(variant.elems, declared->size()) : std::nullopt;
+            if (places && record == classes_[find(term.var)].name) {
+                for (size_t at = 0; at < variant.elems.size(); ++at) {
+                    if ((*places)[at] < declared->size())
+                        bind(variant.elems[at], declared_with(&(*declared)[(*places)[at]], *parameters));
+                }
                 return;
             }
         }
@@ -686,11 +717,24 @@ private:
             fields = record->field_types;
         else if (const auto found = compiler_.resolve_variant(variant.path))
             fields = found->field_types;
-        const bool rest = std::ranges::any_of(variant.elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
-        if (!fields || rest || fields->size() != variant.elems.size())
+        const auto places = fields ? fields_taken(variant.elems, fields->size()) : std::nullopt;
+        if (!places)
             return bind_opaque(variant.elems);
-        for (size_t at = 0; at < variant.elems.size(); ++at)
-            bind(variant.elems[at], of_type(&(*fields)[at]));
+        for (size_t at = 0; at < variant.elems.size(); ++at) {
+            if ((*places)[at] < fields->size())
+                bind(variant.elems[at], of_type(&(*fields)[(*places)[at]]));
+        }
+    }
+
+    // Which field each pattern of a tuple struct or a variant takes, with or without a `..` among them.
+    static std::optional<std::vector<size_t>> fields_taken(std::span<const Pat> patterns, size_t count) {
+        if (std::ranges::any_of(patterns, [](const Pat& each) { return each.is<Pat::Rest>(); }))
+            return spread(patterns, count);
+        if (patterns.size() != count)
+            return std::nullopt;
+        std::vector<size_t> places(count);
+        std::iota(places.begin(), places.end(), size_t{0});
+        return places;
     }
 
     void bind_form(const Pat::Struct& record, Term term, const Type*) {
@@ -1291,6 +1335,15 @@ private:
             tie(value(call.args[at]), fields && at < fields->size() ? &(*fields)[at] : nullptr);
         const bool made = fields && fields->size() == call.args.size() && !record.empty() && !parameters_of(record);
         return made ? record_of(record) : OPAQUE;
+    }
+
+    // A `&mut` to what the term's class holds: the class keeps its type, and no name of it is given one.
+    Term place_of(Term term) {
+        Term made = fresh();
+        unify(made, term);
+        mark_places(made);
+        made.place = true;
+        return made;
     }
 
     // The values of the term may be handed out as `&mut`s to themselves.
@@ -2211,10 +2264,12 @@ private:
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
         // A `&mut` of a collection changes its elements in place, which keeps their type; one of a number is a
-        // place of its own.
+        // place of its own, of the number's type, which a name bound to it must not copy.
         const Shape shape = shape_of(operand);
         if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set)
             return operand;
+        if (shape == Shape::Unknown && operand.kind == Term::Var)
+            return place_of(operand);
         escape(operand);
         return OPAQUE;
     }

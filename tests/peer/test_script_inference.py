@@ -125,7 +125,19 @@ fn bump_byte(r: &mut u8) { *r += 1; }
 enum Many<T> { Of(T, u8, T), Not }
 struct Pot<T> { v: T }
 impl<T: Into<u8> + Copy> Pot<T> { fn level(&self, x: T) -> u8 { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = x.into() + k * 0; println!("{}", w); println!("{}", k + k); 0 } }
+impl<T: Into<u8> + Copy> Pot<T> { fn own(&self) { let k = if std::env::args().count() > 5 { 1 } else { 255 }; let x = self.v; let y = x.into(); println!("{}", self.v.into() + 1); println!("{}", y + k); } }
+impl Tag for Byte { fn tag(&self) -> i32 { 2_000_000_000 + self.0 as i32 * 0 } }
+fn byte_tagged<C: Conv<u8> + Tag>(c: &mut C) { let z = if std::env::args().count() > 5 { 1 } else { 250 }; c.put(z); println!("{} {}", c.get(), c.tag()); println!("{}", z + 10); }
+fn tagged_byte_where<C>(c: &C) where C: Tag + Conv<u8> { let k = if std::env::args().count() > 5 { 1 } else { 1_500_000_000 }; let g = c.get(); if c.tag() > k { println!("{}", g); } println!("{}", k + k); }
+fn tagged_byte_wide<C: Tag + Conv<u8>>(c: &C) { let z = 200; let w: i64 = z * 20_000_000; println!("{} {}", c.get() == 5, w); }
+trait Pick<T> { fn pick(&self) -> T; fn drop_in(&mut self, x: T); }
+fn two_ways<C: Pick<u8> + Pick<u16>>(c: &mut C) -> u32 { let a: u8 = c.pick(); c.drop_in(5u16); let b = c.pick(); let w: u16 = b; a as u32 + w as u32 }
+fn two_from<T: From<u8> + From<u16> + std::fmt::Display>(x: u8) -> String { let y = 300; let t = T::from(y); let _w: u16 = y; format!("{} {}", T::from(x), t) }
+fn two_into<T: Into<u8> + Into<u16> + Copy>(a: T) -> u32 { let x: u8 = a.into(); let y = a.into(); let z: u16 = y; let k = 65_400; x as u32 + (z + k) as u32 }
+fn takes_wide(x: i64) -> i64 { x * 100_000_000 }
+fn widened(a: u16) -> u64 { a.into() }
 struct Jar<C> { c: C }
+impl<C: Conv<u8> + Tag> Jar<C> { fn both(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z && self.c.tag() > 0 { println!("same"); } println!("{}", z + z); z } }
 impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
 
@@ -479,6 +491,33 @@ CASES |= {
     "a generic trait's parameter bounding an impl": "println!(\"{}\", Jar { c: Byte(200) }.more());",
 }
 
+# A value bounded by a generic trait of ours and another has the methods of each, the generic one's with its parameters
+# as written; a bound written twice (`Into<u8> + Into<u16>`) is told by each call's place. `two_ways` and `two_from`
+# are never called, but rustc and the compiler both take them.
+CASES |= {
+    "methods of a generic trait and another": "byte_tagged(&mut Byte(1));",
+    "methods of a generic trait and another in a where": "tagged_byte_where(&Byte(7));",
+    "an integer beside a generic trait and another made i64 by a later use": "tagged_byte_wide(&Byte(5));",
+    "an impl's bounds of a generic trait and another": "println!(\"{}\", Jar { c: Byte(200) }.both());",
+    "into of a bound written twice, told by its place": "println!(\"{}\", two_into(200u8));",
+    "into of a field and of a name of a bound's value": "Pot { v: 3u8 }.own();",
+}
+
+# `into` makes what its place names (a `let`, a parameter, a field, a result) from what its value is, which an
+# untyped literal's class makes an `i32`, as in Rust.
+CASES |= {
+    "into a declared i64": "let a: u8 = 200 + n as u8 - 1;\nlet y: i64 = a.into();\nprintln!(\"{}\", y * 100_000_000);",
+    "into an i64 parameter": "let a: u8 = 200;\nprintln!(\"{}\", takes_wide(a.into()));",
+    "into an i64 field": "let a: u8 = 200;\nlet b = Big(a.into());\nprintln!(\"{}\", b.0 * 100_000_000);",
+    "into a result": "println!(\"{}\", widened(60000) * 100_000_000_000);",
+    "into of an untyped integer, an i32": GENERIC + "let a = 1_000_000_000 * k;\nlet w: i64 = a.into();\nprintln!(\"{}\", w + w);\nprintln!(\"{}\", a + a);",
+    "into of an integer made u8 by a later use": "let k = if n > 5 { 1 } else { 200 };\nlet w: i64 = k.into();\nlet b: u8 = k;\nprintln!(\"{}\", w * 2);\nprintln!(\"{}\", b + 100);",
+    "into of an integer made i64 by a later use": GENERIC + "let a = 1_500_000_000 * k;\nlet w: i128 = a.into();\nlet b: i64 = a;\nprintln!(\"{}\", w * w);\nprintln!(\"{}\", b + b);",
+    "into an f64": "let a: u8 = 3;\nlet f: f64 = a.into();\nprintln!(\"{}\", f / 2.0);",
+    "into an f64 of an f32": "let x = 1.5f32;\nlet d: f64 = x.into();\nprintln!(\"{}\", d / 3.0);",
+    "into a String": "let s: String = \"ab\".into();\nprintln!(\"{}\", s.len() + 1);",
+}
+
 # An iterator whose items a parameter, a result or a bound names (`impl Iterator<Item = u8>`) gives them that type.
 CASES |= {
     "an iterator parameter's items": "bytes_in(vec![1, 200].into_iter());",
@@ -558,6 +597,35 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# What rustc refuses of a bound written twice or of two traits that offer one method: a call that no type tells, or
+# one whose value is of neither bound's type. The compiler refuses it by the call.
+REFUSED = {
+    "a method that two bounds of one trait offer": ("fn f<C: Pick<u8> + Pick<u16>>(c: &C) { let a = c.pick(); println!(\"{}\", a); }",
+                                                    "'pick' çağrısının hangi 'Pick' sınırından"),
+    "such a method given an untyped integer": ("fn f<C: Pick<u8> + Pick<u16>>(c: &mut C) { let k = 200; c.drop_in(k); println!(\"{}\", k + k); }",
+                                               "'drop_in' çağrısının hangi 'Pick' sınırından"),
+    "T::from of an untyped integer": ("fn f<T: From<u8> + From<u16> + std::fmt::Display>() { println!(\"{}\", T::from(5)); }",
+                                      "'from' çağrısının hangi 'From' sınırından"),
+    "T::from of an i64": ("fn f<T: From<u8> + From<u16> + std::fmt::Display>(x: i64) { println!(\"{}\", T::from(x)); }",
+                          "'from' çağrısının hangi 'From' sınırından"),
+    "into that no place tells": ("fn f<T: Into<u8> + Into<u16> + Copy>(a: T) { let y = a.into(); println!(\"{}\", y); }",
+                                 "'into' çağrısının hangi 'Into' sınırından"),
+    "a method that two traits offer": ("trait A { fn name(&self) -> i32; }\ntrait B { fn name(&self) -> i32; }\n"
+                                       "fn f<T: A + B>(t: &T) { println!(\"{}\", t.name()); }",
+                                       "'name' yöntemini 'A' ile 'B' sınırlarının ikisi de veriyor"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_of_bounds(name, tmp_path):
+    body, complaint = REFUSED[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(PRELUDE + body + "\nfn main() {}\n")
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
+    refused = subprocess.run([FORJ, "build", source], capture_output=True)
+    assert refused.returncode != 0 and complaint in refused.stderr.decode()
 
 
 @pytest.mark.parametrize("name", FOLLOWED)

@@ -576,6 +576,15 @@ FOLLOWED = {
         "a &mut through get_mut made u8 by a later use": "let mut v = vec![1, 2];\nif let Some(r) = v.get_mut(0) { *r = 100 * k; }\n"
                                                           "let b: u8 = v[0];\nprintln!(\"{}\", b + 100);",
         "two &muts swapped": "let (mut a, mut b) = (1, 1_000_000_000 * k);\nstd::mem::swap(&mut a, &mut b);\nprintln!(\"{}\", a);\nprintln!(\"{}\", a + a);",
+        "a loop's break value": "let v = loop { break 1_000_000_000 * k; };\nprintln!(\"{}\", v);\nprintln!(\"{}\", v + v);",
+        "a labelled break value": "let v = 'outer: loop { loop { break 'outer 1_000_000_000 * k; } };\nprintln!(\"{}\", v + v);",
+        "break values of two kinds of loop": "let mut i = 0;\nlet v = 'outer: loop { while i < 3 { i += 1; if i == 2 { break 'outer 1_000_000_000 * k; } } break 1; };\n"
+                                              "println!(\"{}\", v + v);",
+        "a break value made u8 by a later use": "let v = loop { break 100 * k; };\nlet b: u8 = v;\nprintln!(\"{}\", b + 100);",
+        "a break value made i64 by a later use": "let v = loop { break 1_500_000_000 * k; };\nlet w: i64 = v;\nprintln!(\"{}\", w + v);",
+        "a closure's return": "let g = |x| { if x > 5 { return x + 1; } x };\nlet b = g(1_000_000_000 * k);\nprintln!(\"{}\", b);\nprintln!(\"{}\", b + b);",
+        "a closure's return made i64 by a later use": "let g = |x| { if x > 5 { return x + 1; } x };\nlet b = g(1_500_000_000 * k);\nlet w: i64 = b;\n"
+                                                      "println!(\"{}\", w + b);",
         "a place copied before it changes": "let mut x = 7;\nlet before = x;\nbump(&mut x);\nlet after = x;\nbump(&mut x);\n"
                                             "println!(\"{} {} {}\", before, after, x);",
     }.items()

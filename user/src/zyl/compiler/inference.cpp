@@ -2501,23 +2501,31 @@ private:
 
     Term of(const Expr::Block& inner) { return block(inner.block); }
 
+    // A `loop` is of the values that its `break`s give it, through a label too (`break 'outer i * 10`).
     Term of(const Expr::Loop& loop) {
+        loops_.push_back({loop.label, NOTHING});
         escape(block(loop.body));
-        return OPAQUE;
+        const Term made = loops_.back().value;
+        loops_.pop_back();
+        return made;
     }
 
     Term of(const Expr::While& loop) {
+        loops_.push_back({loop.label, NOTHING});
         escape(value(*loop.cond));
         escape(block(loop.body));
+        loops_.pop_back();
         return NOTHING;
     }
 
     Term of(const Expr::WhileLet& loop) {
         const Term scrutinee = value(*loop.scrutinee);
+        loops_.push_back({loop.label, NOTHING});
         open();
         bind(*loop.pat, scrutinee);
         escape(block(loop.body));
         close();
+        loops_.pop_back();
         return NOTHING;
     }
 
@@ -2534,22 +2542,37 @@ private:
         } else {
             element = items(value(*loop.iter));
         }
+        loops_.push_back({loop.label, NOTHING});
         open();
         bind(*loop.pat, element);
         escape(block(loop.body));
         close();
+        loops_.pop_back();
         return NOTHING;
     }
 
     Term of(const Expr::Break& leave) {
-        if (leave.value)
-            escape(value(*leave.value));
+        if (!leave.value)
+            return NOTHING;
+        const Term given = value(*leave.value);
+        const auto target = std::ranges::find_if(
+            std::views::reverse(loops_), [&](const Loop& each) { return !leave.label || each.label == leave.label; });
+        if (target == std::views::reverse(loops_).end())
+            escape(given);
+        else
+            target->value = branches(std::array{target->value, given});
         return NOTHING;
     }
 
+    // A `return` gives the result of the function, or of the closure that it stands in.
     Term of(const Expr::Return& leave) {
-        if (leave.value)
-            tie(value(*leave.value), returns_);
+        if (!leave.value)
+            return NOTHING;
+        const Term given = value(*leave.value);
+        if (closure_result_)
+            unify(*closure_result_, given);
+        if (returns_ || !closure_result_)
+            tie(given, returns_);
         return NOTHING;
     }
 
@@ -2647,6 +2670,7 @@ private:
             bind(closure.params[at], param, declared);
         }
         const Type* outer = std::exchange(returns_, closure.ret ? &*closure.ret : nullptr);
+        const auto outer_result = std::exchange(closure_result_, result);
         const Term body = value(*closure.body);
         if (returns_)
             tie(body, returns_);
@@ -2654,6 +2678,7 @@ private:
         if (returns_)
             unify(result, of_type(returns_));
         returns_ = outer;
+        closure_result_ = outer_result;
         close();
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
@@ -2699,6 +2724,13 @@ private:
     // The values of the type parameters that traits of ours bound, with the bounds, whose methods are all theirs.
     std::vector<std::pair<uint32_t, std::vector<Bound>>> bounded_values_;
     std::vector<Choice> choices_;
+    // The loops open here, innermost last, each with the values that its `break`s give.
+    struct Loop {
+        const parser::Label& label;
+        Term value;
+    };
+    std::vector<Loop> loops_;
+    std::optional<Term> closure_result_; // of the innermost closure being followed, which its `return`s give
     // The values of the type parameters that `Into` bounds, and the `into`s of other values with what they make.
     std::vector<std::pair<uint32_t, std::string_view>> converting_;
     std::vector<std::pair<Term, Term>> intos_;

@@ -621,6 +621,9 @@ REFUSED = {
                           "'from' çağrısının hangi 'From' sınırından"),
     "into that no place tells": ("fn f<T: Into<u8> + Into<u16> + Copy>(a: T) { let y = a.into(); println!(\"{}\", y); }",
                                  "'into' çağrısının hangi 'Into' sınırından"),
+    "into that no type tells": ("fn f(a: u8) { let y = a.into(); println!(\"{}\", y + 1); }",
+                                "'into' çağrısının ne yaptığını bir tür söylemiyor"),
+    "into of a statement": ("fn f(a: u8) { a.into(); }", "'into' çağrısının ne yaptığını bir tür söylemiyor"),
     "a method that two traits offer": ("trait A { fn name(&self) -> i32; }\ntrait B { fn name(&self) -> i32; }\n"
                                        "fn f<T: A + B>(t: &T) { println!(\"{}\", t.name()); }",
                                        "'name' yöntemini 'A' ile 'B' sınırlarının ikisi de veriyor"),

@@ -2331,18 +2331,25 @@ private:
                 return made;
             }
         }
-        intos_.emplace_back(receiver, made);
+        intos_.push_back({receiver, made, call.line});
         return made;
     }
 
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
-    // another value is not followed, nor what it makes.
+    // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
+    // that only literals meet, or nothing.
     void finish() {
-        for (const auto& [receiver, made] : intos_) {
+        for (const auto& [receiver, made, line] : intos_) {
             if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
             }
+        }
+        for (const auto& [receiver, made, line] : intos_) {
+            const Class& found = classes_[find(made.var)];
+            if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty())
+                refused_.push_back({line, "'into' çağrısının ne yaptığını bir tür söylemiyor, ki rustc bunu derlemez: "
+                                          "değerin türünü yazın"});
         }
     }
 
@@ -2733,7 +2740,12 @@ private:
     std::optional<Term> closure_result_; // of the innermost closure being followed, which its `return`s give
     // The values of the type parameters that `Into` bounds, and the `into`s of other values with what they make.
     std::vector<std::pair<uint32_t, std::string_view>> converting_;
-    std::vector<std::pair<Term, Term>> intos_;
+    struct Into {
+        Term receiver;
+        Term made;
+        uint32_t line;
+    };
+    std::vector<Into> intos_;
     std::vector<Refusal> refused_;            // calls that rustc refuses whatever their values meet
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
     std::string_view called_self_;            // the type whose function that is

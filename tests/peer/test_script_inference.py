@@ -513,6 +513,9 @@ CASES |= {
     "into of an untyped integer, an i32": GENERIC + "let a = 1_000_000_000 * k;\nlet w: i64 = a.into();\nprintln!(\"{}\", w + w);\nprintln!(\"{}\", a + a);",
     "into of an integer made u8 by a later use": "let k = if n > 5 { 1 } else { 200 };\nlet w: i64 = k.into();\nlet b: u8 = k;\nprintln!(\"{}\", w * 2);\nprintln!(\"{}\", b + 100);",
     "into of an integer made i64 by a later use": GENERIC + "let a = 1_500_000_000 * k;\nlet w: i128 = a.into();\nlet b: i64 = a;\nprintln!(\"{}\", w * w);\nprintln!(\"{}\", b + b);",
+    "into a u8 makes its value one": GENERIC + "let b = 100 * k;\nlet c: u8 = b.into();\nprintln!(\"{}\", c);\nprintln!(\"{}\", b + 100);",
+    "into an i8 makes its value one": GENERIC + "let b = 50 * k;\nlet c: i8 = b.into();\nprintln!(\"{}\", c);\nprintln!(\"{}\", b + 50);",
+    "into a char": "let b: u8 = 66;\nlet c: char = b.into();\nprintln!(\"{}\", c);",
     "into an f64": "let a: u8 = 3;\nlet f: f64 = a.into();\nprintln!(\"{}\", f / 2.0);",
     "into an f64 of an f32": "let x = 1.5f32;\nlet d: f64 = x.into();\nprintln!(\"{}\", d / 3.0);",
     "into a String": "let s: String = \"ab\".into();\nprintln!(\"{}\", s.len() + 1);",
@@ -623,7 +626,6 @@ REFUSED = {
                                  "'into' çağrısının hangi 'Into' sınırından"),
     "into that no type tells": ("fn f(a: u8) { let y = a.into(); println!(\"{}\", y + 1); }",
                                 "'into' çağrısının ne yaptığını bir tür söylemiyor"),
-    "into of a statement": ("fn f(a: u8) { a.into(); }", "'into' çağrısının ne yaptığını bir tür söylemiyor"),
     "a method that two traits offer": ("trait A { fn name(&self) -> i32; }\ntrait B { fn name(&self) -> i32; }\n"
                                        "fn f<T: A + B>(t: &T) { println!(\"{}\", t.name()); }",
                                        "'name' yöntemini 'A' ile 'B' sınırlarının ikisi de veriyor"),

@@ -2337,17 +2337,25 @@ private:
 
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
-    // that only literals meet, or nothing.
+    // that only literals meet.
     void finish() {
         for (const auto& [receiver, made, line] : intos_) {
             if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
+            } else if (classes_[find(made.var)].opaque) {
+                // Where what it makes is not followed, nor is what rustc makes the value from it (a `u8` for a
+                // `char`).
+                escape(receiver);
+            } else if (const std::string_view type = integer(made.var); type == "u8" || type == "i8") {
+                // No other integer type converts into these, so rustc makes the value one of them.
+                unify(receiver, made);
             }
         }
         for (const auto& [receiver, made, line] : intos_) {
             const Class& found = classes_[find(made.var)];
-            if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty())
+            if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty() &&
+                (found.literal || found.real))
                 refused_.push_back({line, "'into' çağrısının ne yaptığını bir tür söylemiyor, ki rustc bunu derlemez: "
                                           "değerin türünü yazın"});
         }

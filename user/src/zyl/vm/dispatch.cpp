@@ -70,7 +70,8 @@ bool converts_losslessly(IntType from, IntType to) {
 
 // `into` makes the type that its place names, as a `let` or a turbofish tells it: an integer of a type that holds
 // every value of its own (an untyped one that fits), a float of an f32 or of an integer of up to 32 bits (16 for an
-// f32). Rust has no `From` for any other, and refuses the program; here that is a panic that names both.
+// f32), a character of a `u8`. Rust has no `From` for any other, and refuses the program; here that is a panic that
+// names both.
 Result<V> into(const Call& call) {
     const V& self = call.self;
     if (self.is_f32() && call.hint == "f64")
@@ -79,6 +80,8 @@ Result<V> into(const Call& call) {
         return self;
     const IntType from = self.int_type();
     const bool untyped = from == IntType::Inferred;
+    if (call.hint == "char" && (untyped ? fits(wide(self), negative(self), IntType::U8) : from == IntType::U8))
+        return V(static_cast<char32_t>(self.integer()));
     if (call.hint == "f64" || call.hint == "f32") {
         const int bits = call.hint == "f64" ? 32 : 16;
         const bool holds = untyped ? fits(wide(self), negative(self), call.hint == "f64" ? IntType::I32 : IntType::I16)

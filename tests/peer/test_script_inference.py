@@ -579,6 +579,14 @@ FOLLOWED = {
         "a &mut through get_mut made u8 by a later use": "let mut v = vec![1, 2];\nif let Some(r) = v.get_mut(0) { *r = 100 * k; }\n"
                                                           "let b: u8 = v[0];\nprintln!(\"{}\", b + 100);",
         "two &muts swapped": "let (mut a, mut b) = (1, 1_000_000_000 * k);\nstd::mem::swap(&mut a, &mut b);\nprintln!(\"{}\", a);\nprintln!(\"{}\", a + a);",
+        "an iterator walked through a &mut": "let v = vec![5, 1_000_000_000 * k];\nlet mut it = v.iter();\n"
+                                              "for x in &mut it { println!(\"{}\", x + 1); break; }\nfor x in it { println!(\"{}\", x + x); }",
+        "a tuple changed through a &mut": "let mut t = (1, 2);\nlet r = &mut t;\nr.0 += 1_000_000_000 * k;\nprintln!(\"{:?}\", t);\n"
+                                          "println!(\"{}\", t.0 + t.0);",
+        "an Option replaced through a &mut": "let mut o = Some(n);\nlet q = std::mem::replace(&mut o, Some(9));\nprintln!(\"{:?} {:?}\", q, o);\n"
+                                             "println!(\"{}\", o.unwrap() - 10);",
+        "a generic struct changed through a &mut": "let mut w = W { v: 1 };\nlet r = &mut w;\nr.v += 1_000_000_000 * k;\nprintln!(\"{}\", w.v);\n"
+                                                   "println!(\"{}\", w.v + w.v);",
         "a loop's break value": "let v = loop { break 1_000_000_000 * k; };\nprintln!(\"{}\", v);\nprintln!(\"{}\", v + v);",
         "a labelled break value": "let v = 'outer: loop { loop { break 'outer 1_000_000_000 * k; } };\nprintln!(\"{}\", v + v);",
         "break values of two kinds of loop": "let mut i = 0;\nlet v = 'outer: loop { while i < 3 { i += 1; if i == 2 { break 'outer 1_000_000_000 * k; } } break 1; };\n"

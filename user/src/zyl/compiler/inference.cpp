@@ -2431,15 +2431,33 @@ private:
             negated_.insert(literal);
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
-        // A `&mut` of a collection changes its elements in place, which keeps their type; one of a number is a
-        // place of its own, of the number's type, which a name bound to it must not copy.
+        // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator
+        // walks it (`for x in &mut it`); one of a number is a place of its own, of the number's type, which a name
+        // bound to it must not copy.
         const Shape shape = shape_of(operand);
-        if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set)
+        if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set || shape == Shape::Iter)
             return operand;
         if (shape == Shape::Unknown && operand.kind == Term::Var)
             return place_of(operand);
+        // One of a tuple, an Option or a struct hands out its parts as places too (`r.0 += 1`).
+        if (shape == Shape::Tuple || shape == Shape::Option || shape == Shape::Record) {
+            std::set<uint32_t> seen;
+            mark_places_within(find(operand.var), seen);
+            Term place = operand;
+            place.place = true;
+            return place;
+        }
         escape(operand);
         return OPAQUE;
+    }
+
+    void mark_places_within(uint32_t root, std::set<uint32_t>& seen) {
+        if (!seen.insert(root).second)
+            return;
+        classes_[root].places = true;
+        const std::vector<uint32_t> parts = classes_[root].parts;
+        for (const uint32_t each : parts)
+            mark_places_within(find(each), seen);
     }
 
     Term of(const Expr::Binary& binary) {

@@ -1,5 +1,6 @@
 """Scripts on this machine, each against its line-for-line twins under Lua and CPython, and the speed of the compiler."""
 
+import re
 import shutil
 import statistics
 import subprocess
@@ -70,6 +71,20 @@ def keys(lab):
                        at_most=2)
 
 
+def long_program():
+    """The twins, over and over to `COMPILED_LINES` lines, each copy's own functions, types and constants renamed
+    apart (a name defined twice is refused), and a `main` of its own."""
+    twins = [path.read_text() for path in sorted(TWINS.glob("*.rs"))]
+    copies = COMPILED_LINES // sum(text.count("\n") for text in twins) + 1
+    parts = []
+    for copy in range(copies):
+        for twin, text in enumerate(twins):
+            for name in set(re.findall(r"^(?:fn|struct|enum|trait|const|static) (\w+)", text, re.M)):
+                text = re.sub(rf"\b{name}\b", f"{name}_{copy}_{twin}", text)
+            parts.append(text)
+    return "".join(parts) + "fn main() {}\n"
+
+
 def measure(lab):
     yield from keys(lab)
     races = {name: race(lab, name) for name in SUBJECTS}
@@ -85,8 +100,7 @@ def measure(lab):
     yield speeds.figure("script: geometric mean", "kovra", "cpython", CPYTHON, unit="runs/s", scale=1, at_least=1.8)
     yield means.figure("script: geometric mean", "kovra", "lua", LUA_NAME, at_most=0.8)
 
-    text = "".join(path.read_text() for path in sorted(TWINS.glob("*.rs")))
     source = lab.folder / "long.rs"
-    source.write_text(text * (COMPILED_LINES // text.count("\n") + 1))
+    source.write_text(long_program())
     milliseconds = best_seconds(build_command(source)) * 1000
     yield Figure(f"forj build of {COMPILED_LINES} lines", milliseconds, "ms", 50, "budget", at_most=1)

@@ -680,8 +680,9 @@ private:
             return;
         }
         // `(first, .., last)` takes the parts at both ends of a tuple whose length is known by now.
-        const size_t count = shape_of(term) == Shape::Tuple ? classes_[find(term.var)].parts.size() : 0;
-        const auto places = spread(elements.elems, count);
+        const bool known = shape_of(term) == Shape::Tuple;
+        const size_t count = known ? classes_[find(term.var)].parts.size() : 0;
+        const auto places = known ? spread(elements.elems, count) : std::nullopt;
         if (!places) {
             escape(term);
             return bind_opaque(elements.elems);
@@ -1838,22 +1839,14 @@ private:
     // bound's parameters; where the bound is written twice or more (`T: Conv<u8> + Conv<u16>`), they are the call's
     // own, which what its value meets must make those of one of them, as rustc has it.
     std::optional<Term> bounded_method(const Expr::MethodCall& call, std::span<const Bound> bounds, Term receiver) {
-        const auto offering =
-            std::ranges::find_if(bounds, [&](const Bound& each) { return offers(*each.trait, call.method); });
+        const auto offers_it = [&](const Bound& each) { return offers(*each.trait, call.method); };
+        const auto offering = std::ranges::find_if(bounds, offers_it);
         if (offering == bounds.end())
             return std::nullopt;
-        if (std::ranges::any_of(offering + 1, bounds.end(),
-                                [&](const Bound& each) { return offers(*each.trait, call.method); }))
-            refused_.push_back({.line = call.line,
-                                .what = base::format("'{}' yöntemini '{}' ile '{}' sınırlarının ikisi de veriyor, ki "
-                                                     "rustc bunu derlemez: çağrıyı '<T as {}>::{}(..)' gibi yazın",
-                                                     call.method, offering->trait->name,
-                                                     std::ranges::find_if(offering + 1, bounds.end(),
-                                                                          [&](const Bound& each) {
-                                                                              return offers(*each.trait, call.method);
-                                                                          })
-                                                         ->trait->name,
-                                                     offering->trait->name, call.method)});
+        if (const auto other = std::find_if(offering + 1, bounds.end(), offers_it); other != bounds.end())
+            refused_.push_back({call.line, base::format("'{}' yöntemini '{}' ile '{}' sınırlarının ikisi de veriyor, "
+                                                        "ki rustc bunu derlemez: birinin adını değiştirin",
+                                                        call.method, offering->trait->name, other->trait->name)});
         if (offering->written.size() == 1)
             return trait_method(call, *offering->trait, receiver, offering->written.front());
         std::vector<Term> own;

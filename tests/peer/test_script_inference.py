@@ -545,10 +545,11 @@ CASES |= {
 }
 
 
-# A pattern with `..` takes the parts at both ends of a tuple, a slice or a variant, and a `&mut` to an integer is of
-# the integer's type (through a function's or closure's parameter, a `let`, `iter_mut` and `get_mut`), while a name
-# bound to it is given no type, which would copy what it points at. `k` is 2, as above. Each of these leaves no
-# literal untyped.
+# A pattern with `..` takes the parts at both ends of a tuple, a slice or a variant; a `&mut` to an integer is of the
+# integer's type (through a function's or closure's parameter, a `let`, `iter_mut` and `get_mut`), while a name bound
+# to it is given no type, which would copy what it points at, and one to a tuple, an Option, a struct or an iterator
+# is the value itself; a loop is of its breaks' values, and a closure of its returns'. `k` is 2, as above. Each of
+# these leaves no literal untyped.
 FOLLOWED = {
     name: GENERIC + body
     for name, body in {
@@ -619,8 +620,8 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     assert ours == theirs
 
 
-# What rustc refuses of a bound written twice or of two traits that offer one method: a call that no type tells, or
-# one whose value is of neither bound's type. The compiler refuses it by the call.
+# What rustc refuses of a bound written twice, of two traits that offer one method and of an `into`: a call that no
+# type tells, or one whose value is of neither bound's type. The compiler refuses it by the call.
 REFUSED = {
     "a method that two bounds of one trait offer": ("fn f<C: Pick<u8> + Pick<u16>>(c: &C) { let a = c.pick(); println!(\"{}\", a); }",
                                                     "'pick' çağrısının hangi 'Pick' sınırından"),

@@ -3,7 +3,6 @@ closures they call, a closure stored and called later, patterns, matches, named 
 the calls whose result type only its later use tells (`parse`, `collect`, `sum`, a default). Each program must print
 what rustc's build of it prints and end with the same status."""
 
-import re
 import subprocess
 from pathlib import Path
 
@@ -120,9 +119,25 @@ fn made_into_wide<T: Into<i64>>(a: T) -> i64 { let k = 2_000_000_000; let w = a.
 fn shown_len<T: std::fmt::Display>(a: T) { let s = a.to_string(); let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let n = s.len() as i32 * 0 + k; println!("{}", n + n); }
 fn ordered<T: Ord + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let o = a.cmp(&b) as i32 * 0 + k.max(a.max(b).cmp(&b) as i32); println!("{}", o + o); }
 fn partly_ordered<T: PartialOrd + Copy>(a: T, b: T) { let k = if std::env::args().count() > 5 { 1 } else { 2_000_000_000 }; let c = if a.partial_cmp(&b).unwrap().is_lt() { k } else { 2 }; println!("{}", c + c); }
+fn bump(r: &mut i32) { *r += 1; }
+fn bump_wide(r: &mut i64) { *r += 1; }
+fn bump_byte(r: &mut u8) { *r += 1; }
+enum Many<T> { Of(T, u8, T), Not }
 struct Pot<T> { v: T }
 impl<T: Into<u8> + Copy> Pot<T> { fn level(&self, x: T) -> u8 { let k = if std::env::args().count() > 5 { 1 } else { 200 }; let w = x.into() + k * 0; println!("{}", w); println!("{}", k + k); 0 } }
+impl<T: Into<u8> + Copy> Pot<T> { fn own(&self) { let k = if std::env::args().count() > 5 { 1 } else { 255 }; let x = self.v; let y = x.into(); println!("{}", self.v.into() + 1); println!("{}", y + k); } }
+impl Tag for Byte { fn tag(&self) -> i32 { 2_000_000_000 + self.0 as i32 * 0 } }
+fn byte_tagged<C: Conv<u8> + Tag>(c: &mut C) { let z = if std::env::args().count() > 5 { 1 } else { 250 }; c.put(z); println!("{} {}", c.get(), c.tag()); println!("{}", z + 10); }
+fn tagged_byte_where<C>(c: &C) where C: Tag + Conv<u8> { let k = if std::env::args().count() > 5 { 1 } else { 1_500_000_000 }; let g = c.get(); if c.tag() > k { println!("{}", g); } println!("{}", k + k); }
+fn tagged_byte_wide<C: Tag + Conv<u8>>(c: &C) { let z = 200; let w: i64 = z * 20_000_000; println!("{} {}", c.get() == 5, w); }
+trait Pick<T> { fn pick(&self) -> T; fn drop_in(&mut self, x: T); }
+fn two_ways<C: Pick<u8> + Pick<u16>>(c: &mut C) -> u32 { let a: u8 = c.pick(); c.drop_in(5u16); let b = c.pick(); let w: u16 = b; a as u32 + w as u32 }
+fn two_from<T: From<u8> + From<u16> + std::fmt::Display>(x: u8) -> String { let y = 300; let t = T::from(y); let _w: u16 = y; format!("{} {}", T::from(x), t) }
+fn two_into<T: Into<u8> + Into<u16> + Copy>(a: T) -> u32 { let x: u8 = a.into(); let y = a.into(); let z: u16 = y; let k = 65_400; x as u32 + (z + k) as u32 }
+fn takes_wide(x: i64) -> i64 { x * 100_000_000 }
+fn widened(a: u16) -> u64 { a.into() }
 struct Jar<C> { c: C }
+impl<C: Conv<u8> + Tag> Jar<C> { fn both(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z && self.c.tag() > 0 { println!("same"); } println!("{}", z + z); z } }
 impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
 """
 
@@ -476,6 +491,36 @@ CASES |= {
     "a generic trait's parameter bounding an impl": "println!(\"{}\", Jar { c: Byte(200) }.more());",
 }
 
+# A value bounded by a generic trait of ours and another has the methods of each, the generic one's with its parameters
+# as written; a bound written twice (`Into<u8> + Into<u16>`) is told by each call's place. `two_ways` and `two_from`
+# are never called, but rustc and the compiler both take them.
+CASES |= {
+    "methods of a generic trait and another": "byte_tagged(&mut Byte(1));",
+    "methods of a generic trait and another in a where": "tagged_byte_where(&Byte(7));",
+    "an integer beside a generic trait and another made i64 by a later use": "tagged_byte_wide(&Byte(5));",
+    "an impl's bounds of a generic trait and another": "println!(\"{}\", Jar { c: Byte(200) }.both());",
+    "into of a bound written twice, told by its place": "println!(\"{}\", two_into(200u8));",
+    "into of a field and of a name of a bound's value": "Pot { v: 3u8 }.own();",
+}
+
+# `into` makes what its place names (a `let`, a parameter, a field, a result) from what its value is, which an
+# untyped literal's class makes an `i32`, as in Rust.
+CASES |= {
+    "into a declared i64": "let a: u8 = 200 + n as u8 - 1;\nlet y: i64 = a.into();\nprintln!(\"{}\", y * 100_000_000);",
+    "into an i64 parameter": "let a: u8 = 200;\nprintln!(\"{}\", takes_wide(a.into()));",
+    "into an i64 field": "let a: u8 = 200;\nlet b = Big(a.into());\nprintln!(\"{}\", b.0 * 100_000_000);",
+    "into a result": "println!(\"{}\", widened(60000) * 100_000_000_000);",
+    "into of an untyped integer, an i32": GENERIC + "let a = 1_000_000_000 * k;\nlet w: i64 = a.into();\nprintln!(\"{}\", w + w);\nprintln!(\"{}\", a + a);",
+    "into of an integer made u8 by a later use": "let k = if n > 5 { 1 } else { 200 };\nlet w: i64 = k.into();\nlet b: u8 = k;\nprintln!(\"{}\", w * 2);\nprintln!(\"{}\", b + 100);",
+    "into of an integer made i64 by a later use": GENERIC + "let a = 1_500_000_000 * k;\nlet w: i128 = a.into();\nlet b: i64 = a;\nprintln!(\"{}\", w * w);\nprintln!(\"{}\", b + b);",
+    "into a u8 makes its value one": GENERIC + "let b = 100 * k;\nlet c: u8 = b.into();\nprintln!(\"{}\", c);\nprintln!(\"{}\", b + 100);",
+    "into an i8 makes its value one": GENERIC + "let b = 50 * k;\nlet c: i8 = b.into();\nprintln!(\"{}\", c);\nprintln!(\"{}\", b + 50);",
+    "into a char": "let b: u8 = 66;\nlet c: char = b.into();\nprintln!(\"{}\", c);",
+    "into an f64": "let a: u8 = 3;\nlet f: f64 = a.into();\nprintln!(\"{}\", f / 2.0);",
+    "into an f64 of an f32": "let x = 1.5f32;\nlet d: f64 = x.into();\nprintln!(\"{}\", d / 3.0);",
+    "into a String": "let s: String = \"ab\".into();\nprintln!(\"{}\", s.len() + 1);",
+}
+
 # An iterator whose items a parameter, a result or a bound names (`impl Iterator<Item = u8>`) gives them that type.
 CASES |= {
     "an iterator parameter's items": "bytes_in(vec![1, 200].into_iter());",
@@ -500,6 +545,65 @@ CASES |= {
 }
 
 
+# A pattern with `..` takes the parts at both ends of a tuple, a slice or a variant; a `&mut` to an integer is of the
+# integer's type (through a function's or closure's parameter, a `let`, `iter_mut` and `get_mut`), while a name bound
+# to it is given no type, which would copy what it points at, and one to a tuple, an Option, a struct or an iterator
+# is the value itself; a loop is of its breaks' values, and a closure of its returns'. `k` is 2, as above. Each of
+# these leaves no literal untyped.
+FOLLOWED = {
+    name: GENERIC + body
+    for name, body in {
+        "a rest pattern in the middle": "let (a, .., b) = (1, 2, 1_000_000_000 * k);\nprintln!(\"{}\", a + b + b);",
+        "a rest pattern at the front": "let (.., b) = (1u8, 1_000_000_000 * k);\nprintln!(\"{}\", b + b);",
+        "a rest pattern at the end made u8 by a later use": "let (a, ..) = (100 * k, 5);\nlet b: u8 = a;\nprintln!(\"{}\", b + 100);",
+        "a rest pattern made i64 by a later use": "let (.., w) = (1, 1_500_000_000 * k);\nlet big: i64 = w;\nprintln!(\"{}\", big + w);",
+        "a rest pattern in a slice": "let v = vec![1, 2, 1_000_000_000 * k];\nif let [a, .., b] = v[..] { println!(\"{}\", a + b + b); }",
+        "a named rest in a slice": "let v = vec![1, 2, 1_000_000_000 * k];\nif let [a, rest @ ..] = &v[..] { println!(\"{}\", a + rest[1] * 2); }",
+        "a rest pattern in a match arm": "match (1, 2, 1_000_000_000 * k) { (0, ..) => println!(\"0\"), (.., c) => println!(\"{}\", c + c) }",
+        "a rest pattern in a closure's parameter": "let v = vec![(1, 0u8, 1_000_000_000 * k)];\n"
+                                                   "let s: Vec<_> = v.iter().map(|&(a, .., b)| a + b + b).collect();\nprintln!(\"{:?}\", s);",
+        "a rest pattern in a variant": "let m = Many::Of(1, 0, 1_000_000_000 * k);\nif let Many::Of(a, .., b) = m { println!(\"{}\", a + b + b); }",
+        "a rest pattern in a variant made u8 later": "let m = if k > 5 { Many::Not } else { Many::Of(100 * k, 0, 1) };\n"
+                                                     "if let Many::Of(a, ..) = m { let b: u8 = a; println!(\"{}\", b + 100); }",
+        "a &mut i32 parameter": "let mut m = 1_000_000_000 * k;\nbump(&mut m);\nprintln!(\"{}\", m);\nprintln!(\"{}\", m + m);",
+        "a &mut i64 parameter": "let mut m = 1_000_000_000 * k;\nbump_wide(&mut m);\nprintln!(\"{}\", m + m);",
+        "a &mut u8 parameter": "let mut m = 100 * k;\nbump_byte(&mut m);\nprintln!(\"{}\", m);\nprintln!(\"{}\", m + 100);",
+        "a &mut of a tuple's part": "let (mut a, mut b) = (9, 1_000_000_000 * k);\nbump(&mut a);\nbump(&mut b);\nprintln!(\"{} {}\", a, b + b);",
+        "a &mut of an element": "let mut v = vec![1, 1_000_000_000 * k];\nbump(&mut v[1]);\nprintln!(\"{}\", v[1] + v[1]);",
+        "a &mut held by a let": "let mut x = 1_000_000_000 * k;\nlet r = &mut x;\n*r += 1;\nprintln!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+        "a &mut handed from one name to another": "let mut x = 5;\nlet r = &mut x;\nlet s = r;\n*s += 1_000_000_000 * k;\n"
+                                                  "println!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+        "a &mut given to a closure": "let mut x = 1_000_000_000 * k;\nlet add = |r: &mut i32| *r += 1;\nadd(&mut x);\n"
+                                     "println!(\"{}\", x);\nprintln!(\"{}\", x + x);",
+        "a &mut through iter_mut": "let mut v = vec![1_000_000_000 * k];\nfor r in v.iter_mut() { *r += 1; }\nprintln!(\"{}\", v[0] + v[0]);",
+        "a &mut through get_mut": "let mut v = vec![1, 2];\nif let Some(r) = v.get_mut(0) { *r = 1_000_000_000 * k; }\nprintln!(\"{}\", v[0] + v[0]);",
+        "a &mut through get_mut made u8 by a later use": "let mut v = vec![1, 2];\nif let Some(r) = v.get_mut(0) { *r = 100 * k; }\n"
+                                                          "let b: u8 = v[0];\nprintln!(\"{}\", b + 100);",
+        "two &muts swapped": "let (mut a, mut b) = (1, 1_000_000_000 * k);\nstd::mem::swap(&mut a, &mut b);\nprintln!(\"{}\", a);\nprintln!(\"{}\", a + a);",
+        "an iterator walked through a &mut": "let v = vec![5, 1_000_000_000 * k];\nlet mut it = v.iter();\n"
+                                              "for x in &mut it { println!(\"{}\", x + 1); break; }\nfor x in it { println!(\"{}\", x + x); }",
+        "a tuple changed through a &mut": "let mut t = (1, 2);\nlet r = &mut t;\nr.0 += 1_000_000_000 * k;\nprintln!(\"{:?}\", t);\n"
+                                          "println!(\"{}\", t.0 + t.0);",
+        "an Option replaced through a &mut": "let mut o = Some(n);\nlet q = std::mem::replace(&mut o, Some(9));\nprintln!(\"{:?} {:?}\", q, o);\n"
+                                             "println!(\"{}\", o.unwrap() - 10);",
+        "a generic struct changed through a &mut": "let mut w = W { v: 1 };\nlet r = &mut w;\nr.v += 1_000_000_000 * k;\nprintln!(\"{}\", w.v);\n"
+                                                   "println!(\"{}\", w.v + w.v);",
+        "a loop's break value": "let v = loop { break 1_000_000_000 * k; };\nprintln!(\"{}\", v);\nprintln!(\"{}\", v + v);",
+        "a labelled break value": "let v = 'outer: loop { loop { break 'outer 1_000_000_000 * k; } };\nprintln!(\"{}\", v + v);",
+        "break values of two kinds of loop": "let mut i = 0;\nlet v = 'outer: loop { while i < 3 { i += 1; if i == 2 { break 'outer 1_000_000_000 * k; } } break 1; };\n"
+                                              "println!(\"{}\", v + v);",
+        "a break value made u8 by a later use": "let v = loop { break 100 * k; };\nlet b: u8 = v;\nprintln!(\"{}\", b + 100);",
+        "a break value made i64 by a later use": "let v = loop { break 1_500_000_000 * k; };\nlet w: i64 = v;\nprintln!(\"{}\", w + v);",
+        "a closure's return": "let g = |x| { if x > 5 { return x + 1; } x };\nlet b = g(1_000_000_000 * k);\nprintln!(\"{}\", b);\nprintln!(\"{}\", b + b);",
+        "a closure's return made i64 by a later use": "let g = |x| { if x > 5 { return x + 1; } x };\nlet b = g(1_500_000_000 * k);\nlet w: i64 = b;\n"
+                                                      "println!(\"{}\", w + b);",
+        "a place copied before it changes": "let mut x = 7;\nlet before = x;\nbump(&mut x);\nlet after = x;\nbump(&mut x);\n"
+                                            "println!(\"{} {} {}\", before, after, x);",
+    }.items()
+}
+CASES |= FOLLOWED
+
+
 # An f32 and an f64 that must be of one type, which rustc refuses, through any door that inference follows.
 MIXED_FLOATS = {
     "a cast to f64 times an f32": "let a = 1.5 as f64;\nlet b = 2.0f32;\nprintln!(\"{}\", a * b);",
@@ -516,6 +620,45 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     assert ours == theirs
 
 
+# What rustc refuses of a bound written twice, of two traits that offer one method and of an `into`: a call that no
+# type tells, or one whose value is of neither bound's type. The compiler refuses it by the call.
+REFUSED = {
+    "a method that two bounds of one trait offer": ("fn f<C: Pick<u8> + Pick<u16>>(c: &C) { let a = c.pick(); println!(\"{}\", a); }",
+                                                    "'pick' çağrısının hangi 'Pick' sınırından"),
+    "such a method given an untyped integer": ("fn f<C: Pick<u8> + Pick<u16>>(c: &mut C) { let k = 200; c.drop_in(k); println!(\"{}\", k + k); }",
+                                               "'drop_in' çağrısının hangi 'Pick' sınırından"),
+    "T::from of an untyped integer": ("fn f<T: From<u8> + From<u16> + std::fmt::Display>() { println!(\"{}\", T::from(5)); }",
+                                      "'from' çağrısının hangi 'From' sınırından"),
+    "T::from of an i64": ("fn f<T: From<u8> + From<u16> + std::fmt::Display>(x: i64) { println!(\"{}\", T::from(x)); }",
+                          "'from' çağrısının hangi 'From' sınırından"),
+    "into that no place tells": ("fn f<T: Into<u8> + Into<u16> + Copy>(a: T) { let y = a.into(); println!(\"{}\", y); }",
+                                 "'into' çağrısının hangi 'Into' sınırından"),
+    "into that no type tells": ("fn f(a: u8) { let y = a.into(); println!(\"{}\", y + 1); }",
+                                "'into' çağrısının ne yaptığını bir tür söylemiyor"),
+    "a method that two traits offer": ("trait A { fn name(&self) -> i32; }\ntrait B { fn name(&self) -> i32; }\n"
+                                       "fn f<T: A + B>(t: &T) { println!(\"{}\", t.name()); }",
+                                       "'name' yöntemini 'A' ile 'B' sınırlarının ikisi de veriyor"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_of_bounds(name, tmp_path):
+    body, complaint = REFUSED[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(PRELUDE + body + "\nfn main() {}\n")
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
+    refused = subprocess.run([FORJ, "build", source], capture_output=True)
+    assert refused.returncode != 0 and complaint in refused.stderr.decode()
+
+
+@pytest.mark.parametrize("name", FOLLOWED)
+def test_no_literal_is_left_untyped(name, tmp_path):
+    source = tmp_path / "followed.rs"
+    source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + FOLLOWED[name] + "\n}\n")
+    found = subprocess.run([BUILD / "host/probe", "untyped", source], check=True, capture_output=True, text=True)
+    assert found.stdout == ""
+
+
 @pytest.mark.parametrize("name", MIXED_FLOATS)
 def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     source = tmp_path / "mixed.rs"
@@ -525,14 +668,10 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
 
 
-# The programs that are Rust too, and the benchmarks' twins: where a call that the inference does not follow leaves a
-# literal untyped (`probe untyped` names it), it is the program's own method on a value of a type not followed, never
-# a method or function of the library.
+# The programs that are Rust too, and the benchmarks' twins, leave no literal untyped (`probe untyped` names any, with
+# the use that was not followed).
 @pytest.mark.parametrize("program", SAMPLES + sorted(Path(__file__).parents[2].glob("bench/script_twins/*.rs")),
                          ids=lambda path: path.name)
-def test_no_library_call_leaves_a_literal_untyped(program):
+def test_no_literal_of_the_samples_is_left_untyped(program):
     found = subprocess.run([BUILD / "host/probe", "untyped", program], check=True, capture_output=True, text=True)
-    source = program.read_text()
-    for line in found.stdout.splitlines():
-        if call := re.search(r"\(line \d+: (\.)?([\w:]+)\(\)\)$", line):
-            assert call[1] and re.search(rf"\bfn {call[2]}\b", source), f"{program.name}: {line}"
+    assert found.stdout == ""

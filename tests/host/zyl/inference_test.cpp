@@ -34,7 +34,9 @@ TEST(Inference, FollowsEveryFunctionOfTheMachine) {
 TEST(Inference, SaysWhyWhatItLeavesUntyped) {
     EXPECT_EQ(compiler::library_rule("checked_add"), "");
     EXPECT_EQ(compiler::library_rule("u16::from_str_radix"), "");
-    EXPECT_NE(compiler::library_rule("into").value_or(""), "");
+    EXPECT_EQ(compiler::library_rule("into"), "");
+    EXPECT_EQ(compiler::library_rule("kovra::random"), "");
+    EXPECT_NE(compiler::library_rule("lock").value_or(""), "");
     EXPECT_EQ(compiler::library_rule("frobnicate"), std::nullopt);
 }
 

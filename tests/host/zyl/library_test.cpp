@@ -20,6 +20,10 @@ TEST(Library, Functions) {
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
         {"(kovra::random(6), kovra::random(0), env::args().collect::<Vec<_>>(), io::stdout().flush())",
          R"((5, 0, ["betik", "bir"], Ok(())))"},
+        // The system's own work in u64s, as the machine does: what they are given and give is of that type.
+        {"let r = kovra::random(1); let w = 10; kovra::sleep_ms(w); (r.wrapping_sub(1), kovra::uptime_ms() + w)",
+         "<10 ms>(18446744073709551615, 10)"},
+        {"let w = 10; kovra::sleep_ms(w); w - 11", "! aritmetik taşma"},
         {R"((fs::read_to_string("f"), fs::write("f", 1)))",
          "(Err(\"stream did not contain valid UTF-8\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},

@@ -11,6 +11,7 @@
 // every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
 // parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
+#include <numeric>
 #include <ranges>
 
 #include "base/ascii.h"
@@ -153,7 +154,7 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "lines", "chars", "split_whitespace", "bytes", "char_indices", "to_digit", "is_digit", "read_line", "flush",
     "elapsed", "duration_since", "saturating_duration_since", "checked_duration_since", "mul_f64", "as_secs_f64",
     "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice", "set", "replace", "then", "then_some", "then_with",
-    "is_eq", "is_lt", "is_gt",
+    "is_eq", "is_lt", "is_gt", "into",
     // functions
     "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "HashMap::new", "HashMap::with_capacity",
     "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default", "String::with_capacity",
@@ -163,16 +164,12 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from", "fs::read_to_string", "fs::write",
     "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit", "Duration::from_secs",
     "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos", "Duration::from_secs_f64",
-    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep"};
+    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep",
+    "kovra::random", "kovra::uptime_ms", "kovra::sleep_ms", "kovra::clear"};
 
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
-    {"into", "converts into the type that the place of its value names, which the call does not tell"},
     {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
-    {"kovra::uptime_ms", "the system's own, which rustc does not know: its number is untyped as the machine makes it"},
-    {"kovra::random", "the system's own, which rustc does not know: its number is untyped as the machine makes it"},
-    {"kovra::sleep_ms", "the system's own, which rustc does not know: it takes any integer"},
-    {"kovra::clear", "the system's own, which rustc does not know; it takes and gives no number"},
     {"sqrt", "the machine's name for f64::sqrt, which a program reaches only through that path"},
     {"Some::from", "a step of the compiled code, which no program names"},
     {"panic", "the step that `panic!` compiles to, which no program names"},
@@ -205,6 +202,28 @@ std::optional<std::string_view> library_rule(std::string_view name) {
 }
 
 class Inference : Terms {
+public:
+    // A call that rustc refuses, which the whole function is refused for.
+    struct Refusal {
+        uint32_t line;
+        std::string what;
+    };
+
+private:
+    // A trait of ours that bounds a type parameter, with its parameters as each bound of it writes them.
+    struct Bound {
+        const parser::Item::Trait* trait;
+        std::vector<std::vector<Term>> written;
+    };
+    // A call whose parameters must end as those of one of the bounds written.
+    struct Choice {
+        uint32_t line;
+        std::string what;
+        std::string_view trait;
+        std::vector<Term> parts;
+        std::vector<std::vector<Term>> written;
+    };
+
 public:
     Inference(const Compiler& compiler, const parser::Type* returns) : compiler_(compiler), returns_(returns) {}
 
@@ -243,7 +262,10 @@ public:
         names_.back().push_back({"self", self, nullptr});
     }
 
-    void run(const Block& body) { tie(block(body), returns_); }
+    void run(const Block& body) {
+        tie(block(body), returns_);
+        finish();
+    }
 
     // The integer type, or the list of integers, of each variable that a `let` or a `for` binds.
     std::map<const Pat*, const Type*> lets(Compiler& compiler) {
@@ -511,9 +533,10 @@ private:
         if (!declared)
             return OPAQUE;
         if (const auto* reference = declared->as<Type::Ref>()) {
-            // A `&mut` to an integer is a place of its own, which an integer type given to a variable would copy.
+            // A `&mut` to an integer is of the integer's type, but a place: a type given to a name bound to it would
+            // copy what it points at, so no name of that class is given one.
             if (reference->mutable_ && integer_of(*reference->inner) != nullptr)
-                return OPAQUE;
+                return place_of(of_type(&*reference->inner));
             return of_type(&*reference->inner);
         }
         if (const auto* slice = declared->as<Type::Slice>())
@@ -650,13 +673,42 @@ private:
             }
             return;
         }
-        if (rest) {
+        if (!rest) {
+            const std::vector<Term> parts = parts_of(term, Shape::Tuple, elements.elems.size());
+            for (size_t at = 0; at < parts.size(); ++at)
+                bind(elements.elems[at], parts[at]);
+            return;
+        }
+        // `(first, .., last)` takes the parts at both ends of a tuple whose length is known by now.
+        const bool known = shape_of(term) == Shape::Tuple;
+        const size_t count = known ? classes_[find(term.var)].parts.size() : 0;
+        const auto places = known ? spread(elements.elems, count) : std::nullopt;
+        if (!places) {
             escape(term);
             return bind_opaque(elements.elems);
         }
-        const std::vector<Term> parts = parts_of(term, Shape::Tuple, elements.elems.size());
-        for (size_t at = 0; at < parts.size(); ++at)
-            bind(elements.elems[at], parts[at]);
+        const std::vector<Term> parts = parts_of(term, Shape::Tuple, count);
+        for (size_t at = 0; at < elements.elems.size(); ++at) {
+            if ((*places)[at] < count)
+                bind(elements.elems[at], parts[(*places)[at]]);
+        }
+    }
+
+    // Where each of the patterns of a tuple with one `..` among them is in a tuple of that many parts, counted from
+    // the front before the `..` and from the back after it; the `..` itself is at `count`. None where they do not
+    // fit, or a second `..` makes it ambiguous.
+    static std::optional<std::vector<size_t>> spread(std::span<const Pat> patterns, size_t count) {
+        const auto rest = std::ranges::find_if(patterns, [](const Pat& each) { return each.is<Pat::Rest>(); });
+        if (rest == patterns.end() ||
+            std::ranges::find_if(rest + 1, patterns.end(), [](const Pat& each) { return each.is<Pat::Rest>(); }) !=
+                patterns.end() ||
+            patterns.size() - 1 > count)
+            return std::nullopt;
+        const size_t before = static_cast<size_t>(rest - patterns.begin());
+        std::vector<size_t> places;
+        for (size_t at = 0; at < patterns.size(); ++at)
+            places.push_back(at < before ? at : at == before ? count : count - (patterns.size() - at));
+        return places;
     }
 
     void bind_form(const Pat::TupleStruct& variant, Term term, const Type*) {
@@ -672,11 +724,12 @@ private:
             return bind(variant.elems.front(), part(term, Shape::Result, 2, name == "Err"));
         if (const auto parameters = parameters_in(term)) {
             const auto [record, declared] = generic_maker(variant.path);
-            const bool rest = std::ranges::any_of(variant.elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
-            if (declared && record == classes_[find(term.var)].name && !rest &&
-                declared->size() == variant.elems.size()) {
-                for (size_t at = 0; at < variant.elems.size(); ++at)
-                    bind(variant.elems[at], declared_with(&(*declared)[at], *parameters));
+            const auto places = declared ? fields_taken(variant.elems, declared->size()) : std::nullopt;
+            if (places && record == classes_[find(term.var)].name) {
+                for (size_t at = 0; at < variant.elems.size(); ++at) {
+                    if ((*places)[at] < declared->size())
+                        bind(variant.elems[at], declared_with(&(*declared)[(*places)[at]], *parameters));
+                }
                 return;
             }
         }
@@ -686,11 +739,24 @@ private:
             fields = record->field_types;
         else if (const auto found = compiler_.resolve_variant(variant.path))
             fields = found->field_types;
-        const bool rest = std::ranges::any_of(variant.elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
-        if (!fields || rest || fields->size() != variant.elems.size())
+        const auto places = fields ? fields_taken(variant.elems, fields->size()) : std::nullopt;
+        if (!places)
             return bind_opaque(variant.elems);
-        for (size_t at = 0; at < variant.elems.size(); ++at)
-            bind(variant.elems[at], of_type(&(*fields)[at]));
+        for (size_t at = 0; at < variant.elems.size(); ++at) {
+            if ((*places)[at] < fields->size())
+                bind(variant.elems[at], of_type(&(*fields)[(*places)[at]]));
+        }
+    }
+
+    // Which field each pattern of a tuple struct or a variant takes, with or without a `..` among them.
+    static std::optional<std::vector<size_t>> fields_taken(std::span<const Pat> patterns, size_t count) {
+        if (std::ranges::any_of(patterns, [](const Pat& each) { return each.is<Pat::Rest>(); }))
+            return spread(patterns, count);
+        if (patterns.size() != count)
+            return std::nullopt;
+        std::vector<size_t> places(count);
+        std::iota(places.begin(), places.end(), size_t{0});
+        return places;
     }
 
     void bind_form(const Pat::Struct& record, Term term, const Type*) {
@@ -1037,8 +1103,10 @@ private:
                 unify(value(each), type);
         };
         // `T::from(x)` of a type parameter that `From<u8>` bounds takes a `u8`; what it makes is not followed.
-        if (const Type* from = path.size() == 2 && last == "from" && count == 1 ? converted(owner, "From") : nullptr) {
-            all(of_type(from));
+        if (const auto from = path.size() == 2 && last == "from" && count == 1 ? converted(owner, "From")
+                                                                               : std::vector<const Type*>();
+            !from.empty()) {
+            converts(value(args.front()), from, "From", "from");
             return OPAQUE;
         }
         // The machine answers the functions of `cmp`, `mem`, `process`, `thread` and `io` without their path too.
@@ -1133,6 +1201,16 @@ private:
         if (is("fs", "read_to_string", 1) || is("fs", "write", 2)) {
             escape_all(args);
             return shaped(Shape::Result, {last == "write" ? NOTHING : known("String"), NOTHING});
+        }
+        // The system's own, of the types that the machine works in: `kovra::random(n)` gives a `u64` below `n`,
+        // `kovra::uptime_ms()` the milliseconds since the start, and `kovra::sleep_ms(n)` waits `n` of them.
+        if (owner == "kovra" && ((last == "random" && count == 1) || (last == "uptime_ms" && count == 0))) {
+            all(known("u64"));
+            return known("u64");
+        }
+        if (owner == "kovra" && ((last == "sleep_ms" && count == 1) || (last == "clear" && count == 0))) {
+            all(known("u64"));
+            return NOTHING;
         }
         if (owner.empty() && last == "args" && count == 0 && !compiler_.function_names.contains("args"))
             return shaped(Shape::List, {known("String")}, "Vec");
@@ -1291,6 +1369,15 @@ private:
             tie(value(call.args[at]), fields && at < fields->size() ? &(*fields)[at] : nullptr);
         const bool made = fields && fields->size() == call.args.size() && !record.empty() && !parameters_of(record);
         return made ? record_of(record) : OPAQUE;
+    }
+
+    // A `&mut` to what the term's class holds: the class keeps its type, and no name of it is given one.
+    Term place_of(Term term) {
+        Term made = fresh();
+        unify(made, term);
+        mark_places(made);
+        made.place = true;
+        return made;
     }
 
     // The values of the term may be handed out as `&mut`s to themselves.
@@ -1687,17 +1774,12 @@ private:
             return std::nullopt;
         const std::string_view record = classes_[find(receiver.var)].name;
         if (const auto trait = compiler_.traits.find(record); trait != compiler_.traits.end()) {
-            if (const auto result = trait_method(call, trait->second, receiver))
-                return result;
-            for (const auto& [var, traits] : several_) {
-                if (find(var) != find(receiver.var))
-                    continue;
-                for (const parser::Item::Trait* each : traits) {
-                    if (const auto result = trait_method(call, *each, receiver))
-                        return result;
-                }
+            for (const auto& [var, bounds] : bounded_values_) {
+                if (find(var) == find(receiver.var))
+                    return bounded_method(call, bounds, receiver);
             }
-            return std::nullopt;
+            return trait_method(call, trait->second, receiver,
+                                parts_of(receiver, Shape::Record, trait->second.generics.size()));
         }
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
@@ -1737,16 +1819,47 @@ private:
 
     // A method called on a value known only by its trait has the trait's declared signature, in which `Self` is that
     // value and a generic trait's parameters are the value's.
-    std::optional<Term> trait_method(const Expr::MethodCall& call, const parser::Item::Trait& trait, Term receiver) {
+    std::optional<Term> trait_method(const Expr::MethodCall& call, const parser::Item::Trait& trait, Term receiver,
+                                     std::vector<Term> arguments) {
         const auto method = std::ranges::find(trait.methods, call.method, &parser::Func::name);
         if (method == trait.methods.end() || !method->has_self)
             return std::nullopt;
         std::vector<const Type*> parameters;
         for (const parser::Param& param : method->params)
             parameters.push_back(&param.ty);
-        const OfTrait of_trait{receiver, trait.generics, parts_of(receiver, Shape::Record, trait.generics.size())};
+        const OfTrait of_trait{receiver, trait.generics, std::move(arguments)};
         return signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics, trait.name,
                          nullptr, std::nullopt, &of_trait);
+    }
+
+    static bool offers(const parser::Item::Trait& trait, std::string_view method) {
+        const auto found = std::ranges::find(trait.methods, method, &parser::Func::name);
+        return found != trait.methods.end() && found->has_self;
+    }
+
+    // A method called on a value of a type parameter has the signature of the one bound that offers it, with that
+    // bound's parameters; where the bound is written twice or more (`T: Conv<u8> + Conv<u16>`), they are the call's
+    // own, which what its value meets must make those of one of them, as rustc has it.
+    std::optional<Term> bounded_method(const Expr::MethodCall& call, std::span<const Bound> bounds, Term receiver) {
+        const auto offers_it = [&](const Bound& each) { return offers(*each.trait, call.method); };
+        const auto offering = std::ranges::find_if(bounds, offers_it);
+        if (offering == bounds.end())
+            return std::nullopt;
+        if (const auto other = std::find_if(offering + 1, bounds.end(), offers_it); other != bounds.end())
+            refused_.push_back({call.line, base::format("'{}' yöntemini '{}' ile '{}' sınırlarının ikisi de veriyor, "
+                                                        "ki rustc bunu derlemez: birinin adını değiştirin",
+                                                        call.method, offering->trait->name, other->trait->name)});
+        if (offering->written.size() == 1)
+            return trait_method(call, *offering->trait, receiver, offering->written.front());
+        std::vector<Term> own;
+        for (size_t at = 0; at < offering->trait->generics.size(); ++at)
+            own.push_back(fresh());
+        choices_.push_back({.line = call.line,
+                            .what = call.method,
+                            .trait = offering->trait->name,
+                            .parts = own,
+                            .written = offering->written});
+        return trait_method(call, *offering->trait, receiver, std::move(own));
     }
 
     // A value of the program's own trait, with a part for each of a generic trait's parameters: those written, or
@@ -1755,6 +1868,10 @@ private:
         std::vector<Term> parts;
         for (size_t at = 0; at < trait.generics.size(); ++at)
             parts.push_back(arguments.size() == trait.generics.size() ? of_type(&arguments[at]) : OPAQUE);
+        return trait_value_of(trait, parts);
+    }
+
+    Term trait_value_of(const parser::Item::Trait& trait, std::span<const Term> parts) {
         const Term made = fresh();
         for (const Term& each : parts) {
             const Term var = fresh();
@@ -1767,24 +1884,50 @@ private:
         return made;
     }
 
-    // The one type that the library's `From` or `Into` of a type parameter of this function or its impl converts, as
-    // its bound writes it (`T: From<u8>`); none where it is written twice, since then the call tells it.
-    const Type* converted(std::string_view parameter, std::string_view trait) const {
+    // The types that the library's `From` or `Into` of a type parameter of this function or its impl converts, as its
+    // bounds write them (`T: From<u8>`).
+    std::vector<const Type*> converted(std::string_view parameter, std::string_view trait) const {
         std::span<const std::pair<std::string, Type>> written;
         if (function_ && std::ranges::contains(function_->generics, parameter))
             written = function_->written_bounds;
         else if (impl_ && std::ranges::contains(impl_->generics, parameter))
             written = impl_->written_bounds;
-        const Type* found = nullptr;
+        std::vector<const Type*> found;
         for (const auto& [subject, bound] : written) {
             const auto* path = bound.as<Type::Path>();
-            if (subject != parameter || !path || path->name != trait || path->args.size() != 1)
-                continue;
-            if (found)
-                return nullptr;
-            found = &path->args.front();
+            if (subject == parameter && path && path->name == trait && path->args.size() == 1)
+                found.push_back(&path->args.front());
         }
         return found;
+    }
+
+    // What such a conversion converts from (`T::from(v)`) or into (`x.into()`) is the one type that its bound
+    // writes; of several (`T: From<u8> + From<u16>`), the one that what it meets makes it.
+    void converts(Term term, std::span<const Type* const> types, std::string_view trait, std::string_view what) {
+        if (types.size() == 1)
+            return unify(term, of_type(types.front()));
+        std::vector<std::vector<Term>> written;
+        for (const Type* each : types) {
+            const Term type = of_type(each);
+            if (type.kind != Term::Known)
+                return escape(term);
+            written.push_back({type});
+        }
+        const Term part = fresh();
+        unify(part, term);
+        choices_.push_back({.line = line_of(cause_),
+                            .what = std::string(what),
+                            .trait = trait,
+                            .parts = {part},
+                            .written = std::move(written)});
+    }
+
+    static uint32_t line_of(const void* use) {
+        const Expr* expr = static_cast<const Expr*>(use);
+        if (const auto* call = expr ? expr->as<Expr::Call>() : nullptr)
+            return call->line;
+        const auto* method = expr ? expr->as<Expr::MethodCall>() : nullptr;
+        return method ? method->line : 0;
     }
 
 public:
@@ -1802,9 +1945,8 @@ public:
 
 private:
     // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, or a
-    // type of the traits of ours that bound it, which has the methods of each; else it is not followed. One trait's
-    // parameters are those its bound writes (`T: Conv<u8>`); of several, none may have any, since one value's parts
-    // could not tell whose they are.
+    // type of the traits of ours that bound it, which has the methods of each, with each one's parameters as its
+    // bound writes them (`T: Conv<u8> + Named`); else it is not followed.
     Term bound_by(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds,
                   std::span<const std::pair<std::string, Type>> callable,
                   std::span<const std::pair<std::string, Type>> written) {
@@ -1812,44 +1954,80 @@ private:
             if (subject == name)
                 return callable_of(*bound.as<Type::Path>());
         }
-        std::vector<const parser::Item::Trait*> traits;
+        std::vector<Bound> found;
         for (const auto& [subject, bound] : bounds) {
             const auto trait = compiler_.traits.find(bound);
-            if (subject == name && trait != compiler_.traits.end() && !std::ranges::contains(traits, &trait->second))
-                traits.push_back(&trait->second);
+            if (subject == name && trait != compiler_.traits.end() &&
+                std::ranges::find(found, &trait->second, &Bound::trait) == found.end())
+                found.push_back({&trait->second, {}});
         }
-        // The one bound of that name written with parameters: written twice (`T: Conv<u8> + Conv<u16>`), it tells
-        // no one type.
-        const auto written_as = [&](std::string_view trait) -> std::optional<const Type::Path*> {
-            const Type::Path* found = nullptr;
+        // Of the library's (`I: Iterator<Item = u8>`), a call does not read the bound, so inside it is not followed
+        // either: the two would not agree. A value of one that `Into` bounds is known as such, for its `into`.
+        if (found.empty() && converted(name, "Into").empty())
+            return OPAQUE;
+        if (found.empty()) {
+            const Term made = fresh();
+            escape(made);
+            converting_.emplace_back(made.var, name);
+            return made;
+        }
+        for (Bound& each : found) {
+            const size_t count = each.trait->generics.size();
             for (const auto& [subject, bound] : written) {
                 const auto* path = bound.as<Type::Path>();
-                if (subject != name || !path || path->name != trait)
+                if (subject != name || !path || path->name != each.trait->name || path->args.size() != count)
                     continue;
-                if (found)
-                    return std::nullopt;
-                found = path;
+                std::vector<Term> parameters;
+                for (const Type& argument : path->args)
+                    parameters.push_back(of_type(&argument));
+                each.written.push_back(std::move(parameters));
             }
-            return found;
-        };
-        // Of the library's (`I: Iterator<Item = u8>`), a call does not read the bound, so inside it is not followed
-        // either: the two would not agree.
-        if (traits.empty())
-            return OPAQUE;
-        if (traits.size() == 1) {
-            const parser::Item::Trait& trait = *traits.front();
-            const auto arguments = written_as(trait.name);
-            if (!arguments)
+            // A bound written twice tells the parameters only by what each call meets, which is followed where they
+            // are numbers or texts.
+            if (each.written.size() > 1 && !std::ranges::all_of(each.written, [](const auto& parameters) {
+                    return std::ranges::all_of(parameters, [](const Term& part) { return part.kind == Term::Known; });
+                }))
                 return OPAQUE;
-            return trait_value(trait, *arguments ? std::span<const Type>((*arguments)->args) : std::span<const Type>());
+            if (each.written.empty())
+                each.written.emplace_back(count, OPAQUE);
         }
-        if (std::ranges::any_of(traits, [](const auto* each) { return !each->generics.empty(); }))
-            return OPAQUE;
-        const Term made = trait_value(*traits.front(), {});
-        several_.emplace_back(made.var, std::move(traits));
+        const Bound& first = found.front();
+        const Term made = trait_value_of(*first.trait, first.written.size() == 1
+                                                           ? first.written.front()
+                                                           : std::vector<Term>(first.trait->generics.size(), OPAQUE));
+        bounded_values_.emplace_back(made.var, std::move(found));
+        if (!converted(name, "Into").empty())
+            converting_.emplace_back(made.var, name);
         return made;
     }
 
+public:
+    // A call that a bound written twice makes (`x.get()`, `T::from(v)`, `x.into()` of `T: Conv<u8> + Conv<u16>`)
+    // needs what its parameters meet to make them those of one of the bounds, as rustc refuses it otherwise; one that
+    // meets what is not followed is left to the machine.
+    std::optional<Refusal> undecided() {
+        for (const Choice& choice : choices_) {
+            std::vector<std::string_view> types;
+            for (const Term& part : choice.parts) {
+                const Class& found = classes_[find(part.var)];
+                if (found.opaque || found.conflicts)
+                    break;
+                types.push_back(integer(part.var));
+            }
+            if (types.size() != choice.parts.size())
+                continue;
+            const bool one = std::ranges::any_of(choice.written, [&](const std::vector<Term>& parameters) {
+                return std::ranges::equal(parameters, types, {}, &Term::type);
+            });
+            if (!one)
+                return Refusal{choice.line, base::format("'{}' çağrısının hangi '{}' sınırından olduğu belli değil, ki "
+                                                         "rustc bunu derlemez: değerin türünü yazın",
+                                                         choice.what, choice.trait)};
+        }
+        return refused_.empty() ? std::nullopt : std::optional(refused_.front());
+    }
+
+private:
     // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
     bool is_text(Term term) {
         if (term.kind == Term::Known)
@@ -2100,14 +2278,8 @@ private:
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
-        // `x.into()` of a value of a type parameter that `Into<u8>` bounds is a `u8`.
-        if (const auto* name = call.receiver->as<Expr::Path>();
-            name && call.method == "into" && call.args.empty() && name->segments.size() == 1) {
-            const Binding* binding = lookup(name->segments.front());
-            const auto* declared = binding && binding->declared ? binding->declared->as<Type::Path>() : nullptr;
-            if (const Type* into = declared && declared->args.empty() ? converted(declared->name, "Into") : nullptr)
-                return of_type(into);
-        }
+        if (call.method == "into" && call.args.empty() && !compiler_.function_names.contains("into"))
+            return into(call, receiver);
         if (const auto result = number_method(call, receiver))
             return *result;
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
@@ -2140,6 +2312,48 @@ private:
             return NOTHING;
         }
         return unfollowed(call.args, is_number(receiver) ? NOTHING : receiver);
+    }
+
+    // `x.into()` makes what the place of its value names, which the compiler tells the machine as a turbofish would,
+    // and `x` keeps its own type (an untyped literal's is an `i32`, as in Rust). Of a value of a type parameter, it
+    // makes what the parameter's `Into` bound writes (`T: Into<u8>`), or of several, the one its place names.
+    Term into(const Expr::MethodCall& call, Term receiver) {
+        const Term made = fresh();
+        targets_.emplace_back(&call, made.var);
+        for (const auto& [var, parameter] : converting_) {
+            if (receiver.kind == Term::Var && find(var) == find(receiver.var)) {
+                converts(made, converted(parameter, "Into"), "Into", "into");
+                return made;
+            }
+        }
+        intos_.push_back({receiver, made, call.line});
+        return made;
+    }
+
+    // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
+    // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
+    // that only literals meet.
+    void finish() {
+        for (const auto& [receiver, made, line] : intos_) {
+            if (!is_number(receiver) && !is_text(receiver)) {
+                escape(receiver);
+                escape(made);
+            } else if (classes_[find(made.var)].opaque) {
+                // Where what it makes is not followed, nor is what rustc makes the value from it (a `u8` for a
+                // `char`).
+                escape(receiver);
+            } else if (const std::string_view type = integer(made.var); type == "u8" || type == "i8") {
+                // No other integer type converts into these, so rustc makes the value one of them.
+                unify(receiver, made);
+            }
+        }
+        for (const auto& [receiver, made, line] : intos_) {
+            const Class& found = classes_[find(made.var)];
+            if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty() &&
+                (found.literal || found.real))
+                refused_.push_back({line, "'into' çağrısının ne yaptığını bir tür söylemiyor, ki rustc bunu derlemez: "
+                                          "değerin türünü yazın"});
+        }
     }
 
     // A call that this does not follow: its arguments (and what it is called on) go where their types are not
@@ -2212,13 +2426,33 @@ private:
             negated_.insert(literal);
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
-        // A `&mut` of a collection changes its elements in place, which keeps their type; one of a number is a
-        // place of its own.
+        // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator
+        // walks it (`for x in &mut it`); one of a number is a place of its own, of the number's type, which a name
+        // bound to it must not copy.
         const Shape shape = shape_of(operand);
-        if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set)
+        if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set || shape == Shape::Iter)
             return operand;
+        if (shape == Shape::Unknown && operand.kind == Term::Var)
+            return place_of(operand);
+        // One of a tuple, an Option or a struct hands out its parts as places too (`r.0 += 1`).
+        if (shape == Shape::Tuple || shape == Shape::Option || shape == Shape::Record) {
+            std::set<uint32_t> seen;
+            mark_places_within(find(operand.var), seen);
+            Term place = operand;
+            place.place = true;
+            return place;
+        }
         escape(operand);
         return OPAQUE;
+    }
+
+    void mark_places_within(uint32_t root, std::set<uint32_t>& seen) {
+        if (!seen.insert(root).second)
+            return;
+        classes_[root].places = true;
+        const std::vector<uint32_t> parts = classes_[root].parts;
+        for (const uint32_t each : parts)
+            mark_places_within(find(each), seen);
     }
 
     Term of(const Expr::Binary& binary) {
@@ -2295,23 +2529,31 @@ private:
 
     Term of(const Expr::Block& inner) { return block(inner.block); }
 
+    // A `loop` is of the values that its `break`s give it, through a label too (`break 'outer i * 10`).
     Term of(const Expr::Loop& loop) {
+        loops_.push_back({loop.label, NOTHING});
         escape(block(loop.body));
-        return OPAQUE;
+        const Term made = loops_.back().value;
+        loops_.pop_back();
+        return made;
     }
 
     Term of(const Expr::While& loop) {
+        loops_.push_back({loop.label, NOTHING});
         escape(value(*loop.cond));
         escape(block(loop.body));
+        loops_.pop_back();
         return NOTHING;
     }
 
     Term of(const Expr::WhileLet& loop) {
         const Term scrutinee = value(*loop.scrutinee);
+        loops_.push_back({loop.label, NOTHING});
         open();
         bind(*loop.pat, scrutinee);
         escape(block(loop.body));
         close();
+        loops_.pop_back();
         return NOTHING;
     }
 
@@ -2328,22 +2570,37 @@ private:
         } else {
             element = items(value(*loop.iter));
         }
+        loops_.push_back({loop.label, NOTHING});
         open();
         bind(*loop.pat, element);
         escape(block(loop.body));
         close();
+        loops_.pop_back();
         return NOTHING;
     }
 
     Term of(const Expr::Break& leave) {
-        if (leave.value)
-            escape(value(*leave.value));
+        if (!leave.value)
+            return NOTHING;
+        const Term given = value(*leave.value);
+        const auto target = std::ranges::find_if(
+            std::views::reverse(loops_), [&](const Loop& each) { return !leave.label || each.label == leave.label; });
+        if (target == std::views::reverse(loops_).end())
+            escape(given);
+        else
+            target->value = branches(std::array{target->value, given});
         return NOTHING;
     }
 
+    // A `return` gives the result of the function, or of the closure that it stands in.
     Term of(const Expr::Return& leave) {
-        if (leave.value)
-            tie(value(*leave.value), returns_);
+        if (!leave.value)
+            return NOTHING;
+        const Term given = value(*leave.value);
+        if (closure_result_)
+            unify(*closure_result_, given);
+        if (returns_ || !closure_result_)
+            tie(given, returns_);
         return NOTHING;
     }
 
@@ -2441,6 +2698,7 @@ private:
             bind(closure.params[at], param, declared);
         }
         const Type* outer = std::exchange(returns_, closure.ret ? &*closure.ret : nullptr);
+        const auto outer_result = std::exchange(closure_result_, result);
         const Term body = value(*closure.body);
         if (returns_)
             tie(body, returns_);
@@ -2448,6 +2706,7 @@ private:
         if (returns_)
             unify(result, of_type(returns_));
         returns_ = outer;
+        closure_result_ = outer_result;
         close();
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
@@ -2490,8 +2749,25 @@ private:
     std::map<std::string_view, Term> bounded_;    // the type parameters of this function that a trait of ours bounds
     const parser::Func* function_ = nullptr;      // the function whose values these are
     const Compiler::GenericImpl* impl_ = nullptr; // and the impl of a generic type that it is in, where it is
-    // Those of them that several traits of ours bound, with the traits, whose methods are all theirs.
-    std::vector<std::pair<uint32_t, std::vector<const parser::Item::Trait*>>> several_;
+    // The values of the type parameters that traits of ours bound, with the bounds, whose methods are all theirs.
+    std::vector<std::pair<uint32_t, std::vector<Bound>>> bounded_values_;
+    std::vector<Choice> choices_;
+    // The loops open here, innermost last, each with the values that its `break`s give.
+    struct Loop {
+        const parser::Label& label;
+        Term value;
+    };
+    std::vector<Loop> loops_;
+    std::optional<Term> closure_result_; // of the innermost closure being followed, which its `return`s give
+    // The values of the type parameters that `Into` bounds, and the `into`s of other values with what they make.
+    std::vector<std::pair<uint32_t, std::string_view>> converting_;
+    struct Into {
+        Term receiver;
+        Term made;
+        uint32_t line;
+    };
+    std::vector<Into> intos_;
+    std::vector<Refusal> refused_;            // calls that rustc refuses whatever their values meet
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
     std::string_view called_self_;            // the type whose function that is
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
@@ -2543,6 +2819,8 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                              base::format("bu değerin türü kendini tutuyor ({}): sonsuz boyda bir tür, ki rustc bunu "
                                           "derlemez; böyle bir zinciri Box tutan bir enum ile kurun",
                                           infinite->first));
+    if (const auto refused = inference.undecided())
+        return error_on_line(refused->line, refused->what);
     if (inference.mixes_floats())
         return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
                                                      "derlemez: birini öbürüne 'as' ile çevirin",

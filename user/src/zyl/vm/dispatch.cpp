@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -48,6 +49,54 @@ Result<V> copied(const Call& call) {
 
 // The iterator of a list or a map walks a snapshot, which costs nothing until one of the two is changed; a range and
 // an iterator are their own.
+// Whether Rust's `From` takes every integer of the one type to the other: to a type that holds each of them, and to
+// or from a `usize` or an `isize` only where every machine's would (a `u16` into a `usize`).
+bool converts_losslessly(IntType from, IntType to) {
+    if (from == to)
+        return true;
+    const auto narrow = [&](std::initializer_list<IntType> types) { return std::ranges::contains(types, from); };
+    if (to == IntType::Usize)
+        return narrow({IntType::U8, IntType::U16});
+    if (to == IntType::Isize)
+        return narrow({IntType::U8, IntType::I8, IntType::I16});
+    if (from == IntType::Usize || from == IntType::Isize)
+        return false;
+    const int had = limits(from).bits;
+    const int has = limits(to).bits;
+    return is_signed(from) ? is_signed(to) && has >= had : is_signed(to) ? has > had : has >= had;
+}
+
+// `into` makes the type that its place names, as a `let` or a turbofish tells it: an integer of a type that holds
+// every value of its own (an untyped one that fits), a float of an f32 or of an integer of up to 32 bits (16 for an
+// f32), a character of a `u8`. Rust has no `From` for any other, and refuses the program; here that is a panic that
+// names both.
+Result<V> into(const Call& call) {
+    const V& self = call.self;
+    if (self.is_f32() && call.hint == "f64")
+        return V(self.real(), FloatType::F64);
+    if (!self.is_int())
+        return self;
+    const IntType from = self.int_type();
+    const bool untyped = from == IntType::Inferred;
+    if (call.hint == "char" && (untyped ? fits(wide(self), negative(self), IntType::U8) : from == IntType::U8))
+        return V(static_cast<char32_t>(self.integer()));
+    if (call.hint == "f64" || call.hint == "f32") {
+        const int bits = call.hint == "f64" ? 32 : 16;
+        const bool holds = untyped ? fits(wide(self), negative(self), call.hint == "f64" ? IntType::I32 : IntType::I16)
+                                   : !is_wide_type(from) && from != IntType::Usize && from != IntType::Isize &&
+                                         limits(from).bits <= bits;
+        if (holds)
+            return V(static_cast<double>(self.integer()), call.hint == "f64" ? FloatType::F64 : FloatType::F32);
+    } else if (const auto to = int_type_named(call.hint)) {
+        if (untyped ? fits(wide(self), negative(self), *to) : converts_losslessly(from, *to))
+            return integer_of(wide(self), *to);
+    } else {
+        return self;
+    }
+    return panic(base::format("'into' {} türünü {} türüne çevirmez, ki rustc bunu derlemez: 'as' ile çevirin",
+                              int_type_name(from), call.hint));
+}
+
 constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
     {"cloned",
@@ -76,11 +125,7 @@ constexpr Native COMMON_METHODS[] = {
     {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},
     {"as_ref as_mut", [](const Call& call) { return lent_payload(call.self); }},
     {"by_ref", lending},
-    // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
-    {"into",
-     [](const Call& call) {
-         return call.self.is_f32() && call.hint == "f64" ? V(call.self.real(), FloatType::F64) : call.self;
-     }},
+    {"into", into},
 };
 
 // `io::stdout()` is unit.

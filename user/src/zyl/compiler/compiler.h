@@ -78,8 +78,9 @@ struct Local {
     bool guard = false; // it holds a RefCell's guard, which a read by value moves out of it, as in Rust
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
     Access access = Access::Mutable;
-    std::string record{}; // the program's own type that it holds or refers to, where that is known
-    Holding holds{};      // whether it holds a value of its own, a `&` or a `&mut`, where that is known
+    std::string record{};         // the program's own type that it holds or refers to, where that is known
+    Holding holds{};              // whether it holds a value of its own, a `&` or a `&mut`, where that is known
+    bool made_of_strings = false; // a list whose making shows its texts to be `String`s, without a declaration
 };
 
 struct Loop {
@@ -211,6 +212,19 @@ private:
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
+    // What the machine is told of a collection that a call walks by value, which its value does not show:
+    // "VecDeque", "String" (a list whose texts are `String`s, which Rust does not copy), or nothing. None where the
+    // collection is not walked by value.
+    std::optional<std::string_view> moved_walk(const Expr& collection, const void* call) const;
+    // Rust walks a list by value (`into_iter`, a list given to `zip`) by its type, which the machine is told as a
+    // turbofish would tell it; the `into_iter` of a reference is its `iter`. The name of the method to call, once the
+    // receiver and the arguments are compiled (when what a block gives is known).
+    bool walks_by_type(const Expr::MethodCall& call) const;
+    std::string walking(const Expr::MethodCall& call);
+    // Whether a list is made of `String`s, by what makes it: a `vec![]` or an array of them, a `collect` of a `map`
+    // to them, or a copy of such a list.
+    bool made_of_strings(const Expr& list) const;
+    const parser::Type* declared_elements(const Expr& list) const;
     Outcome<Expr> pinned_place(const Expr& place);
 
     // blocks.cpp

@@ -462,9 +462,11 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
+    const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
     // `sum` and `product`, a set or a map for `collect`, and any type for a default.
-    if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {
+    if (const std::string_view target = call.turbofish || walks ? std::string_view() : inferred_target(&call);
+        !target.empty()) {
         const bool number = !integer_type_named(target).empty() || target == "i64" || target == "f64";
         constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap"};
         constexpr std::string_view NUMBER_MAKERS[] = {"parse", "sum", "product"};
@@ -517,7 +519,10 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     fn_state.moved_arguments = outer;
 
     const std::string_view hint = call.turbofish ? call.turbofish->name() : "";
-    emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
+    const std::string method = walks          ? walking(call)
+                               : hint.empty() ? call.method
+                                              : base::format("{}:{}", call.method, hint);
+    emit(Op::CallMethod, str_const(method), count);
     keep_guard(call);
     move_guards(call.args);
     return {};

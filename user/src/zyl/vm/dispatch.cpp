@@ -54,7 +54,8 @@ constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
     {"cloned", [](const Call& call) { return is_sequence(call.self) ? cloning(call) : clone_deep(call.self); }},
     {"copied", copied},
-    // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk.
+    // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk. The compiler tells an
+    // `into_iter` what the list's value does not show: that it is a `VecDeque`, or that its texts are `String`s.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
          if (!call.self.is(V::Map) && !call.self.is(V::List))
@@ -65,7 +66,9 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
-             walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
+             walk.cursor().trusted = call.hint == "VecDeque"
+                                         ? Trust::Folding
+                                         : moved_list_trust(walk.cursor().snapshot, call.hint == "String");
          return walk;
      }},
     {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},

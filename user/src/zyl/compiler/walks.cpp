@@ -1,0 +1,134 @@
+// What the machine is told of a collection that Rust walks by value or joins by its type, which a value here does not
+// show: a `VecDeque`, whose `into_iter` Rust never reads by index; a list of `String`s, which are not `Copy` as
+// `&str`s are; a list given to `zip` by value rather than by reference. Each is told in the method's name, as a
+// turbofish would tell it.
+#include <algorithm>
+
+#include "base/format.h"
+#include "user/src/zyl/compiler/compiler.h"
+
+namespace kovra::zyl::compiler {
+
+namespace {
+
+// A list that a copy is made of: what `clone`, `to_vec` and `to_owned` are called on.
+const Expr& copied_from(const Expr& list) {
+    const auto* call = list.as<Expr::MethodCall>();
+    constexpr std::string_view COPIES[] = {"clone", "to_vec", "to_owned"};
+    return call && call->args.empty() && std::ranges::contains(COPIES, call->method) ? copied_from(*call->receiver)
+                                                                                     : list;
+}
+
+// `String::from`, `str::to_string`, `ToString::to_string` and the like, given to `map` by name.
+bool makes_string_by_path(const Segments& path) {
+    constexpr std::string_view MAKERS[] = {"to_string", "to_owned", "from", "to_uppercase", "to_lowercase"};
+    return path.size() == 2 && (path[0] == "String" || path[0] == "str" || path[0] == "ToString") &&
+           std::ranges::contains(MAKERS, path[1]);
+}
+
+// Whether a value is a `String` by how it is made, where a `&str` could not be; of a tuple, whether all its texts are.
+bool makes_string(const Expr& value) {
+    constexpr std::string_view MAKERS[] = {"to_string", "to_owned", "to_uppercase",       "to_lowercase",      "repeat",
+                                           "replace",   "replacen", "to_ascii_uppercase", "to_ascii_lowercase"};
+    if (const auto* call = value.as<Expr::MethodCall>())
+        return std::ranges::contains(MAKERS, call->method);
+    if (const auto* macro = value.as<Expr::Macro>())
+        return macro->name == "format";
+    if (const auto* call = value.as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        return callee && callee->segments.size() == 2 && callee->segments[0] == "String";
+    }
+    if (const auto* parts = value.as<Expr::Tuple>())
+        return std::ranges::none_of(parts->elems, [](const Expr& part) { return part.is<Expr::Str>(); }) &&
+               std::ranges::any_of(parts->elems, makes_string);
+    if (const auto* block = value.as<Expr::Block>())
+        return block->block.tail && makes_string(*block->block.tail);
+    return false;
+}
+
+std::string with_hint(std::string_view method, std::string_view hint) {
+    return hint.empty() ? std::string(method) : base::format("{}:{}", method, hint);
+}
+
+} // namespace
+
+// The declared type of the elements of a list that a local or a field holds, or that a function gives.
+const parser::Type* Compiler::declared_elements(const Expr& list) const {
+    const auto* call = list.as<Expr::Call>();
+    const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+    if (!callee)
+        return element_type_of(list);
+    const auto function = find_function(segs(resolve_self(callee->segments)));
+    const auto result = function ? result_types.find(*function) : result_types.end();
+    return result == result_types.end() ? nullptr : element_of(*result->second);
+}
+
+std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, const void* call) const {
+    const std::string_view kind = inferred_target(call);
+    const Holding held = holding_of(collection);
+    if (held.kind != Holding::Kind::Owned || (held.holder != Holding::Holder::List && kind.empty()))
+        return std::nullopt;
+    if (!kind.empty() && kind != "Vec")
+        return kind;
+    // Inference takes a `String` and a `&str` for one type, so only a declaration tells them apart: the texts of a
+    // `Vec<String>`, or of a tuple all of whose texts are `String`s.
+    const auto text = [](const parser::Type& type) -> std::optional<bool> {
+        if (type.is<parser::Type::Ref>() && type.as<parser::Type::Ref>()->inner->name() == "str")
+            return false;
+        return type.name() == "String" ? std::optional(true) : std::nullopt;
+    };
+    const parser::Type* element = declared_elements(copied_from(collection));
+    std::optional<bool> owned = element ? text(*element) : std::nullopt;
+    if (const auto* parts = element ? element->as<parser::Type::Tuple>() : nullptr) {
+        for (const parser::Type& part : parts->elems) {
+            const auto each = text(part);
+            owned = !each ? owned : owned && *owned != *each ? std::optional(false) : each;
+        }
+    }
+    return owned.value_or(element ? false : made_of_strings(collection)) ? "String" : "";
+}
+
+bool Compiler::made_of_strings(const Expr& list) const {
+    const Expr& made = copied_from(list);
+    if (const Local* local = local_named_by(made))
+        return local->made_of_strings;
+    std::span<const Expr> elements;
+    if (const auto* macro = made.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats)
+        elements = macro->args;
+    else if (const auto* array = made.as<Expr::Array>())
+        elements = array->elems;
+    const auto* collect = made.as<Expr::MethodCall>();
+    if (collect && collect->method == "collect" && collect->args.empty()) {
+        const auto* map = collect->receiver->as<Expr::MethodCall>();
+        const Expr* function = map && map->method == "map" && map->args.size() == 1 ? &map->args.front() : nullptr;
+        if (const auto* path = function ? function->as<Expr::Path>() : nullptr)
+            return makes_string_by_path(path->segments);
+        const auto* closure = function ? function->as<Expr::Closure>() : nullptr;
+        elements = closure ? std::span(&*closure->body, 1) : std::span<const Expr>();
+    }
+    if (made.is<Expr::Call>())
+        return declared_elements(made) && declared_elements(made)->name() == "String";
+    return !elements.empty() &&
+           std::ranges::all_of(elements, [&](const Expr& element) { return makes_string(element); });
+}
+
+bool Compiler::walks_by_type(const Expr::MethodCall& call) const {
+    const size_t given = call.method == "zip" ? 1 : 0;
+    constexpr std::string_view WALKS[] = {"into_iter", "zip"};
+    return !call.turbofish && !function_names.contains(call.method) && std::ranges::contains(WALKS, call.method) &&
+           call.args.size() == given;
+}
+
+std::string Compiler::walking(const Expr::MethodCall& call) {
+    if (call.method == "zip") {
+        if (const auto walked = moved_walk(call.args.front(), &call))
+            emit(Op::CallMethod, str_const(with_hint("into_iter", *walked)), 0);
+        return call.method;
+    }
+    const Holding::Kind held = holding_of(*call.receiver).kind;
+    if (held == Holding::Kind::Shared || held == Holding::Kind::Unique)
+        return "iter";
+    return with_hint(call.method, moved_walk(*call.receiver, &call).value_or(""));
+}
+
+} // namespace kovra::zyl::compiler

@@ -62,3 +62,49 @@ for door in ["v.windows(0).count()", "v.chunks(0).count()", "v.iter().step_by(0)
 def test_what_rustc_makes_of_it(name, tmp_path):
     ours, theirs = judged_by_rustc("fn main() {\n" + JUDGED[name] + "\n}\n", tmp_path)
     assert ours == theirs
+
+
+# What a result is when nothing is in it depends on a type that an empty value does not show: `concat` and `join` of
+# a list of lists make a list, of strings a string, by each way the type is known.
+EMPTY_RESULTS = {
+    "concat and join of lists": """
+fn flat(v: &[Vec<u8>]) -> Vec<u8> { v.concat() }
+fn words(v: &[&str]) -> String { v.join(" ") }
+fn pick(v: Vec<Vec<u8>>) -> Vec<u8> { v.concat() }
+struct Shelf { rows: Vec<Vec<char>> }
+fn main() {
+    let a: Vec<Vec<i32>> = Vec::new();
+    println!("{:?} {:?}", a.concat(), a.join(&0));
+    let b: Vec<Vec<i32>> = vec![vec![1, 2], vec![3]];
+    println!("{:?} {:?} {:?}", b.concat(), b.join(&0), b.join(&[7, 8][..]));
+    let mut c = vec![];
+    println!("{:?}", c.concat());
+    c.push(vec![1u8]);
+    let h: Vec<Vec<i64>> = (0..0).map(|i| vec![i]).collect();
+    let k = (0..3).map(|i| vec![i; i]).collect::<Vec<_>>();
+    println!("{:?} {:?} {:?} {:?}", h.concat(), h.join(&9), k.concat(), k.join(&[0, 0][..]));
+    let g: Vec<Vec<String>> = vec![];
+    let m: Vec<[i32; 2]> = vec![];
+    let n = vec![[1, 2], [3, 4]];
+    println!("{:?} {:?} {:?} {:?}", g.concat(), m.concat(), n.concat(), n.join(&0));
+    println!("{:?} {:?} {:?}", flat(&[]), flat(&[vec![1], vec![2, 3]]), pick(vec![]));
+    println!("{:?}", Shelf { rows: vec![] }.rows.concat());
+}""",
+    "concat and join of strings": """
+fn words(v: &[&str]) -> String { v.join(" ") }
+fn main() {
+    let d: Vec<&str> = vec![];
+    let e: Vec<String> = Vec::new();
+    let f = vec!["a", "b"];
+    println!("{:?} {:?} {:?} {:?} {:?} {:?}", d.concat(), d.join("-"), e.concat(), e.join(", "), f.concat(), f.join("+"));
+    let mut later = Vec::new();
+    println!("{:?} {:?} {:?}", later.concat(), later.join("/"), words(&[]));
+    later.push("a");
+}""",
+}
+
+
+@pytest.mark.parametrize("name", EMPTY_RESULTS)
+def test_what_an_empty_result_is(name, tmp_path):
+    ours, theirs = judged_by_rustc(EMPTY_RESULTS[name], tmp_path)
+    assert ours == theirs and theirs[0] == 0

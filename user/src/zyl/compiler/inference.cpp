@@ -334,8 +334,8 @@ public:
     }
 
 private:
-    // A collection that `into_iter` or `zip` walks, whose kind the machine cannot see in a value: where it is a list,
-    // the call's target is "VecDeque" or "Vec".
+    // A collection that `into_iter` or `zip` walks, or the elements that `concat` or `join` joins, whose kind the
+    // machine cannot see in a value: where it is a list, the call's target is "VecDeque" or "Vec".
     void walked(const Expr::MethodCall& call, Term collection) {
         if (collection.kind == Term::Var)
             walked_.emplace_back(&call, collection.var);
@@ -1572,12 +1572,21 @@ private:
                 unify(each, argument(0));
                 return shaped(Shape::Result, {known("usize"), known("usize")});
             }
-            // A list of lists makes one of their elements, and a list of strings one string.
-            if (shape == Shape::List && method == "concat" && count == 0)
+            // A list of lists makes one of their elements, and a list of strings one string. A separator that is
+            // not a text joins lists.
+            if (shape == Shape::List && method == "concat" && count == 0) {
+                walked(call, each);
                 return each;
+            }
             if (shape == Shape::List && method == "join" && count == 1) {
+                walked(call, each);
+                const Term separator = argument(0);
+                const bool lists = shape_of(each) == Shape::List ||
+                                   (shape_of(each) == Shape::Unknown && !is_text(each) && !is_text(separator));
+                escape(separator);
+                if (lists)
+                    return each;
                 unify(each, known("String"));
-                escape(argument(0));
                 return known("String");
             }
             if (shape == Shape::List && method == "get" && count == 1 && call.args[0].is<Expr::Range>()) {

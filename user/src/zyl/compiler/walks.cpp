@@ -1,7 +1,7 @@
 // What the machine is told of a collection that Rust walks by value or joins by its type, which a value here does not
 // show: a `VecDeque`, whose `into_iter` Rust never reads by index; a list of `String`s, which are not `Copy` as
-// `&str`s are; a list given to `zip` by value rather than by reference. Each is told in the method's name, as a
-// turbofish would tell it.
+// `&str`s are; a list given to `zip` by value rather than by reference; a list of lists that `concat` or `join`
+// makes a list of even when it is empty. Each is told in the method's name, as a turbofish would tell it.
 #include <algorithm>
 
 #include "base/format.h"
@@ -113,8 +113,8 @@ bool Compiler::made_of_strings(const Expr& list) const {
 }
 
 bool Compiler::walks_by_type(const Expr::MethodCall& call) const {
-    const size_t given = call.method == "zip" ? 1 : 0;
-    constexpr std::string_view WALKS[] = {"into_iter", "zip"};
+    const size_t given = call.method == "zip" || call.method == "join" ? 1 : 0;
+    constexpr std::string_view WALKS[] = {"into_iter", "zip", "concat", "join"};
     return !call.turbofish && !function_names.contains(call.method) && std::ranges::contains(WALKS, call.method) &&
            call.args.size() == given;
 }
@@ -125,10 +125,13 @@ std::string Compiler::walking(const Expr::MethodCall& call) {
             emit(Op::CallMethod, str_const(with_hint("into_iter", *walked)), 0);
         return call.method;
     }
-    const Holding::Kind held = holding_of(*call.receiver).kind;
-    if (held == Holding::Kind::Shared || held == Holding::Kind::Unique)
-        return "iter";
-    return with_hint(call.method, moved_walk(*call.receiver, &call).value_or(""));
+    if (call.method == "into_iter") {
+        const Holding::Kind held = holding_of(*call.receiver).kind;
+        if (held == Holding::Kind::Shared || held == Holding::Kind::Unique)
+            return "iter";
+        return with_hint(call.method, moved_walk(*call.receiver, &call).value_or(""));
+    }
+    return with_hint(call.method, inferred_target(&call) == "Vec" ? "Vec" : "");
 }
 
 } // namespace kovra::zyl::compiler

@@ -65,7 +65,8 @@ def test_what_rustc_makes_of_it(name, tmp_path):
 
 
 # What a result is when nothing is in it depends on a type that an empty value does not show: `concat` and `join` of
-# a list of lists make a list, of strings a string, by each way the type is known.
+# a list of lists make a list, of strings a string, by each way the type is known; a `collect`, `sum`, default or
+# `{:?}` of an empty one is what its type makes.
 EMPTY_RESULTS = {
     "concat and join of lists": """
 fn flat(v: &[Vec<u8>]) -> Vec<u8> { v.concat() }
@@ -100,6 +101,41 @@ fn main() {
     let mut later = Vec::new();
     println!("{:?} {:?} {:?}", later.concat(), later.join("/"), words(&[]));
     later.push("a");
+}""",
+    "collect, sum and default": """
+#[derive(Debug)]
+struct Stats { sum: f64, names: Vec<String> }
+#[derive(Debug, Default)]
+struct Record { list: Vec<i32>, name: String, map: BTreeMap<i32, i32>, set: HashSet<u8>, queue: VecDeque<char> }
+fn total(v: &[f64]) -> f64 { v.iter().sum() }
+fn shout(s: String) { println!("{:?}", s); }
+use std::collections::*;
+fn main() {
+    let chars: Vec<char> = Vec::new();
+    let s: String = chars.iter().collect();
+    let inferred = chars.iter().collect();
+    shout(inferred);
+    let mut out = String::from("x");
+    out = chars.iter().rev().collect();
+    println!("{:?} {:?} {:?} {:?}", s, out, chars.iter().cloned().collect::<Vec<_>>(), "".chars().collect::<Vec<_>>());
+    let q: VecDeque<i32> = Vec::new().into_iter().collect();
+    let r: HashSet<i32> = Vec::new().into_iter().collect();
+    println!("{:?} {:?} {:?}", q, r, Vec::<(i32, i32)>::new().into_iter().collect::<BTreeMap<_, _>>());
+    let v: Vec<f64> = vec![];
+    let sum: f64 = v.iter().sum();
+    let product: f64 = v.iter().product();
+    println!("{} {:?} {:?} {:?}", sum, product, total(&v), Stats { sum: v.iter().sum(), names: vec![] });
+    let e: Vec<f32> = vec![];
+    println!("{:?} {:?}", e.iter().sum::<f32>(), v.iter().map(|x| x * 2.0).sum::<f64>());
+    let o: Option<Vec<i32>> = None;
+    let os: Option<String> = None;
+    println!("{:?} {:?} {:?}", Record::default(), o.unwrap_or_default(), os.unwrap_or_default());
+    let d: VecDeque<i32> = Default::default();
+    let h: HashSet<i32> = HashSet::new();
+    let mut grown = VecDeque::new();
+    println!("{:?} {:?} {:?}", d, h, grown);
+    grown.push_back(1);
+    println!("{:?} {:?} {:?}", v.iter().cloned().reduce(|a, b| a.max(b)), chars.iter().max(), chars.iter().min());
 }""",
 }
 

@@ -464,11 +464,11 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
     const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
-    // `sum` and `product`, a set or a map for `collect`, and any type for a default.
+    // `sum` and `product`, a set, a map or a string for `collect`, and any type for a default.
     if (const std::string_view target = call.turbofish || walks ? std::string_view() : inferred_target(&call);
         !target.empty()) {
         const bool number = !integer_type_named(target).empty() || target == "i64" || target == "f64";
-        constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap"};
+        constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap", "String"};
         constexpr std::string_view NUMBER_MAKERS[] = {"parse", "sum", "product"};
         const bool told = call.method == "collect" ? std::ranges::contains(COLLECTIONS, target)
                           : std::ranges::contains(NUMBER_MAKERS, call.method) ? number

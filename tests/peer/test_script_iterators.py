@@ -290,6 +290,8 @@ ZIP_SOURCES = {
     "a Vec of Strings' into_iter, skip": "vs.clone().into_iter().skip(1)",
     "a Vec of &strs' into_iter, skip": "vt.clone().into_iter().skip(1)",
     "a Vec of tuples with Strings, skip": "vst.clone().into_iter().skip(1)",
+    "a Vec of tuples of a &str and a String, skip": "vts.clone().into_iter().skip(1)",
+    "a Vec of &Strings, skip": "vs.iter().collect::<Vec<&String>>().into_iter().skip(1)",
     "a Vec that to_string made, skip": "made.clone().into_iter().skip(1)",
     "a Vec that map(String::from) made, skip": "\"a b c\".split(' ').map(String::from).collect::<Vec<_>>().into_iter().skip(1)",
     "a Vec of Strings that a function gives, skip": "names().into_iter().skip(1)",
@@ -336,6 +338,7 @@ let vd: VecDeque<i64> = v.iter().cloned().collect();
 let vs: Vec<String> = v.iter().map(|x| x.to_string()).collect();
 let vt: Vec<&str> = vec!["a", "b", "c", "d", "e", "f"];
 let vst: Vec<(i64, String)> = v.iter().map(|x| (*x, x.to_string())).collect();
+let vts: Vec<(&str, String)> = vec![("a", "b".into()), ("c", "d".into()), ("e", "f".into())];
 let made = vec!["a".to_string(), "b".to_string(), "c".to_string()];
 let rv = &v;
 fn names() -> Vec<String> { vec!["a".into(), "b".into(), "c".into()] }

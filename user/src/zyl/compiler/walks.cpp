@@ -19,6 +19,24 @@ const Expr& copied_from(const Expr& list) {
                                                                                      : list;
 }
 
+// Whether a declared type holds a `String`, which is not `Copy` as a reference (a `&str`, a `&String`) is: told to
+// the machine, which sees only texts, as that its elements that hold a text are not `Copy`.
+std::optional<bool> owns_texts(const parser::Type* type) {
+    if (!type)
+        return std::nullopt;
+    if (type->is<parser::Type::Ref>())
+        return false;
+    if (const auto* parts = type->as<parser::Type::Tuple>()) {
+        std::optional<bool> all;
+        for (const parser::Type& part : parts->elems) {
+            if (const auto each = owns_texts(&part))
+                all = all.value_or(false) || *each;
+        }
+        return all;
+    }
+    return type->name() == "String" ? std::optional(true) : std::nullopt;
+}
+
 // `String::from`, `str::to_string`, `ToString::to_string` and the like, given to `map` by name.
 bool makes_string_by_path(const Segments& path) {
     constexpr std::string_view MAKERS[] = {"to_string", "to_owned", "from", "to_uppercase", "to_lowercase"};
@@ -26,7 +44,7 @@ bool makes_string_by_path(const Segments& path) {
            std::ranges::contains(MAKERS, path[1]);
 }
 
-// Whether a value is a `String` by how it is made, where a `&str` could not be; of a tuple, whether all its texts are.
+// Whether a value is a `String` by how it is made, where a `&str` could not be; of a tuple, whether it holds one.
 bool makes_string(const Expr& value) {
     constexpr std::string_view MAKERS[] = {"to_string", "to_owned", "to_uppercase",       "to_lowercase",      "repeat",
                                            "replace",   "replacen", "to_ascii_uppercase", "to_ascii_lowercase"};
@@ -39,8 +57,7 @@ bool makes_string(const Expr& value) {
         return callee && callee->segments.size() == 2 && callee->segments[0] == "String";
     }
     if (const auto* parts = value.as<Expr::Tuple>())
-        return std::ranges::none_of(parts->elems, [](const Expr& part) { return part.is<Expr::Str>(); }) &&
-               std::ranges::any_of(parts->elems, makes_string);
+        return std::ranges::any_of(parts->elems, makes_string);
     if (const auto* block = value.as<Expr::Block>())
         return block->block.tail && makes_string(*block->block.tail);
     return false;
@@ -70,22 +87,10 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
         return std::nullopt;
     if (!kind.empty() && kind != "Vec")
         return kind;
-    // Inference takes a `String` and a `&str` for one type, so only a declaration tells them apart: the texts of a
-    // `Vec<String>`, or of a tuple all of whose texts are `String`s.
-    const auto text = [](const parser::Type& type) -> std::optional<bool> {
-        if (type.is<parser::Type::Ref>() && type.as<parser::Type::Ref>()->inner->name() == "str")
-            return false;
-        return type.name() == "String" ? std::optional(true) : std::nullopt;
-    };
-    const parser::Type* element = declared_elements(copied_from(collection));
-    std::optional<bool> owned = element ? text(*element) : std::nullopt;
-    if (const auto* parts = element ? element->as<parser::Type::Tuple>() : nullptr) {
-        for (const parser::Type& part : parts->elems) {
-            const auto each = text(part);
-            owned = !each ? owned : owned && *owned != *each ? std::optional(false) : each;
-        }
-    }
-    return owned.value_or(element ? false : made_of_strings(collection)) ? "String" : "";
+    // Inference takes a `String` and a `&str` for one type: a declaration tells them apart, or else what makes the
+    // list.
+    const auto declared = owns_texts(declared_elements(copied_from(collection)));
+    return declared.value_or(made_of_strings(collection)) ? "String" : "";
 }
 
 bool Compiler::made_of_strings(const Expr& list) const {
@@ -107,7 +112,7 @@ bool Compiler::made_of_strings(const Expr& list) const {
         elements = closure ? std::span(&*closure->body, 1) : std::span<const Expr>();
     }
     if (made.is<Expr::Call>())
-        return declared_elements(made) && declared_elements(made)->name() == "String";
+        return owns_texts(declared_elements(made)).value_or(false);
     return !elements.empty() &&
            std::ranges::all_of(elements, [&](const Expr& element) { return makes_string(element); });
 }

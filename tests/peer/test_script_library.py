@@ -137,6 +137,27 @@ fn main() {
     grown.push_back(1);
     println!("{:?} {:?} {:?}", v.iter().cloned().reduce(|a, b| a.max(b)), chars.iter().max(), chars.iter().min());
 }""",
+    "defaults of characters and bools": """
+use std::collections::HashMap;
+struct T { c: Option<char> }
+fn main() {
+    let c: Option<char> = None;
+    let b: Option<bool> = None;
+    let r: Result<char, String> = Err("x".into());
+    println!("{:?} {:?} {:?} {:?}", c.unwrap_or_default(), b.unwrap_or_default(), r.unwrap_or_default(), T { c: None }.c.unwrap_or_default());
+    let s = String::new();
+    println!("{:?} {:?} {:?}", s.chars().next().unwrap_or_default(), "ab".chars().rev().nth(5).unwrap_or_default(),
+             s.chars().last().unwrap_or_default() == 'a');
+    let v: Vec<char> = vec![];
+    let f: Vec<bool> = vec![];
+    println!("{:?} {:?}", v.first().copied().unwrap_or_default(), f.get(3).copied().unwrap_or_default());
+    let mut m: HashMap<i32, bool> = HashMap::new();
+    let mut mc: HashMap<i32, char> = HashMap::new();
+    println!("{:?} {:?}", m.entry(1).or_default(), mc.entry(1).or_default());
+    let dc: char = Default::default();
+    let db: bool = Default::default();
+    println!("{:?} {:?}", dc, db);
+}""",
 }
 
 

@@ -432,6 +432,9 @@ private:
     const parser::Type* integer_type_node(std::string_view name);
     // `Vec<name>`, kept the same way.
     const parser::Type* list_type_node(std::string_view name);
+    // The type whose default `unwrap_or_default` (of an Option or a Result) or `or_default` (of a map's entry) makes,
+    // where a declaration or `chars` tells that it is a character or a bool, which inference does not follow.
+    const parser::Type* default_payload(const Expr& value);
     // The declared type of a field of that name, when every declaration of such a field agrees.
     const parser::Type* field_type(std::string_view name) const;
     // The declared parameters of a method, where the type of its receiver is known, `self` for one.

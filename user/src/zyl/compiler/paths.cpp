@@ -473,17 +473,27 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
         const bool told = call.method == "collect" ? std::ranges::contains(COLLECTIONS, target)
                           : std::ranges::contains(NUMBER_MAKERS, call.method) ? number
                                                                               : call.args.empty();
-        if (told && call.method == "or_default") {
-            TRY(receiver(*call.receiver));
-            TRY(default_value(*integer_type_node(target)));
-            emit(Op::CallMethod, str_const("or_insert"), 1);
-            return {};
-        }
         if (told) {
             Expr::MethodCall hinted = call;
             hinted.turbofish = integer_type_node(target)->clone();
             return node(hinted);
         }
+    }
+    // A character or a bool, which inference does not follow, is told by a declaration or by `chars`.
+    if ((call.method == "unwrap_or_default" || call.method == "or_default") && !call.turbofish && call.args.empty() &&
+        !function_names.contains(call.method)) {
+        if (const parser::Type* payload = default_payload(*call.receiver)) {
+            Expr::MethodCall typed = call;
+            typed.turbofish = payload->clone();
+            return node(typed);
+        }
+    }
+    // Of a declared type, a map's `or_default` is `or_insert` with its default.
+    if (call.method == "or_default" && call.turbofish && call.args.empty()) {
+        TRY(receiver(*call.receiver));
+        TRY(default_value(*call.turbofish));
+        emit(Op::CallMethod, str_const("or_insert"), 1);
+        return {};
     }
     // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
     // `default`, which is called only when it is needed.

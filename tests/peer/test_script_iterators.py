@@ -292,6 +292,9 @@ ZIP_SOURCES = {
     "a Vec of tuples with Strings, skip": "vst.clone().into_iter().skip(1)",
     "a Vec of tuples of a &str and a String, skip": "vts.clone().into_iter().skip(1)",
     "a Vec of &Strings, skip": "vs.iter().collect::<Vec<&String>>().into_iter().skip(1)",
+    "a Vec of Options of Strings, skip": "vos.clone().into_iter().skip(1)",
+    "a Vec of Options of &strs, skip": "vot.clone().into_iter().skip(1)",
+    "a Vec of Results, skip": "vr.clone().into_iter().skip(1)", "a Vec of Boxes, skip": "vb.clone().into_iter().skip(1)",
     "a Vec that to_string made, skip": "made.clone().into_iter().skip(1)",
     "a Vec that map(String::from) made, skip": "\"a b c\".split(' ').map(String::from).collect::<Vec<_>>().into_iter().skip(1)",
     "a Vec of Strings that a function gives, skip": "names().into_iter().skip(1)",
@@ -339,6 +342,10 @@ let vs: Vec<String> = v.iter().map(|x| x.to_string()).collect();
 let vt: Vec<&str> = vec!["a", "b", "c", "d", "e", "f"];
 let vst: Vec<(i64, String)> = v.iter().map(|x| (*x, x.to_string())).collect();
 let vts: Vec<(&str, String)> = vec![("a", "b".into()), ("c", "d".into()), ("e", "f".into())];
+let vos: Vec<Option<String>> = vec![Some("a".into()), None, Some("c".into())];
+let vot: Vec<Option<&str>> = vec![Some("a"), None, Some("c")];
+let vr: Vec<Result<i64, String>> = vec![Ok(1), Err("x".into()), Ok(3)];
+let vb: Vec<Box<i64>> = vec![Box::new(1), Box::new(2), Box::new(3)];
 let made = vec!["a".to_string(), "b".to_string(), "c".to_string()];
 let rv = &v;
 fn names() -> Vec<String> { vec!["a".into(), "b".into(), "c".into()] }

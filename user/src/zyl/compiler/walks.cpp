@@ -19,22 +19,42 @@ const Expr& copied_from(const Expr& list) {
                                                                                      : list;
 }
 
-// Whether a declared type holds a `String`, which is not `Copy` as a reference (a `&str`, a `&String`) is: told to
-// the machine, which sees only texts, as that its elements that hold a text are not `Copy`.
-std::optional<bool> owns_texts(const parser::Type* type) {
+// Whether a declared type is `Copy`, where the type itself tells: a shared reference (a `&str`, a `&String`) and
+// the library's numbers, characters and bools are, and what holds a `String`, a collection, a `Box` or a `&mut` is
+// not. The program's own types the machine knows itself.
+std::optional<bool> is_copy_type(const parser::Type* type) {
     if (!type)
         return std::nullopt;
-    if (type->is<parser::Type::Ref>())
-        return false;
-    if (const auto* parts = type->as<parser::Type::Tuple>()) {
-        std::optional<bool> all;
-        for (const parser::Type& part : parts->elems) {
-            if (const auto each = owns_texts(&part))
-                all = all.value_or(false) || *each;
+    if (const auto* reference = type->as<parser::Type::Ref>())
+        return !reference->mutable_;
+    const auto all = [](std::span<const parser::Type> parts) -> std::optional<bool> {
+        bool known = true;
+        for (const parser::Type& part : parts) {
+            const auto each = is_copy_type(&part);
+            if (each == false)
+                return false;
+            known = known && each.has_value();
         }
-        return all;
-    }
-    return type->name() == "String" ? std::optional(true) : std::nullopt;
+        return known ? std::optional(true) : std::nullopt;
+    };
+    if (const auto* parts = type->as<parser::Type::Tuple>())
+        return all(parts->elems);
+    if (const auto* array = type->as<parser::Type::Slice>())
+        return is_copy_type(&*array->elem);
+    const auto* path = type->as<parser::Type::Path>();
+    if (!path)
+        return std::nullopt;
+    constexpr std::string_view COPY[] = {"i8",  "i16", "i32",  "i64",   "i128", "isize", "u8",   "u16",
+                                         "u32", "u64", "u128", "usize", "f32",  "f64",   "bool", "char"};
+    constexpr std::string_view MOVED[] = {"String",   "Vec", "VecDeque", "HashMap", "HashSet", "BTreeMap",
+                                          "BTreeSet", "Box", "Rc",       "Arc",     "RefCell", "Cell"};
+    if (std::ranges::contains(COPY, path->name))
+        return true;
+    if (std::ranges::contains(MOVED, path->name))
+        return false;
+    if (path->name == "Option" || path->name == "Result")
+        return all(path->args);
+    return std::nullopt;
 }
 
 // `String::from`, `str::to_string`, `ToString::to_string` and the like, given to `map` by name.
@@ -87,10 +107,11 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
         return std::nullopt;
     if (!kind.empty() && kind != "Vec")
         return kind;
-    // Inference takes a `String` and a `&str` for one type: a declaration tells them apart, or else what makes the
-    // list.
-    const auto declared = owns_texts(declared_elements(copied_from(collection)));
-    return declared.value_or(made_of_strings(collection)) ? "String" : "";
+    // Inference takes a `String` and a `&str` for one type, and a `Box` for what it holds: a declaration tells them
+    // apart, or else what makes the list.
+    if (const auto copy = is_copy_type(declared_elements(copied_from(collection))))
+        return *copy ? "" : "Moved";
+    return made_of_strings(collection) ? "String" : "";
 }
 
 bool Compiler::made_of_strings(const Expr& list) const {
@@ -112,7 +133,7 @@ bool Compiler::made_of_strings(const Expr& list) const {
         elements = closure ? std::span(&*closure->body, 1) : std::span<const Expr>();
     }
     if (made.is<Expr::Call>())
-        return owns_texts(declared_elements(made)).value_or(false);
+        return is_copy_type(declared_elements(made)) == false;
     return !elements.empty() &&
            std::ranges::all_of(elements, [&](const Expr& element) { return makes_string(element); });
 }

@@ -55,7 +55,8 @@ constexpr Native COMMON_METHODS[] = {
     {"cloned", [](const Call& call) { return is_sequence(call.self) ? cloning(call) : clone_deep(call.self); }},
     {"copied", copied},
     // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk. The compiler tells an
-    // `into_iter` what the list's value does not show: that it is a `VecDeque`, or that its texts are `String`s.
+    // `into_iter` what the list's value does not show: that it is a `VecDeque`, that its elements are not `Copy` by
+    // their declared type, or that its texts are `String`s by what made them.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
          if (!call.self.is(V::Map) && !call.self.is(V::List))
@@ -66,7 +67,7 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
-             walk.cursor().trusted = call.hint == "VecDeque"
+             walk.cursor().trusted = call.hint == "VecDeque" || call.hint == "Moved"
                                          ? Trust::Folding
                                          : moved_list_trust(walk.cursor().snapshot, call.hint == "String");
          return walk;

@@ -115,7 +115,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         bound.borrows = borrows;
         bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
-        bound.made_of_strings = !declared && let.init && made_of_strings(*let.init);
+        bound.moved_by_making = !let.ty && let.init ? moved_by_making(*let.init) : "";
         declare_access(bound, bind->mutable_, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
         if (!let.init && !bind->mutable_)
             bound.access = Access::Later;

@@ -78,9 +78,9 @@ struct Local {
     bool guard = false; // it holds a RefCell's guard, which a read by value moves out of it, as in Rust
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
     Access access = Access::Mutable;
-    std::string record{};         // the program's own type that it holds or refers to, where that is known
-    Holding holds{};              // whether it holds a value of its own, a `&` or a `&mut`, where that is known
-    bool made_of_strings = false; // a list whose making shows its texts to be `String`s, without a declaration
+    std::string record{};               // the program's own type that it holds or refers to, where that is known
+    Holding holds{};                    // whether it holds a value of its own, a `&` or a `&mut`, where that is known
+    std::string_view moved_by_making{}; // of a list without a declaration: see `moved_by_making`
 };
 
 struct Loop {
@@ -221,9 +221,10 @@ private:
     // of the method to call, once the receiver and the arguments are compiled (when what a block gives is known).
     bool walks_by_type(const Expr::MethodCall& call) const;
     std::string walking(const Expr::MethodCall& call);
-    // Whether a list is made of `String`s, by what makes it: a `vec![]` or an array of them, a `collect` of a `map`
-    // to them, or a copy of such a list.
-    bool made_of_strings(const Expr& list) const;
+    // What the making of a list without a declared type tells the machine of it: "Moved" where a function that
+    // declares its result gives it and its elements are not `Copy`, "String" where it is made of `String`s (a
+    // `vec![]` or an array of them, a `collect` of a `map` to them, a copy of such a list), or nothing.
+    std::string_view moved_by_making(const Expr& list) const;
     const parser::Type* declared_elements(const Expr& list) const;
     Outcome<Expr> pinned_place(const Expr& place);
 

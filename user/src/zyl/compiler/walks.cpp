@@ -93,6 +93,9 @@ std::string with_hint(std::string_view method, std::string_view hint) {
 const parser::Type* Compiler::declared_elements(const Expr& list) const {
     const auto* call = list.as<Expr::Call>();
     const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+    // A type that inference gave a local is not its declaration: a `Box` is followed as what it holds.
+    if (const Local* local = callee ? nullptr : local_named_by(list); local && is_inferred(local->declared))
+        return nullptr;
     if (!callee)
         return element_type_of(list);
     const auto function = find_function(segs(resolve_self(callee->segments)));
@@ -111,13 +114,15 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
     // apart, or else what makes the list.
     if (const auto copy = is_copy_type(declared_elements(copied_from(collection))))
         return *copy ? "" : "Moved";
-    return made_of_strings(collection) ? "String" : "";
+    return moved_by_making(collection);
 }
 
-bool Compiler::made_of_strings(const Expr& list) const {
+std::string_view Compiler::moved_by_making(const Expr& list) const {
     const Expr& made = copied_from(list);
     if (const Local* local = local_named_by(made))
-        return local->made_of_strings;
+        return local->moved_by_making;
+    if (made.is<Expr::Call>())
+        return is_copy_type(declared_elements(made)) == false ? "Moved" : "";
     std::span<const Expr> elements;
     if (const auto* macro = made.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats)
         elements = macro->args;
@@ -128,14 +133,13 @@ bool Compiler::made_of_strings(const Expr& list) const {
         const auto* map = collect->receiver->as<Expr::MethodCall>();
         const Expr* function = map && map->method == "map" && map->args.size() == 1 ? &map->args.front() : nullptr;
         if (const auto* path = function ? function->as<Expr::Path>() : nullptr)
-            return makes_string_by_path(path->segments);
+            return makes_string_by_path(path->segments) ? "String" : "";
         const auto* closure = function ? function->as<Expr::Closure>() : nullptr;
         elements = closure ? std::span(&*closure->body, 1) : std::span<const Expr>();
     }
-    if (made.is<Expr::Call>())
-        return is_copy_type(declared_elements(made)) == false;
-    return !elements.empty() &&
-           std::ranges::all_of(elements, [&](const Expr& element) { return makes_string(element); });
+    const bool strings =
+        !elements.empty() && std::ranges::all_of(elements, [&](const Expr& element) { return makes_string(element); });
+    return strings ? "String" : "";
 }
 
 bool Compiler::walks_by_type(const Expr::MethodCall& call) const {

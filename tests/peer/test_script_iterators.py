@@ -299,6 +299,7 @@ ZIP_SOURCES = {
     "a Vec that map(String::from) made, skip": "\"a b c\".split(' ').map(String::from).collect::<Vec<_>>().into_iter().skip(1)",
     "a Vec of Strings that a function gives, skip": "names().into_iter().skip(1)",
     "a Vec of Boxes that a function gave a local, skip": "boxes.clone().into_iter().skip(1)",
+    "a Vec that Strings are pushed to, skip": "pushed.clone().into_iter().skip(1)",
     "a VecDeque's into_iter, skip": "vd.clone().into_iter().skip(1)", "skip of a VecDeque's iter": "vd.iter().skip(1)",
     "a reference's into_iter, skip": "rv.into_iter().skip(1)",
 }
@@ -352,6 +353,8 @@ let rv = &v;
 fn names() -> Vec<String> { vec!["a".into(), "b".into(), "c".into()] }
 fn boxed() -> Vec<Box<i64>> { vec![Box::new(1), Box::new(2), Box::new(3)] }
 let boxes = boxed();
+let mut pushed = Vec::new();
+for x in v.iter() { pushed.push(format!("{}", x)); }
 """
     ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
     assert ours == theirs and theirs[0] == 0

@@ -225,6 +225,8 @@ private:
     // declares its result gives it and its elements are not `Copy`, "String" where it is made of `String`s (a
     // `vec![]` or an array of them, a `collect` of a `map` to them, a copy of such a list), or nothing.
     std::string_view moved_by_making(const Expr& list) const;
+    // A `String` pushed into a list without a declared type tells what the list is made of, as its making would.
+    void note_pushed(const Expr::MethodCall& call);
     const parser::Type* declared_elements(const Expr& list) const;
     Outcome<Expr> pinned_place(const Expr& place);
 

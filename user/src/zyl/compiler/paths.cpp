@@ -535,6 +535,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     emit(Op::CallMethod, str_const(method), count);
     keep_guard(call);
     move_guards(call.args);
+    note_pushed(call);
     return {};
 }
 

@@ -142,6 +142,21 @@ std::string_view Compiler::moved_by_making(const Expr& list) const {
     return strings ? "String" : "";
 }
 
+void Compiler::note_pushed(const Expr::MethodCall& call) {
+    constexpr std::string_view PUSHES[] = {"push", "push_back", "push_front", "insert"};
+    const Local* list = local_named_by(*call.receiver);
+    if (!std::ranges::contains(PUSHES, call.method) || call.args.empty() || function_names.contains(call.method) ||
+        !list || (list->declared && !is_inferred(list->declared)) || !list->moved_by_making.empty())
+        return;
+    const Expr& pushed = call.args.back();
+    const Local* given = local_named_by(pushed);
+    const bool string =
+        makes_string(pushed) ||
+        (given && given->declared && given->declared->is<parser::Type::Path>() && given->declared->name() == "String");
+    if (string)
+        const_cast<Local*>(list)->moved_by_making = "String"; // the compiler's own record of the local
+}
+
 bool Compiler::walks_by_type(const Expr::MethodCall& call) const {
     const size_t given = call.method == "zip" || call.method == "join" ? 1 : 0;
     constexpr std::string_view WALKS[] = {"into_iter", "zip", "concat", "join"};

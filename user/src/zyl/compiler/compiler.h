@@ -217,8 +217,9 @@ private:
     // Rust does not copy), or nothing. None where the collection is not walked by value.
     std::optional<std::string_view> moved_walk(const Expr& collection, const void* call) const;
     // Rust walks a list by value (`into_iter`, a list given to `zip`), and joins one (`concat`, `join`), by its type,
-    // which the machine is told as a turbofish would tell it; the `into_iter` of a reference is its `iter`. The name
-    // of the method to call, once the receiver and the arguments are compiled (when what a block gives is known).
+    // which the machine is told as a turbofish would tell it; the `into_iter` of a `&` is its `iter` and of a `&mut`
+    // its `iter_mut`. The name of the method to call, once the receiver and the arguments are compiled (when what a
+    // block gives is known).
     bool walks_by_type(const Expr::MethodCall& call) const;
     std::string walking(const Expr::MethodCall& call);
     // What the making of a list without a declared type tells the machine of it: "Moved" where a function that

@@ -173,7 +173,7 @@ std::string Compiler::walking(const Expr::MethodCall& call) {
     if (call.method == "into_iter") {
         const Holding::Kind held = holding_of(*call.receiver).kind;
         if (held == Holding::Kind::Shared || held == Holding::Kind::Unique)
-            return "iter";
+            return held == Holding::Kind::Shared ? "iter" : "iter_mut";
         return with_hint(call.method, moved_walk(*call.receiver, &call).value_or(""));
     }
     return with_hint(call.method, inferred_target(&call) == "Vec" ? "Vec" : "");

@@ -287,6 +287,21 @@ ZIP_SOURCES = {
     "skip of a range of i128": "(0i128..6).skip(1)", "step_by of a range of u128": "(0u128..6).step_by(2)",
     "a range of i32": "(0i32..6)", "a range of u8": "(0u8..6)", "a range of usize": "(0usize..6)",
     "an inclusive range of u64": "(0u64..=5)",
+    "a Vec of Strings' into_iter, skip": "vs.clone().into_iter().skip(1)",
+    "a Vec of &strs' into_iter, skip": "vt.clone().into_iter().skip(1)",
+    "a Vec of tuples with Strings, skip": "vst.clone().into_iter().skip(1)",
+    "a Vec of tuples of a &str and a String, skip": "vts.clone().into_iter().skip(1)",
+    "a Vec of &Strings, skip": "vs.iter().collect::<Vec<&String>>().into_iter().skip(1)",
+    "a Vec of Options of Strings, skip": "vos.clone().into_iter().skip(1)",
+    "a Vec of Options of &strs, skip": "vot.clone().into_iter().skip(1)",
+    "a Vec of Results, skip": "vr.clone().into_iter().skip(1)", "a Vec of Boxes, skip": "vb.clone().into_iter().skip(1)",
+    "a Vec that to_string made, skip": "made.clone().into_iter().skip(1)",
+    "a Vec that map(String::from) made, skip": "\"a b c\".split(' ').map(String::from).collect::<Vec<_>>().into_iter().skip(1)",
+    "a Vec of Strings that a function gives, skip": "names().into_iter().skip(1)",
+    "a Vec of Boxes that a function gave a local, skip": "boxes.clone().into_iter().skip(1)",
+    "a Vec that Strings are pushed to, skip": "pushed.clone().into_iter().skip(1)",
+    "a VecDeque's into_iter, skip": "vd.clone().into_iter().skip(1)", "skip of a VecDeque's iter": "vd.iter().skip(1)",
+    "a reference's into_iter, skip": "rv.into_iter().skip(1)",
 }
 ZIP_CONSUMERS = {
     "collect": "Z.collect::<Vec<_>>().len()", "for": "{ let mut c = 0; for _ in Z { c += 1; } c }",
@@ -325,6 +340,53 @@ let bs: BTreeSet<i64> = v.iter().cloned().collect();
 let hm: HashMap<i64, i64> = v.iter().map(|x| (*x, *x)).collect();
 let hs: HashSet<i64> = v.iter().cloned().collect();
 let vd: VecDeque<i64> = v.iter().cloned().collect();
+let vs: Vec<String> = v.iter().map(|x| x.to_string()).collect();
+let vt: Vec<&str> = vec!["a", "b", "c", "d", "e", "f"];
+let vst: Vec<(i64, String)> = v.iter().map(|x| (*x, x.to_string())).collect();
+let vts: Vec<(&str, String)> = vec![("a", "b".into()), ("c", "d".into()), ("e", "f".into())];
+let vos: Vec<Option<String>> = vec![Some("a".into()), None, Some("c".into())];
+let vot: Vec<Option<&str>> = vec![Some("a"), None, Some("c")];
+let vr: Vec<Result<i64, String>> = vec![Ok(1), Err("x".into()), Ok(3)];
+let vb: Vec<Box<i64>> = vec![Box::new(1), Box::new(2), Box::new(3)];
+let made = vec!["a".to_string(), "b".to_string(), "c".to_string()];
+let rv = &v;
+fn names() -> Vec<String> { vec!["a".into(), "b".into(), "c".into()] }
+fn boxed() -> Vec<Box<i64>> { vec![Box::new(1), Box::new(2), Box::new(3)] }
+let boxes = boxed();
+let mut pushed = Vec::new();
+for x in v.iter() { pushed.push(format!("{}", x)); }
+"""
+    ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# What `zip` is given decides how Rust walks it: a list by value through its `into_iter`, which it reads by index only
+# when it folds over `Copy` elements, and never of a `VecDeque`; a reference (`&v`, or a local or parameter that holds
+# one) as a slice. Each is the shorter second side, against first sides that Rust reads by index in every pull.
+ZIP_ARGUMENTS = {
+    "a Vec by value": "w.clone()", "a Vec in a local, by value": "{ let o = w.clone(); o }", "a reference": "&w",
+    "a reference in a local": "rw", "a parameter by reference": "lent(&w)", "iter": "w.iter()",
+    "into_iter": "w.clone().into_iter()", "an array by value": "[7, 8]", "a VecDeque by value": "wd.clone()",
+    "a reference to a VecDeque": "&wd", "a VecDeque's iter, skip": "wd.iter().skip(1)",
+    "a Vec of Strings by value": "ws.clone()", "a Vec of Strings made by to_string": "vec![\"a\".to_string()]",
+}
+FIRST_SIDES = {"iter": "v.iter()", "skip": "v.iter().skip(1)", "enumerate": "v.iter().enumerate()"}
+
+
+@pytest.mark.parametrize("argument", ZIP_ARGUMENTS)
+def test_what_zip_pulls_by_what_it_is_given(argument, tmp_path):
+    lines = []
+    for first, side in FIRST_SIDES.items():
+        for consumer, text in ZIP_CONSUMERS.items():
+            chain = side + ".map(|x| { p.set(p.get() + 1); x })" + ".zip(" + ZIP_ARGUMENTS[argument] + ")"
+            lines.append(f"p.set(0);\nlet got = {text.replace('Z', chain)};\n"
+                         f"println!(\"{first} {consumer} {{}} {{}}\", got, p.get());")
+    prelude = """use std::collections::*;
+let p = std::cell::Cell::new(0);
+let wd: VecDeque<i64> = w.iter().cloned().collect();
+let ws: Vec<String> = vec!["x".to_string(), "y".to_string()];
+let rw = &w;
+fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
 """
     ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
     assert ours == theirs and theirs[0] == 0

@@ -62,3 +62,106 @@ for door in ["v.windows(0).count()", "v.chunks(0).count()", "v.iter().step_by(0)
 def test_what_rustc_makes_of_it(name, tmp_path):
     ours, theirs = judged_by_rustc("fn main() {\n" + JUDGED[name] + "\n}\n", tmp_path)
     assert ours == theirs
+
+
+# What a result is when nothing is in it depends on a type that an empty value does not show: `concat` and `join` of
+# a list of lists make a list, of strings a string, by each way the type is known; a `collect`, `sum`, default or
+# `{:?}` of an empty one is what its type makes.
+EMPTY_RESULTS = {
+    "concat and join of lists": """
+fn flat(v: &[Vec<u8>]) -> Vec<u8> { v.concat() }
+fn words(v: &[&str]) -> String { v.join(" ") }
+fn pick(v: Vec<Vec<u8>>) -> Vec<u8> { v.concat() }
+struct Shelf { rows: Vec<Vec<char>> }
+fn main() {
+    let a: Vec<Vec<i32>> = Vec::new();
+    println!("{:?} {:?}", a.concat(), a.join(&0));
+    let b: Vec<Vec<i32>> = vec![vec![1, 2], vec![3]];
+    println!("{:?} {:?} {:?}", b.concat(), b.join(&0), b.join(&[7, 8][..]));
+    let mut c = vec![];
+    println!("{:?}", c.concat());
+    c.push(vec![1u8]);
+    let h: Vec<Vec<i64>> = (0..0).map(|i| vec![i]).collect();
+    let k = (0..3).map(|i| vec![i; i]).collect::<Vec<_>>();
+    println!("{:?} {:?} {:?} {:?}", h.concat(), h.join(&9), k.concat(), k.join(&[0, 0][..]));
+    let g: Vec<Vec<String>> = vec![];
+    let m: Vec<[i32; 2]> = vec![];
+    let n = vec![[1, 2], [3, 4]];
+    println!("{:?} {:?} {:?} {:?}", g.concat(), m.concat(), n.concat(), n.join(&0));
+    println!("{:?} {:?} {:?}", flat(&[]), flat(&[vec![1], vec![2, 3]]), pick(vec![]));
+    println!("{:?}", Shelf { rows: vec![] }.rows.concat());
+}""",
+    "concat and join of strings": """
+fn words(v: &[&str]) -> String { v.join(" ") }
+fn main() {
+    let d: Vec<&str> = vec![];
+    let e: Vec<String> = Vec::new();
+    let f = vec!["a", "b"];
+    println!("{:?} {:?} {:?} {:?} {:?} {:?}", d.concat(), d.join("-"), e.concat(), e.join(", "), f.concat(), f.join("+"));
+    let mut later = Vec::new();
+    println!("{:?} {:?} {:?}", later.concat(), later.join("/"), words(&[]));
+    later.push("a");
+}""",
+    "collect, sum and default": """
+#[derive(Debug)]
+struct Stats { sum: f64, names: Vec<String> }
+#[derive(Debug, Default)]
+struct Record { list: Vec<i32>, name: String, map: BTreeMap<i32, i32>, set: HashSet<u8>, queue: VecDeque<char> }
+fn total(v: &[f64]) -> f64 { v.iter().sum() }
+fn shout(s: String) { println!("{:?}", s); }
+use std::collections::*;
+fn main() {
+    let chars: Vec<char> = Vec::new();
+    let s: String = chars.iter().collect();
+    let inferred = chars.iter().collect();
+    shout(inferred);
+    let mut out = String::from("x");
+    out = chars.iter().rev().collect();
+    println!("{:?} {:?} {:?} {:?}", s, out, chars.iter().cloned().collect::<Vec<_>>(), "".chars().collect::<Vec<_>>());
+    let q: VecDeque<i32> = Vec::new().into_iter().collect();
+    let r: HashSet<i32> = Vec::new().into_iter().collect();
+    println!("{:?} {:?} {:?}", q, r, Vec::<(i32, i32)>::new().into_iter().collect::<BTreeMap<_, _>>());
+    let v: Vec<f64> = vec![];
+    let sum: f64 = v.iter().sum();
+    let product: f64 = v.iter().product();
+    println!("{} {:?} {:?} {:?}", sum, product, total(&v), Stats { sum: v.iter().sum(), names: vec![] });
+    let e: Vec<f32> = vec![];
+    println!("{:?} {:?}", e.iter().sum::<f32>(), v.iter().map(|x| x * 2.0).sum::<f64>());
+    let o: Option<Vec<i32>> = None;
+    let os: Option<String> = None;
+    println!("{:?} {:?} {:?}", Record::default(), o.unwrap_or_default(), os.unwrap_or_default());
+    let d: VecDeque<i32> = Default::default();
+    let h: HashSet<i32> = HashSet::new();
+    let mut grown = VecDeque::new();
+    println!("{:?} {:?} {:?}", d, h, grown);
+    grown.push_back(1);
+    println!("{:?} {:?} {:?}", v.iter().cloned().reduce(|a, b| a.max(b)), chars.iter().max(), chars.iter().min());
+}""",
+    "defaults of characters and bools": """
+use std::collections::HashMap;
+struct T { c: Option<char> }
+fn main() {
+    let c: Option<char> = None;
+    let b: Option<bool> = None;
+    let r: Result<char, String> = Err("x".into());
+    println!("{:?} {:?} {:?} {:?}", c.unwrap_or_default(), b.unwrap_or_default(), r.unwrap_or_default(), T { c: None }.c.unwrap_or_default());
+    let s = String::new();
+    println!("{:?} {:?} {:?}", s.chars().next().unwrap_or_default(), "ab".chars().rev().nth(5).unwrap_or_default(),
+             s.chars().last().unwrap_or_default() == 'a');
+    let v: Vec<char> = vec![];
+    let f: Vec<bool> = vec![];
+    println!("{:?} {:?}", v.first().copied().unwrap_or_default(), f.get(3).copied().unwrap_or_default());
+    let mut m: HashMap<i32, bool> = HashMap::new();
+    let mut mc: HashMap<i32, char> = HashMap::new();
+    println!("{:?} {:?}", m.entry(1).or_default(), mc.entry(1).or_default());
+    let dc: char = Default::default();
+    let db: bool = Default::default();
+    println!("{:?} {:?}", dc, db);
+}""",
+}
+
+
+@pytest.mark.parametrize("name", EMPTY_RESULTS)
+def test_what_an_empty_result_is(name, tmp_path):
+    ours, theirs = judged_by_rustc(EMPTY_RESULTS[name], tmp_path)
+    assert ours == theirs and theirs[0] == 0

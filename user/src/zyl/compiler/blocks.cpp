@@ -115,6 +115,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         bound.borrows = borrows;
         bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
+        bound.moved_by_making = !let.ty && let.init ? moved_by_making(*let.init) : "";
         declare_access(bound, bind->mutable_, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
         if (!let.init && !bind->mutable_)
             bound.access = Access::Later;

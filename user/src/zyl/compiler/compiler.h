@@ -87,8 +87,9 @@ struct Local {
     bool guard = false; // it holds a RefCell's guard, which a read by value moves out of it, as in Rust
     const parser::Type* declared = nullptr; // what it was declared or first given as, which an assignment hints
     Access access = Access::Mutable;
-    std::string record{}; // the program's own type that it holds or refers to, where that is known
-    Holding holds{};      // whether it holds a value of its own, a `&` or a `&mut`, where that is known
+    std::string record{};               // the program's own type that it holds or refers to, where that is known
+    Holding holds{};                    // whether it holds a value of its own, a `&` or a `&mut`, where that is known
+    std::string_view moved_by_making{}; // of a list without a declaration: see `moved_by_making`
 };
 
 struct Loop {
@@ -240,6 +241,23 @@ private:
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
+    // What the machine is told of a collection that a call walks by value, which its value does not show: "VecDeque",
+    // "Moved" (a list whose declared elements are not `Copy`), "String" (a list that is made of `String`s, which
+    // Rust does not copy), or nothing. None where the collection is not walked by value.
+    std::optional<std::string_view> moved_walk(const Expr& collection, const void* call) const;
+    // Rust walks a list by value (`into_iter`, a list given to `zip`), and joins one (`concat`, `join`), by its type,
+    // which the machine is told as a turbofish would tell it; the `into_iter` of a `&` is its `iter` and of a `&mut`
+    // its `iter_mut`. The name of the method to call, once the receiver and the arguments are compiled (when what a
+    // block gives is known).
+    bool walks_by_type(const Expr::MethodCall& call) const;
+    std::string walking(const Expr::MethodCall& call);
+    // What the making of a list without a declared type tells the machine of it: "Moved" where a function that
+    // declares its result gives it and its elements are not `Copy`, "String" where it is made of `String`s (a
+    // `vec![]` or an array of them, a `collect` of a `map` to them, a copy of such a list), or nothing.
+    std::string_view moved_by_making(const Expr& list) const;
+    // A `String` pushed into a list without a declared type tells what the list is made of, as its making would.
+    void note_pushed(const Expr::MethodCall& call);
+    const parser::Type* declared_elements(const Expr& list) const;
     Outcome<Expr> pinned_place(const Expr& place);
 
     // blocks.cpp
@@ -466,6 +484,9 @@ private:
     const parser::Type* integer_type_node(std::string_view name);
     // `Vec<name>`, kept the same way.
     const parser::Type* list_type_node(std::string_view name);
+    // The type whose default `unwrap_or_default` (of an Option or a Result) or `or_default` (of a map's entry) makes,
+    // where a declaration or `chars` tells that it is a character or a bool, which inference does not follow.
+    const parser::Type* default_payload(const Expr& value);
     // The declared type of a field of that name, when every declaration of such a field agrees.
     const parser::Type* field_type(std::string_view name) const;
     // The declared parameters of a method, where the type of its receiver is known, `self` for one.

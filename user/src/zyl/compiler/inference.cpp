@@ -345,10 +345,24 @@ public:
             else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
                 types[call] = found.name;
         }
+        for (const auto& [call, var] : walked_) {
+            const Class& found = classes_[find(var)];
+            if (found.opaque)
+                continue;
+            if (found.shape == Shape::List)
+                types[call] = found.name == "VecDeque" ? "VecDeque" : "Vec";
+        }
         return types;
     }
 
 private:
+    // A collection that `into_iter` or `zip` walks, or the elements that `concat` or `join` joins, whose kind the
+    // machine cannot see in a value: where it is a list, the call's target is "VecDeque" or "Vec".
+    void walked(const Expr::MethodCall& call, Term collection) {
+        if (collection.kind == Term::Var)
+            walked_.emplace_back(&call, collection.var);
+    }
+
     // The use that a class's reason names: a method, a call's path, a field, or the kind of expression.
     static std::string cause_of(const void* why) {
         if (!why)
@@ -1451,6 +1465,8 @@ private:
                 return iterator(each);
             }
             if (std::ranges::contains(PASSING_ADAPTERS, method)) {
+                if (method == "into_iter" && count == 0)
+                    walked(call, receiver);
                 const Term each = element();
                 if (method == "skip" || method == "take" || method == "step_by")
                     count == 1 ? usize(0) : void();
@@ -1465,7 +1481,9 @@ private:
                 return iterator(tuple(pair));
             }
             if (method == "zip" && count == 1) {
-                const std::array pair{element(), items(argument(0))};
+                const Term other = argument(0);
+                walked(call, other);
+                const std::array pair{element(), items(other)};
                 return iterator(tuple(pair));
             }
             if (method == "chain" && count == 1) {
@@ -1643,12 +1661,21 @@ private:
                 unify(each, argument(0));
                 return shaped(Shape::Result, {known("usize"), known("usize")});
             }
-            // A list of lists makes one of their elements, and a list of strings one string.
-            if (shape == Shape::List && method == "concat" && count == 0)
+            // A list of lists makes one of their elements, and a list of strings one string. A separator that is
+            // not a text joins lists.
+            if (shape == Shape::List && method == "concat" && count == 0) {
+                walked(call, each);
                 return each;
+            }
             if (shape == Shape::List && method == "join" && count == 1) {
+                walked(call, each);
+                const Term separator = argument(0);
+                const bool lists = shape_of(each) == Shape::List ||
+                                   (shape_of(each) == Shape::Unknown && !is_text(each) && !is_text(separator));
+                escape(separator);
+                if (lists)
+                    return each;
                 unify(each, known("String"));
-                escape(argument(0));
                 return known("String");
             }
             if (shape == Shape::List && method == "get" && count == 1 && call.args[0].is<Expr::Range>()) {
@@ -2742,6 +2769,7 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
+    std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next

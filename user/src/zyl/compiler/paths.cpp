@@ -462,26 +462,38 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
+    const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
-    // `sum` and `product`, a set or a map for `collect`, and any type for a default.
-    if (const std::string_view target = call.turbofish ? std::string_view() : inferred_target(&call); !target.empty()) {
+    // `sum` and `product`, a set, a map or a string for `collect`, and any type for a default.
+    if (const std::string_view target = call.turbofish || walks ? std::string_view() : inferred_target(&call);
+        !target.empty()) {
         const bool number = !integer_type_named(target).empty() || target == "i64" || target == "f64";
-        constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap"};
+        constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap", "String"};
         constexpr std::string_view NUMBER_MAKERS[] = {"parse", "sum", "product"};
         const bool told = call.method == "collect" ? std::ranges::contains(COLLECTIONS, target)
                           : std::ranges::contains(NUMBER_MAKERS, call.method) ? number
                                                                               : call.args.empty();
-        if (told && call.method == "or_default") {
-            TRY(receiver(*call.receiver));
-            TRY(default_value(*integer_type_node(target)));
-            emit(Op::CallMethod, str_const("or_insert"), 1);
-            return {};
-        }
         if (told) {
             Expr::MethodCall hinted = call;
             hinted.turbofish = integer_type_node(target)->clone();
             return node(hinted);
         }
+    }
+    // A character or a bool, which inference does not follow, is told by a declaration or by `chars`.
+    if ((call.method == "unwrap_or_default" || call.method == "or_default") && !call.turbofish && call.args.empty() &&
+        !function_names.contains(call.method)) {
+        if (const parser::Type* payload = default_payload(*call.receiver)) {
+            Expr::MethodCall typed = call;
+            typed.turbofish = payload->clone();
+            return node(typed);
+        }
+    }
+    // Of a declared type, a map's `or_default` is `or_insert` with its default.
+    if (call.method == "or_default" && call.turbofish && call.args.empty()) {
+        TRY(receiver(*call.receiver));
+        TRY(default_value(*call.turbofish));
+        emit(Op::CallMethod, str_const("or_insert"), 1);
+        return {};
     }
     // Of a declared type, `unwrap_or_default` is `unwrap_or` with its default, or `unwrap_or_else` with the type's own
     // `default`, which is called only when it is needed.
@@ -518,10 +530,14 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     fn_state.moved_arguments = outer;
 
     const std::string hint = call.turbofish ? std::string(call.turbofish->name()) : sort_hint(call);
-    emit(Op::CallMethod, str_const(hint.empty() ? call.method : base::format("{}:{}", call.method, hint)), count);
+    const std::string method = walks          ? walking(call)
+                               : hint.empty() ? call.method
+                                              : base::format("{}:{}", call.method, hint);
+    emit(Op::CallMethod, str_const(method), count);
     keep_guard(call);
     move_guards(call.args);
     learn_elements(call);
+    note_pushed(call);
     return {};
 }
 

@@ -79,6 +79,45 @@ const Type* Compiler::field_type(std::string_view name) const {
     return found == field_types.end() ? nullptr : found->second;
 }
 
+const Type* Compiler::default_payload(const Expr& value) {
+    const auto plain = [](const Type* type) -> const Type* {
+        return type && type->is<Type::Path>() && (type->name() == "char" || type->name() == "bool") ? type : nullptr;
+    };
+    // The declared type of a local or a field, and a type argument of it.
+    const auto declared = [&](const Expr& holder) -> const Type::Path* {
+        const Local* local = local_named_by(holder);
+        const auto* field = holder.as<Expr::Field>();
+        const Type* type = local ? local->declared : field ? field_type(field->name) : nullptr;
+        return type ? held(*type).as<Type::Path>() : nullptr;
+    };
+    const auto argument = [](const Type::Path* path, std::initializer_list<std::string_view> names, size_t at) {
+        return path && path->args.size() > at && std::ranges::contains(names, path->name) ? &path->args[at] : nullptr;
+    };
+    const auto* call = value.as<Expr::MethodCall>();
+    if (!call)
+        return plain(argument(declared(value), {"Option", "Result"}, 0));
+    if (call->method == "copied" || call->method == "cloned")
+        return default_payload(*call->receiver);
+    if (call->method == "entry")
+        return plain(argument(declared(*call->receiver), {"HashMap", "BTreeMap"}, 1));
+    constexpr std::string_view TAKE_ONE[] = {"next", "next_back", "last",  "nth",  "max",       "min",     "first",
+                                             "get",  "pop",       "front", "back", "pop_front", "pop_back"};
+    if (!std::ranges::contains(TAKE_ONE, call->method))
+        return nullptr;
+    // The characters of `chars`, through the adapters that keep them, or the elements of a declared list.
+    constexpr std::string_view KEEPING[] = {"rev",        "skip",       "take",   "step_by", "filter", "peekable",
+                                            "skip_while", "take_while", "by_ref", "fuse",    "iter",   "into_iter"};
+    const Expr* from = &*call->receiver;
+    while (const auto* adapter = from->as<Expr::MethodCall>()) {
+        if (adapter->method == "chars" && adapter->args.empty())
+            return integer_type_node("char");
+        if (!std::ranges::contains(KEEPING, adapter->method))
+            return nullptr;
+        from = &*adapter->receiver;
+    }
+    return plain(element_type_of(*from));
+}
+
 bool Compiler::is_inferred(const Type* type) const {
     const auto made = [&](const auto& nodes) { return std::ranges::contains(nodes | std::views::values, type); };
     return made(integer_type_nodes) || made(list_type_nodes);

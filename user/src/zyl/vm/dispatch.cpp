@@ -107,7 +107,9 @@ constexpr Native COMMON_METHODS[] = {
          return copy.is(V::Enum) ? owned(std::move(copy)) : copy;
      }},
     {"copied", copied},
-    // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk.
+    // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk. The compiler tells an
+    // `into_iter` what the list's value does not show: that it is a `VecDeque`, that its elements are not `Copy` by
+    // their declared type, or that its texts are `String`s by what made them.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
          if (!call.self.is(V::Map) && !call.self.is(V::List))
@@ -118,7 +120,9 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
-             walk.cursor().trusted = moved_list_trust(walk.cursor().snapshot);
+             walk.cursor().trusted = call.hint == "VecDeque" || call.hint == "Moved"
+                                         ? Trust::Folding
+                                         : moved_list_trust(walk.cursor().snapshot, call.hint == "String");
          walk.cursor().lent = by_value ? Lent::Nothing : call.name == "iter" ? Lent::Shared : Lent::Mutable;
          return walk;
      }},

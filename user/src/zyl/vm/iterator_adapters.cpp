@@ -349,15 +349,26 @@ Result<V> collect(const Call& call) {
     return V(std::move(text));
 }
 
-// Lists of lists make one list of copies, as slices of slices do in Rust; anything else makes a string.
-Result<V> concat(const Call& call) {
+// Lists of lists make one list of copies, as slices of slices do in Rust, with the separator between them (its
+// elements, when it is a slice); anything else makes a string. What an empty list makes, which its value does not
+// show, the compiler tells: a list where its elements are lists.
+Result<V> joined_lists(const Call& call, const V* separator) {
     const auto& parts = elements(call);
-    if (parts.empty() || !std::ranges::all_of(parts, [](const V& part) { return deref(part).is(V::List); }))
-        return joined(call, "");
+    const bool lists = parts.empty()
+                           ? call.hint == "Vec"
+                           : std::ranges::all_of(parts, [](const V& part) { return deref(part).is(V::List); });
+    if (!lists)
+        return separator ? joined(call, TRY(call.text_arg()).text()) : joined(call, "");
+    const std::span<const V> between = !separator                      ? std::span<const V>()
+                                       : deref(*separator).is(V::List) ? deref(*separator).list().view()
+                                                                       : std::span<const V>(&deref(*separator), 1);
     Items all;
-    for (const V& part : parts) {
-        TRY(check_list_size(all.size() + deref(part).list().size()));
-        for (const V& element : deref(part).list().view())
+    for (bool first = true; const V& part : parts) {
+        const auto& list = deref(part).list();
+        TRY(check_list_size(all.size() + list.size() + (first ? 0 : between.size())));
+        for (const V& element : std::exchange(first, false) ? std::span<const V>() : between)
+            all.push_back(TRY(copy_of(element)));
+        for (const V& element : list.view())
             all.push_back(TRY(copy_of(element)));
     }
     return V(std::move(all));
@@ -395,8 +406,8 @@ constexpr Native SLICE_METHODS[] = {
     {"split_at", split_at},
     {"unzip", unzip},
     {"last_n", [](const Call&) { return Items(); }},
-    {"join", [](const Call& call) -> Result<V> { return joined(call, TRY(call.text_arg()).text()); }},
-    {"concat", concat},
+    {"join", [](const Call& call) { return joined_lists(call, &call.arg()); }, 1},
+    {"concat", [](const Call& call) { return joined_lists(call, nullptr); }},
     {"to_string", [](const Call& call) { return joined(call, ""); }},
 };
 

@@ -359,9 +359,10 @@ private:
     uint64_t count_;
 };
 
-// Rust's `skip` keeps what it reads by index, but gives no length to a fold.
+// Rust's `skip` keeps what it reads by index, and gives a fold a length only over what it reads by index in every
+// pull.
 Trust skipped(Trust below) {
-    return below & (Trust::FoldIndex | Trust::Index);
+    return (below & (Trust::FoldIndex | Trust::Index)) | (keeps(below, Trust::Index) ? Trust::Folding : Trust::None);
 }
 
 class Skipping : public OneSource {
@@ -854,6 +855,8 @@ Result<V> iterator_over(const V& wrapped) {
     V walk = V::iterator(TRY(items(receiver)));
     if (receiver.is(V::Map))
         walk.cursor().trusted = map_trust(receiver);
+    else if (receiver.is(V::Enum)) // an Option or a Result, whose length Rust trusts only when it folds
+        walk.cursor().trusted = Trust::Folding;
     return walk;
 }
 
@@ -867,8 +870,17 @@ Trust range_trust(const Bounds& range) {
                                                                                         : Trust::Indexed;
 }
 
-Trust moved_list_trust(const Items& elements) {
-    return std::ranges::all_of(elements.view(), &V::is_copied) ? Trust::Folding | Trust::FoldIndex : Trust::Folding;
+Trust moved_list_trust(const Items& elements, bool owns_texts) {
+    const auto is_text = [](const V& value) { return deref(value).is(V::Str); };
+    const auto copied = [&](const V& element) {
+        if (!element.is_copied())
+            return false;
+        if (!owns_texts)
+            return true;
+        const V& value = deref(element);
+        return !is_text(value) && !(value.is(V::Tuple) && std::ranges::any_of(value.fields(), is_text));
+    };
+    return std::ranges::all_of(elements.view(), copied) ? Trust::Folding | Trust::FoldIndex : Trust::Folding;
 }
 
 Result<uint64_t> nonzero_count(const Call& call) {

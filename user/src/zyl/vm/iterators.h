@@ -202,8 +202,9 @@ Trust map_trust(const V& map);
 // one of characters or of 128-bit integers, when it folds.
 Trust range_trust(const Bounds& range);
 // The `into_iter` of a `Vec` or an array: Rust reads it by index when it folds if its elements are `Copy`, and
-// otherwise only trusts its length then.
-Trust moved_list_trust(const Items& elements);
+// otherwise only trusts its length then. A text is a `&str`, which is `Copy`, unless the compiler knows that the
+// list's texts are `String`s.
+Trust moved_list_trust(const Items& elements, bool owns_texts = false);
 
 // A step or a size that Rust refuses when it is 0 (`step_by`, `windows`, `chunks`): a panic that names the method.
 Result<uint64_t> nonzero_count(const Call& call);

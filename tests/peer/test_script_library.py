@@ -49,6 +49,19 @@ println!("{:?}", e.clone().or_else(|m| if m.len() > 2 { Ok::<i32, String>(m.len(
 println!("{:?}", Err::<i32, i32>(1).or_else(|x| Err::<i32, String>(format!("<{}>", x))));
 println!("{:?}", Ok::<i32, i32>(5).or_else(|x| Ok::<i32, i32>(x * 100)));
 println!("{:?} {:?}", None.or_else(|| Some(3)), Some(1).or_else(|| Some(3)));""",
+    # A `VecDeque`'s `remove` gives an `Option`, `None` past its end, where a `Vec`'s gives the element or panics.
+    "remove of a VecDeque and of a Vec": """
+let mut d = std::collections::VecDeque::new();
+d.push_back(1); d.push_back(2); d.push_front(0);
+let first = d.remove(1);
+println!("{:?} {:?} {:?} {:?}", first, d.remove(9), d.remove(0).map(|x| x + 10), d);
+let mut texts: std::collections::VecDeque<String> = std::collections::VecDeque::new();
+texts.push_back("a".to_string());
+if let Some(text) = texts.remove(0) { println!("{} {}", text, texts.len()); }
+let mut v = vec![5, 6, 7];
+let x = v.remove(1);
+println!("{} {:?}", x + 1, v);
+v.remove(5);""",
 }
 
 # A size or step of 0 is a panic, by every door: a list's `windows` and `chunks`, `step_by` of a list, a range and an

@@ -1619,6 +1619,12 @@ private:
             }
             if (shape == Shape::List && (method == "remove" || method == "swap_remove") && count == 1) {
                 usize(0);
+                // A `VecDeque`'s `remove` gives an `Option`, which the machine learns from the call's target.
+                if (method == "remove" && receiver.kind == Term::Var &&
+                    classes_[find(receiver.var)].name == "VecDeque") {
+                    walked(call, receiver);
+                    return option(each);
+                }
                 return each;
             }
             if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize")) {

@@ -1,7 +1,8 @@
 // What the machine is told of a collection that Rust walks by value or joins by its type, which a value here does not
 // show: a `VecDeque`, whose `into_iter` Rust never reads by index; a list of `String`s, which are not `Copy` as
 // `&str`s are; a list given to `zip` by value rather than by reference; a list of lists that `concat` or `join`
-// makes a list of even when it is empty. Each is told in the method's name, as a turbofish would tell it.
+// makes a list of even when it is empty; a `VecDeque`, whose `remove` gives an `Option`. Each is told in the method's
+// name, as a turbofish would tell it.
 #include <algorithm>
 
 #include "base/format.h"
@@ -158,8 +159,8 @@ void Compiler::note_pushed(const Expr::MethodCall& call) {
 }
 
 bool Compiler::walks_by_type(const Expr::MethodCall& call) const {
-    const size_t given = call.method == "zip" || call.method == "join" ? 1 : 0;
-    constexpr std::string_view WALKS[] = {"into_iter", "zip", "concat", "join"};
+    const size_t given = call.method == "zip" || call.method == "join" || call.method == "remove" ? 1 : 0;
+    constexpr std::string_view WALKS[] = {"into_iter", "zip", "concat", "join", "remove"};
     return !call.turbofish && !function_names.contains(call.method) && std::ranges::contains(WALKS, call.method) &&
            call.args.size() == given;
 }
@@ -176,6 +177,8 @@ std::string Compiler::walking(const Expr::MethodCall& call) {
             return held == Holding::Kind::Shared ? "iter" : "iter_mut";
         return with_hint(call.method, moved_walk(*call.receiver, &call).value_or(""));
     }
+    if (call.method == "remove")
+        return with_hint(call.method, inferred_target(&call) == "VecDeque" ? "VecDeque" : "");
     return with_hint(call.method, inferred_target(&call) == "Vec" ? "Vec" : "");
 }
 

@@ -203,7 +203,17 @@ constexpr Native LIST_CHANGES[] = {
     {"insert", insert, 2},
     {"pop pop_back", [](const Call& call) { return remove_at(call, list(call).size() - 1); }},
     {"pop_front", [](const Call& call) { return remove_at(call, 0); }},
-    {"remove", [](const Call& call) -> Result<V> { return list(call).remove(TRY(removed_position(call))); }},
+    {"remove",
+     [](const Call& call) -> Result<V> {
+         // A `VecDeque`'s gives `None` for a position past its end, where a `Vec`'s panics.
+         if (call.hint == "VecDeque") {
+             const int64_t position = TRY(call.int_arg(0));
+             return position >= 0 && static_cast<size_t>(position) < list(call).size()
+                        ? some(list(call).remove(static_cast<size_t>(position)))
+                        : none();
+         }
+         return list(call).remove(TRY(removed_position(call)));
+     }},
     {"swap_remove", swap_remove},
     {"swap", swap},
     {"truncate", truncate},

@@ -276,11 +276,12 @@ public:
     }
 
     // The integer type of each literal without a suffix. One that its type cannot hold, which rustc refuses, is
-    // left to the machine, which says what it does with it.
+    // left to the machine, which says what it does with it, but for one beyond i64, which the compiler refuses.
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer_or_first(var); is_integer(type) && fits(*literal, type))
+            if (const std::string_view type = integer_or_first(var);
+                is_integer(type) && (fits(*literal, type) || !literal->suffix.empty()))
                 types[literal] = type;
         }
         return types;
@@ -818,9 +819,10 @@ private:
         return std::visit([&](const auto& form) { return of(form); }, expr.form);
     }
 
+    // A literal beyond i64 without a suffix is marked so by the lexer, and is of the type of its class as any other.
     Term of(const Expr::Int& literal) {
-        if (!literal.suffix.empty())
-            return known(literal.suffix == lexer::BEYOND_I64 ? "u64" : integer_named(literal.suffix));
+        if (!literal.suffix.empty() && literal.suffix != lexer::BEYOND_I64 && literal.suffix != lexer::BEYOND_U64)
+            return known(integer_named(literal.suffix));
         const Term var = fresh();
         classes_[var.var].literal = true;
         literals_.emplace_back(&literal, var.var);

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -71,10 +72,15 @@ constexpr Native COMMON_METHODS[] = {
     {"lock deref borrow borrow_mut as_slice get_mut_ref as_bytes_mut", [](const Call& call) { return call.self; }},
     {"as_ref as_mut", [](const Call& call) { return lent_payload(call.self); }},
     {"by_ref", lending},
-    // An f32 widens into the f64 that a `let` or a turbofish asks for; everything else stays as it is.
+    // An f32 widens into the f64 that a `let` or a turbofish asks for, and an integer into the integer type that
+    // they name, which holds it, as rustc has `From` only where it does; everything else stays as it is.
     {"into",
-     [](const Call& call) {
-         return call.self.is_f32() && call.hint == "f64" ? V(call.self.real(), FloatType::F64) : call.self;
+     [](const Call& call) -> Result<V> {
+         if (call.self.is_f32() && call.hint == "f64")
+             return V(call.self.real(), FloatType::F64);
+         if (const auto type = call.self.is_integer() ? int_type_named(call.hint) : std::nullopt)
+             return adopt(call.self, *type);
+         return call.self;
      }},
 };
 

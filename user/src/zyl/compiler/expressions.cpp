@@ -465,10 +465,14 @@ Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::
     return {};
 }
 
-// A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does.
+// A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does. An
+// f64 that the program writes is left untyped, which acts as one; one that inference finds is named where it meets a
+// value that inference does not follow, which must then be no f32.
 void Compiler::declare_float_type(const parser::Type& declared) {
     if (declared.is<parser::Type::Path>() && declared.name() == "f32")
         declare_type("f32");
+    else if (declared.is<parser::Type::Path>() && declared.name() == "f64" && is_inferred(&declared))
+        emit(Op::Cast, str_const(":f64"));
     else if (holds_f32(declared))
         emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
 }

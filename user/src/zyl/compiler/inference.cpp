@@ -251,7 +251,7 @@ public:
         for (const auto& [pat, var] : tracked_) {
             if (classes_[find(var)].places)
                 continue;
-            if (const std::string_view type = integer(var); is_integer(type) || type == "f32") {
+            if (const std::string_view type = integer(var); is_integer(type) || type == "f32" || surely_f64(var)) {
                 types[pat] = compiler.integer_type_node(type);
                 continue;
             }
@@ -303,14 +303,22 @@ public:
         return found;
     }
 
-    // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one.
+    // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one, but
+    // for one of a class that meets what is not followed, whose f64 must not go on as an f32 there.
     std::map<const Expr::Float*, std::string_view> floats() {
         std::map<const Expr::Float*, std::string_view> types;
         for (const auto& [literal, var] : floats_) {
-            if (const std::string_view type = integer(var); type == "f32")
+            if (const std::string_view type = integer(var); type == "f32" || surely_f64(var))
                 types[literal] = type;
         }
         return types;
+    }
+
+    // A class that is an f64 by what it met, not by its literals alone, and that meets a value that inference does
+    // not follow, which may be an f32 when it runs although rustc refuses that.
+    bool surely_f64(uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return found.opaque && found.type == "f64" && integer(var) == "f64";
     }
 
     // What a call that makes a value of the type that its place tells (`parse`, `sum`, `collect`, a default) makes,

@@ -547,13 +547,17 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
 
 
 # An f64 that inference finds, by what it meets and not by its literals alone, and an f32 not followed that meets it,
-# which rustc refuses: a literal, a `let` or a parameter of that f64 is one when it runs, and the two meet with a panic.
+# which rustc refuses: a literal, a `let`, an `as f64` of that class and the method not followed that gives the f32
+# are checked when they run, so the two meet with a panic.
 F64_MEETS_UNFOLLOWED_F32 = {
     "a let of a cast": ("let g = t.get();\nlet a = n as f64 / 3.0;\nprintln!(\"{}\", g * a);", "f64 beklenirken f32"),
     "a literal of a declared f64": ("let g = t.get();\nlet a = 0.1;\nlet d: f64 = a;\nprintln!(\"{} {}\", g * a, d);",
                                     "f64 beklenirken f32"),
-    "an operand": ("let a = n as f64;\nprintln!(\"{}\", t.get() * a);", "f32 ile f64 bir işlemde karışmaz"),
-    "a comparison": ("let a: f64 = 0.5;\nlet b = a;\nprintln!(\"{}\", t.get() < b);", "f32 ile f64 bir işlemde karışmaz"),
+    "an operand": ("let a = n as f64;\nprintln!(\"{}\", t.get() * a);", "f64 beklenirken f32"),
+    "an operand that is a cast": ("println!(\"{}\", t.get() * (n as f64));", "f64 beklenirken f32"),
+    "a comparison": ("let a: f64 = 0.5;\nlet b = a;\nprintln!(\"{}\", t.get() < b);", "f64 beklenirken f32"),
+    "an argument of an f64 parameter": ("fn h(x: f64) -> f64 { x * 2.0 }\nprintln!(\"{}\", h(t.get()));", "f64 beklenirken f32"),
+    "an element of a Vec<f64>": ("let v: Vec<f64> = vec![t.get()];\nprintln!(\"{:?}\", v);", "f64 beklenirken f32"),
     "a push to a Vec<f64>": ("let mut v: Vec<f64> = Vec::new();\nlet g = t.get();\nv.push(g);\nprintln!(\"{:?}\", v);",
                              "f64 beklenirken f32"),
     "an argument of an f32 parameter": ("let a = n as f64 * 0.5;\nt.put(a);\nprintln!(\"{}\", t.tag());", "f32 beklenirken f64"),

@@ -520,6 +520,8 @@ private:
     std::map<const parser::Expr*, const parser::Type*> placed_parts;
     std::map<const void*, std::string_view> inferred_targets;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
+    // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
+    std::set<const parser::Expr*> checked_f64s;
     ByName<const parser::Type*> list_type_nodes;
     std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 

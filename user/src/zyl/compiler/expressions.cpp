@@ -41,7 +41,10 @@ Outcome<void> Compiler::expr(const Expr& expr) {
             fn_state.line = form.line;
         return node(form);
     };
-    return deeper([&] { return std::visit(compile_form, expr.form); });
+    TRY(deeper([&] { return std::visit(compile_form, expr.form); }));
+    if (checked_f64s.contains(&expr))
+        emit(Op::Cast, str_const(":f64"));
+    return {};
 }
 
 // The types that a declared value is given. An untyped integer acts as an i64 but meets any type, so an i64 and an

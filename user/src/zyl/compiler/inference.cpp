@@ -314,6 +314,16 @@ public:
         return types;
     }
 
+    // The method calls and casts that make an f64 of a class that meets what is not followed.
+    std::set<const Expr*> checked_f64s() {
+        std::set<const Expr*> found;
+        for (const auto& [expr, var] : checked_) {
+            if (surely_f64(var))
+                found.insert(expr);
+        }
+        return found;
+    }
+
     // A class that is an f64 by what it met, not by its literals alone, and that meets a value that inference does
     // not follow, which may be an f32 when it runs although rustc refuses that.
     bool surely_f64(uint32_t var) {
@@ -824,7 +834,20 @@ private:
     Term value(const Expr& expr) {
         const void* outer = std::exchange(cause_, &expr);
         const base::OnExit restore{[&] { cause_ = outer; }};
-        return std::visit([&](const auto& form) { return of(form); }, expr.form);
+        const Term found = std::visit([&](const auto& form) { return of(form); }, expr.form);
+        // What a method that is not followed gives, and an `as f64`, have a class of their own, so that where it
+        // turns out an f64 that meets what is not followed the value can be checked when it runs.
+        if (expr.is<Expr::MethodCall>() && found.kind == Term::Var && classes_[find(found.var)].opaque) {
+            checked_.emplace_back(&expr, found.var);
+            return found;
+        }
+        const bool unfollowed = found.kind == Term::Opaque && expr.is<Expr::MethodCall>();
+        if (!unfollowed && !(found.kind == Term::Known && found.type == "f64" && expr.is<Expr::Cast>()))
+            return found;
+        const Term made = fresh();
+        unify(made, found);
+        checked_.emplace_back(&expr, made.var);
+        return made;
     }
 
     // A literal beyond i64 without a suffix is marked so by the lexer, and is of the type of its class as any other.
@@ -2492,6 +2515,7 @@ private:
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::set<const Expr::Int*> negated_;
+    std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
@@ -2523,6 +2547,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_floats = inference.floats();
+    checked_f64s = inference.checked_f64s();
     if (untyped) {
         for (const std::string& literal : inference.opaque_literals())
             untyped->push_back(base::format("{}: {}", func.name, literal));

@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import EDITION, FORJ, RUSTC, SAMPLES, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, SAMPLES, judged_by_rustc
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -136,6 +136,12 @@ fn two_from<T: From<u8> + From<u16> + std::fmt::Display>(x: u8) -> String { let 
 fn two_into<T: Into<u8> + Into<u16> + Copy>(a: T) -> u32 { let x: u8 = a.into(); let y = a.into(); let z: u16 = y; let k = 65_400; x as u32 + (z + k) as u32 }
 fn takes_wide(x: i64) -> i64 { x * 100_000_000 }
 fn widened(a: u16) -> u64 { a.into() }
+struct Level(f32);
+impl Conv<f32> for Level { fn get(&self) -> f32 { self.0 } fn put(&mut self, x: f32) { self.0 = x; } }
+impl Tag for Level { fn tag(&self) -> i32 { 1 } }
+struct Depth(f64);
+impl Conv<f64> for Depth { fn get(&self) -> f64 { self.0 } fn put(&mut self, x: f64) { self.0 = x; } }
+impl Tag for Depth { fn tag(&self) -> i32 { 2 } }
 struct Jar<C> { c: C }
 impl<C: Conv<u8> + Tag> Jar<C> { fn both(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z && self.c.tag() > 0 { println!("same"); } println!("{}", z + z); z } }
 impl<C: Conv<u8>> Jar<C> { fn more(&self) -> u8 { let z = if std::env::args().count() > 5 { 1 } else { 200 }; if self.c.get() == z { println!("same"); } println!("{}", z + z); z } }
@@ -613,6 +619,21 @@ MIXED_FLOATS = {
 }
 
 
+# A value of a type parameter that several of the program's traits bound, one of them generic, is not followed: an
+# untyped float that meets it takes its type, as rustc infers it from that use.
+UNFOLLOWED_F32 = "fn go<T: Conv<f32> + Tag>(t: &mut T, n: usize) {\n"
+UNFOLLOWED_F64 = "fn go<T: Conv<f64> + Tag>(t: &mut T, n: usize) {\n"
+CASES |= {
+    "an untyped float that meets an f32 not followed": UNFOLLOWED_F32 + "let g = t.get();\nlet a = 0.1;\nlet b = g * a;\n"
+                                                       "let c: f32 = b;\nprintln!(\"{} {}\", b, c);\n}\ngo(&mut Level(1.5), n);",
+    "an untyped float given to an f32 not followed": UNFOLLOWED_F32 + "let a = 0.1;\nt.put(a * 3.0);\nprintln!(\"{}\", t.get());\n}\n"
+                                                     "go(&mut Level(1.5), n);",
+    "f64s that meet an f64 not followed": UNFOLLOWED_F64 + "let g = t.get();\nlet a = 0.1;\nlet d: f64 = a;\nlet e = n as f64 / 3.0;\n"
+                                          "println!(\"{} {} {}\", g * a, d, g * e);\nt.put(e);\nprintln!(\"{}\", t.get() * 0.1);\n}\n"
+                                          "go(&mut Depth(0.7), n);",
+}
+
+
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
@@ -666,6 +687,36 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
     refused = subprocess.run([FORJ, "build", source], capture_output=True)
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
+
+
+# An f64 that inference finds, by what it meets and not by its literals alone, and an f32 not followed that meets it,
+# which rustc refuses: a literal, a `let`, an `as f64` of that class and the method not followed that gives the f32
+# are checked when they run, so the two meet with a panic.
+F64_MEETS_UNFOLLOWED_F32 = {
+    "a let of a cast": ("let g = t.get();\nlet a = n as f64 / 3.0;\nprintln!(\"{}\", g * a);", "f64 beklenirken f32"),
+    "a literal of a declared f64": ("let g = t.get();\nlet a = 0.1;\nlet d: f64 = a;\nprintln!(\"{} {}\", g * a, d);",
+                                    "f64 beklenirken f32"),
+    "an operand": ("let a = n as f64;\nprintln!(\"{}\", t.get() * a);", "f64 beklenirken f32"),
+    "an operand that is a cast": ("println!(\"{}\", t.get() * (n as f64));", "f64 beklenirken f32"),
+    "a comparison": ("let a: f64 = 0.5;\nlet b = a;\nprintln!(\"{}\", t.get() < b);", "f64 beklenirken f32"),
+    "an argument of an f64 parameter": ("fn h(x: f64) -> f64 { x * 2.0 }\nprintln!(\"{}\", h(t.get()));", "f64 beklenirken f32"),
+    "an element of a Vec<f64>": ("let v: Vec<f64> = vec![t.get()];\nprintln!(\"{:?}\", v);", "f64 beklenirken f32"),
+    "a push to a Vec<f64>": ("let mut v: Vec<f64> = Vec::new();\nlet g = t.get();\nv.push(g);\nprintln!(\"{:?}\", v);",
+                             "f64 beklenirken f32"),
+    "an argument of an f32 parameter": ("let a = n as f64 * 0.5;\nt.put(a);\nprintln!(\"{}\", t.tag());", "f32 beklenirken f64"),
+}
+
+
+@pytest.mark.parametrize("name", F64_MEETS_UNFOLLOWED_F32)
+def test_an_f64_meeting_an_f32_not_followed_stops(name, tmp_path):
+    body, complaint = F64_MEETS_UNFOLLOWED_F32[name]
+    source = tmp_path / "mixed.rs"
+    source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + UNFOLLOWED_F32 + body +
+                      "\n}\ngo(&mut Level(1.5), n);\n}\n")
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
+    subprocess.run([FORJ, "build", source], check=True, capture_output=True)
+    ours = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True, text=True)
+    assert ours.returncode == 101 and complaint in ours.stderr, ours.stderr
 
 
 # The programs that are Rust too, and the benchmarks' twins, leave no literal untyped (`probe untyped` names any, with

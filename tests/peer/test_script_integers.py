@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import RUNNER, RUSTC, compiled, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, judged_by_rustc
 
 # Declarations that the programs below share. `n` is the number of arguments, 1, so that rustc cannot work a result
 # out while it compiles.
@@ -34,6 +34,14 @@ struct Letters;
 impl Letters {
     fn count(&self, s: std::collections::HashSet<char>) -> usize { s.len() }
 }
+const BIG: i128 = 100000000000000000000000;
+static HUGE: u128 = 200000000000000000000000;
+const LOW: i128 = -170141183460469231731687303715884105728;
+struct Halves { v: i128, w: u128 }
+fn wide_less(x: i128) -> i128 { x - 1 }
+fn seventh(x: u128) -> u128 { x / 7 }
+fn made_wide() -> i128 { -100000000000000000000000 }
+fn widen<T: Into<u64>>(a: T) -> u64 { let w = a.into(); w * 3 }
 """
 
 # A struct's and a variant's declared field types type what is stored there: in a literal, an assignment and a
@@ -341,6 +349,36 @@ CASES |= {
                                         "println!(\"{} {} {}\", a.abs(), w[i], if b < 0 { 1 } else { 2 } * a);",
 }
 
+# A literal beyond i64 is made in the type that its place, or the inference, names: a constant's, a static's, a
+# parameter's, a field's, a result's, an element's, what `Some` holds, and that of a later use. `into` makes the integer
+# type that its place names, and the parts of a value made for a declared place take their own places' types.
+CASES |= {
+    "wide literals that their places type": "let a: i128 = 10000000000000000000;\nlet b: u128 = 18446744073709551616;\n"
+                                            "let c: u64 = 18446744073709551615;\n"
+                                            "let d = Halves { v: 100000000000000000000000, w: 9223372036854775808 };\n"
+                                            "println!(\"{} {} {} {} {}\", a, b, c, d.v, d.w);\n"
+                                            "println!(\"{} {} {} {}\", wide_less(100000000000000000000000), seventh(100000000000000000000000),\n"
+                                            "         made_wide(), BIG + n as i128);\n"
+                                            "println!(\"{} {} {}\", HUGE - n as u128, LOW + n as i128, LOW);",
+    "wide literals inside what a place types": "let v: Vec<i128> = vec![1, 100000000000000000000000, -9223372036854775809];\n"
+                                               "let o: Option<u128> = Some(100000000000000000000000);\n"
+                                               "let t: (i128, u128) = (-100000000000000000000000, 100000000000000000000000);\n"
+                                               "let a: [i128; 2] = [n as i128, 100000000000000000000000];\n"
+                                               "println!(\"{:?} {:?} {:?} {:?}\", v, o, t, a);",
+    "wide literals that later uses type": "let x = 100000000000000000000000;\nlet y: i128 = x - n as i128;\nlet z = 10000000000000000000;\n"
+                                          "let w = z + n as i128;\nlet mut m = Vec::new();\nm.push(9223372036854775808);\nm.push(n as u128);\n"
+                                          "let k = 100000000000000000000000;\n"
+                                          "println!(\"{} {} {:?} {} {}\", y, w, m, k == BIG, 18446744073709551615 > n as u64);",
+    "into an integer type that the place names": "let a = n as u8;\nlet b: u64 = a.into();\nlet c: i128 = (-(n as i8)).into();\n"
+                                                 "let d = u32::MAX - 4 + n as u32;\nlet e: u64 = d.into();\nlet f: usize = (n as u16).into();\n"
+                                                 "let g: i64 = a.into();\nlet h = g * 5_000_000_000;\n"
+                                                 "println!(\"{} {} {} {} {} {}\", b, c, e + 1, f, h, widen(n as u32 + 4_000_000_000));",
+    "untyped values in a place's parts": "let k = 10;\nlet i = 300;\nlet j = n;\nlet v: Vec<u8> = vec![k, 20];\n"
+                                         "let o: Option<u16> = Some(i);\nlet t: (u8, usize) = (k, j);\n"
+                                         "println!(\"{:?} {:?} {:?}\", v, o, t);\nprintln!(\"{}\", v[0] + 250);",
+}
+
+
 @pytest.mark.parametrize("name", CASES)
 def test_what_rustc_makes_of_it(name, tmp_path):
     source = PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + CASES[name] + "\n}\n"
@@ -353,6 +391,7 @@ def test_what_rustc_makes_of_it(name, tmp_path):
 REFUSED_PRELUDE = """
 struct Gen<T> { v: T, k: i32 }
 """
+MAIN = "// main\n"
 REFUSED = {
     "a field of a value made from another": ("let a = 5;\nlet b: i64 = a;\nlet p = Gen { v: n as u8, k: 0 };\n"
                                              "let q = Gen { k: 2, ..p };\nprintln!(\"{}\", q.v + a);", "u8 ile i64"),
@@ -367,19 +406,63 @@ REFUSED = {
     "a field of another type": ("let p = Gen { v: 1u8, k: n as i64 };\nprintln!(\"{}\", p.k);", "i64 ile i32"),
     "an assignment of another type": ("let mut t: u16 = 0;\nt = n as u8;\nprintln!(\"{}\", t);", "u8 ile u16"),
     "a result of another type": ("fn f(k: usize) -> u32 { k }\nprintln!(\"{}\", f(n));", "usize ile u32"),
+    "an element of another type": ("let v: Vec<i64> = vec![1, n as u8];\nprintln!(\"{:?}\", v);", "u8 ile i64"),
+    "a part of a tuple of another type": ("let t: (u8, u16) = (1, n as u8);\nprintln!(\"{:?}\", t);", "u8 ile u16"),
+    "what Some holds of another type": ("let o: Option<u32> = Some(n);\nprintln!(\"{:?}\", o);", "usize ile u32"),
 }
+# A u128 and an i128 are two named types like any other, by every door; a literal wider than 64 bits too.
+WIDE_PRELUDE = "struct Big { v: i128 }\nfn wide(x: i128) -> i128 { x }\nfn made(k: u128) -> i128 { k }\n"
+REFUSED |= {f"a u128 where an i128 is named: {name}": (WIDE_PRELUDE + MAIN + body, mixed) for name, (body, mixed) in {
+    "a let": ("let a: i128 = 5u128;\nprintln!(\"{}\", a);", "u128 ile i128"),
+    "a let of an i128": ("let a: u128 = -5i128 + n as i128;\nprintln!(\"{}\", a);", "i128 ile u128"),
+    "a let of a wide literal": ("let a: i128 = 100000000000000000000000u128;\nprintln!(\"{}\", a);", "u128 ile i128"),
+    "a parameter": ("println!(\"{}\", wide(n as u128));", "u128 ile i128"),
+    "a field": ("let b = Big { v: n as u128 };\nprintln!(\"{}\", b.v);", "u128 ile i128"),
+    "a result": ("println!(\"{}\", made(n as u128));", "u128 ile i128"),
+    "a closure's result": ("let f = |k: u128| -> i128 { k };\nprintln!(\"{}\", f(n as u128));", "u128 ile i128"),
+    "an element": ("let v: Vec<i128> = vec![1, n as u128];\nprintln!(\"{:?}\", v);", "u128 ile i128"),
+    "a push": ("let mut v: Vec<i128> = Vec::new();\nv.push(n as u128);\nprintln!(\"{:?}\", v);", "u128 ile i128"),
+    "through Some": ("let o: Option<i128> = Some(n as u128);\nprintln!(\"{:?}\", o);", "u128 ile i128"),
+    "a tuple": ("let t: (i128, u8) = (n as u128, 1);\nprintln!(\"{:?}\", t);", "u128 ile i128"),
+    "a compound assignment": ("let mut a: i128 = 1;\na += n as u128;\nprintln!(\"{}\", a);", "i128 ile u128"),
+    "an operator": ("println!(\"{}\", n as u128 + 1i128);", "u128 ile i128"),
+    "an operator the other way round": ("println!(\"{}\", 1i128 + n as u128);", "i128 ile u128"),
+}.items()}
 
 
 @pytest.mark.parametrize("name", REFUSED)
 def test_what_rustc_refuses_stops(name, tmp_path):
     body, mixed = REFUSED[name]
-    source = REFUSED_PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n"
+    items, _, body = body.rpartition(MAIN)
+    source = REFUSED_PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + body + "\n}\n"
     (tmp_path / "refused.rs").write_text(source)
     theirs = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "refused", tmp_path / "refused.rs"],
                             capture_output=True, text=True)
     assert theirs.returncode != 0 and "mismatched types" in theirs.stderr
     ours = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert ours.returncode == 101 and f"{mixed} bir işlemde karışmaz" in ours.stderr, ours.stderr
+
+
+# A literal beyond i64 that its type cannot hold is refused when it is compiled, as rustc refuses it; one that nothing
+# constrains is an i32.
+OUT_OF_RANGE = {
+    "unconstrained": ("let x = 100000000000000000000000;\nprintln!(\"{}\", x);", "i32"),
+    "an i32 by its later use": ("let x = 9223372036854775808;\nlet y = x + 1i32;\nprintln!(\"{}\", y);", "i32"),
+    "of an i64 place": ("let x: i64 = 9223372036854775808;\nprintln!(\"{}\", x);", "i64"),
+    "of a u64 parameter": ("fn f(x: u64) -> u64 { x }\nprintln!(\"{}\", f(18446744073709551616));", "u64"),
+    "of an i128 place": ("let x: i128 = 170141183460469231731687303715884105728;\nprintln!(\"{}\", x);", "i128"),
+    "negative, of a u128 place": ("let x: u128 = -100000000000000000000000;\nprintln!(\"{}\", x);", "u128"),
+}
+
+
+@pytest.mark.parametrize("name", OUT_OF_RANGE)
+def test_a_wide_literal_that_its_type_cannot_hold_is_refused(name, tmp_path):
+    body, type_name = OUT_OF_RANGE[name]
+    source = tmp_path / "wide.rs"
+    source.write_text("fn main() {\n" + body + "\n}\n")
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "wide", source], capture_output=True).returncode != 0
+    refused = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert refused.returncode != 0 and f"sayı {type_name} türüne sığmaz" in refused.stderr, refused.stderr
 
 
 # Every pair of values near the ends, near 2^64 and between, through each operation that cannot panic.

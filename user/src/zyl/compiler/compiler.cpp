@@ -223,7 +223,7 @@ void Compiler::type_parameter(const Pat& pat, const parser::Type& declared) {
     if (type == "i64" || type == "isize")
         return;
     load_local(local, code::COPY);
-    declare_type(type, is_inferred(&declared));
+    declare_type(type);
     emit(local.boxed ? Op::StoreCell : Op::Store, local.slot);
 }
 

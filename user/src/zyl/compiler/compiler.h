@@ -380,15 +380,18 @@ private:
     Outcome<void> node(const Expr::Cast& expr);
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
-    bool negative_literal(const Expr::Unary& unary);
+    static const Expr::Int* negated_literal(const Expr::Unary& unary);
+    std::string_view literal_type(const Expr::Int& literal, std::string_view place = {}) const;
+    // The same, or for a literal that an untyped integer cannot hold, what it is made in where nothing names it.
+    std::string_view made_type(const Expr::Int& literal, bool negative, std::string_view place = {}) const;
+    static bool untyped_holds(const Expr::Int& literal, bool negative);
+    Outcome<void> integer_literal(const Expr::Int& literal, bool negative, std::string_view place = {});
     void wide_int(unsigned __int128 bits, std::string_view type);
-    void literal_type(const Expr::Int& literal);
     Outcome<void> builtin_as_value(const Segments& path);
     // Gives the integer on the stack the named type, if it is an integer type's name, and panics if it does not fit.
-    // A written type is one that the value must have: an integer of another named type is refused where it is given.
-    // One that inference found (`inferred`) gives an integer of another type its own, as its making may not have
-    // been followed.
-    void declare_type(std::string_view name, bool inferred = false);
+    // It is the type that the value must have, whether the program wrote it or inference found it: an integer of
+    // another named type is refused where it is given, as rustc refuses it.
+    void declare_type(std::string_view name);
     // Whether the type is one that inference made rather than one that the program wrote.
     bool is_inferred(const parser::Type* type) const;
     // The name of the integer type, other than i64, that a declaration names; empty for any other type.
@@ -582,8 +585,13 @@ private:
     std::map<const Pat*, const parser::Type*> inferred;
     std::map<const Pat::Bind*, std::string_view> inferred_bindings;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
+    // The parts of a value being made for a place of a declared type, which each take the type of their own place
+    // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.
+    std::map<const parser::Expr*, const parser::Type*> placed_parts;
     std::map<const void*, std::string_view> inferred_targets;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
+    // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
+    std::set<const parser::Expr*> checked_f64s;
     ByName<const parser::Type*> list_type_nodes;
     std::map<std::pair<const parser::Type*, bool>, std::vector<const parser::Type*>> list_method_parameters;
 

@@ -31,12 +31,20 @@ Outcome<void> Compiler::deeper(base::FunctionRef<Outcome<void>()> compile_node) 
 }
 
 Outcome<void> Compiler::expr(const Expr& expr) {
+    if (const auto placed = placed_parts.find(&expr); placed != placed_parts.end()) {
+        const parser::Type* type = placed->second;
+        placed_parts.erase(placed);
+        return typed(expr, type);
+    }
     const auto compile_form = [&](const auto& form) {
         if constexpr (requires { form.line; })
             fn_state.line = form.line;
         return node(form);
     };
-    return deeper([&] { return std::visit(compile_form, expr.form); });
+    TRY(deeper([&] { return std::visit(compile_form, expr.form); }));
+    if (checked_f64s.contains(&expr))
+        emit(Op::Cast, str_const(":f64"));
+    return {};
 }
 
 // The types that a declared value is given. An untyped integer acts as an i64 but meets any type, so an i64 and an
@@ -71,9 +79,9 @@ bool Compiler::holds_f32(const parser::Type& declared) {
     return false;
 }
 
-void Compiler::declare_type(std::string_view name, bool inferred) {
+void Compiler::declare_type(std::string_view name) {
     if (std::ranges::find(INTEGER_TYPES, name) != std::end(INTEGER_TYPES))
-        emit(Op::Cast, str_const(base::format("{}{}", inferred ? '~' : ':', name)));
+        emit(Op::Cast, str_const(base::format(":{}", name)));
 }
 
 // An integer as the bits of the type, which a cast to it reads. The pool holds integers of 64 bits, so one of 128 is
@@ -94,48 +102,75 @@ void Compiler::wide_int(unsigned __int128 bits, std::string_view type) {
     emit(Op::Binary, std::to_underlying(code::Operator::BitOr));
 }
 
-// The type that a literal's suffix names, which a value of any size is held against: one made in 128 bits takes
-// it although it is of another type until then.
-void Compiler::literal_type(const Expr::Int& literal) {
-    if (literal.suffix.empty() || literal.suffix == lexer::BEYOND_I64 || literal.suffix == lexer::BEYOND_U64)
-        return;
-    if (literal.suffix.starts_with('f'))
-        declare_type(literal.suffix);
-    else
-        declare_type(literal.suffix, true);
+namespace {
+
+// Whether an integer type holds the number, given as its magnitude and sign.
+bool holds_number(std::string_view type, unsigned __int128 magnitude, bool negative) {
+    const std::string_view width = type.substr(1);
+    const int bits = width == "8" ? 8 : width == "16" ? 16 : width == "32" ? 32 : width == "128" ? 128 : 64;
+    if (type.starts_with('u'))
+        return negative ? magnitude == 0 : bits == 128 || magnitude >> bits == 0;
+    const auto limit = static_cast<unsigned __int128>(1) << (bits - 1);
+    return negative ? magnitude <= limit : magnitude < limit;
 }
 
-// A suffix types the literal, and one beyond i64 is a u64, or a u128 beyond u64.
-Outcome<void> Compiler::node(const Expr::Int& literal) {
-    if (literal.suffix == lexer::BEYOND_I64) {
-        int_(literal.value);
-        emit(Op::Cast, str_const("u64"));
-    } else if (literal.upper == 0 && (literal.value >= 0 || literal.suffix.empty())) { // a pattern's `-1` too
-        int_(literal.value);
-        declare_type(literal.suffix.empty() ? inferred_literal(literal) : std::string_view(literal.suffix));
-    } else {
-        wide_int(literal.bits(), "u128");
-        literal_type(literal);
+} // namespace
+
+// The type that a literal is made in: its suffix, or else what inference found for it, or else the integer type of
+// the place that it is the whole value of (a constant's). Empty where nothing names it.
+std::string_view Compiler::literal_type(const Expr::Int& literal, std::string_view place) const {
+    if (!literal.suffix.empty() && literal.suffix != lexer::BEYOND_I64 && literal.suffix != lexer::BEYOND_U64)
+        return literal.suffix;
+    const std::string_view inferred = inferred_literal(literal);
+    return !inferred.empty() ? inferred : place == "f32" ? std::string_view() : place;
+}
+
+// A literal that an untyped integer holds is made as one and given its type, which panics where the type cannot
+// hold it (`300u8`), as rustc refuses it. One beyond that, which only a 64-bit unsigned or a 128-bit type holds, is
+// made in its type at once, so that it meets a place of another type as any typed integer does; where nothing names
+// its type it is a u64, or a u128, or negative an i128. One that its type cannot hold is refused as rustc refuses
+// it: an unconstrained literal is an `i32`.
+std::string_view Compiler::made_type(const Expr::Int& literal, bool negative, std::string_view place) const {
+    const std::string_view type = literal_type(literal, place);
+    if (!type.empty() || untyped_holds(literal, negative))
+        return type;
+    return negative ? "i128" : literal.upper != 0 ? "u128" : "u64";
+}
+
+// Whether an untyped integer holds the literal. A pattern's negative literal holds its negative value itself.
+bool Compiler::untyped_holds(const Expr::Int& literal, bool negative) {
+    if (literal.upper != 0)
+        return false;
+    const auto magnitude = static_cast<uint64_t>(literal.value);
+    return negative ? magnitude <= static_cast<uint64_t>(INT64_MIN) : literal.value >= 0 || literal.suffix.empty();
+}
+
+Outcome<void> Compiler::integer_literal(const Expr::Int& literal, bool negative, std::string_view place) {
+    const std::string_view made = made_type(literal, negative, place);
+    if (untyped_holds(literal, negative)) {
+        int_(negative ? static_cast<int64_t>(0 - static_cast<uint64_t>(literal.value)) : literal.value);
+        declare_type(made);
+        return {};
     }
+    const unsigned __int128 magnitude = literal.bits();
+    if (made == "f32" || !holds_number(made, magnitude, negative))
+        return error(base::format("sayı {} türüne sığmaz", made));
+    wide_int(negative ? 0 - magnitude : magnitude, made);
     return {};
 }
 
-// A minus before a literal belongs to it, so that `-128i8` and `-9223372036854775808` are the smallest of their types.
-// One of more than 64 bits is an i128 until its suffix or the place it goes to names another type.
-bool Compiler::negative_literal(const Expr::Unary& unary) {
-    const auto* literal = unary.operand->as<Expr::Int>();
+Outcome<void> Compiler::node(const Expr::Int& literal) {
+    return integer_literal(literal, false);
+}
+
+// A minus before a literal belongs to it, so that `-128i8` and `-9223372036854775808` are the smallest of their
+// types: the literal that it negates, if it is one.
+const Expr::Int* Compiler::negated_literal(const Expr::Unary& unary) {
+    const auto* literal = unary.op == "-" ? unary.operand->as<Expr::Int>() : nullptr;
     constexpr auto SMALLEST_I128 = static_cast<unsigned __int128>(1) << 127;
-    if (unary.op != "-" || !literal || literal->suffix.starts_with('u') || literal->bits() > SMALLEST_I128)
-        return false;
-    if (literal->bits() <= static_cast<uint64_t>(INT64_MIN)) {
-        int_(static_cast<int64_t>(0 - static_cast<uint64_t>(literal->value)));
-        if (literal->suffix != lexer::BEYOND_I64)
-            declare_type(literal->suffix.empty() ? inferred_literal(*literal) : std::string_view(literal->suffix));
-    } else {
-        wide_int(0 - literal->bits(), "i128");
-        literal_type(*literal);
-    }
-    return true;
+    if (!literal || literal->suffix.starts_with('u') || literal->bits() > SMALLEST_I128)
+        return nullptr;
+    return literal;
 }
 
 Outcome<void> Compiler::node(const Expr::Float& literal) {
@@ -226,8 +261,8 @@ Outcome<void> Compiler::node(const Expr::Unary& unary) {
         return lend(*unary.operand, unary.op == "&mut" ? Lending::Mutable : Lending::Shared);
     }
 
-    if (negative_literal(unary))
-        return {};
+    if (const Expr::Int* literal = negated_literal(unary))
+        return integer_literal(*literal, true);
     TRY(expr(*unary.operand));
     emit(unary.op == "-" ? Op::Neg : unary.op == "!" ? Op::Not : Op::Deref);
     return {};
@@ -433,10 +468,14 @@ Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::
     return {};
 }
 
-// A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does.
+// A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does. An
+// f64 that the program writes is left untyped, which acts as one; one that inference finds is named where it meets a
+// value that inference does not follow, which must then be no f32.
 void Compiler::declare_float_type(const parser::Type& declared) {
     if (declared.is<parser::Type::Path>() && declared.name() == "f32")
         declare_type("f32");
+    else if (declared.is<parser::Type::Path>() && declared.name() == "f64" && is_inferred(&declared))
+        emit(Op::Cast, str_const(":f64"));
     else if (holds_f32(declared))
         emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
 }

@@ -273,7 +273,7 @@ public:
         for (const auto& [pat, var] : tracked_) {
             if (classes_[find(var)].places)
                 continue;
-            if (const std::string_view type = integer(var); is_integer(type) || type == "f32") {
+            if (const std::string_view type = integer(var); is_integer(type) || type == "f32" || surely_f64(var)) {
                 types[pat] = compiler.integer_type_node(type);
                 continue;
             }
@@ -298,11 +298,12 @@ public:
     }
 
     // The integer type of each literal without a suffix. One that its type cannot hold, which rustc refuses, is
-    // left to the machine, which says what it does with it.
+    // left to the machine, which says what it does with it, but for one beyond i64, which the compiler refuses.
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer_or_first(var); is_integer(type) && fits(*literal, type))
+            if (const std::string_view type = integer_or_first(var);
+                is_integer(type) && (fits(*literal, type) || !literal->suffix.empty()))
                 types[literal] = type;
         }
         return types;
@@ -324,14 +325,32 @@ public:
         return found;
     }
 
-    // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one.
+    // Each float literal without a suffix that is an f32. One that is an f64 is left untyped, which acts as one, but
+    // for one of a class that meets what is not followed, whose f64 must not go on as an f32 there.
     std::map<const Expr::Float*, std::string_view> floats() {
         std::map<const Expr::Float*, std::string_view> types;
         for (const auto& [literal, var] : floats_) {
-            if (const std::string_view type = integer(var); type == "f32")
+            if (const std::string_view type = integer(var); type == "f32" || surely_f64(var))
                 types[literal] = type;
         }
         return types;
+    }
+
+    // The method calls and casts that make an f64 of a class that meets what is not followed.
+    std::set<const Expr*> checked_f64s() {
+        std::set<const Expr*> found;
+        for (const auto& [expr, var] : checked_) {
+            if (surely_f64(var))
+                found.insert(expr);
+        }
+        return found;
+    }
+
+    // A class that is an f64 by what it met, not by its literals alone, and that meets a value that inference does
+    // not follow, which may be an f32 when it runs although rustc refuses that.
+    bool surely_f64(uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return found.opaque && found.type == "f64" && integer(var) == "f64";
     }
 
     // What a call that makes a value of the type that its place tells (`parse`, `sum`, `collect`, a default) makes,
@@ -895,12 +914,26 @@ private:
     Term value(const Expr& expr) {
         const void* outer = std::exchange(cause_, &expr);
         const base::OnExit restore{[&] { cause_ = outer; }};
-        return std::visit([&](const auto& form) { return of(form); }, expr.form);
+        const Term found = std::visit([&](const auto& form) { return of(form); }, expr.form);
+        // What a method that is not followed gives, and an `as f64`, have a class of their own, so that where it
+        // turns out an f64 that meets what is not followed the value can be checked when it runs.
+        if (expr.is<Expr::MethodCall>() && found.kind == Term::Var && classes_[find(found.var)].opaque) {
+            checked_.emplace_back(&expr, found.var);
+            return found;
+        }
+        const bool unfollowed = found.kind == Term::Opaque && expr.is<Expr::MethodCall>();
+        if (!unfollowed && !(found.kind == Term::Known && found.type == "f64" && expr.is<Expr::Cast>()))
+            return found;
+        const Term made = fresh();
+        unify(made, found);
+        checked_.emplace_back(&expr, made.var);
+        return made;
     }
 
+    // A literal beyond i64 without a suffix is marked so by the lexer, and is of the type of its class as any other.
     Term of(const Expr::Int& literal) {
-        if (!literal.suffix.empty())
-            return known(literal.suffix == lexer::BEYOND_I64 ? "u64" : integer_named(literal.suffix));
+        if (!literal.suffix.empty() && literal.suffix != lexer::BEYOND_I64 && literal.suffix != lexer::BEYOND_U64)
+            return known(integer_named(literal.suffix));
         const Term var = fresh();
         classes_[var.var].literal = true;
         literals_.emplace_back(&literal, var.var);
@@ -2777,6 +2810,7 @@ private:
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
     std::set<const Expr::Int*> negated_;
+    std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
     std::vector<Term> given_;                                    // the parameters of the closure that is followed next
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
@@ -2844,6 +2878,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_floats = inference.floats();
+    checked_f64s = inference.checked_f64s();
     if (untyped) {
         for (const std::string& literal : inference.opaque_literals())
             untyped->push_back(base::format("{}: {}", func.name, literal));

@@ -250,6 +250,45 @@ const Type* wrapped_by(const Expr::Call& call, const Type& declared) {
     return nullptr;
 }
 
+} // namespace
+
+bool names_integer(const Type& type) {
+    if (is_integer_type(type))
+        return true;
+    if (const auto* path = type.as<Type::Path>())
+        return !path->callable && std::ranges::any_of(path->args, names_integer);
+    if (const auto* reference = type.as<Type::Ref>())
+        return names_integer(*reference->inner);
+    if (const auto* tuple = type.as<Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, names_integer);
+    if (const auto* slice = type.as<Type::Slice>())
+        return names_integer(*slice->elem);
+    return false;
+}
+
+void each_placed_part(const Expr& made, const Type& declared_outside,
+                      base::FunctionRef<void(const Expr&, const Type&)> visit) {
+    const Type& declared = held(declared_outside);
+    const auto each = [&](std::span<const Expr> parts, const Type* type) {
+        for (const Expr& part : type ? parts : std::span<const Expr>())
+            visit(part, *type);
+    };
+    if (const auto* array = made.as<Expr::Array>())
+        each(array->elems, element_of(declared));
+    else if (const auto* macro = made.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats)
+        each(macro->args, element_of(declared));
+    else if (const auto* tuple = made.as<Expr::Tuple>()) {
+        const auto* types = declared.as<Type::Tuple>();
+        for (size_t at = 0; types && types->elems.size() == tuple->elems.size() && at < types->elems.size(); ++at)
+            visit(tuple->elems[at], types->elems[at]);
+    } else if (const auto* call = made.as<Expr::Call>()) {
+        if (const Type* inner = wrapped_by(*call, declared))
+            visit(call->args.front(), *inner);
+    }
+}
+
+namespace {
+
 // The declared type reaches what makes the value, as rustc's inference carries it: the call that makes it (through
 // every combinator here that passes on that value or one of the same type), each branch of an `if` or a `match`,
 // the operands of an operator whose result has the operands' type, the elements of a list, an array or a tuple, and

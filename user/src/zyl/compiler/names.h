@@ -51,6 +51,12 @@ bool is_default_call(const Expr& expr);
 const parser::Type& held(const parser::Type& type);
 // The type of an element of a list, an array or a slice; null for any other type.
 const parser::Type* element_of(const parser::Type& type);
+// Whether a type is an integer type or has one inside (`Vec<u8>`, `(u8, bool)`, `Option<&[i128]>`).
+bool names_integer(const parser::Type& type);
+// The parts that a value made by a constructor of the declared type is made of, each with the type that its place
+// declares: the elements of a `vec!`, an array or a tuple, and what `Some`, `Ok`, `Err` or `Box::new` wraps.
+void each_placed_part(const Expr& made, const parser::Type& declared,
+                      base::FunctionRef<void(const Expr&, const parser::Type&)> visit);
 
 namespace with_collect_hint {
 

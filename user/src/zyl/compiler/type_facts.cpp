@@ -142,12 +142,29 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
         return expr(value);
     const std::string_view type = integer_type(declared);
     const auto compile = [&](const Expr& made) -> Outcome<void> {
-        TRY(expr(made));
+        // A literal that is the whole value is made in the type of its place where nothing else names its type.
+        const auto* negated = made.as<Expr::Unary>();
+        if (const Expr::Int* literal = negated ? negated_literal(*negated) : made.as<Expr::Int>()) {
+            TRY(integer_literal(*literal, negated, type));
+        } else {
+            // The inference's own types of lists are of what a `Cell` or an `Rc` holds, and its literals are typed.
+            std::vector<const Expr*> parts;
+            each_placed_part(made, *declared, [&](const Expr& part, const Type& place) {
+                if (!is_inferred(declared) && names_integer(place) && placed_parts.try_emplace(&part, &place).second)
+                    parts.push_back(&part);
+            });
+            // A part that is compiled otherwise (a literal typed by the elements beside it) leaves no entry behind.
+            const base::OnExit forget{[&] {
+                for (const Expr* part : parts)
+                    placed_parts.erase(part);
+            }};
+            TRY(expr(made));
+        }
         carry_value_holdings(value, made);
         if (type.empty())
             declare_float_type(*declared);
         else if (!surely_of_type(made, type))
-            declare_type(type, is_inferred(declared));
+            declare_type(type);
         return {};
     };
     return with_collect_hint::reaches(value, *declared) ? hinted(value, *declared, compile) : compile(value);
@@ -166,7 +183,7 @@ bool Compiler::surely_of_type(const Expr& value, std::string_view type, bool loc
         return block.tail && surely_of_type(*block.tail, type, false);
     };
     if (const auto* literal = value.as<Expr::Int>())
-        return literal->suffix.empty() ? inferred_literal(*literal) == type : literal->suffix == type;
+        return literal_type(*literal) == type;
     if (const auto* cast = value.as<Expr::Cast>())
         return integer_type(&cast->ty) == type;
     if (const Local* local = locals_in_scope ? local_named_by(value) : nullptr)
@@ -293,7 +310,7 @@ std::string_view Compiler::known_integer_type(const Expr& value) const {
     const auto either = [](std::string_view first, auto second) { return first.empty() ? second() : first; };
 
     if (const auto* literal = value.as<Expr::Int>())
-        return literal->suffix == lexer::BEYOND_I64 ? "u64" : integer_type_named(literal->suffix);
+        return literal->suffix.empty() ? std::string_view() : made_type(*literal, false);
     if (const auto* cast = value.as<Expr::Cast>())
         return integer_type(&cast->ty);
     if (const auto* path = value.as<Expr::Path>()) {

@@ -145,12 +145,11 @@ private:
             // A local keeps its type: the common case stores a value of the shape that it holds.
             if (step.cast.like_local())
                 return left.shape() == frame_[step.right].shape() && set(step, left);
-            // An integer that is not negative and fits the type is the same number in it; a written type takes it
+            // An integer that is not negative and fits the type is the same number in it; a place's type takes it
             // only untyped or of that type, and leaves one of another named type to `cast`, which refuses it.
             if (left.is_int() && step.cast.kind == CastTarget::Integer && left.integer() >= 0 &&
                 fits_quickly(left.integer(), step.cast.type) &&
-                (!step.cast.declared || step.cast.single || left.is_inferred_int() ||
-                 left.int_type() == step.cast.type))
+                (!step.cast.declared || left.is_inferred_int() || left.int_type() == step.cast.type))
                 return set(step, V(static_cast<uint64_t>(left.integer()), step.cast.type));
             if (auto converted = cast(left, step.cast))
                 return set(step, std::move(*converted));

@@ -50,7 +50,8 @@ Result<V> binary(code::Operator op, const V& left, const V& right, std::span<con
 Result<V> negate(const V& operand);
 Result<V> invert(const V& operand);
 
-// What `as` makes of a type's name; a name after ':' is a declared type, which an integer must fit.
+// What `as` makes of a type's name; a name after ':' is the type of a place, written or found by inference, which an
+// integer must be untyped or of and fit.
 struct CastTarget {
     enum Kind : uint8_t { Keep, Float, Char, Integer };
 
@@ -58,10 +59,7 @@ struct CastTarget {
     Kind kind : 2 = Keep; // Keep: a name that is no number's leaves the value as it is
     IntType type : 4 = IntType::Inferred;
     bool declared : 1 = false;
-    // Of a Float: f32. Of a declared Integer: a type that inference found, or the suffix of a literal wider than 64
-    // bits (made in 128 bits until then), which an integer of another named type takes as a cast would, where a
-    // type that the program wrote refuses it.
-    bool single : 1 = false;
+    bool single : 1 = false; // of a Float: f32
 
     // A Keep that is declared, which no type's name makes: an untyped integer takes the type of the one in the step's
     // `right`, the local that it is about to be stored in.

@@ -164,11 +164,10 @@ Result<V> invert(const V& wrapped) {
 }
 
 CastTarget cast_target(std::string_view type_name) {
-    const bool held = type_name.starts_with('~');
-    const bool declared = held || type_name.starts_with(':');
+    const bool declared = type_name.starts_with(':');
     const std::string_view name = type_name.substr(declared);
     if (const auto type = int_type_named(name))
-        return {CastTarget::Integer, *type, declared, held};
+        return {CastTarget::Integer, *type, declared};
     if (name == "f64" || name == "f32")
         return {.kind = CastTarget::Float, .declared = declared, .single = name == "f32"};
     return {name == "char" ? CastTarget::Char : CastTarget::Keep};
@@ -179,11 +178,10 @@ Result<V> cast(const V& wrapped, CastTarget target) {
     if (target.declared && target.kind == CastTarget::Float)
         return adopt_float(value, float_type_of(target));
     if (target.declared) {
-        // A place declared of one integer type takes an untyped integer, never one of another named type. A literal
-        // wider than 64 bits is made a u128 (or, negative, an i128) until its suffix or its place names its type.
-        const auto wide = [](IntType type) { return type == IntType::I128 || type == IntType::U128; };
-        if (value.is_integer() && !value.is_inferred_int() && value.int_type() != target.type && !target.single &&
-            !(wide(value.int_type()) && wide(target.type)))
+        // A place of one integer type takes an untyped integer, never one of another named type, whether the
+        // program wrote the type or inference found it: rustc refuses both. A literal is made in the type that its
+        // place names, so a `u128` meets an `i128` place as any other pair does.
+        if (value.is_integer() && !value.is_inferred_int() && value.int_type() != target.type)
             return panic(base::format("{} ile {} bir işlemde karışmaz: birini 'as' ile çevirin",
                                       int_type_name(value.int_type()), int_type_name(target.type)));
         return adopt(value, target.type);

@@ -624,11 +624,11 @@ MIXED_FLOATS = {
 UNFOLLOWED_F32 = "fn go<T: Conv<f32> + Tag>(t: &mut T, n: usize) {\n"
 UNFOLLOWED_F64 = "fn go<T: Conv<f64> + Tag>(t: &mut T, n: usize) {\n"
 CASES |= {
-    "an untyped float that meets an f32 not followed": UNFOLLOWED_F32 + "let g = t.get();\nlet a = 0.1;\nlet b = g * a;\n"
+    "an untyped float that meets an f32 of a bound": UNFOLLOWED_F32 + "let g = t.get();\nlet a = 0.1;\nlet b = g * a;\n"
                                                        "let c: f32 = b;\nprintln!(\"{} {}\", b, c);\n}\ngo(&mut Level(1.5), n);",
-    "an untyped float given to an f32 not followed": UNFOLLOWED_F32 + "let a = 0.1;\nt.put(a * 3.0);\nprintln!(\"{}\", t.get());\n}\n"
+    "an untyped float given to an f32 of a bound": UNFOLLOWED_F32 + "let a = 0.1;\nt.put(a * 3.0);\nprintln!(\"{}\", t.get());\n}\n"
                                                      "go(&mut Level(1.5), n);",
-    "f64s that meet an f64 not followed": UNFOLLOWED_F64 + "let g = t.get();\nlet a = 0.1;\nlet d: f64 = a;\nlet e = n as f64 / 3.0;\n"
+    "f64s that meet an f64 of a bound": UNFOLLOWED_F64 + "let g = t.get();\nlet a = 0.1;\nlet d: f64 = a;\nlet e = n as f64 / 3.0;\n"
                                           "println!(\"{} {} {}\", g * a, d, g * e);\nt.put(e);\nprintln!(\"{}\", t.get() * 0.1);\n}\n"
                                           "go(&mut Depth(0.7), n);",
 }
@@ -689,10 +689,9 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
 
 
-# An f64 that inference finds, by what it meets and not by its literals alone, and an f32 not followed that meets it,
-# which rustc refuses: a literal, a `let`, an `as f64` of that class and the method not followed that gives the f32
-# are checked when they run, so the two meet with a panic.
-F64_MEETS_UNFOLLOWED_F32 = {
+# An f64 that meets the f32 that a method of a type parameter bounded by two traits, one of them generic, gives:
+# rustc refuses each form, and so does forj, since the bound is followed.
+F64_MEETS_AN_F32_OF_A_BOUND = {
     "a let of a cast": ("let g = t.get();\nlet a = n as f64 / 3.0;\nprintln!(\"{}\", g * a);", "f64 beklenirken f32"),
     "a literal of a declared f64": ("let g = t.get();\nlet a = 0.1;\nlet d: f64 = a;\nprintln!(\"{} {}\", g * a, d);",
                                     "f64 beklenirken f32"),
@@ -707,16 +706,15 @@ F64_MEETS_UNFOLLOWED_F32 = {
 }
 
 
-@pytest.mark.parametrize("name", F64_MEETS_UNFOLLOWED_F32)
-def test_an_f64_meeting_an_f32_not_followed_stops(name, tmp_path):
-    body, complaint = F64_MEETS_UNFOLLOWED_F32[name]
+@pytest.mark.parametrize("name", F64_MEETS_AN_F32_OF_A_BOUND)
+def test_an_f64_meeting_an_f32_of_a_bound_is_refused(name, tmp_path):
+    body, _ = F64_MEETS_AN_F32_OF_A_BOUND[name]
     source = tmp_path / "mixed.rs"
     source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + UNFOLLOWED_F32 + body +
                       "\n}\ngo(&mut Level(1.5), n);\n}\n")
     assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
-    subprocess.run([FORJ, "build", source], check=True, capture_output=True)
-    ours = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True, text=True)
-    assert ours.returncode == 101 and complaint in ours.stderr, ours.stderr
+    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert ours.returncode == 1 and "bir f32 bir f64 ile buluşuyor" in ours.stderr + ours.stdout
 
 
 # The programs that are Rust too, and the benchmarks' twins, leave no literal untyped (`probe untyped` names any, with

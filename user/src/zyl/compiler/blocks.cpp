@@ -31,6 +31,8 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
         declare_type(type);
     if (block.tail)
         note_value_holding(*block.tail);
+    if (const Expr* tail = block.tail ? &*block.tail : nullptr; tail && !fn_state.bound_parts.empty())
+        TRY(write_back_bound(std::span(&tail, 1)));
 
     release_scope();
     close_scope();
@@ -69,19 +71,26 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
 }
 
 Outcome<void> Compiler::statement(const Stmt& stmt) {
-    if (const auto* binding = stmt.as<Stmt::Let>())
-        return temporary_scope([&] { return let(*binding); });
-
-    if (const auto* plain = stmt.as<Stmt::Expr>()) {
+    const Expr* used = nullptr;
+    if (const auto* binding = stmt.as<Stmt::Let>()) {
+        TRY(temporary_scope([&] { return let_part(*binding); }));
+        used = binding->init ? &*binding->init : nullptr;
+    } else if (const auto* plain = stmt.as<Stmt::Expr>()) {
         fn_state.line = plain->line;
         if (plain->without_semicolon && has_value(plain->expr))
             return error("blok bir değer veriyor, deyim olarak () vermeli: sonuna ';' yazın");
-        return temporary_scope([&] -> Outcome<void> {
+        TRY(temporary_scope([&] -> Outcome<void> {
             TRY(expr(plain->expr));
             emit(Op::Pop);
             return {};
-        });
+        }));
+        used = &plain->expr;
     }
+    if (!used || fn_state.bound_parts.empty())
+        return {};
+    emit(Op::Unit);
+    TRY(write_back_bound(std::span(&used, 1)));
+    emit(Op::Pop);
     return {};
 }
 

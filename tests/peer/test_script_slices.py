@@ -213,6 +213,80 @@ fn main() {
 """
 
 
+# Inside a loop that began after the binding, a use only marks the part changed: it must still reach the list by
+# every way out of the loop, and before the loop reads the list once the binding is done with.
+LOOPS = """
+fn first_big(v: &mut Vec<i32>, limit: i32) -> Option<usize> {
+    let s = &mut v[1..];
+    for i in 0..s.len() {
+        s[i] *= 2;
+        if s[i] > limit {
+            return Some(i);
+        }
+    }
+    None
+}
+fn parsed(v: &mut Vec<i32>, words: &[&str]) -> Result<i32, std::num::ParseIntError> {
+    let s = &mut v[..];
+    for (i, w) in words.iter().enumerate() {
+        s[i] = 1;
+        let n: i32 = w.parse()?;
+        s[i] = n;
+    }
+    Ok(s.iter().sum())
+}
+fn main() {
+    let mut v = vec![1, 2, 3, 4, 5, 6];
+    let s = &mut v[2..];
+    for i in 0..s.len() {
+        s[i] += 10;
+    }
+    println!("{:?}", v);
+    let s = &mut v[..4];
+    let mut k = 0;
+    loop {
+        s[k] = -1;
+        k += 1;
+        if k == 2 {
+            println!("{:?} {}", v, v.len());
+            break;
+        }
+    }
+    'outer: for round in 0..3 {
+        let s = &mut v[round..];
+        let mut j = 0;
+        while j < s.len() {
+            s[j] += 100;
+            j += 1;
+            if j == 2 && round == 1 {
+                continue 'outer;
+            }
+            if j == 2 && round == 2 {
+                break 'outer;
+            }
+        }
+    }
+    println!("{:?}", v);
+    let mut w = vec![1, 2, 3, 4];
+    println!("{:?} {:?}", first_big(&mut w, 5), w);
+    let mut x = vec![0, 0, 0];
+    println!("{:?} {:?}", parsed(&mut x, &["7", "8", "9"]), x);
+    println!("{} {:?}", parsed(&mut x, &["4", "no", "6"]).is_err(), x);
+    let mut big = vec![0u64; 30000];
+    let s = &mut big[..];
+    for i in 0..s.len() {
+        s[i] = (i % 7) as u64;
+    }
+    println!("{}", big.iter().sum::<u64>());
+}
+"""
+
+
+def test_a_binding_used_in_a_loop(tmp_path):
+    ours, theirs = judged_by_rustc(LOOPS, tmp_path)
+    assert ours == theirs
+
+
 def test_a_binding_lasts_while_it_is_used(tmp_path):
     ours, theirs = judged_by_rustc(LIFETIMES, tmp_path)
     assert ours == theirs

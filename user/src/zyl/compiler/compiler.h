@@ -120,10 +120,13 @@ struct TakenPart {
     uint32_t slot;
 };
 
-// A `let` that binds a `&mut` to such a part.
+// A `let` that binds a `&mut` to such a part: the hidden local that tells whether it has changed since it was last
+// written back, and how many loops were open where it was bound.
 struct BoundPart {
     std::string name;
     uint32_t slot;
+    uint32_t changed;
+    size_t loops;
     std::vector<TakenPart> parts;
 };
 
@@ -418,9 +421,17 @@ private:
     Outcome<void> lend_part(const Expr& place);
     Outcome<void> assign_through_part(const Expr::Assign& assign);
     Outcome<void> let_part(const parser::Stmt::Let& binding);
-    // After the expressions of a statement (or a block's value, which stays on the stack): the parts that the
-    // bindings which they name hold are written back.
-    Outcome<void> write_back_bound(std::span<const Expr* const> used);
+    void forget_ended_parts();
+    Outcome<void> check_part_uses(const Expr& used) const;
+    Outcome<void> write_back(const BoundPart& part);
+    Outcome<void> write_back_changed(const BoundPart& part);
+    // Before a `break` or `continue` to the loop of that index, or a `return` (none): the parts of the bindings
+    // whose scope it leaves.
+    Outcome<void> write_back_leaving(std::optional<size_t> loop);
+    // Before and after the expression of a statement, or a block's value (which stays on the stack): the parts of
+    // the bindings that it uses, or of those whose list it reads.
+    Outcome<void> write_back_before(const Expr& used);
+    Outcome<void> write_back_after(const Expr& used);
 
     // paths.cpp
     Segments resolve_self(Segments path) const;

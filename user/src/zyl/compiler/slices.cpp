@@ -135,7 +135,7 @@ Outcome<void> Compiler::assign_through_part(const Expr::Assign& assign) {
     return write_back(taken);
 }
 
-// `let s = &mut v[a..b];`: the part is written back after each statement that uses `s`.
+// `let s = &mut v[a..b];`: the part is written back after each statement that uses `s`, as `write_back_before` tells.
 Outcome<void> Compiler::let_part(const parser::Stmt::Let& binding) {
     const auto* bind = binding.pat.as<Pat::Bind>();
     const auto* lent = binding.init ? binding.init->as<Expr::Unary>() : nullptr;
@@ -149,7 +149,10 @@ Outcome<void> Compiler::let_part(const parser::Stmt::Let& binding) {
     std::vector<TakenPart> parts(std::make_move_iterator(fn_state.lent_parts.begin() + first),
                                  std::make_move_iterator(fn_state.lent_parts.end()));
     fn_state.lent_parts.erase(fn_state.lent_parts.begin() + first, fn_state.lent_parts.end());
-    fn_state.bound_parts.push_back({bind->name, lookup(bind->name)->slot, std::move(parts)});
+    const uint32_t slot = lookup(bind->name)->slot;
+    emit(Op::False);
+    const uint32_t changed = bind_local(base::format("#{}", fn_state.next_slot)).slot;
+    fn_state.bound_parts.push_back({bind->name, slot, changed, fn_state.loops.size(), std::move(parts)});
     return {};
 }
 
@@ -181,54 +184,113 @@ void allowed_uses(const Expr& node, std::vector<const Expr*>& allowed) {
 
 } // namespace
 
-Outcome<void> Compiler::write_back_bound(std::span<const Expr* const> used) {
-    auto& bound = fn_state.bound_parts;
-    std::erase_if(bound, [&](const BoundPart& part) {
+void Compiler::forget_ended_parts() {
+    std::erase_if(fn_state.bound_parts, [&](const BoundPart& part) {
         const Local* local = lookup(part.name);
         return !local || local->slot != part.slot;
     });
-    if (bound.empty())
-        return {};
+}
 
-    Names named;
-    for (const Expr* each : used) {
-        std::vector<const Expr*> allowed;
-        std::optional<std::string> refused;
-        visit(*each, [&](const Expr& node) {
-            allowed_uses(node, allowed);
-            const auto* closure = node.as<Expr::Closure>();
-            const Names inside = closure ? expr_names(*closure->body) : Names{};
-            for (const BoundPart& part : bound) {
-                if (inside.contains(part.name))
-                    refused =
-                        base::format("'{}' bir listenin parçasına '&mut' tutuyor: bir kapanış onu tutamaz", part.name);
-                const std::string* name = node.plain_name();
-                if (name && *name == part.name && !std::ranges::contains(allowed, &node))
-                    refused = base::format("'{}' bir listenin parçasına '&mut' tutuyor: başka bir yere verilemez; "
-                                           "'&mut {}[..]' yazın",
-                                           part.name, part.name);
+// A binding of a part that is named where it cannot be followed is refused.
+Outcome<void> Compiler::check_part_uses(const Expr& used) const {
+    std::vector<const Expr*> allowed;
+    std::optional<std::string> refused;
+    visit(used, [&](const Expr& node) {
+        allowed_uses(node, allowed);
+        const auto* closure = node.as<Expr::Closure>();
+        const Names inside = closure ? expr_names(*closure->body) : Names{};
+        for (const BoundPart& part : fn_state.bound_parts) {
+            if (inside.contains(part.name))
+                refused =
+                    base::format("'{}' bir listenin parçasına '&mut' tutuyor: bir kapanış onu tutamaz", part.name);
+            const std::string* name = node.plain_name();
+            if (name && *name == part.name && !std::ranges::contains(allowed, &node))
+                refused = base::format("'{}' bir listenin parçasına '&mut' tutuyor: başka bir yere verilemez; "
+                                       "'&mut {}[..]' yazın",
+                                       part.name, part.name);
+        }
+    });
+    return refused ? error(*refused) : Outcome<void>();
+}
+
+// Writes a binding's part back, and marks a binding that it is a part of as changed.
+Outcome<void> Compiler::write_back(const BoundPart& part) {
+    for (const TakenPart& taken : part.parts | std::views::reverse) {
+        TRY(write_back(taken));
+        const Names into = expr_names(taken.place);
+        for (const BoundPart& outer : fn_state.bound_parts) {
+            if (into.contains(outer.name)) {
+                emit(Op::True);
+                emit(Op::Store, outer.changed);
             }
-        });
-        if (refused)
-            return error(*refused);
-        named.merge(expr_names(*each));
-    }
-
-    std::vector<const TakenPart*> due;
-    for (const BoundPart& part : bound | std::views::reverse) {
-        if (!named.contains(part.name))
-            continue;
-        for (const TakenPart& taken : part.parts | std::views::reverse) {
-            due.push_back(&taken);
-            // What is written back into another binding's part is a use of that binding.
-            named.merge(expr_names(taken.place));
         }
     }
-    if (due.empty())
+    return {};
+}
+
+Outcome<void> Compiler::write_back_changed(const BoundPart& part) {
+    emit(Op::Load, part.changed);
+    const uint32_t unchanged = emit(Op::JumpIfNot);
+    TRY(write_back(part));
+    emit(Op::False);
+    emit(Op::Store, part.changed);
+    land({unchanged});
+    return {};
+}
+
+Outcome<void> Compiler::write_back_leaving(std::optional<size_t> loop) {
+    forget_ended_parts();
+    for (const BoundPart& part : fn_state.bound_parts | std::views::reverse) {
+        if (!loop || part.loops > *loop)
+            TRY(write_back_changed(part));
+    }
+    return {};
+}
+
+// Inside a loop that began within a binding's scope, a statement that uses the binding only marks its part changed,
+// which is written back once the loop's own statement ends, or before a statement in the loop reads the list (which
+// Rust allows only once the binding is no longer used), or one that may return with `?`. Otherwise each pass would
+// copy the whole part.
+Outcome<void> Compiler::write_back_before(const Expr& used) {
+    forget_ended_parts();
+    if (fn_state.bound_parts.empty())
         return {};
+    TRY(check_part_uses(used));
+    const Names named = expr_names(used);
+    bool tries = false;
+    visit(used, [&](const Expr& node) { tries = tries || node.is<Expr::Try>(); });
+    for (const BoundPart& part : fn_state.bound_parts | std::views::reverse) {
+        if (part.loops == fn_state.loops.size())
+            continue;
+        const bool reads = std::ranges::any_of(part.parts, [&](const TakenPart& taken) {
+            return std::ranges::any_of(expr_names(taken.place),
+                                       [&](const std::string& name) { return named.contains(name); });
+        });
+        if (reads || tries)
+            TRY(write_back_changed(part));
+    }
+    return {};
+}
+
+Outcome<void> Compiler::write_back_after(const Expr& used) {
+    forget_ended_parts();
+    if (fn_state.bound_parts.empty())
+        return {};
+    Names named = expr_names(used);
     const uint32_t value = store_temporary();
-    for (const TakenPart* taken : due)
-        TRY(write_back(*taken));
+    for (const BoundPart& part : fn_state.bound_parts | std::views::reverse) {
+        if (!named.contains(part.name))
+            continue;
+        if (part.loops == fn_state.loops.size()) {
+            TRY(write_back(part));
+            // What is written back into another binding's part is a use of that binding.
+            for (const TakenPart& taken : part.parts)
+                named.merge(expr_names(taken.place));
+        } else {
+            emit(Op::True);
+            emit(Op::Store, part.changed);
+        }
+    }
     emit(Op::Load, value, code::SHARE);
     return {};
 }

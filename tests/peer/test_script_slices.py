@@ -312,6 +312,8 @@ REFUSED = {
                           "    let mut f = || s[0] = 5;\n    f();\n}\n", "kapanış"),
     "handed on": ("fn main() {\n    let mut v = vec![1, 2];\n    let s = &mut v[..];\n    let t = s;\n"
                   "    t[0] = 5;\n}\n", "'&mut s[..]' yazın"),
+    "the rest of a pattern": ("fn main() {\n    let mut v = vec![3, 2, 1];\n"
+                              "    if let [_, rest @ ..] = &mut v[..] { rest.sort(); }\n}\n", "dizinle"),
     "assigned whole": ("fn main() {\n    let mut v = vec![1, 2, 3];\n    let w = vec![7, 8];\n"
                        "    v[1..] = w;\n}\n", "tek tek"),
 }

@@ -409,6 +409,8 @@ private:
 
     // slices.cpp
     static bool through_range(const Expr& place);
+    // Whether one of the arguments is a `&mut` of a part of a list.
+    static bool lends_part(std::span<const Expr> arguments);
     Outcome<Expr> take_parts(const Expr& place, std::vector<TakenPart>& taken);
     Outcome<void> write_back(const TakenPart& taken);
     Outcome<void> write_back(std::span<const TakenPart> parts);

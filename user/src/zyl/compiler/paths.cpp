@@ -265,6 +265,8 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
 
 // A struct or a variant keeps what it is given; a function takes a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::Call& expr) {
+    if (!lends_part(expr.args))
+        return called(expr);
     const auto* path = expr.callee->as<Expr::Path>();
     const Segments callee = path ? resolve_self(path->segments) : Segments{};
     const bool keeps = path && (find_struct(callee) || resolve_variant(callee).has_value());
@@ -471,6 +473,8 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
 // A method of the library that changes its receiver may keep what it is given (`push`, `insert`); the program's own
 // and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    if (!lends_part(call.args) && !through_range(*call.receiver))
+        return method_call(call);
     return lending_parts(call.args, !changes_receiver(call.method), [&] { return method_call(call); });
 }
 

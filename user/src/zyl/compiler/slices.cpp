@@ -46,9 +46,27 @@ std::vector<E*> chain_of(E& place) {
 } // namespace
 
 bool Compiler::through_range(const Expr& place) {
-    const auto chain = chain_of(place);
-    return chain.back()->plain_name() &&
-           std::ranges::any_of(chain, [](const Expr* each) { return is_range_index(*each); });
+    bool ranged = false;
+    const Expr* each = &place;
+    for (;;) {
+        if (const auto* element = each->as<Expr::Index>()) {
+            ranged = ranged || element->index->is<Expr::Range>();
+            each = &*element->base;
+        } else if (const auto* field = each->as<Expr::Field>()) {
+            each = &*field->base;
+        } else if (const auto* unary = each->as<Expr::Unary>(); unary && unary->op == "*") {
+            each = &*unary->operand;
+        } else {
+            return ranged && each->plain_name();
+        }
+    }
+}
+
+bool Compiler::lends_part(std::span<const Expr> arguments) {
+    return std::ranges::any_of(arguments, [](const Expr& argument) {
+        const auto* unary = argument.as<Expr::Unary>();
+        return unary && unary->op == "&mut" && through_range(*unary->operand);
+    });
 }
 
 // Each range index on the way down is taken out, the one nearest the root first, into a hidden local that the place
@@ -96,7 +114,7 @@ bool Compiler::changes_part(const Expr::MethodCall& call) const {
 }
 
 Outcome<void> Compiler::receiver_of(const Expr::MethodCall& call) {
-    if (!changes_part(call) || !through_range(*call.receiver))
+    if (!through_range(*call.receiver) || !changes_part(call))
         return receiver(*call.receiver);
     const Expr part = TRY(take_parts(*call.receiver, fn_state.lent_parts));
     return receiver(part);
@@ -277,6 +295,8 @@ Outcome<void> Compiler::write_back_after(const Expr& used) {
     if (fn_state.bound_parts.empty())
         return {};
     Names named = expr_names(used);
+    if (std::ranges::none_of(fn_state.bound_parts, [&](const BoundPart& part) { return named.contains(part.name); }))
+        return {};
     const uint32_t value = store_temporary();
     for (const BoundPart& part : fn_state.bound_parts | std::views::reverse) {
         if (!named.contains(part.name))

@@ -20,9 +20,11 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
             carry_value_holdings(*block.tail, made);
             return {};
         }));
-    else if (block.tail)
+    else if (block.tail) {
+        if (!fn_state.bound_parts.empty())
+            TRY(write_back_before(*block.tail));
         TRY(expr(*block.tail));
-    else
+    } else
         emit(Op::Unit);
     // The integer type that the tail is declared to have, while its locals are still in scope to tell whether it has
     // it already.
@@ -31,6 +33,8 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
         declare_type(type);
     if (block.tail)
         note_value_holding(*block.tail);
+    if (block.tail && !fn_state.bound_parts.empty())
+        TRY(write_back_after(*block.tail));
 
     release_scope();
     close_scope();
@@ -69,19 +73,31 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
 }
 
 Outcome<void> Compiler::statement(const Stmt& stmt) {
+    const Expr* used = nullptr;
     if (const auto* binding = stmt.as<Stmt::Let>())
-        return temporary_scope([&] { return let(*binding); });
+        used = binding->init ? &*binding->init : nullptr;
+    else if (const auto* plain = stmt.as<Stmt::Expr>())
+        used = &plain->expr;
+    if (used && !fn_state.bound_parts.empty())
+        TRY(write_back_before(*used));
 
-    if (const auto* plain = stmt.as<Stmt::Expr>()) {
+    if (const auto* binding = stmt.as<Stmt::Let>()) {
+        TRY(temporary_scope([&] { return let_part(*binding); }));
+    } else if (const auto* plain = stmt.as<Stmt::Expr>()) {
         fn_state.line = plain->line;
         if (plain->without_semicolon && has_value(plain->expr))
             return error("blok bir değer veriyor, deyim olarak () vermeli: sonuna ';' yazın");
-        return temporary_scope([&] -> Outcome<void> {
+        TRY(temporary_scope([&] -> Outcome<void> {
             TRY(expr(plain->expr));
             emit(Op::Pop);
             return {};
-        });
+        }));
     }
+    if (!used || fn_state.bound_parts.empty())
+        return {};
+    emit(Op::Unit);
+    TRY(write_back_after(*used));
+    emit(Op::Pop);
     return {};
 }
 
@@ -672,6 +688,7 @@ Outcome<void> Compiler::node(const Expr::Break& leave) {
         TRY(expr(*leave.value));
         emit(Op::Store, fn_state.loops[index].slot);
     }
+    TRY(write_back_leaving(index));
 
     Loop& loop = fn_state.loops[index];
     loop.breaks.push_back(jump_out_to(loop, false));
@@ -679,7 +696,9 @@ Outcome<void> Compiler::node(const Expr::Break& leave) {
 }
 
 Outcome<void> Compiler::node(const Expr::Continue& again) {
-    Loop& loop = fn_state.loops[TRY(find_loop(again.label, "continue"))];
+    const size_t index = TRY(find_loop(again.label, "continue"));
+    TRY(write_back_leaving(index));
+    Loop& loop = fn_state.loops[index];
     loop.continues.push_back(jump_out_to(loop, true));
     return {};
 }
@@ -689,6 +708,7 @@ Outcome<void> Compiler::node(const Expr::Return& leave) {
         TRY(result(*leave.value));
     else
         emit(Op::Unit);
+    TRY(write_back_leaving(std::nullopt));
     emit(Op::Return);
     emit(Op::Unit);
     return {};

@@ -114,6 +114,23 @@ struct Surroundings {
     std::shared_ptr<const NestedFns> nested_fns;
 };
 
+// A part of a list that a range index names, taken out into a hidden local to be changed (slices.cpp): the range
+// index that it came from, with its indices worked out once, to which it is written back.
+struct TakenPart {
+    parser::Expr place;
+    uint32_t slot;
+};
+
+// A `let` that binds a `&mut` to such a part: the hidden local that tells whether it has changed since it was last
+// written back, and how many loops were open where it was bound.
+struct BoundPart {
+    std::string name;
+    uint32_t slot;
+    uint32_t changed;
+    size_t loops;
+    std::vector<TakenPart> parts;
+};
+
 struct FnState {
     Surroundings around;
     uint32_t line = 0;
@@ -136,6 +153,12 @@ struct FnState {
     const parser::Expr::MethodCall* extended_guard = nullptr;
     // The arguments of the call being compiled, which it takes by value: a guard made there is no temporary.
     std::span<const parser::Expr> moved_arguments;
+    // The parts of lists taken out for the call being compiled, written back when it returns; the arguments that
+    // may lend one, and the place that the `let` being compiled binds a `&mut` of.
+    std::vector<TakenPart> lent_parts;
+    std::span<const parser::Expr> part_arguments;
+    const parser::Expr* part_let = nullptr;
+    std::vector<BoundPart> bound_parts;
 };
 
 // effects.cpp: why the calls of the program's functions could be seen, by name ("Type::name" for a method) and, of
@@ -405,6 +428,34 @@ private:
     Outcome<void> node(const Expr::StructLit& expr);
     Outcome<void> node(const Expr::Closure& expr) { return closure(expr); }
 
+    // slices.cpp
+    static bool through_range(const Expr& place);
+    // Whether one of the arguments is a `&mut` of a part of a list.
+    static bool lends_part(std::span<const Expr> arguments);
+    Outcome<Expr> take_parts(const Expr& place, std::vector<TakenPart>& taken);
+    Outcome<void> write_back(const TakenPart& taken);
+    Outcome<void> write_back(std::span<const TakenPart> parts);
+    bool changes_part(const Expr::MethodCall& call) const;
+    // The receiver of a method call, a part of a list taken out where the call may change it.
+    Outcome<void> receiver_of(const Expr::MethodCall& call);
+    // Compiles a call, whose arguments may lend parts of lists where `may_lend`, and writes those back after it.
+    Outcome<void> lending_parts(std::span<const Expr> arguments, bool may_lend,
+                                base::FunctionRef<Outcome<void>()> compile);
+    Outcome<void> lend_part(const Expr& place);
+    Outcome<void> assign_through_part(const Expr::Assign& assign);
+    Outcome<void> let_part(const parser::Stmt::Let& binding);
+    void forget_ended_parts();
+    Outcome<void> check_part_uses(const Expr& used) const;
+    Outcome<void> write_back(const BoundPart& part);
+    Outcome<void> write_back_changed(const BoundPart& part);
+    // Before a `break` or `continue` to the loop of that index, or a `return` (none): the parts of the bindings
+    // whose scope it leaves.
+    Outcome<void> write_back_leaving(std::optional<size_t> loop);
+    // Before and after the expression of a statement, or a block's value (which stays on the stack): the parts of
+    // the bindings that it uses, or of those whose list it reads.
+    Outcome<void> write_back_before(const Expr& used);
+    Outcome<void> write_back_after(const Expr& used);
+
     // paths.cpp
     Segments resolve_self(Segments path) const;
     Outcome<VariantInfo> resolve_variant(const Segments& path) const;
@@ -415,6 +466,8 @@ private:
     std::optional<uint32_t> only_function_of_any_type(const Segments& path) const;
     Outcome<void> expand_const(std::string_view name);
     Outcome<void> receiver(const Expr& place);
+    Outcome<void> method_call(const Expr::MethodCall& call);
+    Outcome<void> called(const Expr::Call& call);
     Outcome<void> field(const Expr::Field& field, uint32_t sharing);
     Outcome<void> index(const Expr::Index& index, uint32_t sharing);
     Outcome<uint32_t> args(std::span<const Expr> list);

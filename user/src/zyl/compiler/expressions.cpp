@@ -212,6 +212,16 @@ Outcome<void> Compiler::node(const Expr::Tuple& tuple) {
 // unless a name binds it whole: that is a tuple like any other.
 // One that a `ref` binding takes apart is the value itself.
 Outcome<void> Compiler::scrutinee(const Expr& value, bool bound_whole, Lending lent) {
+    // A pattern binds the elements of a part of a list themselves, which the part shares with the list.
+    const auto* lent_part = value.as<Expr::Unary>();
+    if (lent_part && lent_part->op == "&mut" && through_range(*lent_part->operand)) {
+        TRY(check_change(*lent_part->operand, true));
+        return receiver(*lent_part->operand);
+    }
+    if (lent == Lending::Mutable && through_range(value)) {
+        TRY(check_change(value, true));
+        return receiver(value);
+    }
     if (lent != Lending::Nothing)
         return lend(value, lent);
     const auto* tuple = value.as<Expr::Tuple>();
@@ -224,6 +234,8 @@ Outcome<void> Compiler::scrutinee(const Expr& value, bool bound_whole, Lending l
 Outcome<void> Compiler::lend(const Expr& value, Lending lent) {
     if (lent == Lending::Mutable)
         TRY(check_change(value, true));
+    if (lent == Lending::Mutable && through_range(value))
+        return lend_part(value);
     const Local* local = local_named_by(value);
     if (!local)
         return receiver(value);
@@ -307,7 +319,7 @@ Outcome<void> Compiler::node(const Expr::Range& range) {
 Outcome<void> Compiler::node(const Expr::Assign& assign) {
     TRY(check_change(*assign.target, false));
     learn_holding(assign);
-    return assignment(assign);
+    return through_range(*assign.target) ? assign_through_part(assign) : assignment(assign);
 }
 
 Outcome<void> Compiler::assignment(const Expr::Assign& assign) {

@@ -263,7 +263,17 @@ Outcome<void> Compiler::node(const Expr::Path& written) {
     return {};
 }
 
+// A struct or a variant keeps what it is given; a function takes a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::Call& expr) {
+    if (!lends_part(expr.args))
+        return called(expr);
+    const auto* path = expr.callee->as<Expr::Path>();
+    const Segments callee = path ? resolve_self(path->segments) : Segments{};
+    const bool keeps = path && (find_struct(callee) || resolve_variant(callee).has_value());
+    return lending_parts(expr.args, !keeps, [&] { return called(expr); });
+}
+
+Outcome<void> Compiler::called(const Expr::Call& expr) {
     const auto outer = std::exchange(fn_state.moved_arguments, expr.args);
     const base::OnExit restore{[&] { fn_state.moved_arguments = outer; }};
     if (const Local* local = local_named_by(*expr.callee))
@@ -460,7 +470,15 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
     return {};
 }
 
+// A method of the library that changes its receiver may keep what it is given (`push`, `insert`); the program's own
+// and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
+    if (!lends_part(call.args) && !through_range(*call.receiver))
+        return method_call(call);
+    return lending_parts(call.args, !changes_receiver(call.method), [&] { return method_call(call); });
+}
+
+Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     TRY(check_receiver(call));
     const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
@@ -516,7 +534,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return take_from(pinned);
     }
-    TRY(receiver(*call.receiver));
+    TRY(receiver_of(call));
     // Once the receiver is compiled, what the closures of its own calls give back is known.
     TRY(check_call_result(call));
     note_closure_holdings(call);

@@ -193,6 +193,11 @@ Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& fail
     if (sides.named_rest) {
         if (!tuple.slice)
             return error(base::format("'{} @ ..' yalnız dilim deseninde olabilir", sides.named_rest->name));
+        // The elements between the sides are a list of their own, so a change through a `&mut` to them would be lost.
+        if (fn_state.binding_borrows)
+            return error(base::format("'{0} @ ..' bir '&mut' dilimden değiştirilemez: dilimi dizinle alın "
+                                      "('let {0} = &mut s[1..];')",
+                                      sides.named_rest->name));
         // The elements between the two sides, as `&v[front..v.len() - back]`.
         emit(Op::Load, slot, code::SHARE);
         int_(sides.front.size());

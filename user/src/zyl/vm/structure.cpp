@@ -347,6 +347,15 @@ Result<void> set_index(const V& wrapped_container, const V& wrapped_position, V 
         const size_t place = TRY(checked_position(container.list(), position.integer()));
         V& element = container.list().edit()[place];
         element = stored(element, std::move(value));
+    } else if (container.is(V::List) && position.is(V::Range) && deref(value).is(V::List)) {
+        // What a part of the list taken out to be changed became goes back into its range. A part of a list keeps
+        // its length, whatever is done through it.
+        const auto [start, count] =
+            TRY_OR(clamp_slice(position.bounds(), container.list().size()), panic("dilim sınır dışı"));
+        const Items& part = deref(value).list();
+        if (part.size() != count)
+            return panic("dilimin uzunluğu değişemez");
+        std::ranges::copy(part.view(), container.list().edit().subspan(start, count).begin());
     } else if (container.is(V::Map)) {
         // Rust has no assignment through an index of a map, which would leave unsaid whether a missing key is added.
         return panic("eşlemede dizinle atama yok: insert, get_mut ya da entry kullanın");

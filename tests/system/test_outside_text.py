@@ -118,7 +118,9 @@ def test_decomposed_names_from_each_file_system_show_as_composed_ones(lab, tmp_p
             shell.run(f"ls {mount}/{folder}")
             pictures.append(wait_until(lambda: listed(shell.machine.screenshot()), "the listing on the screen"))
         command_top = text_rows(pictures[0])[0]
-        differs = ImageChops.difference(*pictures).getbbox()
+        # The command's line and its line of output; the next prompt holds the cursor, which blinks.
+        lines = [picture.crop((0, 0, picture.width, command_top + 2 * CELL_HEIGHT)) for picture in pictures]
+        differs = ImageChops.difference(*lines).getbbox()
         assert command_top <= differs[1] and differs[3] <= command_top + CELL_HEIGHT, (kind, differs)
 
 

@@ -261,9 +261,13 @@ def test_an_apply_cut_off_is_finished_or_undone_at_the_next_boot(lab, moment, st
     if "restarting to boot them" in after_it():
         machine.wait_for(f"Kovra OS {version}")
     assert re.findall(r"Kovra OS (\d+\.\d+\.\d+)", machine.serial)[-1] == version
-    status = Shell(machine).sign_in().run("kovra-update status")
+    shell = Shell(machine).sign_in()
+    status = shell.run("kovra-update status")
     assert f"Kurulu sürüm: {version}\nBekleyen güncelleme yok.\n{report}\n" in status, status
-    machine.pull_the_plug()
+    # Shut down, rather than cut off: what the system still writes after the boot (a slow disk) is to be on the
+    # volume that is checked.
+    shell.start("shutdown")
+    machine.wait_for_power_off()
 
     # One whole release: its version record, its loader, its kernel and every other file of the update.
     assert disk.read("/etc/kovra/version").decode().strip() == version

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/operations.h"
 
@@ -129,14 +130,16 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
 }
 
 // Keys of one shape that are numbers of a type, characters or texts are equal when their contents are; any other pair
-// is left to `eq`.
-Result<bool> keys_equal(const V& stored, const V& wanted) {
+// is left to `eq`, or of the BTree kinds to `Ord`, which Rust's compare their keys by.
+Result<bool> keys_equal(const V& stored, const V& wanted, bool key_ordered) {
     if (stored.shape() == wanted.shape()) {
         if (stored.is_int() || stored.is(V::Char) || stored.is(V::Bool))
             return stored.integer() == wanted.integer();
         if (stored.is(V::Str))
             return stored.text() == wanted.text();
     }
+    if (key_ordered)
+        return TRY(cmp(stored, wanted, OrderKind::Total)) == Order::Equal;
     return eq(stored, wanted);
 }
 
@@ -172,13 +175,15 @@ Result<Table::Pair*> Table::find(const V& wrapped_key) {
 }
 
 Result<Table::Pair*> Table::find(const V& key, uint32_t hash) {
+    if (own_comparisons && !key_ordered_) [[unlikely]]
+        TRY(own_comparisons->check_hashed_key(key));
     if (size_ == 0)
         return nullptr;
 
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
         Pair& pair = pairs_[buckets_[bucket]];
-        if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key)))
+        if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key, key_ordered_)))
             return &pair;
     }
     return nullptr;
@@ -244,11 +249,29 @@ Result<void> sort_by_key(std::span<Table::Pair> pairs, std::span<Table::Pair> sc
 
     std::ranges::move(pairs.first(half), scratch.begin());
     for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
-        const bool take_right = right < pairs.size() && TRY(cmp(scratch[left].key, pairs[right].key)) == Order::Greater;
+        const bool take_right =
+            right < pairs.size() && TRY(cmp(scratch[left].key, pairs[right].key, OrderKind::Total)) == Order::Greater;
         pairs[merged] = std::move(take_right ? pairs[right++] : scratch[left++]);
     }
     return {};
 }
+
+namespace {
+
+// Keys that a type's own `cmp` counts as equal are one key of Rust's BTree kinds, but two here, which hashed them
+// apart; rather than a map of another size, such a pair is a panic that names the type.
+Result<void> check_distinct(std::span<const Table::Pair> pairs) {
+    for (size_t position = 1; own_comparisons && position < pairs.size(); ++position) {
+        const V& key = pairs[position].key;
+        if (TRY(cmp(pairs[position - 1].key, key, OrderKind::Total)) == Order::Equal)
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'cmp' yönteminin eşit saydığı iki "
+                                      "ayrı anahtar bir anahtar sayılmaz",
+                                      kind_name(key, own_comparisons->types())));
+    }
+    return {};
+}
+
+} // namespace
 
 Result<void> Table::order() {
     if (in_order_)
@@ -256,6 +279,7 @@ Result<void> Table::order() {
     std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
     std::vector<Pair> scratch(pairs_.size() / 2);
     TRY(sort_by_key(pairs_, scratch));
+    TRY(check_distinct(pairs_));
     reindex();
     in_order_ = true;
     return {};

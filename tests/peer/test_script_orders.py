@@ -241,6 +241,23 @@ fn main() {
     println!("{} {:?}", Q(1) < Q(2), [Q(3), Q(4)] < [Q(3), Q(5)]);
 }
 """,
+    # An own `partial_cmp` that answers `None` leaves the value, and whatever it decides the order of, unordered.
+    "an own partial_cmp without an answer": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, Copy, PartialEq)]
+struct Half(i32);
+impl PartialOrd for Half {
+    fn partial_cmp(&self, o: &Self) -> Option<Ordering> { if self.0 < 0 || o.0 < 0 { None } else { self.0.partial_cmp(&o.0) } }
+}
+#[derive(Debug, Clone, Copy, PartialEq, PartialOrd)]
+struct Pair { a: Half, b: i32 }
+fn main() {
+    let (x, y) = (Pair { a: Half(-1), b: 1 }, Pair { a: Half(-1), b: 2 });
+    println!("{} {} {} {} {:?}", x < y, x <= y, x >= y, x > y, x.partial_cmp(&y));
+    println!("{} {} {:?}", Half(-1) <= Half(-1), (Half(1), 2) <= (Half(-1), 3), Some(Half(-2)).partial_cmp(&Some(Half(1))));
+    println!("{} {:?}", [Half(1), Half(-1)] >= [Half(1), Half(2)], vec![Half(0)].partial_cmp(&vec![Half(-3)]));
+}
+""",
     # An own `eq` that never holds keeps a value apart from itself in a hashed set, as Rust's does.
     "hashed keys with an own eq": """
 use std::collections::{HashMap, HashSet};
@@ -306,6 +323,36 @@ impl Ord for Tens { fn cmp(&self, o: &Self) -> Ordering { (self.0 / 10).cmp(&(o.
 fn main() {
     println!("before");
     let s: BTreeSet<Tens> = [Tens(1), Tens(25), Tens(2)].into_iter().collect();
+    println!("{:?}", s);
+}
+"""),
+    # Rust's `collect` into an ordered set or map sorts what it gathers, merges neighbours that `==` holds for and
+    # builds the set in the order of `<`: where the type's own `eq` or `partial_cmp` disagrees with its `cmp`, the
+    # machine would keep another set.
+    "an own eq that merges collected keys": ("'E' türünün kendi 'eq' yöntemi", """
+use std::cmp::Ordering;
+use std::collections::BTreeMap;
+#[derive(Debug, Clone)]
+struct E(i32);
+impl PartialEq for E { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
+impl Eq for E {}
+impl PartialOrd for E { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for E { fn cmp(&self, o: &Self) -> Ordering { self.0.cmp(&o.0) } }
+fn main() {
+    println!("before");
+    let m: BTreeMap<E, u8> = [(E(11), 1), (E(1), 2), (E(25), 3)].into_iter().collect();
+    println!("{:?}", m);
+}
+"""),
+    "an Ord that disagrees with PartialOrd in a collected set": ("'D' türünün 'cmp' ve 'partial_cmp'", """
+use std::cmp::Ordering;
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, PartialEq, Eq, PartialOrd)]
+struct D(i32);
+impl Ord for D { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+fn main() {
+    println!("before");
+    let s: BTreeSet<D> = [D(1), D(2)].into_iter().collect();
     println!("{:?}", s);
 }
 """),

@@ -399,7 +399,8 @@ Result<V> compare_method(const Call& call) {
 }
 
 Result<V> partial_compare_method(const Call& call) {
-    return some(TRY(compare_method(call)));
+    const Order order = TRY(cmp(call.self, call.arg(), OrderKind::Partial));
+    return order == Order::Unordered ? none() : some(ordering(order));
 }
 
 std::unexpected<Trap> Call::wrong_kind(size_t position, std::string_view wanted) const {

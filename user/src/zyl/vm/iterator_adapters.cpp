@@ -328,6 +328,8 @@ Result<V> collect_table(const Call& call, const V& from, bool is_set) {
         return true;
     };
     TRY(walk(from, each, ordered ? gathering(from) : Consuming::Folding));
+    if (ordered && own_comparisons)
+        TRY(collected.table().check_collected(is_set));
     return collected;
 }
 

@@ -191,6 +191,7 @@ constexpr Native LIST_QUERIES[] = {
     {"starts_with", starts_with},
     {"binary_search", binary_search},
     {"cmp", compare_method},
+    {"partial_cmp", partial_compare_method},
     {"as_str", as_str},
     // What an iterator's `next` is to a copy; a string (the characters of `to_lowercase`) is one.
     {"next", [](const Call& call) { return remove_at(call, 0); }},

@@ -187,7 +187,7 @@ V parse_integer(std::string_view text, unsigned radix, std::string_view type);
 
 // `cmp` of every family that has one, and `partial_cmp` of those whose order is total.
 Result<V> compare_method(const Call& call);
-// `partial_cmp` of a struct, an enum or an `Option`: `Some` of what `compare_method` gives.
+// `partial_cmp` of a struct, an enum or an `Option`: `None` where a part's own `partial_cmp` gives it.
 Result<V> partial_compare_method(const Call& call);
 
 // The ways to order two elements: by `Ord`, as `max` and `min` do (the sorts, which go by `PartialOrd`, name it

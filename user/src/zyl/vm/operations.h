@@ -46,7 +46,7 @@ public:
     // Of `==` and `!=` (`eq`, or `ne` where written) and of `<`, `<=`, `>` and `>=` (`lt`, `le`, `gt` and `ge` where
     // written, `partial_cmp` otherwise): what the type of `left` says, if it writes any of them.
     virtual Result<std::optional<bool>> own_test(code::Operator comparison, const V& left, const V& right) = 0;
-    // What `partial_cmp` or `cmp` says. An answer of `partial_cmp` that is no `Some` counts as equal.
+    // What `partial_cmp` or `cmp` says; `None` of `partial_cmp` is Unordered.
     virtual Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) = 0;
     // Fails for a key of a hashed map or set that holds a value of a type with its own `Hash`, which the machine's
     // hash cannot follow.

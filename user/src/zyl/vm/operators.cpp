@@ -36,7 +36,8 @@ Result<bool> compare(Operator comparison, const V& left, const V& right, std::sp
         return ne(left, right);
     if (is_nan(deref(left)) || is_nan(deref(right)))
         return false;
-    return holds(comparison, TRY(cmp(left, right, OrderKind::Partial)), Order::Equal);
+    const Order order = TRY(cmp(left, right, OrderKind::Partial));
+    return order != Order::Unordered && holds(comparison, order, Order::Equal);
 }
 
 Result<V> on_bools(Operator op, const V& left, const V& right) {

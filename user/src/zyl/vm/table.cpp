@@ -285,6 +285,22 @@ Result<void> Table::order() {
     return {};
 }
 
+Result<void> Table::check_collected(bool is_set) {
+    TRY(order());
+    for (size_t position = 1; own_comparisons && position < pairs_.size(); ++position) {
+        const V& key = pairs_[position].key;
+        if (TRY(eq(pairs_[position - 1].key, key)))
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'eq' yöntemi, 'cmp' yönteminin "
+                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi onları birleştirir",
+                                      kind_name(key, own_comparisons->types())));
+        if (is_set && TRY(cmp(pairs_[position - 1].key, key, OrderKind::Partial)) != Order::Less)
+            return panic(base::format("BTreeSet: '{}' türünün 'cmp' ve 'partial_cmp' sıraları anlaşmaz; Rust'ın "
+                                      "'collect' yöntemi kümeyi 'partial_cmp' sırasıyla kurar",
+                                      kind_name(key, own_comparisons->types())));
+    }
+    return {};
+}
+
 void Table::reindex() {
     constexpr size_t MIN_BUCKETS = 8;
     std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });

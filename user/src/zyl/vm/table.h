@@ -47,6 +47,11 @@ public:
     // is put where it belongs when it is read in order, not when it is added, so filling a map costs no shifting.
     Result<void> order();
 
+    // Of a key-ordered table that `collect` filled: fails where two neighbours are equal by the type's own `eq` but
+    // not by its `cmp`, which Rust's `collect` would make one key, and of a set where they are not in the order of
+    // `<`, which Rust's sorts what it collects into a set by.
+    Result<void> check_collected(bool is_set);
+
     // The pair with an equal key, or null. The pointer holds until the table is changed.
     Result<Pair*> find(const V& key);
 

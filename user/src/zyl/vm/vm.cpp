@@ -233,7 +233,7 @@ Result<std::optional<Order>> Vm::own_order(const V& left, const V& right, OrderK
     V answer = deref(TRY(call(*func, {}, {&self, &right})));
     if (kind == OrderKind::Partial) {
         if (!answer.is_enum(code::OPTION) || answer.fields().size() != 1)
-            return Order::Equal;
+            return answer.is_variant(code::OPTION, code::NONE) ? Order::Unordered : Order::Equal;
         answer = deref(answer.fields()[0]);
     }
     if (!answer.is_enum(code::ORDERING))

@@ -10,6 +10,17 @@ import pytest
 
 from tests.script_tools import RUNNER, compiled, judged_by_rustc
 
+# Equal where the last digits are, and ordered the other way round.
+REV = """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, Copy)]
+struct Rev(i32);
+impl PartialEq for Rev { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
+impl Eq for Rev {}
+impl PartialOrd for Rev { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for Rev { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+"""
+
 # The types, each with `mk`, which makes a value of it from a number. The numbers that the doors use are chosen so
 # that the own comparisons and the field-by-field ones disagree: 1 and 11 end alike, and a reversed order puts 2
 # before 1.
@@ -64,24 +75,11 @@ impl PartialOrd for T { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { So
 impl Ord for T { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
 fn mk(n: i32) -> T { T(n) }
 """,
-    "all own, Copy": """
-use std::cmp::Ordering;
-#[derive(Debug, Clone, Copy)]
-struct T(i32);
-impl PartialEq for T { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
-impl Eq for T {}
-impl PartialOrd for T { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
-impl Ord for T { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
-fn mk(n: i32) -> T { T(n) }
+    "all own, Copy": REV + """
+type T = Rev;
+fn mk(n: i32) -> T { Rev(n) }
 """,
-    "derived over a field with its own order": """
-use std::cmp::Ordering;
-#[derive(Debug, Clone, Copy)]
-struct Rev(i32);
-impl PartialEq for Rev { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
-impl Eq for Rev {}
-impl PartialOrd for Rev { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
-impl Ord for Rev { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+    "derived over a field with its own order": REV + """
 #[derive(Debug, Clone, PartialEq, Eq, PartialOrd, Ord)]
 struct T { pair: (u8, Option<Rev>), tag: [Rev; 1] }
 fn mk(n: i32) -> T { T { pair: (0, Some(Rev(n))), tag: [Rev(-n)] } }

@@ -256,6 +256,33 @@ fn main() {
     println!("{} {:?}", [Half(1), Half(-1)] >= [Half(1), Half(2)], vec![Half(0)].partial_cmp(&vec![Half(-3)]));
 }
 """,
+    # The ordered kinds find a key by `cmp`: one that counts two different keys as equal keeps the first key and the
+    # last value, and finds it by either; `collect` keeps the last of keys that `==` holds for.
+    "ordered keys found by their own cmp": """
+use std::cmp::Ordering;
+use std::collections::{BTreeMap, BTreeSet};
+#[derive(Debug, Clone)]
+struct Job { rank: u8, name: &'static str }
+impl PartialEq for Job { fn eq(&self, o: &Self) -> bool { self.rank == o.rank } }
+impl Eq for Job {}
+impl PartialOrd for Job { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for Job { fn cmp(&self, o: &Self) -> Ordering { o.rank.cmp(&self.rank) } }
+fn job(rank: u8, name: &'static str) -> Job { Job { rank, name } }
+fn main() {
+    let mut m = BTreeMap::new();
+    for (i, j) in [job(1, "a"), job(3, "b"), job(1, "c"), job(2, "d"), job(3, "e")].into_iter().enumerate() {
+        println!("{:?}", m.insert(j, i));
+    }
+    println!("{:?} {:?} {:?}", m, m.get(&job(3, "x")), m.contains_key(&job(4, "y")));
+    println!("{:?} {:?}", m.remove(&job(1, "z")), m);
+    let mut s = BTreeSet::new();
+    println!("{} {} {}", s.insert(job(5, "f")), s.insert(job(5, "g")), s.insert(job(6, "h")));
+    println!("{:?} {}", s, s.contains(&job(6, "i")));
+    let c: BTreeSet<Job> = [job(1, "a"), job(2, "b"), job(1, "c")].into_iter().collect();
+    let d: BTreeMap<Job, i32> = [(job(1, "a"), 1), (job(2, "b"), 2), (job(1, "c"), 3)].into_iter().collect();
+    println!("{:?} {:?}", c, d);
+}
+""",
     # An own `eq` that never holds keeps a value apart from itself in a hashed set, as Rust's does.
     "hashed keys with an own eq": """
 use std::collections::{HashMap, HashSet};

@@ -175,8 +175,11 @@ Result<Table::Pair*> Table::find(const V& wrapped_key) {
 }
 
 Result<Table::Pair*> Table::find(const V& key, uint32_t hash) {
-    if (own_comparisons && !key_ordered_) [[unlikely]]
+    if (own_comparisons) [[unlikely]] {
+        if (key_ordered_)
+            return find_in_order(key);
         TRY(own_comparisons->check_hashed_key(key));
+    }
     if (size_ == 0)
         return nullptr;
 
@@ -195,6 +198,8 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
+    if (in_order_)
+        sorted_ = pairs_.size();
     in_order_ = !key_ordered_ || size_ == 0;
     if (2 * pairs_.size() >= buckets_.size())
         reindex();
@@ -256,32 +261,60 @@ Result<void> sort_by_key(std::span<Table::Pair> pairs, std::span<Table::Pair> sc
     return {};
 }
 
-namespace {
-
-// Keys that a type's own `cmp` counts as equal are one key of Rust's BTree kinds, but two here, which hashed them
-// apart; rather than a map of another size, such a pair is a panic that names the type.
-Result<void> check_distinct(std::span<const Table::Pair> pairs) {
-    for (size_t position = 1; own_comparisons && position < pairs.size(); ++position) {
-        const V& key = pairs[position].key;
-        if (TRY(cmp(pairs[position - 1].key, key, OrderKind::Total)) == Order::Equal)
-            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'cmp' yönteminin eşit saydığı iki "
-                                      "ayrı anahtar bir anahtar sayılmaz",
-                                      kind_name(key, own_comparisons->types())));
+// A few pairs added to pairs in order each go where they belong, found by halving, which asks a script's own `cmp`
+// far less often than a sort of them all.
+Result<void> Table::order() {
+    constexpr size_t FEW = 8;
+    if (in_order_)
+        return {};
+    drop_removed();
+    if (pairs_.size() - sorted_ > FEW) {
+        std::vector<Pair> scratch(pairs_.size() / 2);
+        TRY(sort_by_key(pairs_, scratch));
+    } else {
+        for (size_t added = sorted_; added < pairs_.size(); ++added) {
+            size_t low = 0;
+            for (size_t high = added; low < high;) {
+                const size_t middle = low + (high - low) / 2;
+                if (TRY(cmp(pairs_[middle].key, pairs_[added].key, OrderKind::Total)) == Order::Greater)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            std::rotate(pairs_.begin() + low, pairs_.begin() + added, pairs_.begin() + added + 1);
+        }
     }
+    reindex();
+    in_order_ = true;
     return {};
 }
 
-} // namespace
+// Rust's BTree kinds find a key by `cmp`, which a type's own may answer for keys that hash apart.
+Result<Table::Pair*> Table::find_in_order(const V& key) {
+    TRY(order());
+    size_t low = 0;
+    for (size_t high = pairs_.size(); low < high;) {
+        const size_t middle = low + (high - low) / 2;
+        if (TRY(cmp(pairs_[middle].key, key, OrderKind::Total)) == Order::Less)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < pairs_.size() && TRY(cmp(pairs_[low].key, key, OrderKind::Total)) == Order::Equal)
+        return &pairs_[low];
+    return nullptr;
+}
 
-Result<void> Table::order() {
-    if (in_order_)
-        return {};
-    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
-    std::vector<Pair> scratch(pairs_.size() / 2);
-    TRY(sort_by_key(pairs_, scratch));
-    TRY(check_distinct(pairs_));
-    reindex();
-    in_order_ = true;
+Result<void> Table::gather(const V& wrapped_key, V value) {
+    const V& key = deref(wrapped_key);
+    if (Pair* pair = TRY(find(key))) {
+        if (!TRY(eq(pair->key, key)))
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'cmp' yöntemi, 'eq' yönteminin "
+                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi ikisini de tutar",
+                                      kind_name(key, own_comparisons->types())));
+        remove(*pair);
+    }
+    TRY(append(key, std::move(value)));
     return {};
 }
 
@@ -301,9 +334,16 @@ Result<void> Table::check_collected(bool is_set) {
     return {};
 }
 
+void Table::drop_removed() {
+    const auto removed = [](const Pair& pair) { return pair.removed; };
+    if (!in_order_)
+        sorted_ -= std::count_if(pairs_.begin(), pairs_.begin() + std::min(sorted_, pairs_.size()), removed);
+    std::erase_if(pairs_, removed);
+}
+
 void Table::reindex() {
     constexpr size_t MIN_BUCKETS = 8;
-    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
+    drop_removed();
     buckets_.assign(std::bit_ceil(std::max(3 * size_, MIN_BUCKETS)), FREE);
     for (uint32_t position = 0; position < pairs_.size(); ++position)
         link(position);

@@ -104,6 +104,12 @@ constexpr uint32_t RANGE_HAS_END = 4;
 
 // The method that a type's own `impl Debug` writes, which no call with `.` can name.
 constexpr std::string_view DEBUG_FMT = "Debug::fmt";
+
+// The traits by whose methods the machine compares and hashes values. A method of an impl of one is listed once more
+// under "Trait::method" (as "Ord::cmp"), which is how the machine finds it.
+constexpr bool is_comparison_trait(std::string_view trait) {
+    return trait == "PartialEq" || trait == "PartialOrd" || trait == "Ord" || trait == "Hash";
+}
 // A tuple or a list must have exactly as many parts as are taken, as a tuple pattern without `..` needs.
 constexpr uint32_t UNPACK_EXACT = 1;
 

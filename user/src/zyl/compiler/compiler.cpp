@@ -133,7 +133,12 @@ void Compiler::register_functions(Item& item) {
             if (impl->trait_name == "Debug" && method.name == "fmt")
                 method.name = std::string(code::DEBUG_FMT);
             const std::string name = impl->type_name + "::" + method.name;
+            // The machine compares by these wherever Rust does, and by no method that only shares a name with them.
+            std::string as_trait = impl->trait_name + "::" + method.name;
+            const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;
             enter(name, method, {.self_type = impl->type_name});
+            if (compares)
+                program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
             if (impl->self_type)
                 generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
                                             impl->callable_bounds, impl->written_bounds};

@@ -175,8 +175,9 @@ Outcome<void> Compiler::compare_macro(const Expr::Macro& macro, std::string_view
     }
     for (const uint32_t side : sides)
         emit(Op::Load, side, code::SHARE);
-    bin(macro.name == "assert_eq" ? "==" : "!=");
-    const uint32_t passed = emit(Op::JumpIf);
+    // Rust's `assert_ne!` asks `==` too, and fails where it holds.
+    bin("==");
+    const uint32_t passed = emit(macro.name == "assert_eq" ? Op::JumpIf : Op::JumpIfNot);
 
     for (const uint32_t side : sides)
         emit(Op::Load, side, code::SHARE);

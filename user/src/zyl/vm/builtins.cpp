@@ -33,11 +33,11 @@ V rust_args(const Call& call) {
     return walk;
 }
 
-// The first argument, unless it lies on the `beaten` side of the second. Two integers share one type, as in Rust.
-Result<V> choose(const Call& call, Order beaten) {
+// `cmp::max` and `cmp::min`. Two integers share one type, as in Rust.
+Result<V> choose(const Call& call, bool greatest) {
     const V& first = deref(call.arg(0));
     const V& second = deref(call.arg(1));
-    const V& chosen = TRY(cmp(first, second)) == beaten ? second : first;
+    const V& chosen = *TRY(ord_extreme(first, second, greatest, call.vm.types()));
     return first.is_integer() && second.is_integer() ? adopt(chosen, result_type(first, second)) : chosen;
 }
 
@@ -164,8 +164,8 @@ constexpr Native FUNCTIONS[] = {
     {"env::args", [](const Call& call) { return rust_args(call); }},
     {"args", [](const Call& call) { return V(program_args(call)); }},
 
-    {"max cmp::max", [](const Call& call) { return choose(call, Order::Less); }, 2},
-    {"min cmp::min", [](const Call& call) { return choose(call, Order::Greater); }, 2},
+    {"max cmp::max", [](const Call& call) { return choose(call, true); }, 2},
+    {"min cmp::min", [](const Call& call) { return choose(call, false); }, 2},
     {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
     {"f64::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float}); }, 1},
     {"f32::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float, .single = true}); }, 1},

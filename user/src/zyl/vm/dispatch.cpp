@@ -177,10 +177,6 @@ Result<V> record_to_string(const Call& call) {
     return V(TRY(call.vm.show(TRY(call.vm.user_display(call.self)))));
 }
 
-constexpr Native RECORD_METHODS[] = {
-    {"to_string", record_to_string},
-};
-
 bool is(const Call& call, Order order) {
     return call.self.shape().variant() == std::to_underlying(order);
 }
@@ -235,18 +231,37 @@ constexpr Native STDIN_METHODS[] = {
     {"read_line", read_line},
 };
 
-// `max` and `min` with an argument are Rust's `Ord::max` and `min` of two whole strings, lists or tuples, not an
-// element of one; of two equal values, `max` gives the second and `min` the first, as Rust's do. Without one, they are
-// the consumers of the elements.
+// `max` and `min` with an argument are Rust's `Ord::max` and `min` of two whole strings, lists, tuples, structs or
+// enums, not an element of one. Without one, they are the consumers of the elements.
 Result<V> whole_extreme(const Call& call) {
     if (call.args.size() == 0)
         return find_native(iterator_adapters(), call.name)->run(call);
-    const bool greater = TRY(cmp(call.self, deref(call.arg()))) == Order::Greater;
-    return greater == (call.name == "max") ? call.self : call.arg();
+    return *TRY(ord_extreme(call.self, deref(call.arg()), call.name == "max", call.vm.types()));
 }
 
 constexpr Native WHOLE_VALUE_METHODS[] = {
     {"max min", whole_extreme},
+};
+
+// Rust's `Ord::clamp`, which asks the operators of `PartialOrd`, as a type's own `lt` and `gt` answer them.
+Result<V> record_clamp(const Call& call) {
+    const auto holds = [&](code::Operator comparison, const V& left, const V& right) -> Result<bool> {
+        return TRY(binary(comparison, left, right, call.vm.types())).integer() != 0;
+    };
+    if (!TRY(holds(code::Operator::LessOrEqual, call.arg(0), call.arg(1))))
+        return panic("clamp: alt sınır üst sınırdan büyük");
+    if (TRY(holds(code::Operator::Less, call.self, call.arg(0))))
+        return call.arg(0);
+    if (TRY(holds(code::Operator::Greater, call.self, call.arg(1))))
+        return call.arg(1);
+    return call.self;
+}
+
+// Of a struct or an enum, what `Ord` and `PartialOrd` give every type that derives them; a type's own `cmp` or
+// `partial_cmp` comes before these, and `cmp` of the whole value asks it for its parts.
+constexpr Native RECORD_METHODS[] = {
+    {"to_string", record_to_string}, {"cmp", compare_method, 1}, {"partial_cmp", partial_compare_method, 1},
+    {"max min", whole_extreme, 1},   {"clamp", record_clamp, 2},
 };
 
 // A string's list methods work on a list of its characters, which a change would alter in vain.
@@ -429,7 +444,12 @@ Result<V> Vm::builtin(Selector& selector, const Arguments& arguments) {
 }
 
 Result<V> compare_method(const Call& call) {
-    return ordering(TRY(cmp(call.self, call.arg())));
+    return ordering(TRY(cmp(call.self, call.arg(), call.name == "cmp" ? OrderKind::Total : OrderKind::Partial)));
+}
+
+Result<V> partial_compare_method(const Call& call) {
+    const Order order = TRY(cmp(call.self, call.arg(), OrderKind::Partial));
+    return order == Order::Unordered ? none() : some(ordering(order));
 }
 
 std::unexpected<Trap> Call::wrong_kind(size_t position, std::string_view wanted) const {

@@ -320,14 +320,19 @@ Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
     const bool ordered = call.hint.starts_with("BTree");
     V collected = V::map(is_set, ordered);
+    const bool gathers = ordered && own_comparisons;
     auto each = [&](const V& element) -> Result<bool> {
         if (is_set)
-            TRY(collected.table().insert(element, V()));
+            TRY(gathers ? collected.table().gather(element, V())
+                        : collected.table().insert(element, V()).transform([](auto) {}));
         else if (const auto pair = as_pair(element); !pair.empty())
-            TRY(collected.table().insert(pair[0], pair[1]));
+            TRY(gathers ? collected.table().gather(pair[0], pair[1])
+                        : collected.table().insert(pair[0], pair[1]).transform([](auto) {}));
         return true;
     };
     TRY(walk(from, each, ordered ? gathering(from) : Consuming::Folding));
+    if (ordered && own_comparisons)
+        TRY(collected.table().check_collected(is_set));
     return collected;
 }
 

@@ -53,7 +53,7 @@ Result<V> starts_with(const Call& call) {
     const Items prefix = TRY(call.items_arg());
     bool matches = prefix.size() <= list(call).size();
     for (size_t position = 0; matches && position < prefix.size(); ++position)
-        matches = TRY(eq(list(call)[position], prefix[position]));
+        matches = !TRY(ne(prefix[position], list(call)[position])); // Rust's `prefix == &self[..n]`
     return V(matches);
 }
 
@@ -62,12 +62,12 @@ Result<V> binary_search(const Call& call) {
     size_t low = 0;
     for (size_t high = list(call).size(); low < high;) {
         const size_t middle = low + (high - low) / 2;
-        if (TRY(cmp(list(call)[middle], call.arg())) == Order::Greater)
+        if (TRY(cmp(list(call)[middle], call.arg(), OrderKind::Total)) == Order::Greater)
             high = middle;
         else
             low = middle + 1;
     }
-    const bool found = low > 0 && TRY(cmp(list(call)[low - 1], call.arg())) == Order::Equal;
+    const bool found = low > 0 && TRY(cmp(list(call)[low - 1], call.arg(), OrderKind::Total)) == Order::Equal;
     return found ? ok(size_value(low - 1)) : err(size_value(low));
 }
 
@@ -191,6 +191,7 @@ constexpr Native LIST_QUERIES[] = {
     {"starts_with", starts_with},
     {"binary_search", binary_search},
     {"cmp", compare_method},
+    {"partial_cmp", partial_compare_method},
     {"as_str", as_str},
     // What an iterator's `next` is to a copy; a string (the characters of `to_lowercase`) is one.
     {"next", [](const Call& call) { return remove_at(call, 0); }},
@@ -235,7 +236,7 @@ constexpr Native LIST_CHANGES[] = {
 } // namespace
 
 Result<Order> natural_order(const Call&, const V& left, const V& right) {
-    return cmp(left, right);
+    return cmp(left, right, OrderKind::Total);
 }
 
 Result<Order> closure_order(const Call& call, const V& left, const V& right) {

@@ -185,10 +185,13 @@ std::optional<HolderMethod> holder_method(const V& receiver, std::string_view na
 // `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
 V parse_integer(std::string_view text, unsigned radix, std::string_view type);
 
-// `cmp` of every family that has one.
+// `cmp` of every family that has one, and `partial_cmp` of those whose order is total.
 Result<V> compare_method(const Call& call);
+// `partial_cmp` of a struct, an enum or an `Option`: `None` where a part's own `partial_cmp` gives it.
+Result<V> partial_compare_method(const Call& call);
 
-// The ways to order two elements. An answer of the closure that is no `Ordering` counts as equal.
+// The ways to order two elements: by `Ord`, as `max` and `min` do (the sorts, which go by `PartialOrd`, name it
+// themselves), or by a closure. An answer of the closure that is no `Ordering` counts as equal.
 using Comparison = Result<Order> (*)(const Call&, const V& left, const V& right);
 Result<Order> natural_order(const Call& call, const V& left, const V& right);
 Result<Order> closure_order(const Call& call, const V& left, const V& right);

@@ -33,12 +33,46 @@ inline V owned(V wrapper) {
 // not have here.
 Result<V> default_like(const V& value);
 
-// Structural equality. Integers of two types are compared by their values; an integer and a float, or values of two
-// unrelated kinds, which Rust would not compare, are a panic that names both kinds.
+// Which of Rust's orders a comparison asks for: that of `PartialOrd`, which the operators and the sorts use, or that
+// of `Ord`, which `cmp`, `max`, `min`, `binary_search` and the BTree kinds use. The two differ only for a type that
+// writes one of them itself.
+enum class OrderKind : uint8_t { Partial, Total };
+
+// The comparisons that the program writes for its own types (`impl PartialEq`, `PartialOrd`, `Ord` and `Hash`, as
+// opposed to derived ones). `eq` and `cmp` ask them at every struct and enum, at any depth, so that each door that
+// compares follows them; no answer means that the type derives the trait, which compares field by field.
+class OwnComparisons {
+public:
+    // Of `==` and `!=` (`eq`, or `ne` where written) and of `<`, `<=`, `>` and `>=` (`lt`, `le`, `gt` and `ge` where
+    // written, `partial_cmp` otherwise): what the type of `left` says, if it writes any of them.
+    virtual Result<std::optional<bool>> own_test(code::Operator comparison, const V& left, const V& right) = 0;
+    // What `partial_cmp` or `cmp` says; `None` of `partial_cmp` is Unordered.
+    virtual Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) = 0;
+    // Fails for a key of a hashed map or set that holds a value of a type with its own `Hash`, which the machine's
+    // hash cannot follow.
+    virtual Result<void> check_hashed_key(const V& key) = 0;
+    // For messages.
+    virtual std::span<const code::TypeDef> types() const = 0;
+
+protected:
+    ~OwnComparisons() = default;
+};
+
+// Those of the program that a machine runs, while it runs one that writes any; null otherwise, which keeps every
+// comparison of other programs as fast as it was.
+inline OwnComparisons* own_comparisons = nullptr;
+
+// Structural equality, and the program's own at each of its types that writes one. Integers of two types are compared
+// by their values; an integer and a float, or values of two unrelated kinds, which Rust would not compare, are a panic
+// that names both kinds.
 Result<bool> eq(const V& left, const V& right);
 
+// Rust's `!=`, which differs from `!eq` only where the program's own `ne` answers: of a value of a type that writes
+// one, or of a tuple's parts, each of which Rust's `!=` of tuples asks.
+Result<bool> ne(const V& left, const V& right);
+
 // NaN counts as equal to every number. What `eq` refuses to compare, `cmp` refuses to order.
-Result<Order> cmp(const V& left, const V& right);
+Result<Order> cmp(const V& left, const V& right, OrderKind kind);
 
 // How a message names the kind of a value; a struct or an enum by its name, when the types are given.
 std::string kind_name(const V& value, std::span<const code::TypeDef> types = {});
@@ -47,6 +81,11 @@ std::string kind_name(const V& value, std::span<const code::TypeDef> types = {})
 Result<void> check_comparable(const V& left, const V& right, std::span<const code::TypeDef> types = {});
 
 Result<V> binary(code::Operator op, const V& left, const V& right, std::span<const code::TypeDef> types);
+
+// `Ord::max` and `Ord::min`, and so `cmp::max` and `cmp::min`, as Rust writes them: by `<` of `PartialOrd` (a type's
+// own `lt` where it writes one), `max` the second unless it is less than the first, `min` the first unless the second
+// is less than it.
+Result<const V*> ord_extreme(const V& first, const V& second, bool greatest, std::span<const code::TypeDef> types);
 Result<V> negate(const V& operand);
 Result<V> invert(const V& operand);
 

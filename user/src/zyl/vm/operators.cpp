@@ -20,15 +20,24 @@ bool is_nan(const V& value) {
 }
 
 // Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
+// A type's own `ne`, `lt`, `le`, `gt` or `ge` answers for the whole value; within it, its parts compare by `eq` and
+// `partial_cmp`, as Rust's derived ones do.
 Result<bool> compare(Operator comparison, const V& left, const V& right, std::span<const code::TypeDef> types) {
     TRY(check_comparable(left, right, types));
     if (left.is_float() && right.is_float())
         TRY(shared_float_type(left, right));
-    if (comparison == Operator::Equal || comparison == Operator::NotEqual)
-        return TRY(eq(left, right)) == (comparison == Operator::Equal);
+    if (own_comparisons && deref(left).has_named_type()) [[unlikely]] {
+        if (const auto own = TRY(own_comparisons->own_test(comparison, deref(left), right)))
+            return *own;
+    }
+    if (comparison == Operator::Equal)
+        return eq(left, right);
+    if (comparison == Operator::NotEqual)
+        return ne(left, right);
     if (is_nan(deref(left)) || is_nan(deref(right)))
         return false;
-    return holds(comparison, TRY(cmp(left, right)), Order::Equal);
+    const Order order = TRY(cmp(left, right, OrderKind::Partial));
+    return order != Order::Unordered && holds(comparison, order, Order::Equal);
 }
 
 Result<V> on_bools(Operator op, const V& left, const V& right) {
@@ -143,6 +152,11 @@ Result<V> binary(Operator op, const V& wrapped_left, const V& wrapped_right, std
         return V(std::move(joined));
     }
     return panic(base::format("'{}' işleci bu türlerle kullanılamaz", code::OPERATOR_SYMBOLS[std::to_underlying(op)]));
+}
+
+Result<const V*> ord_extreme(const V& first, const V& second, bool greatest, std::span<const code::TypeDef> types) {
+    const bool second_less = TRY(compare(Operator::Less, second, first, types));
+    return second_less == greatest ? &first : &second;
 }
 
 Result<V> negate(const V& wrapped) {

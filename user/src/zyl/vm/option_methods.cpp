@@ -85,6 +85,8 @@ constexpr Native OPTION_METHODS[] = {
          return owned(present(call) ? ok(TRY(taken(call))) : TRY(call.apply().transform(err)));
      }},
     {"filter", filter},
+    {"cmp", compare_method, 1},
+    {"partial_cmp", partial_compare_method, 1},
     {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
 };
 

@@ -73,45 +73,19 @@ Result<void> check_seen(const Call& call, const V* compared) {
     return {};
 }
 
-// How Rust orders two values of `Ord`: by the type's own `partial_cmp` where it has one, and a tuple, a list or a
-// derived order part by part, each as this orders it, so that a part with an order of its own is ordered by that.
-Result<Order> own_parts_order(const Call& call, const V& wrapped_left, const V& wrapped_right) {
-    const V& left = deref(wrapped_left);
-    const V& right = deref(wrapped_right);
-    if (const auto own = TRY(call.vm.own_order(left, right)))
-        return *own;
-    if (!is_composite(left) || left.kind() != right.kind() || left.shape().variant() != right.shape().variant())
-        return cmp(left, right);
-
-    const Descent descent;
-    TRY(descent.check());
-    for (size_t position = 0; position < std::min(parts(left).size(), parts(right).size()); ++position) {
-        if (const Order order = TRY(own_parts_order(call, parts(left)[position], parts(right)[position]));
-            order != Order::Equal)
-            return order;
-    }
-    return parts(left).size() < parts(right).size()   ? Order::Less
-           : parts(left).size() > parts(right).size() ? Order::Greater
-                                                      : Order::Equal;
-}
-
-// As `natural_order`, within reach of the inliner.
+// The order of `PartialOrd`, by whose `lt` Rust's sorts compare, within reach of the inliner.
 Result<Order> machine_order(const Call&, const V& left, const V& right) {
-    return cmp(left, right);
-}
-
-Result<Order> own_order(const Call& call, const V& left, const V& right) {
-    return call.vm.has_own_orders() ? own_parts_order(call, left, right) : cmp(left, right);
+    return cmp(left, right, OrderKind::Partial);
 }
 
 Result<Order> by_key(const Call& call, const V& left, const V& right) {
     const V left_key = TRY(call.apply(left));
-    return own_order(call, left_key, TRY(call.apply(right)));
+    return cmp(left_key, TRY(call.apply(right)), OrderKind::Partial);
 }
 
 // Of a key and its element's position, as `sort_by_cached_key` sorts them.
-Result<Order> by_cached_key(const Call& call, const V& left, const V& right) {
-    return own_order(call, left.fields()[0], right.fields()[0]);
+Result<Order> by_cached_key(const Call&, const V& left, const V& right) {
+    return cmp(left.fields()[0], right.fields()[0], OrderKind::Partial);
 }
 
 // Whether two values cannot be told apart, so that no sort can show which of them came first. Floats go by their
@@ -233,13 +207,10 @@ Result<V> sort(const Call& call) {
     }
     const bool calls_script = compare != natural_order || has_own_order(call, values);
     const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
-    // A program without an order of its own, as most are, sorts `Ord` values as the machine orders them.
-    constexpr Comparison order = compare == natural_order ? own_order : compare;
+    // `cmp` asks the elements' own `partial_cmp`, of the whole or of a part, where the program writes one.
+    constexpr Comparison order = compare == natural_order ? machine_order : compare;
     const bool ties = watch_ties && values.size() > SHORT_LIST;
-    if (compare == natural_order && !call.vm.has_own_orders())
-        TRY(Sorting<machine_order>{call, ties, false}(values));
-    else
-        TRY(Sorting<order>{call, ties, compare == closure_order || call.vm.has_own_orders()}(values));
+    TRY(Sorting<order>{call, ties, compare == closure_order || call.vm.has_own_orders()}(values));
     call.self.list() = Items(std::move(values));
     return V();
 }

@@ -54,13 +54,14 @@ Result<V> clone_map(const V& original) {
     return copy;
 }
 
-Result<bool> parts_equal(std::span<const V> left, std::span<const V> right) {
+// Rust compares the elements of two lists or arrays with `!=`, and the parts of anything else with `==`.
+Result<bool> parts_equal(std::span<const V> left, std::span<const V> right, bool by_ne = false) {
     const Descent descent;
     TRY(descent.check());
     if (left.size() != right.size())
         return false;
     for (size_t position = 0; position < left.size(); ++position) {
-        if (!TRY(eq(left[position], right[position])))
+        if (by_ne ? TRY(ne(left[position], right[position])) : !TRY(eq(left[position], right[position])))
             return false;
     }
     return true;
@@ -79,14 +80,19 @@ Result<bool> tables_equal(const Table& left, Table& right) {
     return true;
 }
 
-Result<Order> order_parts(std::span<const V> left, std::span<const V> right) {
+Result<Order> order_parts(std::span<const V> left, std::span<const V> right, OrderKind kind) {
     const Descent descent;
     TRY(descent.check());
     for (size_t position = 0; position < std::min(left.size(), right.size()); ++position) {
-        if (const Order order = TRY(cmp(left[position], right[position])); order != Order::Equal)
+        if (const Order order = TRY(cmp(left[position], right[position], kind)); order != Order::Equal)
             return order;
     }
     return order_of(left.size(), right.size());
+}
+
+// Two structs or enums of one type, which may compare by the type's own methods.
+bool of_one_type(const V& left, const V& right) {
+    return left.has_named_type() && left.kind() == right.kind() && left.shape().type() == right.shape().type();
 }
 
 Result<size_t> checked_position(const Items& list, int64_t position) {
@@ -260,6 +266,10 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     }
     if (left.is_float() && right.is_float()) // of two types an untyped one is read as the other's
         return floats_equal(left, right);
+    if (own_comparisons && of_one_type(left, right)) [[unlikely]] {
+        if (const auto own = TRY(own_comparisons->own_test(code::Operator::Equal, left, right)))
+            return *own;
+    }
     if (!left.shape().matches(right.shape())) {
         TRY(check_comparable(left, right));
         return false;
@@ -275,7 +285,7 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::Str: return left.text() == right.text();
     case V::Range: return left.bounds() == right.bounds();
     case V::Map: return tables_equal(left.table(), right.table());
-    case V::List:
+    case V::List: return parts_equal(parts_of(left), parts_of(right), own_comparisons != nullptr);
     case V::Tuple:
     case V::Struct:
     case V::Enum: return parts_equal(parts_of(left), parts_of(right));
@@ -283,7 +293,27 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     }
 }
 
-Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
+Result<bool> ne(const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (own_comparisons) [[unlikely]] {
+        if (of_one_type(left, right)) {
+            if (const auto own = TRY(own_comparisons->own_test(code::Operator::NotEqual, left, right)))
+                return *own;
+        } else if (left.is(V::Tuple) && right.is(V::Tuple) && left.fields().size() == right.fields().size()) {
+            const Descent descent;
+            TRY(descent.check());
+            for (size_t position = 0; position < left.fields().size(); ++position) {
+                if (TRY(ne(left.fields()[position], right.fields()[position])))
+                    return true;
+            }
+            return false;
+        }
+    }
+    return !TRY(eq(left, right));
+}
+
+Result<Order> cmp(const V& wrapped_left, const V& wrapped_right, OrderKind kind) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
     if (left.kind() != right.kind()) {
@@ -303,9 +333,13 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right) {
     case V::Tuple:
     case V::Struct:
     case V::Enum:
+        if (own_comparisons && of_one_type(left, right)) [[unlikely]] {
+            if (const auto own = TRY(own_comparisons->own_order(left, right, kind)))
+                return *own;
+        }
         if (left.shape().variant() != right.shape().variant())
             return order_of(left.shape().variant(), right.shape().variant());
-        return order_parts(parts_of(left), parts_of(right));
+        return order_parts(parts_of(left), parts_of(right), kind);
     default: return Order::Equal;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/operations.h"
 
@@ -129,14 +130,16 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
 }
 
 // Keys of one shape that are numbers of a type, characters or texts are equal when their contents are; any other pair
-// is left to `eq`.
-Result<bool> keys_equal(const V& stored, const V& wanted) {
+// is left to `eq`, or of the BTree kinds to `Ord`, which Rust's compare their keys by.
+Result<bool> keys_equal(const V& stored, const V& wanted, bool key_ordered) {
     if (stored.shape() == wanted.shape()) {
         if (stored.is_int() || stored.is(V::Char) || stored.is(V::Bool))
             return stored.integer() == wanted.integer();
         if (stored.is(V::Str))
             return stored.text() == wanted.text();
     }
+    if (key_ordered)
+        return TRY(cmp(stored, wanted, OrderKind::Total)) == Order::Equal;
     return eq(stored, wanted);
 }
 
@@ -172,13 +175,18 @@ Result<Table::Pair*> Table::find(const V& wrapped_key) {
 }
 
 Result<Table::Pair*> Table::find(const V& key, uint32_t hash) {
+    if (own_comparisons) [[unlikely]] {
+        if (key_ordered_)
+            return find_in_order(key);
+        TRY(own_comparisons->check_hashed_key(key));
+    }
     if (size_ == 0)
         return nullptr;
 
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
         Pair& pair = pairs_[buckets_[bucket]];
-        if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key)))
+        if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key, key_ordered_)))
             return &pair;
     }
     return nullptr;
@@ -190,6 +198,8 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
+    if (in_order_)
+        sorted_ = pairs_.size();
     in_order_ = !key_ordered_ || size_ == 0;
     if (2 * pairs_.size() >= buckets_.size())
         reindex();
@@ -244,26 +254,96 @@ Result<void> sort_by_key(std::span<Table::Pair> pairs, std::span<Table::Pair> sc
 
     std::ranges::move(pairs.first(half), scratch.begin());
     for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
-        const bool take_right = right < pairs.size() && TRY(cmp(scratch[left].key, pairs[right].key)) == Order::Greater;
+        const bool take_right =
+            right < pairs.size() && TRY(cmp(scratch[left].key, pairs[right].key, OrderKind::Total)) == Order::Greater;
         pairs[merged] = std::move(take_right ? pairs[right++] : scratch[left++]);
     }
     return {};
 }
 
+// A few pairs added to pairs in order each go where they belong, found by halving, which asks a script's own `cmp`
+// far less often than a sort of them all.
 Result<void> Table::order() {
+    constexpr size_t FEW = 8;
     if (in_order_)
         return {};
-    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
-    std::vector<Pair> scratch(pairs_.size() / 2);
-    TRY(sort_by_key(pairs_, scratch));
+    drop_removed();
+    if (pairs_.size() - sorted_ > FEW) {
+        std::vector<Pair> scratch(pairs_.size() / 2);
+        TRY(sort_by_key(pairs_, scratch));
+    } else {
+        for (size_t added = sorted_; added < pairs_.size(); ++added) {
+            size_t low = 0;
+            for (size_t high = added; low < high;) {
+                const size_t middle = low + (high - low) / 2;
+                if (TRY(cmp(pairs_[middle].key, pairs_[added].key, OrderKind::Total)) == Order::Greater)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            std::rotate(pairs_.begin() + low, pairs_.begin() + added, pairs_.begin() + added + 1);
+        }
+    }
     reindex();
     in_order_ = true;
     return {};
 }
 
+// Rust's BTree kinds find a key by `cmp`, which a type's own may answer for keys that hash apart.
+Result<Table::Pair*> Table::find_in_order(const V& key) {
+    TRY(order());
+    size_t low = 0;
+    for (size_t high = pairs_.size(); low < high;) {
+        const size_t middle = low + (high - low) / 2;
+        if (TRY(cmp(pairs_[middle].key, key, OrderKind::Total)) == Order::Less)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < pairs_.size() && TRY(cmp(pairs_[low].key, key, OrderKind::Total)) == Order::Equal)
+        return &pairs_[low];
+    return nullptr;
+}
+
+Result<void> Table::gather(const V& wrapped_key, V value) {
+    const V& key = deref(wrapped_key);
+    if (Pair* pair = TRY(find(key))) {
+        if (!TRY(eq(pair->key, key)))
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'cmp' yöntemi, 'eq' yönteminin "
+                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi ikisini de tutar",
+                                      kind_name(key, own_comparisons->types())));
+        remove(*pair);
+    }
+    TRY(append(key, std::move(value)));
+    return {};
+}
+
+Result<void> Table::check_collected(bool is_set) {
+    TRY(order());
+    for (size_t position = 1; own_comparisons && position < pairs_.size(); ++position) {
+        const V& key = pairs_[position].key;
+        if (TRY(eq(pairs_[position - 1].key, key)))
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'eq' yöntemi, 'cmp' yönteminin "
+                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi onları birleştirir",
+                                      kind_name(key, own_comparisons->types())));
+        if (is_set && TRY(cmp(pairs_[position - 1].key, key, OrderKind::Partial)) != Order::Less)
+            return panic(base::format("BTreeSet: '{}' türünün 'cmp' ve 'partial_cmp' sıraları anlaşmaz; Rust'ın "
+                                      "'collect' yöntemi kümeyi 'partial_cmp' sırasıyla kurar",
+                                      kind_name(key, own_comparisons->types())));
+    }
+    return {};
+}
+
+void Table::drop_removed() {
+    const auto removed = [](const Pair& pair) { return pair.removed; };
+    if (!in_order_)
+        sorted_ -= std::count_if(pairs_.begin(), pairs_.begin() + std::min(sorted_, pairs_.size()), removed);
+    std::erase_if(pairs_, removed);
+}
+
 void Table::reindex() {
     constexpr size_t MIN_BUCKETS = 8;
-    std::erase_if(pairs_, [](const Pair& pair) { return pair.removed; });
+    drop_removed();
     buckets_.assign(std::bit_ceil(std::max(3 * size_, MIN_BUCKETS)), FREE);
     for (uint32_t position = 0; position < pairs_.size(); ++position)
         link(position);

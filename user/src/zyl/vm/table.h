@@ -47,6 +47,16 @@ public:
     // is put where it belongs when it is read in order, not when it is added, so filling a map costs no shifting.
     Result<void> order();
 
+    // A pair that `collect` gathers into a key-ordered table of a program with its own comparisons, as Rust's
+    // `collect` keeps it: of keys that `==` holds for the last, with its value. Keys that the type's own `cmp` counts
+    // as equal but `==` tells apart, which Rust keeps both of, are a panic that names the type.
+    Result<void> gather(const V& key, V value);
+
+    // Of a key-ordered table that `collect` filled: fails where two neighbours are equal by the type's own `eq` but
+    // not by its `cmp`, which Rust's `collect` would make one key, and of a set where they are not in the order of
+    // `<`, which Rust's sorts what it collects into a set by.
+    Result<void> check_collected(bool is_set);
+
     // The pair with an equal key, or null. The pointer holds until the table is changed.
     Result<Pair*> find(const V& key);
 
@@ -94,6 +104,8 @@ private:
 
     std::optional<Pair*> find_text(const V& key);
     Result<Pair*> find(const V& key, uint32_t hash);
+    Result<Pair*> find_in_order(const V& key);
+    void drop_removed();
     void link(uint32_t position);
     void reindex();
 
@@ -102,6 +114,7 @@ private:
     size_t size_ = 0;
     bool key_ordered_ = false;
     bool in_order_ = true; // of a key-ordered table: no pair was added since `order`
+    size_t sorted_ = 0;    // otherwise: how many pairs at the front are in order
 };
 
 inline Table& V::table() const {

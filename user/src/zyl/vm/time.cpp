@@ -177,7 +177,7 @@ Result<V> divide(const V& span, uint64_t divisor) {
 // `max`, `min` and `clamp` of the `Ord` that durations and instants have.
 Result<V> pick(const Call& call, Order beaten) {
     const V& other = *TRY(time_arg(call, call.self.kind()));
-    return TRY(cmp(call.self, other)) == beaten ? other : call.self;
+    return TRY(cmp(call.self, other, OrderKind::Total)) == beaten ? other : call.self;
 }
 
 Result<V> clamp(const Call& call) {

@@ -604,8 +604,9 @@ inline V size_value(size_t count) {
     return V(static_cast<uint64_t>(count), IntType::Usize);
 }
 
-// In the order of the variants of `Ordering`.
-enum class Order : uint8_t { Less, Equal, Greater };
+// In the order of the variants of `Ordering`, and then Unordered: what the order of `PartialOrd` gives where a type's
+// own `partial_cmp` answers `None`, for the value or for a part that decides it; no comparison but `!=` holds then.
+enum class Order : uint8_t { Less, Equal, Greater, Unordered };
 
 V some(V value);
 V none();

@@ -128,6 +128,10 @@ void Vm::give_up_for_memory() {
 int Vm::run() {
     const uint32_t main = image_.program.main;
     const HeapGuard guard(*this);
+    struct Installed {
+        OwnComparisons* outer;
+        ~Installed() { own_comparisons = outer; }
+    } const installed{std::exchange(own_comparisons, has_own_comparisons_ ? this : nullptr)};
     Result<V> outcome = call(main, {}, {});
     if (outcome && !deref(*outcome).is_variant(code::RESULT, code::ERR))
         return 0;
@@ -177,16 +181,79 @@ Result<std::optional<V>> Vm::own_debug(const V& value) {
     return formatter;
 }
 
-Result<std::optional<Order>> Vm::own_order(const V& left, const V& right) {
+std::optional<uint32_t> Vm::own_comparison(Selector& selector, const V& self) {
+    const auto func = script_method(selector, self);
+    return func && takes(*func, 2) ? func : std::nullopt;
+}
+
+Result<bool> Vm::own_bool(uint32_t func, const V& left, const V& right) {
+    return deref(TRY(call(func, {}, {&left, &right}))).integer() != 0;
+}
+
+// Rust's own comparisons take two values of one type; a value of another is compared as the machine compares it.
+Result<std::optional<bool>> Vm::own_test(code::Operator comparison, const V& left, const V& wrapped_right) {
+    using code::Operator;
     const V& self = deref(left);
-    const auto func = self.has_named_type() ? script_method(partial_cmp_, self) : std::nullopt;
+    const V& right = deref(wrapped_right);
+    if (!self.has_named_type() || right.kind() != self.kind() || right.shape().type() != self.shape().type())
+        return std::nullopt;
+    if (comparison == Operator::Equal || comparison == Operator::NotEqual) {
+        const bool negated = comparison == Operator::NotEqual;
+        if (const auto func = negated ? own_comparison(ne_, self) : std::nullopt)
+            return TRY(own_bool(*func, self, right));
+        if (const auto func = own_comparison(eq_, self))
+            return TRY(own_bool(*func, self, right)) != negated;
+        return std::nullopt;
+    }
+    const size_t test = size_t{std::to_underlying(comparison)} - std::to_underlying(Operator::Less);
+    if (test >= tests_.size())
+        return std::nullopt;
+    if (const auto func = own_comparison(tests_[test], self))
+        return TRY(own_bool(*func, self, right));
+    // `partial_cmp` alone: an answer of `None` holds for none of them.
+    const auto func = own_comparison(partial_cmp_, self);
     if (!func)
         return std::nullopt;
     const V answer = deref(TRY(call(*func, {}, {&self, &right})));
-    if (!answer.is_enum(code::OPTION) || answer.fields().size() != 1 ||
-        !deref(answer.fields()[0]).is_enum(code::ORDERING))
+    if (!answer.is_enum(code::OPTION) || answer.fields().size() != 1)
+        return false;
+    const auto order = static_cast<Order>(deref(answer.fields()[0]).shape().variant());
+    return comparison == Operator::Less          ? order == Order::Less
+           : comparison == Operator::Greater     ? order == Order::Greater
+           : comparison == Operator::LessOrEqual ? order != Order::Greater
+                                                 : order != Order::Less;
+}
+
+Result<std::optional<Order>> Vm::own_order(const V& left, const V& right, OrderKind kind) {
+    const V& self = deref(left);
+    const auto func =
+        self.has_named_type() ? own_comparison(kind == OrderKind::Total ? cmp_ : partial_cmp_, self) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    V answer = deref(TRY(call(*func, {}, {&self, &right})));
+    if (kind == OrderKind::Partial) {
+        if (!answer.is_enum(code::OPTION) || answer.fields().size() != 1)
+            return answer.is_variant(code::OPTION, code::NONE) ? Order::Unordered : Order::Equal;
+        answer = deref(answer.fields()[0]);
+    }
+    if (!answer.is_enum(code::ORDERING))
         return Order::Equal;
-    return static_cast<Order>(deref(answer.fields()[0]).shape().variant());
+    return static_cast<Order>(answer.shape().variant());
+}
+
+Result<void> Vm::check_hashed_key(const V& wrapped_key) {
+    const V& key = deref(wrapped_key);
+    if (!has_own_hash_ || !(key.has_named_type() || key.is(V::List) || key.is(V::Tuple)))
+        return {};
+    if (const auto func = key.has_named_type() ? script_method(hash_, key) : std::nullopt; func && takes(*func, 2))
+        return panic(base::format("'{}' kendi 'hash' yöntemiyle HashMap ya da HashSet anahtarı olamaz: makinenin "
+                                  "özeti onu izleyemez",
+                                  image_.program.types[key.shape().type()].name));
+    const Descent descent;
+    TRY(descent.check());
+    for (const V& part : key.is(V::List) ? key.list().view() : key.fields())
+        TRY(check_hashed_key(part));
+    return {};
 }
 
 std::unexpected<Trap> Vm::wrong_arity(uint32_t func, size_t count, size_t leading) const {

@@ -30,7 +30,7 @@ protected:
 
 // Calls between script functions use no native stack, but a closure that a built-in method calls does. At the full
 // depth that is more than a process starts with, so programs run the machine through `on_large_stack`.
-class Vm {
+class Vm final : public OwnComparisons {
 public:
     static constexpr uint32_t MAX_DEPTH = 300; // nested calls, `main` included
     static constexpr int PANIC_STATUS = 101;
@@ -42,7 +42,7 @@ public:
     int run();
 
     Host& host() const { return host_; }
-    std::span<const code::TypeDef> types() const { return image_.program.types; }
+    std::span<const code::TypeDef> types() const override { return image_.program.types; }
     bool has_copy_values() const { return image_.has_copy_values; }
 
     // The captures of the function value go in front of the arguments.
@@ -59,9 +59,10 @@ public:
     Result<V> user_display(const V& value);
     // What the type's own `impl Debug` writes, as a Str; nothing when it has none.
     Result<std::optional<V>> own_debug(const V& value);
-    // What the type's own `partial_cmp` makes of two of its values; nothing when it has none. An answer that is no
-    // `Some` of an `Ordering` counts as equal.
-    Result<std::optional<Order>> own_order(const V& left, const V& right);
+    // The comparisons that the program's types write themselves, which `eq` and `cmp` ask while `run` runs.
+    Result<std::optional<bool>> own_test(code::Operator comparison, const V& left, const V& right) override;
+    Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) override;
+    Result<void> check_hashed_key(const V& key) override;
     // Whether any type of the program has its own `partial_cmp`.
     bool has_own_orders() const { return has_own_orders_; }
     bool has_own_order(const V& value) {
@@ -112,6 +113,11 @@ private:
     void unwind(const Step& failed);
     [[noreturn]] void give_up_for_memory();
 
+    // The function of a method of the value's own type that takes `self` and one argument, as those of the traits of
+    // comparison do.
+    std::optional<uint32_t> own_comparison(Selector& selector, const V& self);
+    Result<bool> own_bool(uint32_t func, const V& left, const V& right);
+
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
     Result<V> method(Selector& selector, const V& receiver, const Arguments& arguments);
@@ -128,9 +134,25 @@ private:
     std::optional<Place> trapped_at_;
     Selector fmt_{"fmt"};
     Selector debug_fmt_{std::string(code::DEBUG_FMT)};
-    Selector partial_cmp_{"partial_cmp"};
-    bool has_own_orders_ = std::ranges::any_of(
-        image_.program.methods, [](const code::Method& method) { return method.method == "partial_cmp"; });
+    Selector partial_cmp_{"PartialOrd::partial_cmp"};
+    Selector cmp_{"Ord::cmp"};
+    Selector eq_{"PartialEq::eq"};
+    Selector ne_{"PartialEq::ne"};
+    // Of `<`, `>`, `<=` and `>=`, in the order of their operators.
+    std::array<Selector, 4> tests_{Selector{"PartialOrd::lt"}, Selector{"PartialOrd::gt"}, Selector{"PartialOrd::le"},
+                                   Selector{"PartialOrd::ge"}};
+    Selector hash_{"Hash::hash"};
+    bool has_own_orders_ = writes(partial_cmp_.name);
+    bool has_own_hash_ = writes(hash_.name);
+    bool has_own_comparisons_ = std::ranges::any_of(image_.program.methods, [](const code::Method& method) {
+        const size_t split = method.method.find("::");
+        return split != std::string::npos && code::is_comparison_trait(method.method.substr(0, split));
+    });
+
+    bool writes(std::string_view name) const {
+        return std::ranges::any_of(image_.program.methods,
+                                   [&](const code::Method& method) { return method.method == name; });
+    }
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

@@ -1,0 +1,392 @@
+"""How values of a program's own types compare, judged by rustc: each kind of type that writes its own `PartialEq`,
+`PartialOrd` or `Ord` (or derives them over a part that does), through every door that compares: the operators, the
+library's methods, the ordered maps and sets, and the lists, Options and tuples that hold such values. Where the
+machine cannot follow the program (an own `Hash`, an own `cmp` that makes two keys of an ordered set one), it stops
+with a panic that names the type."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import RUNNER, compiled, judged_by_rustc
+
+# Equal where the last digits are, and ordered the other way round.
+REV = """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, Copy)]
+struct Rev(i32);
+impl PartialEq for Rev { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
+impl Eq for Rev {}
+impl PartialOrd for Rev { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for Rev { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+"""
+
+# The types, each with `mk`, which makes a value of it from a number. The numbers that the doors use are chosen so
+# that the own comparisons and the field-by-field ones disagree: 1 and 11 end alike, and a reversed order puts 2
+# before 1.
+TYPES = {
+    "own PartialEq": """
+#[derive(Debug, Clone)]
+struct T(i32);
+impl PartialEq for T { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
+fn mk(n: i32) -> T { T(n) }
+""",
+    "own PartialEq with its own ne": """
+#[derive(Debug, Clone)]
+struct T(i32);
+impl PartialEq for T {
+    fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 }
+    fn ne(&self, o: &Self) -> bool { println!("ne {} {}", self.0, o.0); self.0 % 10 != o.0 % 10 }
+}
+fn mk(n: i32) -> T { T(n) }
+""",
+    "own PartialOrd": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, PartialEq)]
+struct T(i32);
+impl PartialOrd for T {
+    fn partial_cmp(&self, o: &Self) -> Option<Ordering> { (self.0 % 10).partial_cmp(&(o.0 % 10)) }
+}
+fn mk(n: i32) -> T { T(n) }
+""",
+    "own PartialOrd with its own lt": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, PartialEq)]
+struct T(i32);
+impl PartialOrd for T {
+    fn partial_cmp(&self, o: &Self) -> Option<Ordering> { o.0.partial_cmp(&self.0) }
+    fn lt(&self, o: &Self) -> bool { println!("lt {} {}", self.0, o.0); self.0 % 10 > o.0 % 10 }
+}
+fn mk(n: i32) -> T { T(n) }
+""",
+    # `<` is the derived one, field by field; what uses `Ord` goes the other way.
+    "own Ord with derived PartialEq and PartialOrd": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, PartialEq, Eq, PartialOrd)]
+struct T(i32);
+impl Ord for T { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+fn mk(n: i32) -> T { T(n) }
+""",
+    "own Ord and PartialOrd with derived PartialEq": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct T(i32);
+impl PartialOrd for T { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for T { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+fn mk(n: i32) -> T { T(n) }
+""",
+    "all own, Copy": REV + """
+type T = Rev;
+fn mk(n: i32) -> T { Rev(n) }
+""",
+    "derived over a field with its own order": REV + """
+#[derive(Debug, Clone, PartialEq, Eq, PartialOrd, Ord)]
+struct T { pair: (u8, Option<Rev>), tag: [Rev; 1] }
+fn mk(n: i32) -> T { T { pair: (0, Some(Rev(n))), tag: [Rev(-n)] } }
+""",
+    "an enum with its own order": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, Copy)]
+enum T { Low(i32), High(i32) }
+impl PartialEq for T {
+    fn eq(&self, o: &Self) -> bool {
+        match (self, o) { (T::Low(a), T::Low(b)) | (T::High(a), T::High(b)) => a == b, _ => false }
+    }
+}
+impl Eq for T {}
+impl PartialOrd for T { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for T {
+    fn cmp(&self, o: &Self) -> Ordering {
+        match (self, o) {
+            (T::High(a), T::High(b)) | (T::Low(a), T::Low(b)) => b.cmp(a),
+            (T::High(_), T::Low(_)) => Ordering::Less,
+            _ => Ordering::Greater,
+        }
+    }
+}
+fn mk(n: i32) -> T { if n % 2 == 0 { T::High(n) } else { T::Low(n) } }
+""",
+}
+
+# The doors, by the trait that they need.
+EQUALITY = """
+    println!("{} {} {} {}", v[0] == v[1], v[0] != v[1], v[0] == v[2], v[2] != v[4]);
+    println!("{} {} {:?}", v.contains(&mk(31)), v.contains(&mk(9)), v.iter().position(|x| *x == mk(13)));
+    let mut d = v.clone();
+    d.dedup();
+    println!("{:?}", d);
+    println!("{} {} {}", vec![mk(1), mk(2)] == vec![mk(11), mk(12)], Some(mk(1)) == Some(mk(11)), (mk(1), 2) != (mk(11), 2));
+    println!("{} {} {}", [mk(4)] == [mk(14)], v.starts_with(&[mk(11), mk(1)]), Some(mk(3)) == None);
+    if v[0] == v[1] { assert_eq!(v[0], v[1]); } else { assert_ne!(v[0], v[1]); }
+    if mk(2) == mk(12) { assert_eq!(vec![Some(mk(2))], vec![Some(mk(12))]); } else { assert_ne!([Some(mk(2))], [Some(mk(12))]); }
+"""
+ORDER = """
+    println!("{} {} {} {}", v[0] < v[2], v[0] <= v[1], v[2] > v[0], v[1] >= v[2]);
+    println!("{:?} {:?}", v[0].partial_cmp(&v[2]), mk(5).partial_cmp(&mk(15)));
+    println!("{} {} {}", (mk(1), 2) < (mk(2), 1), Some(mk(1)) < Some(mk(2)), vec![mk(1), mk(5)] < vec![mk(2)]);
+    println!("{} {}", [mk(3), mk(1)] > [mk(3), mk(2)], (mk(7), mk(1)) <= (mk(17), mk(2)));
+    let mut s = v.clone();
+    s.sort_by(|a, b| a.partial_cmp(b).unwrap());
+    println!("{:?}", s);
+"""
+TOTAL = """
+    println!("{:?} {:?} {:?} {:?}", cmp::max(mk(1), mk(2)), cmp::min(mk(1), mk(2)), mk(1).max(mk(2)), mk(1).min(mk(2)));
+    println!("{:?} {:?} {:?}", mk(1).cmp(&mk(2)), mk(3).cmp(&mk(3)), Some(mk(1)).cmp(&Some(mk(2))));
+    let (low, high) = if mk(2) <= mk(8) { (mk(2), mk(8)) } else { (mk(8), mk(2)) };
+    println!("{:?} {:?} {:?}", mk(5).clamp(low.clone(), high.clone()), mk(1).clamp(low.clone(), high.clone()), mk(9).clamp(low, high));
+    println!("{:?} {:?}", v.iter().max(), v.iter().min());
+    println!("{:?} {:?}", v.iter().max_by_key(|x| (*x).clone()), v.iter().min_by_key(|x| Some((*x).clone())));
+    let mut t: Vec<(T, i32)> = v.iter().enumerate().map(|(i, x)| (x.clone(), (i as i32 * 5) % 7)).collect();
+    t.sort();
+    println!("{:?} {:?}", t, t.iter().max());
+"""
+# What Rust finds by `Ord` alone, for a type whose `Ord` agrees with its `PartialOrd`: Rust's ordered sets sort
+# what they collect by `<` and then look it up by `cmp`.
+KEYED = """
+    let set: BTreeSet<T> = v.iter().cloned().collect();
+    println!("{:?} {:?} {:?}", set, set.iter().next(), set.contains(&mk(12)));
+    let map: BTreeMap<T, usize> = v.iter().enumerate().map(|(i, x)| (x.clone(), i)).collect();
+    println!("{:?} {:?}", map, map.get(&mk(12)));
+    let mut s = v.clone();
+    s.sort();
+    println!("{:?} {:?} {:?}", s, s.binary_search(&mk(12)), s.binary_search(&mk(4)));
+    let mut inserted = BTreeSet::new();
+    for x in v.iter().rev() {
+        inserted.insert(x.clone());
+    }
+    println!("{:?} {}", inserted, inserted.contains(&mk(3)));
+"""
+
+DOORS = {
+    "own PartialEq": [EQUALITY],
+    "own PartialEq with its own ne": [EQUALITY],
+    "own PartialOrd": [EQUALITY, ORDER],
+    "own PartialOrd with its own lt": [EQUALITY, ORDER],
+    "own Ord with derived PartialEq and PartialOrd": [EQUALITY, ORDER, TOTAL],
+    "own Ord and PartialOrd with derived PartialEq": [EQUALITY, ORDER, TOTAL, KEYED],
+    "all own, Copy": [EQUALITY, ORDER, TOTAL, KEYED],
+    "derived over a field with its own order": [EQUALITY, ORDER, TOTAL, KEYED],
+    "an enum with its own order": [EQUALITY, ORDER, TOTAL, KEYED],
+}
+
+
+def program(kind):
+    return f"""
+#![allow(unused_imports)]
+use std::cmp;
+use std::collections::{{BTreeMap, BTreeSet}};
+{TYPES[kind]}
+fn main() {{
+    let v: Vec<T> = [1, 11, 2, 12, 22, 3, 21].iter().map(|&n| mk(n)).collect();
+    {"".join(DOORS[kind])}
+}}
+"""
+
+
+@pytest.mark.parametrize("kind", TYPES)
+def test_own_comparisons_through_every_door(kind, tmp_path):
+    ours, theirs = judged_by_rustc(program(kind), tmp_path)
+    assert ours == theirs
+
+
+# Programs whose types write no comparison of their own, beside those that do: a derived order, numbers, strings and
+# a program whose only own method of the name is unrelated compare as they always did.
+NEIGHBOURS = {
+    # Of two values that `Ord` counts as equal, `max` gives the second and `min` the first, as `cmp::max` and
+    # `cmp::min` do.
+    "ties of max and min": """
+use std::cmp::{self, Ordering};
+#[derive(Debug, Clone, Copy, PartialEq, Eq)]
+struct M(i32);
+impl PartialOrd for M { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for M { fn cmp(&self, o: &Self) -> Ordering { (self.0 % 10).cmp(&(o.0 % 10)) } }
+fn main() {
+    println!("{:?} {:?} {:?} {:?}", cmp::max(M(3), M(13)), cmp::min(M(3), M(13)), M(3).max(M(13)), M(3).min(M(13)));
+    let v = [M(5), M(15), M(2), M(25), M(12)];
+    println!("{:?} {:?} {:?} {:?}", v.iter().max(), v.iter().min(), v.iter().max_by_key(|m| **m), v.iter().min_by_key(|m| **m));
+    println!("{:?} {:?}", M(4).clamp(M(14), M(19)), M(30).clamp(M(11), M(19)));
+}
+""",
+    "derived orders and plain values": """
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, Copy, PartialEq, Eq, PartialOrd, Ord, Hash)]
+enum Suit { Clubs, Hearts(u8) }
+fn main() {
+    let v = vec![Suit::Hearts(3), Suit::Clubs, Suit::Hearts(1)];
+    println!("{:?} {:?} {:?}", v.iter().max(), Suit::Clubs.max(Suit::Hearts(0)), Suit::Hearts(2).cmp(&Suit::Hearts(9)));
+    println!("{} {}", Suit::Clubs < Suit::Hearts(0), (1, "b") < (1, "c"));
+    println!("{:?}", v.iter().cloned().collect::<BTreeSet<_>>());
+    let s: std::collections::HashSet<Suit> = v.iter().cloned().collect();
+    println!("{} {}", s.len(), s.contains(&Suit::Hearts(1)));
+    println!("{:?} {:?}", std::cmp::max("kiraz", "elma"), [3, 1, 2].iter().min());
+}
+""",
+    # Only the methods of the traits compare: not one that merely shares a name, and a trait named by its path is one.
+    "methods that share a name": """
+#[derive(Debug, Clone, Copy, PartialEq, PartialOrd)]
+struct P(i32);
+impl P {
+    fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 }
+    fn cmp(&self, o: &Self) -> std::cmp::Ordering { o.0.cmp(&self.0) }
+}
+#[derive(Debug, PartialEq)]
+struct Q(i32);
+impl std::cmp::PartialOrd for Q {
+    fn partial_cmp(&self, o: &Self) -> Option<std::cmp::Ordering> { o.0.partial_cmp(&self.0) }
+}
+fn main() {
+    println!("{} {} {} {:?} {:?}", P(1) == P(11), P(1).eq(&P(11)), P(1) < P(2), P(1).cmp(&P(2)), vec![P(1)] == vec![P(11)]);
+    println!("{} {:?}", Q(1) < Q(2), [Q(3), Q(4)] < [Q(3), Q(5)]);
+}
+""",
+    # An own `partial_cmp` that answers `None` leaves the value, and whatever it decides the order of, unordered.
+    "an own partial_cmp without an answer": """
+use std::cmp::Ordering;
+#[derive(Debug, Clone, Copy, PartialEq)]
+struct Half(i32);
+impl PartialOrd for Half {
+    fn partial_cmp(&self, o: &Self) -> Option<Ordering> { if self.0 < 0 || o.0 < 0 { None } else { self.0.partial_cmp(&o.0) } }
+}
+#[derive(Debug, Clone, Copy, PartialEq, PartialOrd)]
+struct Pair { a: Half, b: i32 }
+fn main() {
+    let (x, y) = (Pair { a: Half(-1), b: 1 }, Pair { a: Half(-1), b: 2 });
+    println!("{} {} {} {} {:?}", x < y, x <= y, x >= y, x > y, x.partial_cmp(&y));
+    println!("{} {} {:?}", Half(-1) <= Half(-1), (Half(1), 2) <= (Half(-1), 3), Some(Half(-2)).partial_cmp(&Some(Half(1))));
+    println!("{} {:?}", [Half(1), Half(-1)] >= [Half(1), Half(2)], vec![Half(0)].partial_cmp(&vec![Half(-3)]));
+}
+""",
+    # The ordered kinds find a key by `cmp`: one that counts two different keys as equal keeps the first key and the
+    # last value, and finds it by either; `collect` keeps the last of keys that `==` holds for.
+    "ordered keys found by their own cmp": """
+use std::cmp::Ordering;
+use std::collections::{BTreeMap, BTreeSet};
+#[derive(Debug, Clone)]
+struct Job { rank: u8, name: &'static str }
+impl PartialEq for Job { fn eq(&self, o: &Self) -> bool { self.rank == o.rank } }
+impl Eq for Job {}
+impl PartialOrd for Job { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for Job { fn cmp(&self, o: &Self) -> Ordering { o.rank.cmp(&self.rank) } }
+fn job(rank: u8, name: &'static str) -> Job { Job { rank, name } }
+fn main() {
+    let mut m = BTreeMap::new();
+    for (i, j) in [job(1, "a"), job(3, "b"), job(1, "c"), job(2, "d"), job(3, "e")].into_iter().enumerate() {
+        println!("{:?}", m.insert(j, i));
+    }
+    println!("{:?} {:?} {:?}", m, m.get(&job(3, "x")), m.contains_key(&job(4, "y")));
+    println!("{:?} {:?}", m.remove(&job(1, "z")), m);
+    let mut s = BTreeSet::new();
+    println!("{} {} {}", s.insert(job(5, "f")), s.insert(job(5, "g")), s.insert(job(6, "h")));
+    println!("{:?} {}", s, s.contains(&job(6, "i")));
+    let c: BTreeSet<Job> = [job(1, "a"), job(2, "b"), job(1, "c")].into_iter().collect();
+    let d: BTreeMap<Job, i32> = [(job(1, "a"), 1), (job(2, "b"), 2), (job(1, "c"), 3)].into_iter().collect();
+    println!("{:?} {:?}", c, d);
+}
+""",
+    # An own `eq` that never holds keeps a value apart from itself in a hashed set, as Rust's does.
+    "hashed keys with an own eq": """
+use std::collections::{HashMap, HashSet};
+#[derive(Debug, Clone, Hash)]
+struct Never(i32);
+impl PartialEq for Never { fn eq(&self, _: &Self) -> bool { false } }
+impl Eq for Never {}
+fn main() {
+    let mut s = HashSet::new();
+    s.insert(Never(1));
+    s.insert(Never(1));
+    println!("{} {}", s.len(), s.contains(&Never(1)));
+    let mut m: HashMap<(Never, u8), i32> = HashMap::new();
+    m.insert((Never(2), 0), 1);
+    m.insert((Never(2), 0), 2);
+    println!("{} {:?}", m.len(), m.get(&(Never(2), 0)));
+}
+""",
+}
+
+
+@pytest.mark.parametrize("name", NEIGHBOURS)
+def test_neighbours(name, tmp_path):
+    ours, theirs = judged_by_rustc(NEIGHBOURS[name], tmp_path)
+    assert ours == theirs
+
+
+# Where the machine cannot do what Rust does, what it prints before stops at the door, and the panic names the type.
+REFUSED = {
+    "an own Hash in a HashSet": ("'Odd' kendi 'hash' yöntemiyle", """
+use std::collections::HashSet;
+use std::hash::{Hash, Hasher};
+#[derive(Debug, PartialEq, Eq)]
+struct Odd(i32);
+impl Hash for Odd { fn hash<H: Hasher>(&self, h: &mut H) { (self.0 % 2).hash(h); } }
+fn main() {
+    println!("before");
+    let mut s = HashSet::new();
+    s.insert(Odd(1));
+    println!("{}", s.len());
+}
+"""),
+    "an own Hash inside a HashMap's key": ("'Odd' kendi 'hash' yöntemiyle", """
+use std::collections::HashMap;
+use std::hash::{Hash, Hasher};
+#[derive(Debug, PartialEq, Eq)]
+struct Odd(i32);
+impl Hash for Odd { fn hash<H: Hasher>(&self, h: &mut H) { (self.0 % 2).hash(h); } }
+fn main() {
+    println!("before");
+    let mut m = HashMap::new();
+    m.insert(vec![(Odd(1), 2)], 3);
+    println!("{}", m.len());
+}
+"""),
+    "an own cmp that makes two keys one": ("'Tens' türünün kendi 'cmp'", """
+use std::cmp::Ordering;
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct Tens(i32);
+impl PartialOrd for Tens { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for Tens { fn cmp(&self, o: &Self) -> Ordering { (self.0 / 10).cmp(&(o.0 / 10)) } }
+fn main() {
+    println!("before");
+    let s: BTreeSet<Tens> = [Tens(1), Tens(25), Tens(2)].into_iter().collect();
+    println!("{:?}", s);
+}
+"""),
+    # Rust's `collect` into an ordered set or map sorts what it gathers, merges neighbours that `==` holds for and
+    # builds the set in the order of `<`: where the type's own `eq` or `partial_cmp` disagrees with its `cmp`, the
+    # machine would keep another set.
+    "an own eq that merges collected keys": ("'E' türünün kendi 'eq' yöntemi", """
+use std::cmp::Ordering;
+use std::collections::BTreeMap;
+#[derive(Debug, Clone)]
+struct E(i32);
+impl PartialEq for E { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
+impl Eq for E {}
+impl PartialOrd for E { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for E { fn cmp(&self, o: &Self) -> Ordering { self.0.cmp(&o.0) } }
+fn main() {
+    println!("before");
+    let m: BTreeMap<E, u8> = [(E(11), 1), (E(1), 2), (E(25), 3)].into_iter().collect();
+    println!("{:?}", m);
+}
+"""),
+    "an Ord that disagrees with PartialOrd in a collected set": ("'D' türünün 'cmp' ve 'partial_cmp'", """
+use std::cmp::Ordering;
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, PartialEq, Eq, PartialOrd)]
+struct D(i32);
+impl Ord for D { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+fn main() {
+    println!("before");
+    let s: BTreeSet<D> = [D(1), D(2)].into_iter().collect();
+    println!("{:?}", s);
+}
+"""),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_the_machine_cannot_follow_stops(name, tmp_path):
+    message, source = REFUSED[name]
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert (ran.returncode, ran.stdout) == (101, "before\n")
+    assert message in ran.stderr

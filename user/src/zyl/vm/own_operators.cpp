@@ -111,18 +111,18 @@ Result<std::optional<V>> Vm::own_operator(const Step& step, const V& left, const
     // `a += b` changes `a` in place through `add_assign`, and gives it back to be stored where it was read. rustc
     // does not make it `a = a + b` for a type without `AddAssign`, so neither does this.
     if (step.index == code::COMPOUND && self.has_named_type()) {
-        if (const auto func = operator_method(own_.assigning[at], self)) {
+        if (const auto func = operator_method(own_->assigning[at], self)) {
             const V other = TRY(copy_of(right));
             TRY(call(*func, {}, {&self, &other}));
             return self;
         }
-        if (!operator_method(own_.plain[at], self))
+        if (!operator_method(own_->plain[at], self))
             return std::nullopt;
         return panic(base::format("'{}=' işleci {} türünde '{}Assign' ister: yalnızca '{}' var", symbol_of(step.op),
                                   kind_name(self, types()), OWN_OPERATORS[at].trait, OWN_OPERATORS[at].trait));
     }
 
-    const auto func = operator_method(own_.plain[at], self);
+    const auto func = operator_method(own_->plain[at], self);
     if (!func)
         return std::nullopt;
     // Each side is the method's by value: of a `Copy` type a copy, which the method may change or give back.
@@ -135,7 +135,7 @@ Result<std::optional<V>> Vm::own_unary(Action action, const V& operand) {
     const V& self = deref(operand);
     if (!self.has_named_type())
         return std::nullopt;
-    const auto func = script_method(action == Action::Neg ? own_.negate : own_.invert, self);
+    const auto func = script_method(action == Action::Neg ? own_->negate : own_->invert, self);
     if (!func)
         return std::nullopt;
     const V copy = TRY(copy_of(self));
@@ -147,7 +147,7 @@ Result<std::optional<V>> Vm::own_index(const V& container, const V& position) {
     const V& self = deref(container);
     if (!self.has_named_type())
         return std::nullopt;
-    const auto func = script_method(own_.index, self);
+    const auto func = script_method(own_->index, self);
     if (!func)
         return std::nullopt;
     return deref(TRY(call(*func, {}, {&self, &position})));
@@ -155,7 +155,7 @@ Result<std::optional<V>> Vm::own_index(const V& container, const V& position) {
 
 Result<bool> Vm::own_set_index(const V& container, const V& position, const V& value) {
     const V& self = deref(container);
-    const auto func = script_method(own_.index_mut, self);
+    const auto func = script_method(own_->index_mut, self);
     if (!func)
         return false;
     const V place = TRY(call(*func, {}, {&self, &position}));

@@ -151,7 +151,7 @@ private:
     Selector fmt_{"fmt"};
     Selector debug_fmt_{std::string(code::DEBUG_FMT)};
     Selector partial_cmp_{"partial_cmp"};
-    OwnOperators own_;
+    std::unique_ptr<OwnOperators> own_ = std::make_unique<OwnOperators>(); // off the machine's hot lines
     bool has_own_orders_ = std::ranges::any_of(
         image_.program.methods, [](const code::Method& method) { return method.method == "partial_cmp"; });
 };

@@ -98,6 +98,26 @@ impl Index<usize> for Points { type Output = V2; fn index(&self, i: usize) -> &V
 
 struct Body { pos: V2, vel: V2 }
 
+#[derive(Debug, Clone, Copy, PartialEq)]
+struct W<T> { v: T }
+impl<T: Add<Output = T>> Add for W<T> { type Output = W<T>; fn add(self, o: W<T>) -> W<T> { W { v: self.v + o.v } } }
+
+#[derive(Debug, Clone, Copy, PartialEq)]
+enum Side { Left, Right }
+impl Not for Side { type Output = Side; fn not(self) -> Side { if self == Side::Left { Side::Right } else { Side::Left } } }
+
+#[derive(Debug, Clone, Copy)]
+struct C { re: f64, im: f64 }
+impl Add for C { type Output = C; fn add(self, o: C) -> C { C { re: self.re + o.re, im: self.im + o.im } } }
+impl Mul for C {
+    type Output = C;
+    fn mul(self, o: C) -> C { C { re: self.re * o.re - self.im * o.im, im: self.re * o.im + self.im * o.re } }
+}
+impl Neg for C { type Output = C; fn neg(self) -> C { C { re: -self.re, im: -self.im } } }
+impl Sub for C { type Output = C; fn sub(self, o: C) -> C { self + -o } }
+// Beside `impl Mul<V2> for i32`: the 2 of `2 * c` is the u8 that takes a C.
+impl Mul<C> for u8 { type Output = C; fn mul(self, o: C) -> C { C { re: self as f64 * o.re, im: self as f64 * o.im } } }
+
 fn total<T: Add<Output = T> + Copy>(items: &[T], zero: T) -> T { items.iter().fold(zero, |acc, &x| acc + x) }
 fn scaled<T: Mul<i32, Output = T>>(x: T, k: i32) -> T { x * k }
 fn flipped<T: Neg<Output = T> + Sub<Output = T> + Copy>(a: T, b: T) -> T { -a - b }
@@ -144,6 +164,11 @@ CASES = {
                                           "let mut w = u;\nw = w + 1;\nprintln!(\"{:?} {:?} {:?} {:?}\", s, t, u, w);",
     "overflow inside the method panics as Rust's":
         "let a = V2 { x: i32::MAX, y: 0 };\nprintln!(\"start\");\nprintln!(\"{:?}\", a + V2 { x: n as i32, y: 0 });",
+    "a generic struct, an enum and complex numbers":
+        "println!(\"{:?} {:?} {:?}\", W { v: 1.5 } + W { v: 2.0 }, W { v: 200u8 } + W { v: 50 + n as u8 }, "
+        "!!Side::Right);\nlet mut z = C { re: 0.0, im: 0.0 };\nlet c = C { re: -0.5, im: 0.5 * n as f64 };\n"
+        "for _ in 0..10 { z = z * z + c; }\nlet k: u8 = 3;\nprintln!(\"{:?} {:?} {:?} {:?}\", z, z - c, k * c, 2 * c);",
+    "overflow inside a generic impl": "let a = W { v: 200u8 };\nprintln!(\"{:?}\", a + W { v: 55 + n as u8 });",
     "Index by a tuple and by a position":
         "let g = Grid { w: 3, cells: (0..6).map(|i| i * 10 + n as i32).collect() };\n"
         "let p = Points { v: vec![V2 { x: 1, y: 2 }, V2 { x: 3, y: 4 }] };\nlet mut q = p[1];\nq.x = 100;\n"

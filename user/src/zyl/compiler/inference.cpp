@@ -2498,10 +2498,17 @@ private:
             return std::nullopt;
         const std::string_view typed = left.kind == Term::Known ? left.type : classes_[find(left.var)].type;
         const bool real = typed == "f32" || typed == "f64" || (left.kind == Term::Var && classes_[find(left.var)].real);
+        const std::string_view taken = classes_[find(right.var)].name;
+        const auto takes_right = [&](uint32_t function) {
+            const auto parameters = compiler_.parameter_types.find(function);
+            return parameters != compiler_.parameter_types.end() && parameters->second.size() == 2 &&
+                   parameters->second[1] && parameters->second[1]->name() == taken;
+        };
         for (const std::string_view type :
              {"i32", "i8", "i16", "i64", "i128", "isize", "u8", "u16", "u32", "u64", "u128", "usize", "f64", "f32"}) {
             const auto function = compiler_.fns.find(base::format("{}::{}", type, method));
-            if (function == compiler_.fns.end() || real == is_integer(type) || (!typed.empty() && typed != type))
+            if (function == compiler_.fns.end() || real == is_integer(type) || (!typed.empty() && typed != type) ||
+                !takes_right(function->second))
                 continue;
             unify(left, known(type));
             return own_function(function->second, type, left, argument);

@@ -53,27 +53,29 @@ Vm::OwnOperators::OwnOperators() {
     }
 }
 
-// A number's impls are found by the name of its type. An untyped one is of whichever type has the impl, as rustc
-// infers a literal's type from the one impl that takes it, an `i32` or an `f64` first.
+// A number's impls are found by the name of its type, which inference gives a literal from the impl that takes the
+// right side, as rustc does. One left untyped is of the one type of its kind that has such a method; of two or more
+// it takes none, for which of them rustc would pick depends on the right side's type.
 std::optional<uint32_t> Vm::number_method(const V& number, std::string_view name) const {
     std::string_view typed;
     if (number.is_integer() && !number.is_inferred_int())
         typed = int_type_name(number.int_type());
     else if (number.is_float() && number.float_type() != FloatType::Inferred)
         typed = number.float_type() == FloatType::F32 ? "f32" : "f64";
-    const std::string_view preferred = !typed.empty() ? typed : number.is_float() ? "f64" : "i32";
 
     std::optional<uint32_t> found;
+    size_t count = 0;
     for (const code::Method& method : image_.program.methods) {
         if (method.method != name)
             continue;
-        if (method.type == preferred)
+        if (!typed.empty() && method.type == typed)
             return method.func;
-        const bool of_kind = number.is_float() ? method.type == "f32" : int_type_named(method.type).has_value();
-        if (typed.empty() && of_kind && !found)
+        const bool of_kind =
+            number.is_float() ? method.type == "f32" || method.type == "f64" : int_type_named(method.type).has_value();
+        if (typed.empty() && of_kind && count++ == 0)
             found = method.func;
     }
-    return found;
+    return count == 1 ? found : std::nullopt;
 }
 
 std::optional<uint32_t> Vm::operator_method(Selector& selector, const V& self) {

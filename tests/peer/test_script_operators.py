@@ -97,6 +97,8 @@ struct Points { v: Vec<V2> }
 impl Index<usize> for Points { type Output = V2; fn index(&self, i: usize) -> &V2 { &self.v[i] } }
 
 struct Body { pos: V2, vel: V2 }
+impl Body { fn step(&mut self) { self.pos += self.vel; } }
+fn push(v: &mut V2, by: V2) { *v += by; }
 
 #[derive(Debug, Clone, Copy, PartialEq)]
 struct W<T> { v: T }
@@ -151,6 +153,12 @@ CASES = {
         "for _ in 0..3 { b.pos += b.vel; }\nlet mut v = vec![F(1.0), F(2.0)];\nv[1] *= F(5.0);\nv[0] /= 4.0;\n"
         "let mut g = V2 { x: 7, y: 7 };\n{ let r = &mut g; *r -= V2 { x: 1, y: 2 }; *r *= 2; }\n"
         "println!(\"{:?} {:?} {:?}\", b.pos, v, g);",
+    "compound through a RefCell, a method's &mut self and a &mut parameter":
+        "let c = std::cell::RefCell::new(V2 { x: 1, y: 1 });\n*c.borrow_mut() += V2 { x: 5, y: n as i32 };\n"
+        "let r = std::rc::Rc::new(std::cell::RefCell::new(Bits(1)));\nlet r2 = std::rc::Rc::clone(&r);\n"
+        "*r2.borrow_mut() <<= 3;\nlet mut b = Body { pos: V2 { x: 0, y: 0 }, vel: V2 { x: 3, y: -1 } };\n"
+        "b.step();\nb.step();\nlet mut v = V2 { x: 1, y: 2 };\npush(&mut v, V2 { x: 4, y: 4 });\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", c.borrow(), r.borrow(), b.pos, v);",
     "inside closures": "let v = vec![V2 { x: 1, y: 2 }, V2 { x: 3, y: 4 }, V2 { x: -5, y: n as i32 }];\n"
                        "let sum = v.iter().fold(V2 { x: 0, y: 0 }, |acc, &p| acc + p);\n"
                        "let lengths: i32 = v.iter().map(|&p| (p * 2 - p).x).sum();\n"

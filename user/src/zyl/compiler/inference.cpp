@@ -2482,20 +2482,21 @@ private:
             {"+", "add"},    {"-", "sub"},   {"*", "mul"},    {"/", "div"},  {"%", "rem"},
             {"&", "bitand"}, {"|", "bitor"}, {"^", "bitxor"}, {"<<", "shl"}, {">>", "shr"},
         };
+        const bool own_left = shape_of(left) == Shape::Record;
+        if (!own_left && (assigning || shape_of(right) != Shape::Record || !is_number(left)))
+            return std::nullopt;
         const auto found = std::ranges::find(METHODS, symbol, &std::pair<std::string_view, std::string_view>::first);
         if (found == std::end(METHODS))
             return std::nullopt;
         const std::string method = base::format("{}{}", found->second, assigning ? "_assign" : "");
         const auto argument = [&] { return std::vector{right}; };
-        if (shape_of(left) == Shape::Record) {
+        if (own_left) {
             const std::string_view record = classes_[find(left.var)].name;
             const auto function = compiler_.fns.find(base::format("{}::{}", record, method));
             if (record.empty() || compiler_.traits.contains(record) || function == compiler_.fns.end())
                 return std::nullopt;
             return own_function(function->second, record, left, argument);
         }
-        if (assigning || shape_of(right) != Shape::Record || !is_number(left))
-            return std::nullopt;
         const std::string_view typed = left.kind == Term::Known ? left.type : classes_[find(left.var)].type;
         const bool real = typed == "f32" || typed == "f64" || (left.kind == Term::Var && classes_[find(left.var)].real);
         const std::string_view taken = classes_[find(right.var)].name;

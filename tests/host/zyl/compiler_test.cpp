@@ -32,13 +32,13 @@ TEST(Compiler, EmitsTheFixedCode) {
         {"loop { break 5; }", "Unit, Store 1, Const, Store 1, Jump 10, Unit, Pop, Unit, Pop, Jump 2, Load 1, Return"},
         {"for i in 0..3 { x += i; }",
          "Const, Const 1, MakeRange 6, IterStart, Store 1, Unit, Store 2, Load 1 1, IterNext 21, Store 3, Load 3, "
-         "Store 4, Load, Load 4, Binary, Store, Unit, Pop, Unit, Pop, Jump 7, Unit, Return"},
+         "Store 4, Load, Load 4, Binary 0 1, Store, Unit, Pop, Unit, Pop, Jump 7, Unit, Return"},
         {"if let Some(y) = x { y }", "Load, Store 1, Load 1, IsVariant 0 1, JumpIfNot 12, Load 1, Unpack 1, Store 2, "
                                      "Load 2, Store 3, Load 3, Jump 13, Unit, Return"},
         {"x[0] += 1", "Load 0 1, Const, Cast 1, Store 1, Store 2, Load 2 1, Load 1, Load 2 1, Load 1, Index, Const 2, "
-                      "Binary, SetIndex, Unit, Return"},
+                      "Binary 0 1, SetIndex, Unit, Return"},
         {"let r = &mut x; *r -= 1",
-         "BoxLocal, LoadRef, Store 1, Load 1 1, Dup, Deref, Const, Binary 1, StoreRef, Unit, Return"},
+         "BoxLocal, LoadRef, Store 1, Load 1 1, Dup, Deref, Const, Binary 1 1, StoreRef, Unit, Return"},
         {"x.a[0].push('a') && x.a",
          "Load 0 1, GetField 0 1, Const 1, Cast 2, Index 1, Const 3, Cast 4, CallMethod 5 1, "
          "Dup, JumpIfNot 13, Pop, Load 0 1, GetField, Return"},

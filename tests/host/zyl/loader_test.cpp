@@ -105,9 +105,10 @@ TEST(Loader, RunsOddButLegalCode) {
 }
 
 TEST(Loader, RefusesWhatCouldReachOutsideATable) {
-    const Ins cases[] = {{Const, 4},       {Load, 1},          {BoxLocal, 1},         {Call, 1},
-                         {MakeClosure, 1}, {Binary, 18},       {GetField, 4},         {MakeStruct, 0},
-                         {MakeEnum, 3},    {MakeEnum, 0, 256}, {MakeEnum, 0, 2 << 8}, {Unpack, UINT32_MAX}};
+    const Ins cases[] = {{Const, 4},          {Load, 1},     {BoxLocal, 1},      {Call, 1},
+                         {MakeClosure, 1},    {Binary, 18},  {Binary, 0, 2},     {GetField, 4},
+                         {MakeStruct, 0},     {MakeEnum, 3}, {MakeEnum, 0, 256}, {MakeEnum, 0, 2 << 8},
+                         {Unpack, UINT32_MAX}};
     for (const Ins& ins : cases)
         EXPECT_EQ(run_code({ins}), "refused") << static_cast<int>(ins.op);
 

@@ -30,7 +30,7 @@ enum class Op : uint8_t {
     StoreRef,    // reference value →
     Pop,         // value →
     Dup,         // value → value value
-    Binary,      // Operator: left right → result
+    Binary,      // Operator, COMPOUND or 0: left right → result
     Neg,         // value → result
     Not,         // value → result
     Jump,        // target
@@ -90,6 +90,9 @@ enum class Operator : uint8_t {
 
 constexpr std::array<std::string_view, 18> OPERATOR_SYMBOLS = {"+",  "-",  "*", "/", "%", "==", "!=", "<",  ">",
                                                                "<=", ">=", "&", "|", "^", "<<", ">>", "&&", "||"};
+
+// Of a Binary: the operator of `a += b`, which a type of the program's own answers with its `add_assign`.
+constexpr uint32_t COMPOUND = 1;
 
 // A plain read copies a value of a `Copy` type; a read of a place shares it, so that it can be changed where it lives.
 constexpr uint32_t COPY = 0;

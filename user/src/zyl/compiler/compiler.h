@@ -374,7 +374,7 @@ private:
     // expressions.cpp: the code of every expression leaves exactly one value on the stack
     Outcome<void> deeper(base::FunctionRef<Outcome<void>()> compile_node);
     Outcome<void> expr(const Expr& expr);
-    void bin(std::string_view symbol);
+    void bin(std::string_view symbol, uint32_t compound = 0);
     Outcome<void> assignment(const Expr::Assign& assign);
     Outcome<void> assign_local(const Expr::Assign& assign, const std::string& name);
     Outcome<void> assign_parts(const Expr& places, const Expr& value);

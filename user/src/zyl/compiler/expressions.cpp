@@ -280,8 +280,8 @@ Outcome<void> Compiler::node(const Expr::Unary& unary) {
     return {};
 }
 
-void Compiler::bin(std::string_view symbol) {
-    emit(Op::Binary, std::ranges::find(code::OPERATOR_SYMBOLS, symbol) - code::OPERATOR_SYMBOLS.begin());
+void Compiler::bin(std::string_view symbol, uint32_t compound) {
+    emit(Op::Binary, std::ranges::find(code::OPERATOR_SYMBOLS, symbol) - code::OPERATOR_SYMBOLS.begin(), compound);
 }
 
 Outcome<void> Compiler::node(const Expr::Binary& binary) {
@@ -348,7 +348,7 @@ Outcome<void> Compiler::assignment(const Expr::Assign& assign) {
 Outcome<void> Compiler::assigned_value(const Expr::Assign& assign) {
     TRY(expr(*assign.value));
     if (is_compound(assign))
-        bin(assign.op.substr(0, assign.op.size() - 1));
+        bin(assign.op.substr(0, assign.op.size() - 1), code::COMPOUND);
     return {};
 }
 

@@ -1313,6 +1313,13 @@ private:
         std::vector<Term> arguments;
         for (const Expr& each : args)
             arguments.push_back(value(each));
+        return signature_of(arguments, parameters, result, generic_names, self_name, impl, receiver, trait);
+    }
+
+    // As `signature`, for arguments whose terms are known: an operator's operands.
+    Term signature_of(std::span<const Term> arguments, std::span<const Type* const> parameters, const Type* result,
+                      const std::vector<std::string>* generic_names, std::string_view self_name,
+                      const Compiler::GenericImpl* impl, std::optional<Term> receiver, const OfTrait* trait) {
         std::map<std::string_view, Term> generics;
         if (generic_names) {
             for (const std::string& name : *generic_names)
@@ -1850,22 +1857,34 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
-        const auto parameters = compiler_.parameter_types.find(function->second);
-        const auto result = compiler_.result_types.find(function->second);
-        const auto generics = compiler_.generic_parameters.find(function->second);
+        return own_function(function->second, record, receiver, [&] {
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            return arguments;
+        });
+    }
+
+    // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
+    // which are followed once the receiver's parameters are known.
+    Term own_function(uint32_t function, std::string_view record, Term receiver,
+                      base::FunctionRef<std::vector<Term>()> arguments) {
+        const auto parameters = compiler_.parameter_types.find(function);
+        const auto result = compiler_.result_types.find(function);
+        const auto generics = compiler_.generic_parameters.find(function);
         // The first parameter is `self`'s, which declares none.
         std::span<const Type* const> declared;
         if (parameters != compiler_.parameter_types.end() && !parameters->second.empty())
             declared = std::span(parameters->second).subspan(1);
         // A generic value's parameters are those of the impl's type; where that is not known, they are not followed.
-        const auto impl = compiler_.generic_impls.find(function->second);
+        const auto impl = compiler_.generic_impls.find(function);
         const bool generic = parameters_of(record) != nullptr;
         if (generic && impl != compiler_.generic_impls.end())
             bind_callables(receiver, record, impl->second);
-        return signature(call.args, declared, result == compiler_.result_types.end() ? nullptr : result->second,
-                         generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
-                         impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
-                         generic ? std::optional(receiver) : std::nullopt);
+        return signature_of(arguments(), declared, result == compiler_.result_types.end() ? nullptr : result->second,
+                            generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
+                            impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
+                            generic ? std::optional(receiver) : std::nullopt, nullptr);
     }
 
     // A method of an impl whose type parameter an `Fn(..) -> R` bounds (`impl<F: Fn(u64) -> u64> Counter<F>`) is
@@ -2521,9 +2540,54 @@ private:
             mark_places_within(find(each), seen);
     }
 
+    // `a + b` of a value of the program's own type is its `add`, and `a += b` its `add_assign`: the right side takes
+    // the method's parameter type (`impl Mul<i32> for V2` makes the 2 of `v * 2` an i32), and the operator gives
+    // its result. A number on the left is of the type whose impl takes the right (`impl Mul<V2> for f64`).
+    std::optional<Term> own_operator(std::string_view symbol, Term left, Term right, bool assigning) {
+        constexpr std::pair<std::string_view, std::string_view> METHODS[] = {
+            {"+", "add"},    {"-", "sub"},   {"*", "mul"},    {"/", "div"},  {"%", "rem"},
+            {"&", "bitand"}, {"|", "bitor"}, {"^", "bitxor"}, {"<<", "shl"}, {">>", "shr"},
+        };
+        const bool own_left = shape_of(left) == Shape::Record;
+        if (!own_left && (assigning || shape_of(right) != Shape::Record || !is_number(left)))
+            return std::nullopt;
+        const auto found = std::ranges::find(METHODS, symbol, &std::pair<std::string_view, std::string_view>::first);
+        if (found == std::end(METHODS))
+            return std::nullopt;
+        const std::string method = base::format("{}{}", found->second, assigning ? "_assign" : "");
+        const auto argument = [&] { return std::vector{right}; };
+        if (own_left) {
+            const std::string_view record = classes_[find(left.var)].name;
+            const auto function = compiler_.fns.find(base::format("{}::{}", record, method));
+            if (record.empty() || compiler_.traits.contains(record) || function == compiler_.fns.end())
+                return std::nullopt;
+            return own_function(function->second, record, left, argument);
+        }
+        const std::string_view typed = left.kind == Term::Known ? left.type : classes_[find(left.var)].type;
+        const bool real = typed == "f32" || typed == "f64" || (left.kind == Term::Var && classes_[find(left.var)].real);
+        const std::string_view taken = classes_[find(right.var)].name;
+        const auto takes_right = [&](uint32_t function) {
+            const auto parameters = compiler_.parameter_types.find(function);
+            return parameters != compiler_.parameter_types.end() && parameters->second.size() == 2 &&
+                   parameters->second[1] && parameters->second[1]->name() == taken;
+        };
+        for (const std::string_view type :
+             {"i32", "i8", "i16", "i64", "i128", "isize", "u8", "u16", "u32", "u64", "u128", "usize", "f64", "f32"}) {
+            const auto function = compiler_.fns.find(base::format("{}::{}", type, method));
+            if (function == compiler_.fns.end() || real == is_integer(type) || (!typed.empty() && typed != type) ||
+                !takes_right(function->second))
+                continue;
+            unify(left, known(type));
+            return own_function(function->second, type, left, argument);
+        }
+        return std::nullopt;
+    }
+
     Term of(const Expr::Binary& binary) {
         const Term left = value(*binary.lhs);
         const Term right = value(*binary.rhs);
+        if (const auto own = own_operator(binary.op, left, right, false))
+            return *own;
         if (binary.op == "<<" || binary.op == ">>")
             return left;
         // A Duration times or divided by an integer, which is a u32: the only one that the library's takes. An
@@ -2546,6 +2610,8 @@ private:
     Term of(const Expr::Assign& assign) {
         const Term target = value(*assign.target);
         const Term assigned = value(*assign.value);
+        if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
+            return NOTHING;
         if (assign.op == "<<=" || assign.op == ">>=")
             return NOTHING;
         if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())

@@ -90,7 +90,8 @@ struct Step {
     Operand result = 0;
     Operand left = FIRST_CONSTANT;
     Operand right = FIRST_CONSTANT;
-    uint32_t index = 0;    // of a step, function, selector, template or constant; the flags of Print
+    uint32_t index = 0;    // of a step, function, selector, template or constant; the flags of Print; an
+                           // operator's COMPOUND
     uint32_t position = 0; // where a list of operands begins in `Image::operands`
     uint32_t count = 0;    // and its length
     V::Shape shape;

@@ -547,9 +547,10 @@ private:
         emit({.action = Action::Swap, .result = home(depth_ - 1), .left = home(depth_ - 2)});
     }
 
-    void binary(Operator op) {
+    void binary(Operator op, uint32_t compound) {
         Step step = on_two(op <= Operator::Remainder ? action_for(op, Operator::Add, Action::Add) : Action::Binary);
         step.op = op;
+        step.index = compound;
         const Ins* test = !is_comparison(op)     ? nullptr
                           : upcoming(Op::JumpIf) ? absorb(Op::JumpIf)
                                                  : absorb(Op::JumpIfNot);
@@ -674,7 +675,7 @@ private:
         case Op::Dup: return duplicate();
         case Op::Swap: return swap();
 
-        case Op::Binary: return binary(static_cast<Operator>(a));
+        case Op::Binary: return binary(static_cast<Operator>(a), b);
         case Op::Neg: return negate();
         case Op::Not: return produce({.action = Action::Not, .left = pop_borrowed()});
         case Op::Cast: return cast(cast_target(image_.const_str(a)));

@@ -33,7 +33,7 @@ bool is_valid(const Ins& ins, const Func& func, const code::Program& program) {
     case Op::Panic: return ins.a < program.constants.size();
     case Op::Call:
     case Op::MakeClosure: return ins.a < program.funcs.size();
-    case Op::Binary: return ins.a < code::OPERATOR_SYMBOLS.size();
+    case Op::Binary: return ins.a < code::OPERATOR_SYMBOLS.size() && ins.b <= code::COMPOUND;
     case Op::IsVariant: return type && ins.b < code::MAX_VARIANTS;
     case Op::MakeStruct: return type && !type->is_enum && ins.b == type->fields.size();
     case Op::MakeEnum:

@@ -285,14 +285,16 @@ Result<V> Vm::perform(Step& step, Operands frame) {
         left.set_content(TRY(keeping_type(right, left.place().content())));
         return V();
 
-    case Action::Neg: return negate(left);
+    case Action::Neg: return operate(step.action, left);
     case Action::Cast: return step.cast.like_local() ? keeping_type(left, deref(right)) : cast(left, step.cast);
-    case Action::Not: return invert(left);
+    case Action::Not: return operate(step.action, left);
     case Action::IsVariant: return V(deref(left).shape().matches(step.shape));
     case Action::GetField: return get_field(step, deref(left));
     case Action::SetField: return set_field(step, deref(left), right);
-    case Action::Index: return index(left, right);
+    case Action::Index: return indexed(left, right);
     case Action::SetIndex: {
+        if (deref(left).has_named_type() && TRY(own_set_index(left, right, frame[step.result])))
+            return V();
         V value = frame[step.result];
         if (value.is_inferred_int())
             value = TRY(keeping_type(value, index(left, right).value_or(V())));
@@ -327,6 +329,12 @@ Result<V> Vm::perform(Step& step, Operands frame) {
             return panic("? yalnızca Option ve Result ile kullanılır");
         return deref(left).fields()[0];
 
+    case Action::Add:
+    case Action::Subtract:
+    case Action::Multiply:
+    case Action::Divide:
+    case Action::Remainder:
+    case Action::Binary: return operate(step, left, right);             // a comparison is `binary`'s
     default: return binary(step.op, left, right, image_.program.types); // also the jumps that compare
     }
 }

@@ -117,6 +117,27 @@ private:
     // comparison do.
     std::optional<uint32_t> own_comparison(Selector& selector, const V& self);
     Result<bool> own_bool(uint32_t func, const V& left, const V& right);
+    // own_operators.cpp: the steps of the operators, which call the program's own impl of an operator's trait where
+    // the value's type has one. The `own_` functions give nothing where it has none.
+    struct OwnOperators {
+        OwnOperators();
+        std::array<Selector, code::OPERATOR_SYMBOLS.size()> plain;     // `add`, in the order of code::Operator
+        std::array<Selector, code::OPERATOR_SYMBOLS.size()> assigning; // `add_assign`
+        Selector negate{"neg"};
+        Selector invert{"not"};
+        Selector index{"index"};
+        Selector index_mut{"index_mut"};
+    };
+    Result<V> operate(const Step& step, const V& left, const V& right);
+    Result<V> operate(Action action, const V& operand); // Neg or Not
+    Result<V> indexed(const V& container, const V& position);
+    Result<std::optional<V>> own_operator(const Step& step, const V& left, const V& right);
+    Result<std::optional<V>> own_unary(Action action, const V& operand);
+    Result<std::optional<V>> own_index(const V& container, const V& position);
+    // Whether the container's type has its own `index_mut`, which the value has been stored through.
+    Result<bool> own_set_index(const V& container, const V& position, const V& value);
+    std::optional<uint32_t> operator_method(Selector& selector, const V& self);
+    std::optional<uint32_t> number_method(const V& number, std::string_view name) const;
 
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
@@ -153,6 +174,7 @@ private:
         return std::ranges::any_of(image_.program.methods,
                                    [&](const code::Method& method) { return method.method == name; });
     }
+    std::unique_ptr<OwnOperators> own_ = std::make_unique<OwnOperators>(); // off the machine's hot lines
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

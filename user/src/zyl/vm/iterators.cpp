@@ -646,7 +646,7 @@ private:
             V outer;
             if (!TRY(from_the_back ? pull_back(from_, outer) : pull(from_, outer)))
                 break;
-            near = TRY(iterator_over(TRY(apply(outer))));
+            near = TRY(iterator_over(vm_, TRY(apply(outer))));
         }
         if (far.is(V::Unit))
             return false;
@@ -711,9 +711,9 @@ Result<V> adapt_counted(const Call& call) {
 template <typename Adapter>
 Result<V> adapt_two(const Call& call) {
     const V& other = deref(call.arg());
-    if (!is_iterable(other))
+    if (!is_iterable(other) && !call.vm.iterates(other))
         return call.wrong_kind(0, "yinelenebilir değer");
-    V second = TRY(iterator_over(other));
+    V second = TRY(iterator_over(call.vm, other));
     return adapted<Adapter>(call, TRY(iterator_over(call.self)), std::move(second));
 }
 
@@ -956,6 +956,50 @@ Result<V> Peeking::peek() {
         peeked_ = TRY(pull(from_, element)) ? std::optional(std::move(element)) : std::nullopt;
     }
     return *peeked_ ? some(**peeked_) : none();
+}
+
+namespace {
+
+// A value of the program's own type that implements `Iterator`: each element is what its `next` gives, called only
+// when an element is asked for, as Rust calls it. The value is shared with whoever holds it, so that what a `by_ref`
+// or a `for x in &mut it` leaves is still there.
+class OwnSteps : public Stage {
+public:
+    OwnSteps(Vm& vm, V self) : Stage(vm), self_(std::move(self)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+
+    Result<bool> next(V& element) override { return step(element, false); }
+
+    // Only a type that implements `DoubleEndedIterator` has a `next_back`; rustc refuses to walk any other from the
+    // back.
+    Result<bool> next_back(V& element) override {
+        if (!vm_.has_own_next_back(self_))
+            return panic(base::format("'{}' sondan okunamaz: DoubleEndedIterator değil ('next_back' yok)",
+                                      vm_.types()[self_.shape().type()].name));
+        return step(element, true);
+    }
+
+private:
+    Result<bool> step(V& element, bool from_the_back) {
+        auto given = TRY(vm_.own_next(self_, from_the_back));
+        if (given)
+            element = *std::move(given);
+        return given.has_value();
+    }
+
+    std::vector<V*> sources() override { return {&self_}; }
+
+    V self_;
+};
+
+} // namespace
+
+V own_iterator(Vm& vm, const V& self) {
+    return V::iterator(StagePointer(new OwnSteps(vm, deref(self))));
+}
+
+Result<V> iterator_over(Vm& vm, const V& receiver) {
+    return vm.iterates(receiver) ? own_iterator(vm, receiver) : iterator_over(receiver);
 }
 
 V lent(Vm& vm, const V& range) {

@@ -183,6 +183,12 @@ Result<void> reduce_over(const V& source, Each&& each) {
 // elements (a count of a range's).
 Result<V> iterator_over(const V& receiver);
 
+// The same, where the receiver may be of the program's own type that implements `Iterator`, whose `next` then gives
+// the elements.
+Result<V> iterator_over(Vm& vm, const V& receiver);
+// A walk of such a value, which calls its `next` for each element.
+V own_iterator(Vm& vm, const V& self);
+
 // `by_ref`: an iterator that pulls from the receiver itself, which of a range is the range.
 Result<V> lending(const Call& call);
 V lent(Vm& vm, const V& range);

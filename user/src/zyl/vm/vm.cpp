@@ -168,6 +168,17 @@ Result<V> Vm::user_display(const V& value) {
     return formatter;
 }
 
+// The one way in which the machine calls a method that the program wrote for its own type.
+Result<std::optional<V>> Vm::call_own(Selector& selector, const V& value, const V* other) {
+    const V& self = deref(value);
+    const auto func = self.has_named_type() ? script_method(selector, self) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    if (other)
+        return TRY(call(*func, {}, {&self, other}));
+    return TRY(call(*func, {}, {&self}));
+}
+
 Result<std::optional<V>> Vm::own_debug(const V& value) {
     const auto func = value.has_named_type() ? script_method(debug_fmt_, value) : std::nullopt;
     if (!func)
@@ -177,12 +188,23 @@ Result<std::optional<V>> Vm::own_debug(const V& value) {
     return formatter;
 }
 
-Result<std::optional<Order>> Vm::own_order(const V& left, const V& right) {
-    const V& self = deref(left);
-    const auto func = self.has_named_type() ? script_method(partial_cmp_, self) : std::nullopt;
-    if (!func)
+Result<std::optional<V>> Vm::own_next(const V& self, bool from_the_back) {
+    const auto answer = TRY(call_own(from_the_back ? next_back_ : next_, self));
+    if (!answer)
         return std::nullopt;
-    const V answer = deref(TRY(call(*func, {}, {&self, &right})));
+    const V& option = deref(*answer);
+    if (option.is_variant(code::OPTION, code::SOME))
+        return option.fields()[0];
+    if (!option.is_enum(code::OPTION))
+        return panic("'next' bir Option vermeli");
+    return std::nullopt;
+}
+
+Result<std::optional<Order>> Vm::own_order(const V& left, const V& right) {
+    const auto own = TRY(call_own(partial_cmp_, left, &right));
+    if (!own)
+        return std::nullopt;
+    const V answer = deref(*own);
     if (!answer.is_enum(code::OPTION) || answer.fields().size() != 1 ||
         !deref(answer.fields()[0]).is_enum(code::ORDERING))
         return Order::Equal;
@@ -241,6 +263,8 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::Repeat: return repeat(left, right, step.index == code::MAY_BE_COPY);
     // `for i in &mut range` moves the range on itself.
     case Action::IterStart:
+        if (iterates(left))
+            return own_iterator(*this, left);
         return left.is(V::Ref) && deref(left).is(V::Range) ? lent(*this, deref(left)) : iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);

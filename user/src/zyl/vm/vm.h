@@ -67,6 +67,14 @@ public:
     bool has_own_order(const V& value) {
         return deref(value).has_named_type() && script_method(partial_cmp_, deref(value)).has_value();
     }
+    // Whether a value is of a type of the program that implements `Iterator`: one with its own `next`.
+    bool iterates(const V& value) {
+        return deref(value).has_named_type() && script_method(next_, deref(value)).has_value();
+    }
+    // What the type's own `next`, or `next_back` from the back, answers: an element, or nothing at the end. Nothing
+    // either when the type has no such method, which `has_own_next_back` tells apart.
+    Result<std::optional<V>> own_next(const V& self, bool from_the_back);
+    bool has_own_next_back(const V& value) { return script_method(next_back_, deref(value)).has_value(); }
 
 private:
     class Interpreter;
@@ -112,6 +120,10 @@ private:
     void unwind(const Step& failed);
     [[noreturn]] void give_up_for_memory();
 
+    // The answer of the type's own method of that name, called with `self` and another argument if there is one;
+    // nothing when the type has no such method.
+    Result<std::optional<V>> call_own(Selector& selector, const V& self, const V* other = nullptr);
+
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
     Result<V> method(Selector& selector, const V& receiver, const Arguments& arguments);
@@ -129,6 +141,8 @@ private:
     Selector fmt_{"fmt"};
     Selector debug_fmt_{std::string(code::DEBUG_FMT)};
     Selector partial_cmp_{"partial_cmp"};
+    Selector next_{"next"};
+    Selector next_back_{"next_back"};
     bool has_own_orders_ = std::ranges::any_of(
         image_.program.methods, [](const code::Method& method) { return method.method == "partial_cmp"; });
 };

@@ -200,6 +200,15 @@ Result<std::optional<V>> Vm::own_next(const V& self, bool from_the_back) {
     return std::nullopt;
 }
 
+// A `for` over a value of the program's own type walks what its `next` gives, or what its `into_iter` makes.
+Result<V> Vm::own_walk(const V& value) {
+    if (iterates(value))
+        return own_iterator(*this, value);
+    if (const auto made = TRY(call_own(into_iter_, value)))
+        return iterates(*made) ? own_iterator(*this, *made) : iterate(deref(*made));
+    return iterate(deref(value));
+}
+
 Result<std::optional<Order>> Vm::own_order(const V& left, const V& right) {
     const auto own = TRY(call_own(partial_cmp_, left, &right));
     if (!own)
@@ -263,8 +272,8 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::Repeat: return repeat(left, right, step.index == code::MAY_BE_COPY);
     // `for i in &mut range` moves the range on itself.
     case Action::IterStart:
-        if (iterates(left))
-            return own_iterator(*this, left);
+        if (deref(left).has_named_type()) [[unlikely]]
+            return own_walk(left);
         return left.is(V::Ref) && deref(left).is(V::Range) ? lent(*this, deref(left)) : iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);

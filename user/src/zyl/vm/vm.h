@@ -124,6 +124,8 @@ private:
     // nothing when the type has no such method.
     Result<std::optional<V>> call_own(Selector& selector, const V& self, const V* other = nullptr);
 
+    Result<V> own_walk(const V& value);
+
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
     Result<V> method(Selector& selector, const V& receiver, const Arguments& arguments);
@@ -143,6 +145,7 @@ private:
     Selector partial_cmp_{"partial_cmp"};
     Selector next_{"next"};
     Selector next_back_{"next_back"};
+    Selector into_iter_{"into_iter"};
     bool has_own_orders_ = std::ranges::any_of(
         image_.program.methods, [](const code::Method& method) { return method.method == "partial_cmp"; });
 };

@@ -64,6 +64,22 @@ impl DoubleEndedIterator for Span {
     }
 }
 
+// Writes its own `nth`, which Rust's adapters call in place of many `next`s.
+struct Jump { n: u32, end: u32 }
+impl Iterator for Jump {
+    type Item = u32;
+    fn next(&mut self) -> Option<u32> {
+        println!("next {}", self.n);
+        if self.n < self.end { self.n += 1; Some(self.n) } else { None }
+    }
+    fn nth(&mut self, k: usize) -> Option<u32> {
+        println!("nth {} at {}", k, self.n);
+        self.n += k as u32;
+        self.next()
+    }
+}
+fn j() -> Jump { Jump { n: 0, end: 9 } }
+
 // A collection walked through the iterator that its `into_iter` makes.
 struct Counts;
 impl IntoIterator for Counts {
@@ -127,6 +143,14 @@ FORMS = {
                                  "let s: u32 = Counts.into_iter().map(|x| x * 2).sum();\nprintln!(\"{}\", s);\n"
                                  "let d = Deck { cards: vec![\"a\".to_string(), \"b\".to_string()] };\n"
                                  "for c in &d { println!(\"{}\", c); }",
+    "skip, step_by and nth call a program's own nth": "\n".join(f"println!(\"{{:?}}\", {chain});" for chain in [
+        "j().skip(2).collect::<Vec<_>>()", "j().skip(2).nth(1)", "j().step_by(3).collect::<Vec<_>>()",
+        "j().enumerate().nth(2)", "j().take(4).nth(1)", "j().take(2).nth(5)", "j().fuse().nth(3)",
+        "vec![1u32, 2].into_iter().chain(j()).nth(4)", "j().chain(j()).nth(12)", "j().map(|x| x * 2).nth(1)",
+        "j().skip(1).sum::<u32>()", "j().skip(3).count()", "j().skip(2).filter(|x| x % 2 == 0).collect::<Vec<_>>()",
+        "j().skip(2).max()", "j().skip(1).find(|x| *x == 4)", "j().skip(2).last()", "j().by_ref().nth(1)"]) +
+        "\nlet mut p = j().peekable();\nprintln!(\"{:?}\", p.peek());\nprintln!(\"{:?}\", p.nth(2));\n"
+        "for x in j().skip(6) { println!(\"f {}\", x); }",
     # The item's type reaches the values that only meet it: a `u32` that goes below zero panics as rustc's does.
     "the item's type": "let mut best = 0;\nfor x in (Loud { n: 5, end: 3 }) { if x > best { best = x; } }\n"
                        "let low = Loud { n: 0, end: 2 }.map(|x| x).min().unwrap_or(0);\n"

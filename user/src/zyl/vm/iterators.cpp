@@ -220,15 +220,17 @@ public:
 
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }
 
+    // Rust's searches the source for each element it gives, even where it is asked for them one at a time.
     Result<void> walk(Sink sink) override {
-        return walk_for(sink, from_, [&](const V& element) -> Result<bool> {
+        const Consuming searching = sink.consuming() == Consuming::Pulling ? Consuming::Searching : sink.consuming();
+        return vm::walk(from_, [&](const V& element) -> Result<bool> {
             if constexpr (gives_payloads) {
                 V kept = element;
                 return !TRY(keep(kept)) || TRY(sink(kept));
             } else {
                 return !truthy(TRY(apply(element))) || TRY(sink(element));
             }
-        });
+        }, searching);
     }
 
 private:
@@ -314,6 +316,14 @@ public:
         return walk_for(sink, from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
     }
 
+    Result<bool> nth(uint64_t count, V& element) override {
+        if (!TRY(nth_of(from_, count, element)))
+            return false;
+        count_ += count;
+        element = V::pair(size_value(count_++), std::move(element));
+        return true;
+    }
+
     Result<bool> next_back(V& element) override {
         if (!TRY(pull_back(from_, element)))
             return false;
@@ -338,6 +348,17 @@ public:
             return false;
         --count_;
         return pull(from_, element);
+    }
+
+    // What lies past the first `count` is not asked for, as Rust's does not.
+    Result<bool> nth(uint64_t count, V& element) override {
+        if (count_ > count) {
+            count_ -= count + 1;
+            return nth_of(from_, count, element);
+        }
+        if (count_ > 0)
+            TRY(nth_of(from_, std::exchange(count_, 0) - 1, element));
+        return false;
     }
 
     // What lies past the first `count` is passed over from the back first.
@@ -370,13 +391,28 @@ public:
     Skipping(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
 
     Result<bool> next(V& element) override {
-        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
-            return false;
-        return pull(from_, element);
+        return count_ > 0 ? nth_of(from_, std::exchange(count_, 0), element) : pull(from_, element);
+    }
+
+    Result<bool> nth(uint64_t count, V& element) override {
+        const uint64_t skipped = std::exchange(count_, 0);
+        if (skipped > UINT64_MAX - count) {
+            V passed;
+            if (!TRY(nth_of(from_, skipped - 1, passed)))
+                return false;
+            return nth_of(from_, count, element);
+        }
+        return nth_of(from_, skipped + count, element);
     }
 
     Result<void> walk(Sink sink) override {
-        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
+        if (count_ > 0 && sink.consuming() == Consuming::Pulling) {
+            V first;
+            if (!TRY(nth_of(from_, std::exchange(count_, 0), first)) || !TRY(sink(first)))
+                return {};
+        }
+        V passed;
+        if (count_ > 0 && !TRY(nth_of(from_, std::exchange(count_, 0) - 1, passed)))
             return {};
         return walk_for(sink, from_, [&](const V& element) { return sink(element); });
     }
@@ -406,7 +442,7 @@ public:
 
     Result<bool> next(V& element) override {
         const uint64_t between = std::exchange(first_, false) ? 0 : stride_ - 1;
-        return TRY(pass_over(from_, between, false)) && TRY(pull(from_, element));
+        return nth_of(from_, between, element);
     }
 
     Result<bool> next_back(V& element) override {
@@ -455,6 +491,11 @@ public:
         return !done_;
     }
 
+    Result<bool> nth(uint64_t count, V& element) override {
+        done_ = done_ || !TRY(nth_of(from_, count, element));
+        return !done_;
+    }
+
     Result<void> walk(Sink sink) override {
         if (done_)
             return {};
@@ -486,6 +527,20 @@ public:
             return true;
         first_done_ = true;
         return !second_done_ && TRY(pull(second_, element));
+    }
+
+    // The first side is pulled from, one by one, and the second is asked for its `nth`, as Rust's are.
+    Result<bool> nth(uint64_t count, V& element) override {
+        if (!first_done_) {
+            uint64_t passed = 0;
+            while (passed < count && TRY(pull(first_, element)))
+                ++passed;
+            if (passed == count && TRY(pull(first_, element)))
+                return true;
+            count -= passed;
+            first_done_ = true;
+        }
+        return !second_done_ && TRY(nth_of(second_, count, element));
     }
 
     Result<void> walk(Sink sink) override {
@@ -783,6 +838,23 @@ Result<void> Stage::walk(Sink sink) {
     return {};
 }
 
+Result<bool> Stage::nth(uint64_t count, V& element) {
+    for (; count > 0; --count) {
+        if (!TRY(next(element)))
+            return false;
+    }
+    return next(element);
+}
+
+Result<bool> nth_of(const V& source, uint64_t count, V& element) {
+    if (source.is(V::Iterator) && !source.walks_plainly()) {
+        const Descent descent;
+        TRY(descent.check());
+        return source.cursor().stage->nth(count, element);
+    }
+    return TRY(pass_over(source, count, false)) && TRY(pull(source, element));
+}
+
 Result<bool> Stage::next_back(V&) {
     return not_from_the_back("bu uyarlayıcı yalnızca baştan okunur");
 }
@@ -879,7 +951,7 @@ Result<uint64_t> nonzero_count(const Call& call) {
 }
 
 Consuming gathering(const V& source) {
-    return keeps(extent_of(source).trusted, Trust::Folding) ? Consuming::Folding : Consuming::Searching;
+    return keeps(extent_of(source).trusted, Trust::Folding) ? Consuming::Folding : Consuming::Pulling;
 }
 
 Result<Items> drain(const V& source, std::string_view consumer, Consuming consuming) {
@@ -930,6 +1002,19 @@ Result<bool> Peeking::next_back(V& element) {
     return true;
 }
 
+Result<bool> Peeking::nth(uint64_t count, V& element) {
+    if (!peeked_)
+        return nth_of(from_, count, element);
+    std::optional<V> seen = std::move(*peeked_);
+    peeked_.reset();
+    if (!seen)
+        return false;
+    if (count > 0)
+        return nth_of(from_, count - 1, element);
+    element = std::move(*seen);
+    return true;
+}
+
 Extent Peeking::extent() const {
     Extent below = extent_of(from_);
     if (peeked_ && below.exact)
@@ -977,6 +1062,16 @@ public:
             return panic(base::format("'{}' sondan okunamaz: DoubleEndedIterator değil ('next_back' yok)",
                                       vm_.types()[self_.shape().type()].name));
         return step(element, true);
+    }
+
+    // Its own `nth`, where the type has one.
+    Result<bool> nth(uint64_t count, V& element) override {
+        auto given = TRY(vm_.own_nth(self_, count));
+        if (!given)
+            return Stage::nth(count, element);
+        if (*given)
+            element = **std::move(given);
+        return given->has_value();
     }
 
 private:

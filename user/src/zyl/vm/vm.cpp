@@ -188,16 +188,34 @@ Result<std::optional<V>> Vm::own_debug(const V& value) {
     return formatter;
 }
 
-Result<std::optional<V>> Vm::own_next(const V& self, bool from_the_back) {
-    const auto answer = TRY(call_own(from_the_back ? next_back_ : next_, self));
-    if (!answer)
-        return std::nullopt;
-    const V& option = deref(*answer);
+namespace {
+
+// What an iterator's own method gives: the payload of a `Some`, or nothing for a `None`.
+Result<std::optional<V>> element_in(const V& answer, std::string_view method) {
+    const V& option = deref(answer);
     if (option.is_variant(code::OPTION, code::SOME))
         return option.fields()[0];
     if (!option.is_enum(code::OPTION))
-        return panic("'next' bir Option vermeli");
+        return panic(base::format("'{}' bir Option vermeli", method));
     return std::nullopt;
+}
+
+} // namespace
+
+Result<std::optional<V>> Vm::own_next(const V& self, bool from_the_back) {
+    Selector& method = from_the_back ? next_back_ : next_;
+    const auto answer = TRY(call_own(method, self));
+    if (!answer)
+        return std::nullopt;
+    return element_in(*answer, method.name);
+}
+
+Result<std::optional<std::optional<V>>> Vm::own_nth(const V& self, uint64_t count) {
+    const V place = size_value(count);
+    const auto answer = TRY(call_own(nth_, self, &place));
+    if (!answer)
+        return std::nullopt;
+    return TRY(element_in(*answer, nth_.name));
 }
 
 // A `for` over a value of the program's own type walks what its `next` gives, or what its `into_iter` makes.

@@ -75,6 +75,8 @@ public:
     // either when the type has no such method, which `has_own_next_back` tells apart.
     Result<std::optional<V>> own_next(const V& self, bool from_the_back);
     bool has_own_next_back(const V& value) { return script_method(next_back_, deref(value)).has_value(); }
+    // What the type's own `nth` answers (an element, or nothing at the end); nothing at all when it has none.
+    Result<std::optional<std::optional<V>>> own_nth(const V& self, uint64_t count);
 
 private:
     class Interpreter;
@@ -146,6 +148,7 @@ private:
     Selector next_{"next"};
     Selector next_back_{"next_back"};
     Selector into_iter_{"into_iter"};
+    Selector nth_{"nth"};
     bool has_own_orders_ = std::ranges::any_of(
         image_.program.methods, [](const code::Method& method) { return method.method == "partial_cmp"; });
 };

@@ -150,7 +150,10 @@ FORMS = {
         "j().skip(1).sum::<u32>()", "j().skip(3).count()", "j().skip(2).filter(|x| x % 2 == 0).collect::<Vec<_>>()",
         "j().skip(2).max()", "j().skip(1).find(|x| *x == 4)", "j().skip(2).last()", "j().by_ref().nth(1)"]) +
         "\nlet mut p = j().peekable();\nprintln!(\"{:?}\", p.peek());\nprintln!(\"{:?}\", p.nth(2));\n"
-        "for x in j().skip(6) { println!(\"f {}\", x); }",
+        "for x in j().skip(6) { println!(\"f {}\", x); }\n"
+        "let mut fl = j().skip(2).filter(|x| x % 2 == 1);\nprintln!(\"{:?}\", fl.next());\nprintln!(\"{:?}\", fl.next());\n"
+        "let mut sw = j().skip(3).skip_while(|x| *x < 6);\nprintln!(\"{:?}\", sw.next());\n"
+        "for x in j().skip(5).filter(|x| x % 2 == 0) { println!(\"ff {}\", x); }",
     # The item's type reaches the values that only meet it: a `u32` that goes below zero panics as rustc's does.
     "the item's type": "let mut best = 0;\nfor x in (Loud { n: 5, end: 3 }) { if x > best { best = x; } }\n"
                        "let low = Loud { n: 0, end: 2 }.map(|x| x).min().unwrap_or(0);\n"

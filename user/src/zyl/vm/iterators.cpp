@@ -113,6 +113,26 @@ Lent closures_give(Lent given) {
     return given == Lent::Mutable ? Lent::Mutable : Lent::Nothing;
 }
 
+// The next element that `keeps` accepts (and may change), sought as Rust's `find` seeks it: by a walk of the source
+// that stops there, which a `skip` below passes over as Rust's does for a search.
+template <typename Keeps>
+Result<bool> search(const V& source, V& element, Keeps&& keeps) {
+    if (source.walks_plainly() || !source.is(V::Iterator)) {
+        while (TRY(pull(source, element))) {
+            if (TRY(keeps(element)))
+                return true;
+        }
+        return false;
+    }
+    bool found = false;
+    TRY(walk(source, [&](const V& each) -> Result<bool> {
+        element = each;
+        found = TRY(keeps(element));
+        return !found;
+    }));
+    return found;
+}
+
 // An adapter with one source and, for most, a closure that it calls on each element.
 class OneSource : public Stage {
 public:
@@ -203,11 +223,7 @@ public:
     Lent lent() override { return gives_payloads ? closures_give(OneSource::lent()) : OneSource::lent(); }
 
     Result<bool> next(V& element) override {
-        while (TRY(pull(from_, element))) {
-            if (TRY(keep(element)))
-                return true;
-        }
-        return false;
+        return search(from_, element, [&](V& each) { return keep(each); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -290,11 +306,10 @@ public:
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
-        while (TRY(pull(from_, element))) {
-            if (started_ || !truthy(TRY(apply(element))))
-                return started_ = true;
-        }
-        return false;
+        if (started_)
+            return pull(from_, element);
+        return started_ =
+                   TRY(search(from_, element, [&](V& each) -> Result<bool> { return !truthy(TRY(apply(each))); }));
     }
 
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }

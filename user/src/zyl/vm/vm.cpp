@@ -218,7 +218,6 @@ Result<std::optional<std::optional<V>>> Vm::own_nth(const V& self, uint64_t coun
     return TRY(element_in(*answer, nth_.name));
 }
 
-// A `for` over a value of the program's own type walks what its `next` gives, or what its `into_iter` makes.
 Result<V> Vm::own_walk(const V& value) {
     if (iterates(value))
         return own_iterator(*this, value);

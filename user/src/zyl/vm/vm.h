@@ -71,8 +71,8 @@ public:
     bool iterates(const V& value) {
         return deref(value).has_named_type() && script_method(next_, deref(value)).has_value();
     }
-    // What the type's own `next`, or `next_back` from the back, answers: an element, or nothing at the end. Nothing
-    // either when the type has no such method, which `has_own_next_back` tells apart.
+    // What the type's own `next`, or `next_back` from the back, answers: an element, or nothing at the end (and
+    // nothing for a type without `next_back`, which `has_own_next_back` tells first).
     Result<std::optional<V>> own_next(const V& self, bool from_the_back);
     bool has_own_next_back(const V& value) { return script_method(next_back_, deref(value)).has_value(); }
     // What the type's own `nth` answers (an element, or nothing at the end); nothing at all when it has none.
@@ -126,6 +126,7 @@ private:
     // nothing when the type has no such method.
     Result<std::optional<V>> call_own(Selector& selector, const V& self, const V* other = nullptr);
 
+    // What a `for` walks of a value of the program's own type: what its `next` gives, or what its `into_iter` makes.
     Result<V> own_walk(const V& value);
 
     // dispatch.cpp

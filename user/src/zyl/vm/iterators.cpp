@@ -238,18 +238,14 @@ public:
 
     // Rust's searches the source for each element it gives, even where it is asked for them one at a time.
     Result<void> walk(Sink sink) override {
-        const Consuming searching = sink.consuming() == Consuming::Pulling ? Consuming::Searching : sink.consuming();
-        return vm::walk(
-            from_,
-            [&](const V& element) -> Result<bool> {
-                if constexpr (gives_payloads) {
-                    V kept = element;
-                    return !TRY(keep(kept)) || TRY(sink(kept));
-                } else {
-                    return !truthy(TRY(apply(element))) || TRY(sink(element));
-                }
-            },
-            searching);
+        return walk_for(sink.searching(), from_, [&](const V& element) -> Result<bool> {
+            if constexpr (gives_payloads) {
+                V kept = element;
+                return !TRY(keep(kept)) || TRY(sink(kept));
+            } else {
+                return !truthy(TRY(apply(element))) || TRY(sink(element));
+            }
+        });
     }
 
 private:

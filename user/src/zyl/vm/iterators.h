@@ -37,6 +37,13 @@ public:
 
     Result<bool> operator()(const V& element) const { return call_(each_, element); }
     Consuming consuming() const { return consuming_; }
+    // The same sink, for an adapter that searches its source for each element even when it is pulled from.
+    Sink searching() const {
+        Sink search = *this;
+        if (consuming_ == Consuming::Pulling)
+            search.consuming_ = Consuming::Searching;
+        return search;
+    }
 
 private:
     void* each_;

@@ -1523,12 +1523,12 @@ private:
             if (method == "zip" && count == 1) {
                 const Term other = argument(0);
                 walked(call, other);
-                const std::array pair{element(), items(other)};
+                const std::array pair{element(), walked(other)};
                 return iterator(tuple(pair));
             }
             if (method == "chain" && count == 1) {
                 const Term each = element();
-                unify(each, items(argument(0)));
+                unify(each, walked(argument(0)));
                 return iterator(each);
             }
             if (method == "map" && count == 1)
@@ -1673,7 +1673,7 @@ private:
                 return NOTHING;
             }
             if ((method == "extend" || method == "extend_from_slice" || method == "append") && count == 1) {
-                unify(each, items(argument(0)));
+                unify(each, walked(argument(0)));
                 return NOTHING;
             }
             if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key" ||
@@ -2358,6 +2358,23 @@ private:
         return std::nullopt;
     }
 
+    // A value of the program's own type that implements `Iterator` is, to a `for` and to the adapters and consumers,
+    // an iterator of what its `next` gives in its `Option`; any other value is itself.
+    Term iterated(Term value) {
+        if (shape_of(value) != Shape::Record)
+            return value;
+        const std::string_view record = classes_[find(value.var)].name;
+        if (record.empty() || compiler_.traits.contains(record) ||
+            !compiler_.fns.contains(base::format("{}::next", record)))
+            return value;
+        const Expr::MethodCall next{.method = "next", .line = 0};
+        const auto given = own_method(next, value);
+        return shaped(Shape::Iter, {given ? part(*given, Shape::Option, 1, 0) : OPAQUE});
+    }
+
+    // The elements that a `for` or an adapter takes from a value.
+    Term walked(Term value) { return items(iterated(value)); }
+
     Term of(const Expr::MethodCall& call) {
         const Term receiver = value(*call.receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
@@ -2369,7 +2386,7 @@ private:
             return *result;
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
-        if (const auto result = collection_method(call, receiver))
+        if (const auto result = collection_method(call, iterated(receiver)))
             return *result;
         if (call.method == "parse" && call.args.empty() && !compiler_.function_names.contains("parse")) {
             escape(receiver);
@@ -2700,7 +2717,7 @@ private:
                 unify(element, value(*range->end));
             tracked_.emplace_back(&*loop.pat, element.var);
         } else {
-            element = items(value(*loop.iter));
+            element = walked(value(*loop.iter));
         }
         loops_.push_back({loop.label, NOTHING});
         open();

@@ -387,16 +387,24 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
             return panic(TOO_MANY_CALLS);
     }
 
-    Selector::Builtin& found = selector.by_family[family_of(self)];
-    if (!found.native) [[unlikely]] {
-        found = resolve(family_of(self), selector.name);
-        if (!found.native)
+    Selector::Builtin* found = &selector.by_family[family_of(self)];
+    if (!found->native) [[unlikely]] {
+        *found = resolve(family_of(self), selector.name);
+        // A value of the program's own type that implements `Iterator` has the adapters and consumers of every
+        // iterator, which pull from its `next`. Its type's own methods and those of every record come first.
+        if (!found->native && iterates(self)) {
+            self = own_iterator(*this, self);
+            found = &selector.by_family[V::Iterator];
+            if (!found->native)
+                *found = resolve(V::Iterator, selector.name);
+        }
+        if (!found->native)
             return no_such_method(selector.name, receiver);
     }
 
-    if (found.on_items)
+    if (found->on_items)
         self = TRY(listed(self));
-    return vm::run(*found.native, selector, {*this, self, arguments, selector.hint, selector.name});
+    return vm::run(*found->native, selector, {*this, self, arguments, selector.hint, selector.name});
 }
 
 std::vector<Natives> method_tables() {
@@ -474,6 +482,8 @@ Result<V> Call::text_arg(size_t position) const {
 
 Result<Items> Call::items_arg(size_t position) const {
     const V& value = deref(arg(position));
+    if (vm.iterates(value))
+        return items(own_iterator(vm, value));
     if (!is_iterable(value))
         return wrong_kind(position, "yinelenebilir değer");
     return items(value);

@@ -194,6 +194,13 @@ Result<V> nth(const Call& call) {
     uint64_t wanted = TRY(call.int_arg());
     std::optional<V> found;
     const V from = TRY(source(call));
+    // Through the adapters that pass Rust's `nth` on, to a program's own `nth` below them.
+    if (from.is(V::Iterator) && !from.walks_plainly()) {
+        V element;
+        if (TRY(nth_of(from, wanted, element)))
+            found = std::move(element);
+        return handed(from, std::move(found));
+    }
     TRY(walk(from, [&](const V& element) -> Result<bool> {
         if (wanted-- > 0)
             return true;

@@ -113,6 +113,26 @@ Lent closures_give(Lent given) {
     return given == Lent::Mutable ? Lent::Mutable : Lent::Nothing;
 }
 
+// The next element that `keeps` accepts (and may change), sought as Rust's `find` seeks it: by a walk of the source
+// that stops there, which a `skip` below passes over as Rust's does for a search.
+template <typename Keeps>
+Result<bool> search(const V& source, V& element, Keeps&& keeps) {
+    if (source.walks_plainly() || !source.is(V::Iterator)) {
+        while (TRY(pull(source, element))) {
+            if (TRY(keeps(element)))
+                return true;
+        }
+        return false;
+    }
+    bool found = false;
+    TRY(walk(source, [&](const V& each) -> Result<bool> {
+        element = each;
+        found = TRY(keeps(element));
+        return !found;
+    }));
+    return found;
+}
+
 // An adapter with one source and, for most, a closure that it calls on each element.
 class OneSource : public Stage {
 public:
@@ -203,11 +223,7 @@ public:
     Lent lent() override { return gives_payloads ? closures_give(OneSource::lent()) : OneSource::lent(); }
 
     Result<bool> next(V& element) override {
-        while (TRY(pull(from_, element))) {
-            if (TRY(keep(element)))
-                return true;
-        }
-        return false;
+        return search(from_, element, [&](V& each) { return keep(each); });
     }
 
     Result<bool> next_back(V& element) override {
@@ -220,8 +236,9 @@ public:
 
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }
 
+    // Rust's searches the source for each element it gives, even where it is asked for them one at a time.
     Result<void> walk(Sink sink) override {
-        return walk_for(sink, from_, [&](const V& element) -> Result<bool> {
+        return walk_for(sink.searching(), from_, [&](const V& element) -> Result<bool> {
             if constexpr (gives_payloads) {
                 V kept = element;
                 return !TRY(keep(kept)) || TRY(sink(kept));
@@ -285,11 +302,10 @@ public:
     using OneSource::OneSource;
 
     Result<bool> next(V& element) override {
-        while (TRY(pull(from_, element))) {
-            if (started_ || !truthy(TRY(apply(element))))
-                return started_ = true;
-        }
-        return false;
+        if (started_)
+            return pull(from_, element);
+        return started_ =
+                   TRY(search(from_, element, [&](V& each) -> Result<bool> { return !truthy(TRY(apply(each))); }));
     }
 
     Extent extent() const override { return {.endless = extent_of(from_).endless}; }
@@ -312,6 +328,14 @@ public:
 
     Result<void> walk(Sink sink) override {
         return walk_for(sink, from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
+    }
+
+    Result<bool> nth(uint64_t count, V& element) override {
+        if (!TRY(nth_of(from_, count, element)))
+            return false;
+        count_ += count;
+        element = V::pair(size_value(count_++), std::move(element));
+        return true;
     }
 
     Result<bool> next_back(V& element) override {
@@ -338,6 +362,17 @@ public:
             return false;
         --count_;
         return pull(from_, element);
+    }
+
+    // What lies past the first `count` is not asked for, as Rust's does not.
+    Result<bool> nth(uint64_t count, V& element) override {
+        if (count_ > count) {
+            count_ -= count + 1;
+            return nth_of(from_, count, element);
+        }
+        if (count_ > 0)
+            TRY(nth_of(from_, std::exchange(count_, 0) - 1, element));
+        return false;
     }
 
     // What lies past the first `count` is passed over from the back first.
@@ -371,13 +406,28 @@ public:
     Skipping(Vm& vm, V from, uint64_t count) : OneSource(vm, std::move(from)), count_(count) {}
 
     Result<bool> next(V& element) override {
-        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
-            return false;
-        return pull(from_, element);
+        return count_ > 0 ? nth_of(from_, std::exchange(count_, 0), element) : pull(from_, element);
+    }
+
+    Result<bool> nth(uint64_t count, V& element) override {
+        const uint64_t skipped = std::exchange(count_, 0);
+        if (skipped > UINT64_MAX - count) {
+            V passed;
+            if (!TRY(nth_of(from_, skipped - 1, passed)))
+                return false;
+            return nth_of(from_, count, element);
+        }
+        return nth_of(from_, skipped + count, element);
     }
 
     Result<void> walk(Sink sink) override {
-        if (count_ > 0 && !TRY(pass_over(from_, std::exchange(count_, 0), false)))
+        if (count_ > 0 && sink.consuming() == Consuming::Pulling) {
+            V first;
+            if (!TRY(nth_of(from_, std::exchange(count_, 0), first)) || !TRY(sink(first)))
+                return {};
+        }
+        V passed;
+        if (count_ > 0 && !TRY(nth_of(from_, std::exchange(count_, 0) - 1, passed)))
             return {};
         return walk_for(sink, from_, [&](const V& element) { return sink(element); });
     }
@@ -407,7 +457,7 @@ public:
 
     Result<bool> next(V& element) override {
         const uint64_t between = std::exchange(first_, false) ? 0 : stride_ - 1;
-        return TRY(pass_over(from_, between, false)) && TRY(pull(from_, element));
+        return nth_of(from_, between, element);
     }
 
     Result<bool> next_back(V& element) override {
@@ -456,6 +506,11 @@ public:
         return !done_;
     }
 
+    Result<bool> nth(uint64_t count, V& element) override {
+        done_ = done_ || !TRY(nth_of(from_, count, element));
+        return !done_;
+    }
+
     Result<void> walk(Sink sink) override {
         if (done_)
             return {};
@@ -487,6 +542,20 @@ public:
             return true;
         first_done_ = true;
         return !second_done_ && TRY(pull(second_, element));
+    }
+
+    // The first side is pulled from, one by one, and the second is asked for its `nth`, as Rust's are.
+    Result<bool> nth(uint64_t count, V& element) override {
+        if (!first_done_) {
+            uint64_t passed = 0;
+            while (passed < count && TRY(pull(first_, element)))
+                ++passed;
+            if (passed == count && TRY(pull(first_, element)))
+                return true;
+            count -= passed;
+            first_done_ = true;
+        }
+        return !second_done_ && TRY(nth_of(second_, count, element));
     }
 
     Result<void> walk(Sink sink) override {
@@ -647,7 +716,7 @@ private:
             V outer;
             if (!TRY(from_the_back ? pull_back(from_, outer) : pull(from_, outer)))
                 break;
-            near = TRY(iterator_over(TRY(apply(outer))));
+            near = TRY(iterator_over(vm_, TRY(apply(outer))));
         }
         if (far.is(V::Unit))
             return false;
@@ -712,9 +781,9 @@ Result<V> adapt_counted(const Call& call) {
 template <typename Adapter>
 Result<V> adapt_two(const Call& call) {
     const V& other = deref(call.arg());
-    if (!is_iterable(other))
+    if (!is_iterable(other) && !call.vm.iterates(other))
         return call.wrong_kind(0, "yinelenebilir değer");
-    V second = TRY(iterator_over(other));
+    V second = TRY(iterator_over(call.vm, other));
     return adapted<Adapter>(call, TRY(iterator_over(call.self)), std::move(second));
 }
 
@@ -782,6 +851,23 @@ Result<void> Stage::walk(Sink sink) {
             break;
     }
     return {};
+}
+
+Result<bool> Stage::nth(uint64_t count, V& element) {
+    for (; count > 0; --count) {
+        if (!TRY(next(element)))
+            return false;
+    }
+    return next(element);
+}
+
+Result<bool> nth_of(const V& source, uint64_t count, V& element) {
+    if (source.is(V::Iterator) && !source.walks_plainly()) {
+        const Descent descent;
+        TRY(descent.check());
+        return source.cursor().stage->nth(count, element);
+    }
+    return TRY(pass_over(source, count, false)) && TRY(pull(source, element));
 }
 
 Result<bool> Stage::next_back(V&) {
@@ -891,7 +977,7 @@ Result<uint64_t> nonzero_count(const Call& call) {
 }
 
 Consuming gathering(const V& source) {
-    return keeps(extent_of(source).trusted, Trust::Folding) ? Consuming::Folding : Consuming::Searching;
+    return keeps(extent_of(source).trusted, Trust::Folding) ? Consuming::Folding : Consuming::Pulling;
 }
 
 Result<Items> drain(const V& source, std::string_view consumer, Consuming consuming) {
@@ -942,6 +1028,19 @@ Result<bool> Peeking::next_back(V& element) {
     return true;
 }
 
+Result<bool> Peeking::nth(uint64_t count, V& element) {
+    if (!peeked_)
+        return nth_of(from_, count, element);
+    std::optional<V> seen = std::move(*peeked_);
+    peeked_.reset();
+    if (!seen)
+        return false;
+    if (count > 0)
+        return nth_of(from_, count - 1, element);
+    element = std::move(*seen);
+    return true;
+}
+
 Extent Peeking::extent() const {
     Extent below = extent_of(from_);
     if (peeked_ && below.exact)
@@ -968,6 +1067,60 @@ Result<V> Peeking::peek() {
         peeked_ = TRY(pull(from_, element)) ? std::optional(std::move(element)) : std::nullopt;
     }
     return *peeked_ ? some(**peeked_) : none();
+}
+
+namespace {
+
+// A value of the program's own type that implements `Iterator`: each element is what its `next` gives, called only
+// when an element is asked for, as Rust calls it. The value is shared with whoever holds it, so that what a `by_ref`
+// or a `for x in &mut it` leaves is still there.
+class OwnSteps : public Stage {
+public:
+    OwnSteps(Vm& vm, V self) : Stage(vm), self_(std::move(self)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+
+    Result<bool> next(V& element) override { return step(element, false); }
+
+    // Only a type that implements `DoubleEndedIterator` has a `next_back`; rustc refuses to walk any other from the
+    // back.
+    Result<bool> next_back(V& element) override {
+        if (!vm_.has_own_next_back(self_))
+            return panic(base::format("'{}' sondan okunamaz: DoubleEndedIterator değil ('next_back' yok)",
+                                      vm_.types()[self_.shape().type()].name));
+        return step(element, true);
+    }
+
+    // Its own `nth`, where the type has one.
+    Result<bool> nth(uint64_t count, V& element) override {
+        auto given = TRY(vm_.own_nth(self_, count));
+        if (!given)
+            return Stage::nth(count, element);
+        if (*given)
+            element = **std::move(given);
+        return given->has_value();
+    }
+
+private:
+    Result<bool> step(V& element, bool from_the_back) {
+        auto given = TRY(vm_.own_next(self_, from_the_back));
+        if (given)
+            element = *std::move(given);
+        return given.has_value();
+    }
+
+    std::vector<V*> sources() override { return {&self_}; }
+
+    V self_;
+};
+
+} // namespace
+
+V own_iterator(Vm& vm, const V& self) {
+    return V::iterator(StagePointer(new OwnSteps(vm, deref(self))));
+}
+
+Result<V> iterator_over(Vm& vm, const V& receiver) {
+    return vm.iterates(receiver) ? own_iterator(vm, receiver) : iterator_over(receiver);
 }
 
 V lent(Vm& vm, const V& range) {

@@ -21,8 +21,11 @@ struct Extent {
 };
 
 // How a consumer takes the elements: it folds over all of them (`collect`, `count`, `sum`, `for_each`), which lets a
-// `zip` below count on lengths that Rust trusts only then, or it may stop at any (`find`, `any`, `nth`, a `for`).
-enum class Consuming { Searching, Folding };
+// `zip` below count on lengths that Rust trusts only then, or it may stop at any (`find`, `any`, `nth`, a `for`). Of
+// those that may stop, some pull one at a time with `next` (a `collect` that Rust gives no length, the first element
+// of `max`), which a `skip` tells from the others: Rust's passes over what it skips with one `nth` of the last of them
+// for a fold or a search, and of the first it gives for a `next`.
+enum class Consuming { Searching, Folding, Pulling };
 
 // What a walk gives each element to: true to go on. A reference to a callable, which must outlive it.
 class Sink {
@@ -34,6 +37,13 @@ public:
 
     Result<bool> operator()(const V& element) const { return call_(each_, element); }
     Consuming consuming() const { return consuming_; }
+    // The same sink, for an adapter that searches its source for each element even when it is pulled from.
+    Sink searching() const {
+        Sink search = *this;
+        if (consuming_ == Consuming::Pulling)
+            search.consuming_ = Consuming::Searching;
+        return search;
+    }
 
 private:
     void* each_;
@@ -53,6 +63,9 @@ public:
 
     virtual Result<bool> next(V& element) = 0;
     virtual Result<bool> next_back(V& element);
+    // The element `count` places on, as Rust's `nth`: the adapters whose `nth` Rust passes on pass it on, so that a
+    // program's own `nth` below them runs where it runs there. The others take `count` elements and then the next.
+    virtual Result<bool> nth(uint64_t count, V& element);
     // Gives the elements to `sink` until it answers false, as many calls of `next` would; an adapter that maps each
     // element on its own does it in one loop, rather than in a call through the chain for each.
     virtual Result<void> walk(Sink sink);
@@ -103,6 +116,8 @@ Result<bool> pull_back(const V& source, V& element);
     return pull_from_range(source, element);
 }
 Extent extent_of(const V& source);
+// `nth` of a source; of a list or a range, it passes over the first `count` at once.
+Result<bool> nth_of(const V& source, uint64_t count, V& element);
 
 // What a consumer hands to the program: `Some` of an element, which is a value of its own, and so one of a `Copy`
 // value is `Copy`, unless the walk lends the elements, as `iter` and `iter_mut` do.
@@ -169,11 +184,14 @@ template <typename Each>
 Result<void> reduce_over(const V& source, Each&& each) {
     bool empty = true;
     bool going = true;
-    TRY(walk(source, [&](const V& element) -> Result<bool> {
-        empty = false;
-        going = TRY(each(element));
-        return false;
-    }));
+    TRY(walk(
+        source,
+        [&](const V& element) -> Result<bool> {
+            empty = false;
+            going = TRY(each(element));
+            return false;
+        },
+        Consuming::Pulling));
     if (empty || !going)
         return {};
     return fold_over(source, each);
@@ -182,6 +200,12 @@ Result<void> reduce_over(const V& source, Each&& each) {
 // An iterator over what a method is called on: the receiver itself when it is an Iterator, or else a walk of its
 // elements (a count of a range's).
 Result<V> iterator_over(const V& receiver);
+
+// The same, where the receiver may be of the program's own type that implements `Iterator`, whose `next` then gives
+// the elements.
+Result<V> iterator_over(Vm& vm, const V& receiver);
+// A walk of such a value, which calls its `next` for each element.
+V own_iterator(Vm& vm, const V& self);
 
 // `by_ref`: an iterator that pulls from the receiver itself, which of a range is the range.
 Result<V> lending(const Call& call);
@@ -242,6 +266,7 @@ public:
 
     Result<bool> next(V& element) override;
     Result<bool> next_back(V& element) override;
+    Result<bool> nth(uint64_t count, V& element) override;
     Result<void> walk(Sink sink) override;
     Extent extent() const override;
     Peeking* peeking() override { return this; }

@@ -172,6 +172,17 @@ Result<V> Vm::user_display(const V& value) {
     return formatter;
 }
 
+// The one way in which the machine calls a method that the program wrote for its own type.
+Result<std::optional<V>> Vm::call_own(Selector& selector, const V& value, const V* other) {
+    const V& self = deref(value);
+    const auto func = self.has_named_type() ? script_method(selector, self) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    if (other)
+        return TRY(call(*func, {}, {&self, other}));
+    return TRY(call(*func, {}, {&self}));
+}
+
 Result<std::optional<V>> Vm::own_debug(const V& value) {
     const auto func = value.has_named_type() ? script_method(debug_fmt_, value) : std::nullopt;
     if (!func)
@@ -179,6 +190,44 @@ Result<std::optional<V>> Vm::own_debug(const V& value) {
     const V formatter("");
     TRY(call(*func, {}, {&value, &formatter}));
     return formatter;
+}
+
+namespace {
+
+// What an iterator's own method gives: the payload of a `Some`, or nothing for a `None`.
+Result<std::optional<V>> element_in(const V& answer, std::string_view method) {
+    const V& option = deref(answer);
+    if (option.is_variant(code::OPTION, code::SOME))
+        return option.fields()[0];
+    if (!option.is_enum(code::OPTION))
+        return panic(base::format("'{}' bir Option vermeli", method));
+    return std::nullopt;
+}
+
+} // namespace
+
+Result<std::optional<V>> Vm::own_next(const V& self, bool from_the_back) {
+    Selector& method = from_the_back ? next_back_ : next_;
+    const auto answer = TRY(call_own(method, self));
+    if (!answer)
+        return std::nullopt;
+    return element_in(*answer, method.name);
+}
+
+Result<std::optional<std::optional<V>>> Vm::own_nth(const V& self, uint64_t count) {
+    const V place = size_value(count);
+    const auto answer = TRY(call_own(nth_, self, &place));
+    if (!answer)
+        return std::nullopt;
+    return TRY(element_in(*answer, nth_.name));
+}
+
+Result<V> Vm::own_walk(const V& value) {
+    if (iterates(value))
+        return own_iterator(*this, value);
+    if (const auto made = TRY(call_own(into_iter_, value)))
+        return iterates(*made) ? own_iterator(*this, *made) : iterate(deref(*made));
+    return iterate(deref(value));
 }
 
 std::optional<uint32_t> Vm::own_comparison(Selector& selector, const V& self) {
@@ -310,6 +359,8 @@ Result<V> Vm::perform(Step& step, Operands frame) {
     case Action::Repeat: return repeat(left, right, step.index == code::MAY_BE_COPY);
     // `for i in &mut range` moves the range on itself.
     case Action::IterStart:
+        if (deref(left).has_named_type()) [[unlikely]]
+            return own_walk(left);
         return left.is(V::Ref) && deref(left).is(V::Range) ? lent(*this, deref(left)) : iterate(deref(left));
     case Action::Format: return format(image_.templates[step.index], arguments(step, frame));
     case Action::Print: return print(left, step.index);

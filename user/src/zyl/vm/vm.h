@@ -68,6 +68,16 @@ public:
     bool has_own_order(const V& value) {
         return deref(value).has_named_type() && script_method(partial_cmp_, deref(value)).has_value();
     }
+    // Whether a value is of a type of the program that implements `Iterator`: one with its own `next`.
+    bool iterates(const V& value) {
+        return deref(value).has_named_type() && script_method(next_, deref(value)).has_value();
+    }
+    // What the type's own `next`, or `next_back` from the back, answers: an element, or nothing at the end (and
+    // nothing for a type without `next_back`, which `has_own_next_back` tells first).
+    Result<std::optional<V>> own_next(const V& self, bool from_the_back);
+    bool has_own_next_back(const V& value) { return script_method(next_back_, deref(value)).has_value(); }
+    // What the type's own `nth` answers (an element, or nothing at the end); nothing at all when it has none.
+    Result<std::optional<std::optional<V>>> own_nth(const V& self, uint64_t count);
 
 private:
     class Interpreter;
@@ -138,6 +148,12 @@ private:
     Result<bool> own_set_index(const V& container, const V& position, const V& value);
     std::optional<uint32_t> operator_method(Selector& selector, const V& self);
     std::optional<uint32_t> number_method(const V& number, std::string_view name) const;
+    // The answer of the type's own method of that name, called with `self` and another argument if there is one;
+    // nothing when the type has no such method.
+    Result<std::optional<V>> call_own(Selector& selector, const V& self, const V* other = nullptr);
+
+    // What a `for` walks of a value of the program's own type: what its `next` gives, or what its `into_iter` makes.
+    Result<V> own_walk(const V& value);
 
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
@@ -175,6 +191,10 @@ private:
                                    [&](const code::Method& method) { return method.method == name; });
     }
     std::unique_ptr<OwnOperators> own_ = std::make_unique<OwnOperators>(); // off the machine's hot lines
+    Selector next_{"next"};
+    Selector next_back_{"next_back"};
+    Selector into_iter_{"into_iter"};
+    Selector nth_{"nth"};
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

@@ -388,19 +388,20 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     }
 
     Selector::Builtin* found = &selector.by_family[family_of(self)];
-    if (!found->native) [[unlikely]] {
+    if (!found->native) [[unlikely]]
         *found = resolve(family_of(self), selector.name);
-        // A value of the program's own type that implements `Iterator` has the adapters and consumers of every
-        // iterator, which pull from its `next`. Its type's own methods and those of every record come first.
-        if (!found->native && iterates(self)) {
-            self = own_iterator(*this, self);
-            found = &selector.by_family[V::Iterator];
-            if (!found->native)
-                *found = resolve(V::Iterator, selector.name);
-        }
+    // A value of the program's own type that implements `Iterator` has the adapters and consumers of every iterator,
+    // which pull from its `next`. Its type's own methods and those of every record come first, but for one that wants
+    // more arguments than the call gives (`Ord::max`, where `Iterator::max` takes none).
+    if ((!found->native || found->native->required_args > arguments.size()) && self.has_named_type() &&
+        iterates(self)) [[unlikely]] {
+        self = own_iterator(*this, self);
+        found = &selector.by_family[V::Iterator];
         if (!found->native)
-            return no_such_method(selector.name, receiver);
+            *found = resolve(V::Iterator, selector.name);
     }
+    if (!found->native) [[unlikely]]
+        return no_such_method(selector.name, receiver);
 
     if (found->on_items)
         self = TRY(listed(self));

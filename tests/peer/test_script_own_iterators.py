@@ -174,3 +174,36 @@ def test_rev_without_next_back_is_refused_by_name(tmp_path):
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True)
     assert ran.returncode == 101
     assert "'Loud' sondan okunamaz: DoubleEndedIterator değil" in ran.stderr.decode()
+
+
+# Rust's adapters and consumers call a type's own `fold` or `try_fold` in place of its `next`, which the library here
+# does not: such a type is walked by a `for` and its own methods as in Rust, and stops by name wherever the library
+# would take its elements.
+OWN_FOLD = """
+struct Folds { n: u32 }
+impl Iterator for Folds {
+    type Item = u32;
+    fn next(&mut self) -> Option<u32> { if self.n < 3 { self.n += 1; Some(self.n) } else { None } }
+    fn fold<B, F: FnMut(B, u32) -> B>(mut self, init: B, mut f: F) -> B {
+        println!("own fold");
+        let mut acc = init;
+        while let Some(x) = self.next() { acc = f(acc, x); }
+        acc
+    }
+}
+fn main() {
+    for x in (Folds { n: 0 }) { print!("{} ", x); }
+    println!("{}", Folds { n: 1 }.fold(0, |a, x| a + x));
+    DOOR;
+}
+"""
+
+
+@pytest.mark.parametrize("door", ["let s: u32 = Folds { n: 0 }.sum()", "let _ = Folds { n: 0 }.map(|x| x * 2).count()",
+                                  "let mut v = vec![0]; v.extend(Folds { n: 0 })",
+                                  "let _ = (0..2).zip(Folds { n: 0 }).last()"])
+def test_a_type_with_its_own_fold_is_refused_where_the_library_would_walk_it(door, tmp_path):
+    source = OWN_FOLD.replace("DOOR", door)
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True)
+    assert (ran.returncode, ran.stdout.decode()) == (101, "1 2 3 own fold\n5\n")
+    assert "'Folds' kendi 'fold' yöntemini yazıyor" in ran.stderr.decode()

@@ -395,6 +395,7 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     // more arguments than the call gives (`Ord::max`, where `Iterator::max` takes none).
     if ((!found->native || found->native->required_args > arguments.size()) && self.has_named_type() &&
         iterates(self)) [[unlikely]] {
+        TRY(check_library_walk(self));
         self = own_iterator(*this, self);
         found = &selector.by_family[V::Iterator];
         if (!found->native)
@@ -483,8 +484,10 @@ Result<V> Call::text_arg(size_t position) const {
 
 Result<Items> Call::items_arg(size_t position) const {
     const V& value = deref(arg(position));
-    if (vm.iterates(value))
+    if (vm.iterates(value)) {
+        TRY(vm.check_library_walk(value));
         return items(own_iterator(vm, value));
+    }
     if (!is_iterable(value))
         return wrong_kind(position, "yinelenebilir değer");
     return items(value);

@@ -1120,7 +1120,10 @@ V own_iterator(Vm& vm, const V& self) {
 }
 
 Result<V> iterator_over(Vm& vm, const V& receiver) {
-    return vm.iterates(receiver) ? own_iterator(vm, receiver) : iterator_over(receiver);
+    if (!vm.iterates(receiver))
+        return iterator_over(receiver);
+    TRY(vm.check_library_walk(receiver));
+    return own_iterator(vm, receiver);
 }
 
 V lent(Vm& vm, const V& range) {

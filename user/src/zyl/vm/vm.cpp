@@ -222,6 +222,16 @@ Result<std::optional<std::optional<V>>> Vm::own_nth(const V& self, uint64_t coun
     return TRY(element_in(*answer, nth_.name));
 }
 
+Result<void> Vm::check_library_walk(const V& value) {
+    for (Selector& fold : folds_) {
+        if (script_method(fold, deref(value)))
+            return panic(base::format("'{}' kendi '{}' yöntemini yazıyor, ki Rust'ın yineleyicileri onu çağırır, "
+                                      "buradakiler çağırmaz: öğeleri bir 'for' ile alın",
+                                      kind_name(deref(value), types()), fold.name));
+    }
+    return {};
+}
+
 Result<V> Vm::own_walk(const V& value) {
     if (iterates(value))
         return own_iterator(*this, value);

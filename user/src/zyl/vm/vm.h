@@ -72,6 +72,9 @@ public:
     bool iterates(const V& value) {
         return deref(value).has_named_type() && script_method(next_, deref(value)).has_value();
     }
+    // Fails for a value of such a type that writes its own `fold` or `try_fold`, which Rust's adapters and consumers
+    // call in place of `next` and the library's here do not; a `for` takes its elements from `next` in both.
+    Result<void> check_library_walk(const V& value);
     // What the type's own `next`, or `next_back` from the back, answers: an element, or nothing at the end (and
     // nothing for a type without `next_back`, which `has_own_next_back` tells first).
     Result<std::optional<V>> own_next(const V& self, bool from_the_back);
@@ -195,6 +198,7 @@ private:
     Selector next_back_{"next_back"};
     Selector into_iter_{"into_iter"};
     Selector nth_{"nth"};
+    std::array<Selector, 4> folds_{Selector{"fold"}, Selector{"try_fold"}, Selector{"rfold"}, Selector{"try_rfold"}};
 };
 
 constexpr std::string_view TOO_MANY_CALLS = "yığın taştı (çok derin özyineleme)";

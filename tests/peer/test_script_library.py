@@ -49,6 +49,22 @@ println!("{:?}", e.clone().or_else(|m| if m.len() > 2 { Ok::<i32, String>(m.len(
 println!("{:?}", Err::<i32, i32>(1).or_else(|x| Err::<i32, String>(format!("<{}>", x))));
 println!("{:?}", Ok::<i32, i32>(5).or_else(|x| Ok::<i32, i32>(x * 100)));
 println!("{:?} {:?}", None.or_else(|| Some(3)), Some(1).or_else(|| Some(3)));""",
+    # Two walks compared element by element, each side pulled once a step until one differs or a side ends.
+    "comparisons of walks": """
+let words = vec!["apple", "bob", "kayak", ""];
+println!("{:?}", words.iter().filter(|w| w.chars().eq(w.chars().rev())).collect::<Vec<_>>());
+println!("{} {} {} {}", [1, 2].iter().lt([1, 3].iter()), [1, 2].iter().le([1, 2].iter()),
+         [3, 1].iter().gt([2, 9].iter()), "abc".chars().ge("abd".chars()));
+println!("{:?} {:?} {} {}", [1, 2].iter().cmp([1, 2, 0].iter()), (1..3).cmp(1..3), (1..4).ne(1..4), (0..3).eq(vec![0, 1, 2]));
+println!("{:?} {:?}", [1.0, f64::NAN].iter().partial_cmp([1.0, 2.0].iter()), [1.0].iter().partial_cmp([0.5].iter()));
+let mut pulled = 0;
+let same = (0..5).inspect(|_| pulled += 1).eq([0, 1, 7, 3, 4].iter().copied());
+println!("{} {}", same, pulled);
+let (mut a, mut b) = (0, 0);
+let order = (0..3).inspect(|_| a += 1).cmp((0..5).inspect(|_| b += 1));
+println!("{:?} {} {}", order, a, b);
+let v = vec![vec![1, 2], vec![3]];
+println!("{} {}", v.iter().eq(v.clone().iter()), v.iter().map(|l| l.len()).gt([2, 0].iter().copied()));""",
     # A `VecDeque`'s `remove` gives an `Option`, `None` past its end, where a `Vec`'s gives the element or panics.
     "remove of a VecDeque and of a Vec": """
 let mut d = std::collections::VecDeque::new();

@@ -150,11 +150,11 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "as_ref", "as_mut", "as_deref", "or", "or_else", "map_err", "and_then", "ok", "err", "ok_or", "ok_or_else",
     "filter", "or_insert", "or_insert_with", "or_insert_with_key", "or_default", "and_modify", "key",
     // numbers, texts, holders, bool and Ordering
-    "to_string", "cmp", "partial_cmp", "total_cmp", "sin_cos", "parse", "split", "rsplit", "split_terminator", "splitn",
-    "lines", "chars", "split_whitespace", "bytes", "char_indices", "to_digit", "is_digit", "read_line", "flush",
-    "elapsed", "duration_since", "saturating_duration_since", "checked_duration_since", "mul_f64", "as_secs_f64",
-    "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice", "set", "replace", "then", "then_some", "then_with",
-    "is_eq", "is_lt", "is_gt", "into",
+    "to_string", "cmp", "partial_cmp", "total_cmp", "eq", "ne", "lt", "le", "gt", "ge", "sin_cos", "parse", "split",
+    "rsplit", "split_terminator", "splitn", "lines", "chars", "split_whitespace", "bytes", "char_indices", "to_digit",
+    "is_digit", "read_line", "flush", "elapsed", "duration_since", "saturating_duration_since",
+    "checked_duration_since", "mul_f64", "as_secs_f64", "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice",
+    "set", "replace", "then", "then_some", "then_with", "is_eq", "is_lt", "is_gt", "into",
     // functions
     "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "HashMap::new", "HashMap::with_capacity",
     "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default", "String::with_capacity",
@@ -2185,10 +2185,14 @@ private:
             unify(value(call.args.front()), time("Duration"));
             return shaped(Shape::Option, {receiver});
         }
-        // Ordering two values of one type: `total_cmp` of floats, `cmp` and `partial_cmp` of anything.
-        if ((method == "cmp" || method == "partial_cmp" || method == "total_cmp") && call.args.size() == 1 &&
+        // Ordering two values of one type: `total_cmp` of floats, `cmp` and `partial_cmp` of anything; of two walks
+        // (`Iterator::cmp`, `eq`, `lt` and the others), their elements.
+        constexpr std::string_view COMPARING[] = {"cmp", "partial_cmp", "total_cmp", "eq", "ne",
+                                                  "lt",  "le",          "gt",        "ge"};
+        if (std::ranges::contains(COMPARING, method) && call.args.size() == 1 &&
             !compiler_.function_names.contains(method)) {
-            unify(receiver, value(call.args.front()));
+            const Term other = value(call.args.front());
+            shape_of(receiver) == Shape::Iter ? unify(items(receiver), items(other)) : unify(receiver, other);
             return method == "partial_cmp" ? shaped(Shape::Option, {NOTHING}) : NOTHING;
         }
         return std::nullopt;

@@ -1,6 +1,7 @@
 // The methods that consume an iterator, pulling one element at a time as Rust's do, and those of slices, which take
 // the elements of a list at once.
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 
 #include "base/format.h"
@@ -386,8 +387,57 @@ Result<V> joined_lists(const Call& call, const V* separator) {
     return V(std::move(all));
 }
 
+bool is_nan(const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    return left.is_float() && right.is_float() && (std::isnan(left.real()) || std::isnan(right.real()));
+}
+
+// Rust's `Iterator::eq`, `cmp` and the others: element by element, each side pulled once a step, the receiver first,
+// until two elements differ or a side ends (and then the other is pulled once more), so that the closures of both
+// sides run as often as there. `eq` and `ne` ask `==` of the elements, which `Unordered` stands for failing; the
+// others their order.
+Result<Order> compare_walks(const Call& call) {
+    const bool equality = call.name == "eq" || call.name == "ne";
+    const OrderKind kind = call.name == "cmp" ? OrderKind::Total : OrderKind::Partial;
+    const V& given = deref(call.arg());
+    const V mine = TRY(source(call));
+    const V theirs = given.is(V::Range) ? given : TRY(iterator_over(call.vm, given));
+    for (V left, right;;) {
+        if (!TRY(pull(mine, left)))
+            return TRY(pull(theirs, right)) ? Order::Less : Order::Equal;
+        if (!TRY(pull(theirs, right)))
+            return Order::Greater;
+        if (equality) {
+            if (!TRY(eq(left, right)))
+                return Order::Unordered;
+        } else if (kind == OrderKind::Partial && is_nan(left, right)) {
+            return Order::Unordered; // a NaN has no place in an order
+        } else if (const Order order = TRY(cmp(left, right, kind)); order != Order::Equal) {
+            return order;
+        }
+    }
+}
+
+Result<V> compare_walks_method(const Call& call) {
+    const Order order = TRY(compare_walks(call));
+    const std::string_view name = call.name;
+    if (name == "cmp")
+        return ordering(order);
+    if (name == "partial_cmp")
+        return order == Order::Unordered ? none() : some(ordering(order));
+    const bool holds = name == "eq"   ? order == Order::Equal
+                       : name == "ne" ? order != Order::Equal
+                       : name == "lt" ? order == Order::Less
+                       : name == "le" ? order == Order::Less || order == Order::Equal
+                       : name == "gt" ? order == Order::Greater
+                                      : order == Order::Greater || order == Order::Equal;
+    return V(holds);
+}
+
 // These pull one element at a time from a lazy iterator or a range, and walk a list's snapshot.
 constexpr Native CONSUMERS[] = {
+    {"eq ne lt le gt ge cmp partial_cmp", compare_walks_method, 1},
     {"for_each", for_each},
     {"any", [](const Call& call) -> Result<V> { return V(TRY(search(call, true)).has_value()); }},
     {"all", [](const Call& call) -> Result<V> { return V(!TRY(search(call, false))); }},

@@ -62,11 +62,14 @@ struct Holding {
     // that gives it (`let f = |x| x;`): not known inside the closure, and told by each call that `f` is given to.
     enum class Kind : uint8_t { Unknown, Owned, Shared, Unique, Parameter };
     // A map's `inner` is its (key, value) tuple, a `Result`'s what `Ok` holds, and a closure's what it gives back.
-    enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure };
+    // A `Record` is a value of the program's own struct or enum `record`, whose `parts` are what its type
+    // parameters stand for in this value (none of a type that is not generic).
+    enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure, Record };
     Kind kind = Kind::Unknown;
     Holder holder = Holder::None;
     std::shared_ptr<const Holding> inner;           // the element, payload, item or what is referred to
-    std::vector<Holding> parts;                     // of a tuple
+    std::vector<Holding> parts;                     // of a tuple; of a record, its type parameters
+    std::string_view record{};                      // of a `Record`, the name as the compiler keeps it
     const parser::Expr::Closure* closure = nullptr; // of a `Parameter`, whose parameter `parameter` it is
     uint32_t parameter = 0;
 
@@ -332,7 +335,24 @@ private:
     // (`&T`, `&mut T`, `T`) and what the arguments hold tells what those stand for.
     // A type parameter that no argument tells is a value of its own where it is the whole result, unless the call's
     // turbofish is written.
-    Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false) const;
+    // A method's receiver, where it is called with `.`, tells what its impl's type parameters stand for.
+    // A path that writes a turbofish (`written`) tells the parameters that it names.
+    Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false,
+                           std::optional<Holding> receiver = std::nullopt, const Expr::Path* written = nullptr) const;
+    // What type parameters stand for in one call or one value, each while none has told it yet.
+    using Standing = ByName<std::optional<Holding>>;
+    // Tells the type parameters among `stands` that a declared type names what a value given for it holds.
+    void stand_for(const parser::Type& type, const Holding& given, Standing& stands) const;
+    // The program's own struct or enum of that name, as the compiler keeps it; empty for any other.
+    std::string_view own_type_named(std::string_view name) const;
+    // A field of a value of the program's own struct, of its declared type in what the value's parameters stand for.
+    Holding field_of_record(const Holding& record, std::string_view field) const;
+    std::unique_ptr<ByName<Holding>> parameters_of_record(const Holding& record) const;
+    // A value of the program's own type that a struct literal, a tuple struct or a variant makes of its fields.
+    Holding made_record(const Expr::StructLit& literal) const;
+    Holding made_by_constructor(const Segments& path, std::span<const Expr> args) const;
+    Holding record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
+                             std::span<const Holding> given, Standing stands) const;
     // What a closure, a binding of one or a named function given as a value gives back when it is called.
     // `given` is what the call gives its parameters, which a closure not written at the call hands on.
     Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;

@@ -17,8 +17,9 @@ namespace kovra::zyl::compiler {
 using namespace holding_forms;
 
 bool Holding::operator==(const Holding& other) const {
-    return kind == other.kind && holder == other.holder && parts == other.parts && closure == other.closure &&
-           parameter == other.parameter && (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
+    return kind == other.kind && holder == other.holder && parts == other.parts && record == other.record &&
+           closure == other.closure && parameter == other.parameter &&
+           (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
 }
 
 namespace {
@@ -90,6 +91,14 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
         return owned(Holder::Result, argument(0));
     if (name == "Box")
         return owned(Holder::None, argument(0));
+    if (const std::string_view own = own_type_named(name); !own.empty()) {
+        std::vector<Holding> parameters;
+        if (const auto names = type_parameters.find(own); names != type_parameters.end()) {
+            for (size_t at = 0; at < names->second.size(); ++at)
+                parameters.push_back(argument(at));
+        }
+        return of_record(own, std::move(parameters));
+    }
     if (const auto known = known_access(type); known && known->first == Access::Owner)
         return owned();
     return {};
@@ -100,7 +109,7 @@ Holding Compiler::holding_of_let(const parser::Type* type, const Expr* value) co
     const auto fill_in = [](this const auto& fill_in, const Holding& declared, const Holding& made) -> Holding {
         if (declared.kind == Kind::Unknown)
             return made;
-        if (made.kind != declared.kind || made.holder != declared.holder)
+        if (made.kind != declared.kind || made.holder != declared.holder || made.record != declared.record)
             return declared;
         Holding filled = declared;
         if (declared.inner && made.inner)
@@ -132,6 +141,8 @@ Holding Compiler::holding_of(const Expr& value) const {
     }
     if (value.is<Expr::Range>())
         return iterator(owned());
+    if (const auto* literal = value.as<Expr::StructLit>())
+        return made_record(*literal);
     // A closure gives what its body holds, which may be what each call gives its parameters.
     if (const auto* closure = value.as<Expr::Closure>()) {
         const auto body = before_compiling ? value_holdings.end() : value_holdings.find(&*closure->body);
@@ -189,11 +200,15 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::None, holding_of(call->args.front()));
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);
-            if (result != result_types.end() && generic_parameters.contains(function->second))
-                return generic_result(function->second, call->args, callee->turbofish);
+            if (result != result_types.end() &&
+                (generic_parameters.contains(function->second) || generic_impls.contains(function->second)))
+                return generic_result(function->second, call->args, callee->turbofish, std::nullopt, callee);
             if (result != result_types.end())
                 return holding_of_type(*result->second);
         }
+        if (const Holding record = path.empty() ? Holding{} : made_by_constructor(path, call->args);
+            record.kind != Kind::Unknown)
+            return record;
     }
     // A block, a branch or an arm gives what its value held where it was made; where they disagree, nothing is known.
     // One that never ends with a value (`return`, `break`, a panic) leaves the others to tell it.
@@ -234,6 +249,8 @@ Holding Compiler::holding_of(const Expr& value) const {
     }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));
+        if (base.holder == Holder::Record)
+            return field_of_record(base, field->name);
         if (const auto at = base::parse<size_t>(field->name))
             return *at < base.parts.size() ? base.parts[*at] : Holding{};
         if (const parser::Type* declared = field_type(field->name))
@@ -250,57 +267,88 @@ Holding Compiler::holding_of(const Expr& value) const {
     return access == Access::Owner ? owned() : access == Access::Shared ? reference(Kind::Shared, {}) : Holding{};
 }
 
-Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish) const {
+void Compiler::stand_for(const parser::Type& type, const Holding& given, Standing& stands) const {
+    if (given.kind == Kind::Unknown)
+        return;
+    if (const auto* ref = type.as<parser::Type::Ref>()) {
+        // A `&mut` is taken where a `&` is asked for; what it refers to is the same.
+        if (given.kind == Kind::Unique || (given.kind == Kind::Shared && !ref->mutable_))
+            stand_for(*ref->inner, inner(given), stands);
+        return;
+    }
+    if (const auto* parts = type.as<parser::Type::Tuple>()) {
+        for (size_t at = 0; at < parts->elems.size() && parts->elems.size() == given.parts.size(); ++at)
+            stand_for(parts->elems[at], given.parts[at], stands);
+        return;
+    }
+    if (const auto* slice = type.as<parser::Type::Slice>()) {
+        if (given.holder == Holder::List)
+            stand_for(*slice->elem, inner(given), stands);
+        return;
+    }
+    const auto* path = type.as<parser::Type::Path>();
+    if (!path || path->callable)
+        return;
+    if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {
+        standing->second = standing->second ? join(*standing->second, given) : given;
+        return;
+    }
+    if (given.holder == Holder::Record) {
+        if (given.record == own_type_named(path->name) && given.parts.size() == path->args.size()) {
+            for (size_t at = 0; at < path->args.size(); ++at)
+                stand_for(path->args[at], given.parts[at], stands);
+        }
+        return;
+    }
+    if (path->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
+        given.holder == holding_of_type(type).holder)
+        stand_for(path->args.front(), inner(given), stands);
+}
+
+Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish,
+                                 std::optional<Holding> receiver, const Expr::Path* written) const {
     const auto result = result_types.find(function);
     const auto parameters = parameter_types.find(function);
     if (result == result_types.end() || parameters == parameter_types.end())
         return {};
     // Each type parameter stands for what the arguments of its type hold, where they agree; until one tells, nothing.
-    ByName<Holding> stands;
-    ByName<bool> told;
-    const auto name = [&](const std::string& each) { stands[each] = {}, told[each] = false; };
-    if (const auto own = generic_parameters.find(function); own != generic_parameters.end())
+    Standing stands;
+    const auto name = [&](const std::string& each) { stands[each] = std::nullopt; };
+    const auto own = generic_parameters.find(function);
+    if (own != generic_parameters.end())
         std::ranges::for_each(own->second, name);
-    if (const auto impl = generic_impls.find(function); impl != generic_impls.end())
+    const auto impl = generic_impls.find(function);
+    const parser::Type* self_type = impl == generic_impls.end() ? nullptr : impl->second.self_type;
+    if (self_type)
         std::ranges::for_each(impl->second.generics, name);
-    const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
-        if (given.kind == Kind::Unknown)
-            return;
-        if (const auto* ref = type.as<parser::Type::Ref>()) {
-            // A `&mut` is taken where a `&` is asked for; what it refers to is the same.
-            if (given.kind == Kind::Unique || (given.kind == Kind::Shared && !ref->mutable_))
-                bind(*ref->inner, inner(given));
-            return;
+    // A turbofish names the function's own parameters (`make::<Vec<i32>>()`) or its type's (`W::<u8>::new`).
+    if (written && !written->generics.empty()) {
+        if (written->generics_after == written->segments.size() && own != generic_parameters.end() &&
+            own->second.size() == written->generics.size()) {
+            for (size_t at = 0; at < own->second.size(); ++at)
+                stand_for(parser::Type(parser::Type::Path{own->second[at], {}}), holding_of_type(written->generics[at]),
+                          stands);
+        } else if (written->generics_after + 1 == written->segments.size() && self_type) {
+            const parser::Type named(
+                parser::Type::Path{written->segments[written->generics_after - 1], written->generics});
+            stand_for(*self_type, holding_of_type(named), stands);
         }
-        if (const auto* parts = type.as<parser::Type::Tuple>()) {
-            for (size_t at = 0; at < parts->elems.size() && parts->elems.size() == given.parts.size(); ++at)
-                bind(parts->elems[at], given.parts[at]);
-            return;
-        }
-        if (const auto* slice = type.as<parser::Type::Slice>()) {
-            if (given.holder == Holder::List)
-                bind(*slice->elem, inner(given));
-            return;
-        }
-        const auto* path = type.as<parser::Type::Path>();
-        if (!path || path->callable)
-            return;
-        if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {
-            standing->second = told[path->name] ? join(standing->second, given) : given;
-            told[path->name] = true;
-            return;
-        }
-        if (path->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
-            given.holder == holding_of_type(type).holder)
-            bind(path->args.front(), inner(given));
-    };
-    // A method's receiver is not among its arguments.
+    }
+    // A method's receiver is the value that it is called on, or by its path (`W::get(&w)`) the first argument; its
+    // type's parameters, as the impl writes them, stand for what that value's hold.
     std::span<const parser::Type* const> declared = parameters->second;
-    if (!declared.empty() && !declared.front() && declared.size() == args.size() + 1)
+    if (!declared.empty() && !declared.front()) {
+        if (declared.size() == args.size() && !args.empty()) {
+            receiver = holding_of(args.front());
+            args = args.subspan(1);
+        }
         declared = declared.subspan(1);
+        if (receiver && self_type)
+            stand_for(*self_type, target(*receiver), stands);
+    }
     for (size_t at = 0; at < declared.size() && at < args.size(); ++at) {
         if (declared[at])
-            bind(*declared[at], holding_of(args[at]));
+            stand_for(*declared[at], holding_of(args[at]), stands);
     }
     // A result that is a type parameter of the function's own, where no parameter's type names any of them (not
     // even a closure's, whose bound may tell it), is made from nothing of its type (through `Default` or a trait's
@@ -316,11 +364,107 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, 
         return path && (stands.contains(path->name) || std::ranges::any_of(path->args, mentions));
     };
     const auto* whole = result->second->as<parser::Type::Path>();
-    if (whole && whole->args.empty() && stands.contains(whole->name) && !turbofish &&
-        !generic_impls.contains(function) &&
+    if (whole && whole->args.empty() && stands.contains(whole->name) && !turbofish && !self_type &&
         std::ranges::none_of(declared, [&](const parser::Type* each) { return each && mentions(*each); }))
         return owned();
-    return holding_of_type(*result->second, &stands);
+    ByName<Holding> told;
+    for (const auto& [each, standing] : stands)
+        told.emplace(each, standing.value_or(Holding{}));
+    // `Self` is the impl's type as it writes it.
+    const bool itself = whole && whole->args.empty() && whole->name == "Self" && self_type;
+    return holding_of_type(itself ? *self_type : *result->second, &told);
+}
+
+std::string_view Compiler::own_type_named(std::string_view name) const {
+    if (const auto found = structs.find(name); found != structs.end())
+        return found->first;
+    if (const auto found = enums.find(name); found != enums.end())
+        return found->first;
+    return {};
+}
+
+Holding Compiler::field_of_record(const Holding& record, std::string_view field) const {
+    const auto found = structs.find(record.record);
+    if (found == structs.end() || !found->second.field_types)
+        return {};
+    const auto at = static_cast<size_t>(std::ranges::find(found->second.fields, field) - found->second.fields.begin());
+    if (at >= found->second.field_types->size())
+        return {};
+    return holding_of_type((*found->second.field_types)[at], parameters_of_record(record).get());
+}
+
+std::unique_ptr<ByName<Holding>> Compiler::parameters_of_record(const Holding& record) const {
+    const auto names = type_parameters.find(record.record);
+    if (names == type_parameters.end() || names->second.size() != record.parts.size())
+        return nullptr;
+    auto parameters = std::make_unique<ByName<Holding>>();
+    for (size_t at = 0; at < record.parts.size(); ++at)
+        parameters->emplace(names->second[at], record.parts[at]);
+    return parameters;
+}
+
+Holding Compiler::record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
+                                   std::span<const Holding> given, Standing stands) const {
+    for (size_t at = 0; at < declared.size() && at < given.size(); ++at)
+        stand_for(*declared[at], given[at], stands);
+    std::vector<Holding> parameters;
+    if (const auto names = type_parameters.find(record); names != type_parameters.end()) {
+        for (const std::string& name : names->second)
+            parameters.push_back(stands.contains(name) ? stands.at(name).value_or(Holding{}) : Holding{});
+    }
+    return of_record(record, std::move(parameters));
+}
+
+Holding Compiler::made_record(const Expr::StructLit& literal) const {
+    const Segments path = resolve_self(literal.path);
+    const StructInfo* found = find_struct(path);
+    const std::string_view record = found ? own_type_named(path.back()) : std::string_view();
+    if (record.empty())
+        return owned();
+    // Each field given tells what its declared type's parameters stand for; `..base` tells those of the base.
+    Standing stands;
+    if (const auto names = type_parameters.find(record); names != type_parameters.end()) {
+        const Holding base = literal.base ? target(holding_of(*literal.base)) : Holding{};
+        for (size_t at = 0; at < names->second.size(); ++at)
+            stands[names->second[at]] =
+                base.record == record && at < base.parts.size() && base.parts[at].kind != Kind::Unknown
+                    ? std::optional(base.parts[at])
+                    : std::nullopt;
+    }
+    std::vector<const parser::Type*> declared;
+    std::vector<Holding> given;
+    for (const Expr::NamedField& field : literal.fields) {
+        const auto at = static_cast<size_t>(std::ranges::find(found->fields, field.name) - found->fields.begin());
+        if (!found->field_types || at >= found->field_types->size())
+            continue;
+        declared.push_back(&(*found->field_types)[at]);
+        given.push_back(holding_of(field.value));
+    }
+    return record_of_fields(record, declared, given, std::move(stands));
+}
+
+Holding Compiler::made_by_constructor(const Segments& path, std::span<const Expr> args) const {
+    std::string_view record;
+    const std::vector<parser::Type>* declared = nullptr;
+    if (const StructInfo* found = find_struct(path); found && found->is_tuple) {
+        record = own_type_named(path.back());
+        declared = found->field_types;
+    } else if (const auto variant = resolve_variant(path); variant && variant->field_types) {
+        record = own_type_named(program.types[variant->type].name);
+        declared = variant->field_types;
+    }
+    if (record.empty() || !declared || declared->size() != args.size())
+        return {};
+    Standing stands;
+    if (const auto names = type_parameters.find(record); names != type_parameters.end())
+        std::ranges::for_each(names->second, [&](const std::string& name) { stands[name] = std::nullopt; });
+    std::vector<const parser::Type*> types;
+    std::vector<Holding> given;
+    for (size_t at = 0; at < args.size(); ++at) {
+        types.push_back(&(*declared)[at]);
+        given.push_back(holding_of(args[at]));
+    }
+    return record_of_fields(record, types, given, std::move(stands));
 }
 
 void Compiler::note_value_holding(const Expr& value) {
@@ -500,7 +644,7 @@ void Compiler::learn_elements(const Expr::MethodCall& call) {
 
 bool Compiler::may_be_cell(const Holding& value) {
     const Holding reached = target(value);
-    return reached.kind != Kind::Owned || reached.holder == Holder::None;
+    return reached.kind != Kind::Owned || reached.holder == Holder::None || reached.holder == Holder::Record;
 }
 
 Holding Compiler::holding_before_compiling(const Expr& value) const {

@@ -1317,13 +1317,19 @@ private:
     }
 
     // As `signature`, for arguments whose terms are known: an operator's operands.
+    // `named` are the function's own type parameters as a turbofish writes them, in their order.
     Term signature_of(std::span<const Term> arguments, std::span<const Type* const> parameters, const Type* result,
                       const std::vector<std::string>* generic_names, std::string_view self_name,
-                      const Compiler::GenericImpl* impl, std::optional<Term> receiver, const OfTrait* trait) {
+                      const Compiler::GenericImpl* impl, std::optional<Term> receiver, const OfTrait* trait,
+                      std::span<const Term> named = {}) {
         std::map<std::string_view, Term> generics;
         if (generic_names) {
-            for (const std::string& name : *generic_names)
-                generics.emplace(name, fresh());
+            for (size_t at = 0; at < generic_names->size(); ++at) {
+                const Term parameter = fresh();
+                if (named.size() == generic_names->size())
+                    unify(parameter, named[at]);
+                generics.emplace((*generic_names)[at], parameter);
+            }
         }
         std::optional<Term> self_value;
         if (impl) {
@@ -1388,13 +1394,41 @@ private:
             const auto result = compiler_.result_types.find(*function);
             const auto generics = compiler_.generic_parameters.find(*function);
             const auto impl = compiler_.generic_impls.find(*function);
-            return signature(call.args,
-                             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
-                                                                           : parameters->second,
-                             result == compiler_.result_types.end() ? nullptr : result->second,
-                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
-                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
-                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
+            const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
+            // A turbofish after the type names its parameters (`W::<u8>::new`), one after the function its own
+            // (`make::<u8>()`); each is read here, where the caller's type parameters stand.
+            std::optional<Term> written_self;
+            std::vector<Term> named;
+            if (!callee->generics.empty() && callee->generics_after + 1 == callee->segments.size() &&
+                !record_named(owner).empty()) {
+                const Type written(Type::Path{std::string(owner), callee->generics});
+                written_self = of_type(&written);
+            } else if (callee->generics_after == callee->segments.size()) {
+                named = callee->generics | std::views::transform([&](const Type& each) { return of_type(&each); }) |
+                        std::ranges::to<std::vector>();
+            }
+            // A method called by its path (`W::into_x(w)`) is called on its first argument.
+            if (parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
+                !parameters->second.front() && parameters->second.size() == call.args.size() && !named.size()) {
+                const Term receiver = value(call.args.front());
+                if (written_self)
+                    unify(receiver, *written_self);
+                return own_function(*function, record_named(owner), receiver, [&] {
+                    std::vector<Term> arguments;
+                    for (const Expr& each : std::span(call.args).subspan(1))
+                        arguments.push_back(value(each));
+                    return arguments;
+                });
+            }
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            return signature_of(
+                arguments,
+                parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second,
+                result == compiler_.result_types.end() ? nullptr : result->second,
+                generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, owner,
+                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, written_self, nullptr, named);
         }
         // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
         if (const auto variant = compiler_.resolve_variant(path);

@@ -169,7 +169,11 @@ struct Expr : Choice {
     struct Path {
         Segments segments;
         uint32_t line;
-        bool turbofish = false; // it names generic arguments (`make::<T>`), which are not kept
+        bool turbofish = false; // it names generic arguments (`make::<T>`, `W::<u8>::new`)
+        // Those arguments, where they are types, and how many segments stand before them: `W::<u8>::new` names the
+        // type's, `make::<T>` the function's.
+        std::vector<Type> generics{};
+        size_t generics_after = 0;
     };
     struct Call {
         Box<Expr> callee;

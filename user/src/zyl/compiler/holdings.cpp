@@ -546,6 +546,11 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         }
         const bool blind = taken.kind == Kind::Unknown && mode != Mode::Ref;
         const auto part = [&](Holding known) { return blind ? Holding{} : known; };
+        // A field of the program's generic type is of its declared type in what the value's parameters stand for.
+        const auto parameters_of = [&](std::string_view type) {
+            return taken.holder == Holder::Record && taken.record == own_type_named(type) ? parameters_of_record(taken)
+                                                                                          : nullptr;
+        };
 
         if (const auto* parts = pat.as<Pat::Tuple>()) {
             const size_t rest =
@@ -570,30 +575,36 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         if (const auto* variant = pat.as<Pat::TupleStruct>()) {
             const Segments path = resolve_self(variant->path);
             const std::vector<parser::Type>* fields = nullptr;
-            if (const StructInfo* record = find_struct(path); record && record->is_tuple)
+            std::unique_ptr<ByName<Holding>> parameters;
+            if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
                 fields = record->field_types;
-            else if (const auto made = resolve_variant(path);
-                     made && !(path.size() == 1 && (path[0] == "Some" || path[0] == "Ok")))
+                parameters = parameters_of(path.back());
+            } else if (const auto made = resolve_variant(path);
+                       made && !(path.size() == 1 && (path[0] == "Some" || path[0] == "Ok"))) {
                 fields = made->field_types;
+                parameters = parameters_of(program.types[made->type].name);
+            }
             for (size_t at = 0; at < variant->elems.size(); ++at) {
                 Holding each;
                 if (path.size() == 1 && ((path[0] == "Some" && taken.holder == Holder::Option) ||
                                          (path[0] == "Ok" && taken.holder == Holder::Result)))
                     each = inner(taken);
                 else if (fields && at < fields->size())
-                    each = holding_of_type((*fields)[at]);
+                    each = holding_of_type((*fields)[at], parameters.get());
                 walk(variant->elems[at], part(each), mode);
             }
             return;
         }
         const auto& record = *pat.as<Pat::Struct>();
-        const StructInfo* declared = find_struct(resolve_self(record.path));
+        const Segments path = resolve_self(record.path);
+        const StructInfo* declared = find_struct(path);
+        const auto parameters = declared ? parameters_of(path.back()) : nullptr;
         for (const Pat::NamedField& field : record.fields) {
             Holding each;
             if (declared && declared->field_types) {
                 const auto at = std::ranges::find(declared->fields, field.name) - declared->fields.begin();
                 if (static_cast<size_t>(at) < declared->field_types->size())
-                    each = holding_of_type((*declared->field_types)[at]);
+                    each = holding_of_type((*declared->field_types)[at], parameters.get());
             }
             walk(field.pat, part(each), mode);
         }

@@ -53,6 +53,8 @@ impl<T> Slot<T> {
 
 fn unwrap_w<T>(w: W<T>) -> T { w.into_x() }
 fn id<T>(x: T) -> T { x }
+fn grown(w: W<Vec<i32>>) -> Vec<i32> { let mut x = w.into_x(); x.push(9); x }
+fn widened(w: W<u8>) -> u8 { w.into_x() + 100 }
 """
 
 
@@ -114,6 +116,10 @@ AGREED.update({
                                        "a.push(b);\nif let Slot::Full(mut y) = Slot::Full(vec![3]) {\n    y.push(4);\n"
                                        "    println!(\"{:?} {:?} {:?}\", x, a, y);\n}",
     "a pattern of a &mut": "let mut w = W::new(vec![n]);\nlet W { x } = &mut w;\nx.push(2);\nprintln!(\"{:?}\", w.x);",
+    "a temporary of T changed where it stands": "let mut o = W::new(vec![1]).into_x();\nW::new(vec![n]).into_x().push(2);\n"
+                                                "o.push(3);\nprintln!(\"{:?}\", o);",
+    "a declared parameter of W<Vec<i32>>": "println!(\"{:?}\", grown(W::new(vec![n])));",
+    "a declared parameter of W<u8>": "println!(\"{}\", widened(W::new(100 + n as u8)));\nprintln!(\"{}\", widened(W::new(200)));",
     "a &T read": "let w = W::new(vec![n, 2]);\nlet r = w.get();\nprintln!(\"{} {:?}\", r.len(), w.first());",
 })
 
@@ -143,6 +149,14 @@ REFUSED = {
     "push to a binding that a tuple struct's pattern takes": ("let P(a, _) = P(vec![1], n);\na.push(2);", NOT_MUT),
     "push to a binding that a variant's pattern takes": ("if let Slot::Full(x) = Slot::Full(vec![1]) {\n    x.push(2);\n}",
                                                          NOT_MUT),
+    "push to a binding of T from a declared parameter": ("fn f(w: W<Vec<i32>>) {\n    let x = w.into_x();\n    x.push(1);\n}\n"
+                                                         "f(W::new(vec![]));", NOT_MUT),
+    "push to a binding of T in a closure's typed parameter": ("let f = |w: W<Vec<i32>>| {\n    let x = w.into_x();\n"
+                                                              "    x.push(1);\n};\nf(W::new(vec![]));", NOT_MUT),
+    "push to a binding of T from a popped element": ("let mut v = vec![W::new(vec![1])];\nlet x = v.pop().unwrap().into_x();\n"
+                                                     "x.push(2);", NOT_MUT),
+    "push to a binding of T in a for": ("for w in vec![W::new(vec![1])] {\n    let x = w.into_x();\n    x.push(2);\n}", NOT_MUT),
+    "push through the &T of a temporary": ("W::new(vec![n]).get().push(2);", SHARED),
     "push through a pattern of a &": ("let w = W::new(vec![1]);\nlet W { x } = &w;\nx.push(2);", SHARED),
 }
 

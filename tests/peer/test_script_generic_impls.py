@@ -25,6 +25,7 @@ impl<T> W<T> {
     fn all(self) -> Vec<T> { vec![self.x] }
     fn walk(self) -> std::vec::IntoIter<T> { vec![self.x].into_iter() }
     fn put(&mut self, x: T) { self.x = x; }
+    fn conv<U>(&self, u: U) -> U { u }
 }
 
 impl<T: Clone> W<T> {
@@ -80,6 +81,7 @@ for door, made in {
     "through a trait's impl that gives Self": "W::new(200u8).again().into_x()",
     "through a generic function": "unwrap_w(W::new(200u8))",
     "of a turbofish on a generic function": "id::<u8>(200)",
+    "of a turbofish on a method's own parameter": "W::new(n).conv::<u8>(200)",
     "of a tuple struct": "P(200u8, n).left()",
     "of a variant": "Slot::Full(200u8).take().unwrap()",
     "of a field": "W::new(200u8).x",

@@ -76,6 +76,13 @@ struct Holding {
     bool operator==(const Holding& other) const;
 };
 
+// The types that a turbofish writes: a function's own parameters (`make::<Vec<i32>>`), or its type with the type's
+// parameters (`W::<u8>::new`).
+struct Turbofish {
+    std::span<const parser::Type> own{};
+    std::optional<parser::Type> type{};
+};
+
 // What a `for` or `into_iter` takes from such a value, one by one.
 Holding items_of(const Holding& iterable);
 
@@ -336,9 +343,10 @@ private:
     // A type parameter that no argument tells is a value of its own where it is the whole result, unless the call's
     // turbofish is written.
     // A method's receiver, where it is called with `.`, tells what its impl's type parameters stand for.
-    // A path that writes a turbofish (`written`) tells the parameters that it names.
+    static Turbofish turbofish_of(const Expr::Path& path);
+    // A turbofish (`written`) tells the parameters that it names.
     Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false,
-                           std::optional<Holding> receiver = std::nullopt, const Expr::Path* written = nullptr) const;
+                           std::optional<Holding> receiver = std::nullopt, const Turbofish& written = {}) const;
     // What type parameters stand for in one call or one value, each while none has told it yet.
     using Standing = ByName<std::optional<Holding>>;
     // Tells the type parameters among `stands` that a declared type names what a value given for it holds.

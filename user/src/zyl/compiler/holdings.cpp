@@ -202,7 +202,8 @@ Holding Compiler::holding_of(const Expr& value) const {
             const auto result = result_types.find(function->second);
             if (result != result_types.end() &&
                 (generic_parameters.contains(function->second) || generic_impls.contains(function->second)))
-                return generic_result(function->second, call->args, callee->turbofish, std::nullopt, callee);
+                return generic_result(function->second, call->args, callee->turbofish, std::nullopt,
+                                      turbofish_of(*callee));
             if (result != result_types.end())
                 return holding_of_type(*result->second);
         }
@@ -305,8 +306,18 @@ void Compiler::stand_for(const parser::Type& type, const Holding& given, Standin
         stand_for(path->args.front(), inner(given), stands);
 }
 
+Turbofish Compiler::turbofish_of(const Expr::Path& path) {
+    if (path.generics.empty())
+        return {};
+    if (path.generics_after == path.segments.size())
+        return {.own = path.generics};
+    if (path.generics_after + 1 == path.segments.size())
+        return {.type = parser::Type(parser::Type::Path{path.segments[path.generics_after - 1], path.generics})};
+    return {};
+}
+
 Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish,
-                                 std::optional<Holding> receiver, const Expr::Path* written) const {
+                                 std::optional<Holding> receiver, const Turbofish& written) const {
     const auto result = result_types.find(function);
     const auto parameters = parameter_types.find(function);
     if (result == result_types.end() || parameters == parameter_types.end())
@@ -322,18 +333,12 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, 
     if (self_type)
         std::ranges::for_each(impl->second.generics, name);
     // A turbofish names the function's own parameters (`make::<Vec<i32>>()`) or its type's (`W::<u8>::new`).
-    if (written && !written->generics.empty()) {
-        if (written->generics_after == written->segments.size() && own != generic_parameters.end() &&
-            own->second.size() == written->generics.size()) {
-            for (size_t at = 0; at < own->second.size(); ++at)
-                stand_for(parser::Type(parser::Type::Path{own->second[at], {}}), holding_of_type(written->generics[at]),
-                          stands);
-        } else if (written->generics_after + 1 == written->segments.size() && self_type) {
-            const parser::Type named(
-                parser::Type::Path{written->segments[written->generics_after - 1], written->generics});
-            stand_for(*self_type, holding_of_type(named), stands);
-        }
+    if (own != generic_parameters.end() && own->second.size() == written.own.size()) {
+        for (size_t at = 0; at < own->second.size(); ++at)
+            stand_for(parser::Type(parser::Type::Path{own->second[at], {}}), holding_of_type(written.own[at]), stands);
     }
+    if (written.type && self_type)
+        stand_for(*self_type, holding_of_type(*written.type), stands);
     // A method's receiver is the value that it is called on, or by its path (`W::get(&w)`) the first argument; its
     // type's parameters, as the impl writes them, stand for what that value's hold.
     std::span<const parser::Type* const> declared = parameters->second;

@@ -1413,7 +1413,7 @@ private:
                 const Term receiver = value(call.args.front());
                 if (written_self)
                     unify(receiver, *written_self);
-                return own_function(*function, record_named(owner), receiver, [&] {
+                return own_function(*function, record_named(owner), receiver, {}, [&] {
                     std::vector<Term> arguments;
                     for (const Expr& each : std::span(call.args).subspan(1))
                         arguments.push_back(value(each));
@@ -1891,7 +1891,11 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
-        return own_function(function->second, record, receiver, [&] {
+        // A turbofish names the method's own type parameter (`w.conv::<u8>(200)`), where it has one.
+        std::vector<Term> named;
+        if (call.turbofish)
+            named.push_back(of_type(&*call.turbofish));
+        return own_function(function->second, record, receiver, named, [&] {
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
@@ -1901,7 +1905,7 @@ private:
 
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
     // which are followed once the receiver's parameters are known.
-    Term own_function(uint32_t function, std::string_view record, Term receiver,
+    Term own_function(uint32_t function, std::string_view record, Term receiver, std::span<const Term> named,
                       base::FunctionRef<std::vector<Term>()> arguments) {
         const auto parameters = compiler_.parameter_types.find(function);
         const auto result = compiler_.result_types.find(function);
@@ -1918,7 +1922,7 @@ private:
         return signature_of(arguments(), declared, result == compiler_.result_types.end() ? nullptr : result->second,
                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
-                            generic ? std::optional(receiver) : std::nullopt, nullptr);
+                            generic ? std::optional(receiver) : std::nullopt, nullptr, named);
     }
 
     // A method of an impl whose type parameter an `Fn(..) -> R` bounds (`impl<F: Fn(u64) -> u64> Counter<F>`) is
@@ -2616,7 +2620,7 @@ private:
             const auto function = compiler_.fns.find(base::format("{}::{}", record, method));
             if (record.empty() || compiler_.traits.contains(record) || function == compiler_.fns.end())
                 return std::nullopt;
-            return own_function(function->second, record, left, argument);
+            return own_function(function->second, record, left, {}, argument);
         }
         const std::string_view typed = left.kind == Term::Known ? left.type : classes_[find(left.var)].type;
         const bool real = typed == "f32" || typed == "f64" || (left.kind == Term::Var && classes_[find(left.var)].real);
@@ -2633,7 +2637,7 @@ private:
                 !takes_right(function->second))
                 continue;
             unify(left, known(type));
-            return own_function(function->second, type, left, argument);
+            return own_function(function->second, type, left, {}, argument);
         }
         return std::nullopt;
     }

@@ -335,7 +335,9 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         if (function == fns.end())
             return {};
         if (generic_impls.contains(function->second) || generic_parameters.contains(function->second))
-            return generic_result(function->second, call.args, static_cast<bool>(call.turbofish), receiver);
+            return generic_result(
+                function->second, call.args, static_cast<bool>(call.turbofish), receiver,
+                {.own = call.turbofish ? std::span(&*call.turbofish, 1) : std::span<const parser::Type>()});
         const auto result = result_types.find(function->second);
         return result == result_types.end() ? owned() : holding_of_type(*result->second);
     }

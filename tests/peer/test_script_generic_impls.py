@@ -97,6 +97,11 @@ for door, made in {
 }.items():
     AGREED[f"an untyped integer {door} is an i32"] = f"let a = {made};\nprintln!(\"{{}}\", a * n);\nprintln!(\"{{}}\", a * 2);"
 
+# A turbofish on one of the library's collections names its elements as one on a type of the program's does.
+AGREED["a turbofish on the library's collections"] = (
+    "let mut v = Vec::<u8>::new();\nv.push(200);\nlet mut m = std::collections::HashMap::<i32, i64>::new();\n"
+    "m.insert(n, 2_000_000_000);\nprintln!(\"{}\", m[&1] * 2);\nprintln!(\"{}\", v[0] + 100);")
+
 # What may change, as rustc lets it: a `mut` binding, a `&mut` that a `T` stands for, a value of its own that meets
 # a clone.
 AGREED.update({

@@ -1433,8 +1433,17 @@ private:
         // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
         if (const auto variant = compiler_.resolve_variant(path);
             compiler_.find_struct(path) == nullptr && (!variant || !variant->field_types)) {
-            if (const auto made = made_by_library(path, call.args))
+            if (const auto made = made_by_library(path, call.args)) {
+                // A turbofish on a collection's type names its elements (`Vec::<u8>::new()`).
+                constexpr std::string_view COLLECTIONS_NAMED[] = {"Vec",     "VecDeque", "HashMap",
+                                                                  "HashSet", "BTreeMap", "BTreeSet"};
+                if (!callee->generics.empty() && callee->generics_after + 1 == callee->segments.size() &&
+                    std::ranges::contains(COLLECTIONS_NAMED, callee->segments[callee->generics_after - 1])) {
+                    const Type written(Type::Path{callee->segments[callee->generics_after - 1], callee->generics});
+                    unify(*made, of_type(&written));
+                }
                 return *made;
+            }
             return unfollowed(call.args);
         }
         if (const auto [record, declared] = generic_maker(path); declared && declared->size() == call.args.size()) {

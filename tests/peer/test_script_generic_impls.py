@@ -24,6 +24,8 @@ impl<T> W<T> {
     fn first(&self) -> Option<&T> { Some(&self.x) }
     fn all(self) -> Vec<T> { vec![self.x] }
     fn walk(self) -> std::vec::IntoIter<T> { vec![self.x].into_iter() }
+    fn each(self) -> impl Iterator<Item = T> { vec![self.x].into_iter() }
+    fn refs(&self) -> impl Iterator<Item = &T> { vec![&self.x].into_iter() }
     fn put(&mut self, x: T) { self.x = x; }
     fn conv<U>(&self, u: U) -> U { u }
 }
@@ -76,6 +78,8 @@ for door, made in {
     "through Option<&T>": "*W::new(200u8).first().unwrap()",
     "of Vec<T>": "W::new(200u8).all()[0]",
     "of an iterator of T": "W::new(200u8).walk().next().unwrap()",
+    "of an impl Iterator of T": "W::new(200u8).each().next().unwrap()",
+    "of an impl Iterator of &T": "*W::new(200u8).refs().next().unwrap()",
     "of (T, T)": "W::new(200u8).pair().1",
     "through a trait's impl": "W::new(200u8).inner()",
     "through a trait's impl that gives Self": "W::new(200u8).again().into_x()",
@@ -127,6 +131,9 @@ AGREED.update({
                                                 "o.push(3);\nprintln!(\"{:?}\", o);",
     "a declared parameter of W<Vec<i32>>": "println!(\"{:?}\", grown(W::new(vec![n])));",
     "a declared parameter of W<u8>": "println!(\"{}\", widened(W::new(100 + n as u8)));\nprintln!(\"{}\", widened(W::new(200)));",
+    "the items of an iterator of T in mut bindings": "for mut x in W::new(vec![n]).each() {\n    x.push(2);\n"
+                                                     "    println!(\"{:?}\", x);\n}\nlet w = W::new(vec![5]);\n"
+                                                     "for x in w.refs() {\n    println!(\"{}\", x.len());\n}",
     "a &T read": "let w = W::new(vec![n, 2]);\nlet r = w.get();\nprintln!(\"{} {:?}\", r.len(), w.first());",
 })
 
@@ -163,6 +170,12 @@ REFUSED = {
     "push to a binding of T from a popped element": ("let mut v = vec![W::new(vec![1])];\nlet x = v.pop().unwrap().into_x();\n"
                                                      "x.push(2);", NOT_MUT),
     "push to a binding of T in a for": ("for w in vec![W::new(vec![1])] {\n    let x = w.into_x();\n    x.push(2);\n}", NOT_MUT),
+    "push to an item of IntoIter<T>": ("let x = W::new(vec![1]).walk().next().unwrap();\nx.push(2);", NOT_MUT),
+    "push to an item of impl Iterator<Item = T>": ("let x = W::new(vec![1]).each().next().unwrap();\nx.push(2);", NOT_MUT),
+    "push to an item of impl Iterator<Item = T> in a for": ("for x in W::new(vec![1]).each() {\n    x.push(2);\n}",
+                                                            NOT_MUT),
+    "push through an item of impl Iterator<Item = &T>": ("let w = W::new(vec![1]);\nlet x = w.refs().next().unwrap();\n"
+                                                         "x.push(2);", SHARED),
     "push through the &T of a temporary": ("W::new(vec![n]).get().push(2);", SHARED),
     "push through a pattern of a &": ("let w = W::new(vec![1]);\nlet W { x } = &w;\nx.push(2);", SHARED),
 }

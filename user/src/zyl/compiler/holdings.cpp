@@ -99,6 +99,9 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
         }
         return of_record(own, std::move(parameters));
     }
+    // `impl Iterator<Item = T>`, and a collection's `IntoIter<T>`, which hands out its elements.
+    if ((name == "Iterator" || name == "IntoIter") && path->args.size() == 1)
+        return iterator(argument(0));
     if (const auto known = known_access(type); known && known->first == Access::Owner)
         return owned();
     return {};

@@ -54,6 +54,12 @@ impl<T> Slot<T> {
     fn take(self) -> Option<T> { match self { Slot::Full(x) => Some(x), Slot::Empty => None } }
 }
 
+struct M<K, V> { m: std::collections::HashMap<K, V> }
+impl<K, V> M<K, V> { fn into_map(self) -> std::collections::HashMap<K, V> { self.m } }
+
+struct R<T, E> { r: Result<T, E> }
+impl<T, E> R<T, E> { fn ok(self) -> Option<T> { self.r.ok() } }
+
 fn unwrap_w<T>(w: W<T>) -> T { w.into_x() }
 fn id<T>(x: T) -> T { x }
 fn grown(w: W<Vec<i32>>) -> Vec<i32> { let mut x = w.into_x(); x.push(9); x }
@@ -134,6 +140,10 @@ AGREED.update({
     "the items of an iterator of T in mut bindings": "for mut x in W::new(vec![n]).each() {\n    x.push(2);\n"
                                                      "    println!(\"{:?}\", x);\n}\nlet w = W::new(vec![5]);\n"
                                                      "for x in w.refs() {\n    println!(\"{}\", x.len());\n}",
+    "a map's V and a Result's T in mut bindings": "let mut h = std::collections::HashMap::new();\nh.insert(1, vec![n]);\n"
+                                                  "let mut v = M { m: h }.into_map().remove(&1).unwrap();\nv.push(2);\n"
+                                                  "let mut o = R { r: Ok::<Vec<i32>, String>(vec![3]) }.ok().unwrap();\n"
+                                                  "o.push(4);\nprintln!(\"{:?} {:?}\", v, o);",
     "a &T read": "let w = W::new(vec![n, 2]);\nlet r = w.get();\nprintln!(\"{} {:?}\", r.len(), w.first());",
 })
 
@@ -176,6 +186,10 @@ REFUSED = {
                                                             NOT_MUT),
     "push through an item of impl Iterator<Item = &T>": ("let w = W::new(vec![1]);\nlet x = w.refs().next().unwrap();\n"
                                                          "x.push(2);", SHARED),
+    "push to a binding of a map's V": ("let mut h = std::collections::HashMap::new();\nh.insert(1, vec![1]);\n"
+                                       "let v = M { m: h }.into_map().remove(&1).unwrap();\nv.push(2);", NOT_MUT),
+    "push to a binding of a Result's T": ("let r = R { r: Ok::<Vec<i32>, String>(vec![1]) };\nlet v = r.ok().unwrap();\n"
+                                          "v.push(2);", NOT_MUT),
     "push through the &T of a temporary": ("W::new(vec![n]).get().push(2);", SHARED),
     "push through a pattern of a &": ("let w = W::new(vec![1]);\nlet W { x } = &w;\nx.push(2);", SHARED),
 }

@@ -304,9 +304,16 @@ void Compiler::stand_for(const parser::Type& type, const Holding& given, Standin
         }
         return;
     }
-    if (path->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
-        given.holder == holding_of_type(type).holder)
+    if (given.kind != Kind::Owned || given.holder == Holder::None || given.holder != holding_of_type(type).holder ||
+        path->args.empty())
+        return;
+    // A map's keys and values; a `Result`'s `Ok`, since what `Err` holds is not followed; any other's element.
+    if (given.holder == Holder::Map && path->args.size() == 2 && given.inner && given.inner->parts.size() == 2) {
+        stand_for(path->args[0], given.inner->parts[0], stands);
+        stand_for(path->args[1], given.inner->parts[1], stands);
+    } else if (path->args.size() == 1 || given.holder == Holder::Result) {
         stand_for(path->args.front(), inner(given), stands);
+    }
 }
 
 Turbofish Compiler::turbofish_of(const Expr::Path& path) {

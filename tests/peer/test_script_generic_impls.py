@@ -49,9 +49,11 @@ impl<A, B> P<A, B> {
     fn right(&self) -> &B { &self.1 }
 }
 
-enum Slot<T> { Empty, Full(T) }
+enum Slot<T> { Empty, Full(T), Pair { a: T, b: T } }
 impl<T> Slot<T> {
-    fn take(self) -> Option<T> { match self { Slot::Full(x) => Some(x), Slot::Empty => None } }
+    fn take(self) -> Option<T> {
+        match self { Slot::Full(x) => Some(x), Slot::Pair { a, .. } => Some(a), Slot::Empty => None }
+    }
 }
 
 struct M<K, V> { m: std::collections::HashMap<K, V> }
@@ -94,6 +96,7 @@ for door, made in {
     "of a turbofish on a method's own parameter": "W::new(n).conv::<u8>(200)",
     "of a tuple struct": "P(200u8, n).left()",
     "of a variant": "Slot::Full(200u8).take().unwrap()",
+    "of a variant with named fields": "Slot::Pair { a: 200u8, b: 1 }.take().unwrap()",
     "of a field": "W::new(200u8).x",
 }.items():
     AGREED[f"a u8 {door}"] = f"let a = {made};\nprintln!(\"{{}}\", a as i32 * n);\nprintln!(\"{{}}\", a + 100);"
@@ -158,6 +161,8 @@ REFUSED = {
     "push to a binding of T named by a turbofish": ("let x = W::<Vec<i32>>::new(vec![]).into_x();\nx.push(2);", NOT_MUT),
     "push to a binding of Vec<T>": ("let x = W::new(1).all();\nx.push(2);", NOT_MUT),
     "push to a binding of a variant's T": ("let x = Slot::Full(vec![1]).take().unwrap();\nx.push(2);", NOT_MUT),
+    "push to a binding of a variant's named T": ("let x = Slot::Pair { a: vec![1], b: vec![] }.take().unwrap();\nx.push(2);",
+                                                 NOT_MUT),
     "push to a binding of a tuple struct's A": ("let x = P(vec![1], 2).left();\nx.push(2);", NOT_MUT),
     "push to a field of T through a binding": ("let w = W::new(vec![n]);\nlet mut x = w.into_x();\nx.push(1);\n"
                                                "let y = W { x: x }.x;\ny.push(2);", NOT_MUT),

@@ -431,9 +431,20 @@ Holding Compiler::record_of_fields(std::string_view record, std::span<const pars
 }
 
 Holding Compiler::made_record(const Expr::StructLit& literal) const {
+    // A struct's fields, or a variant's (`Slot::Pair { a, b }`), by name with their declared types.
     const Segments path = resolve_self(literal.path);
-    const StructInfo* found = find_struct(path);
-    const std::string_view record = found ? own_type_named(path.back()) : std::string_view();
+    std::string_view record;
+    const std::vector<std::string>* names = nullptr;
+    const std::vector<parser::Type>* types = nullptr;
+    if (const StructInfo* found = find_struct(path)) {
+        record = own_type_named(path.back());
+        names = &found->fields;
+        types = found->field_types;
+    } else if (const auto variant = resolve_variant(path); variant && variant->field_types) {
+        record = own_type_named(program.types[variant->type].name);
+        names = &program.types[variant->type].variants[variant->index].fields;
+        types = variant->field_types;
+    }
     if (record.empty())
         return owned();
     // Each field given tells what its declared type's parameters stand for; `..base` tells those of the base.
@@ -449,10 +460,10 @@ Holding Compiler::made_record(const Expr::StructLit& literal) const {
     std::vector<const parser::Type*> declared;
     std::vector<Holding> given;
     for (const Expr::NamedField& field : literal.fields) {
-        const auto at = static_cast<size_t>(std::ranges::find(found->fields, field.name) - found->fields.begin());
-        if (!found->field_types || at >= found->field_types->size())
+        const auto at = static_cast<size_t>(std::ranges::find(*names, field.name) - names->begin());
+        if (!types || at >= types->size())
             continue;
-        declared.push_back(&(*found->field_types)[at]);
+        declared.push_back(&(*types)[at]);
         given.push_back(holding_of(field.value));
     }
     return record_of_fields(record, declared, given, std::move(stands));

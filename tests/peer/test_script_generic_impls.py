@@ -135,6 +135,8 @@ AGREED.update({
     "mut bindings that patterns take": "let W { mut x } = W::new(vec![n]);\nx.push(2);\nlet P(mut a, b) = P(vec![1], 2);\n"
                                        "a.push(b);\nif let Slot::Full(mut y) = Slot::Full(vec![3]) {\n    y.push(4);\n"
                                        "    println!(\"{:?} {:?} {:?}\", x, a, y);\n}",
+    "a variant's named pattern in a mut binding": "let s = Slot::Pair { a: vec![n], b: vec![] };\n"
+                                                  "if let Slot::Pair { mut a, b } = s {\n    a.push(2);\n    println!(\"{:?} {:?}\", a, b);\n}",
     "a pattern of a &mut": "let mut w = W::new(vec![n]);\nlet W { x } = &mut w;\nx.push(2);\nprintln!(\"{:?}\", w.x);",
     "a temporary of T changed where it stands": "let mut o = W::new(vec![1]).into_x();\nW::new(vec![n]).into_x().push(2);\n"
                                                 "o.push(3);\nprintln!(\"{:?}\", o);",
@@ -196,6 +198,8 @@ REFUSED = {
     "push to a binding of a Result's T": ("let r = R { r: Ok::<Vec<i32>, String>(vec![1]) };\nlet v = r.ok().unwrap();\n"
                                           "v.push(2);", NOT_MUT),
     "push through the &T of a temporary": ("W::new(vec![n]).get().push(2);", SHARED),
+    "push to a binding that a variant's named pattern takes": ("let s = Slot::Pair { a: vec![1], b: vec![] };\n"
+                                                               "if let Slot::Pair { a, .. } = s {\n    a.push(2);\n}", NOT_MUT),
     "push through a pattern of a &": ("let w = W::new(vec![1]);\nlet W { x } = &w;\nx.push(2);", SHARED),
 }
 

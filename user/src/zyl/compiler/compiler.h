@@ -360,7 +360,15 @@ private:
     Holding made_record(const Expr::StructLit& literal) const;
     Holding made_by_constructor(const Segments& path, std::span<const Expr> args) const;
     Holding record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
-                             std::span<const Holding> given, Standing stands) const;
+                             std::span<const Holding> given, const Holding& base = {}) const;
+    // The fields by name of the program's struct or variant that a path names, with their declared types.
+    struct NamedFields {
+        std::string_view record{};
+        const std::vector<std::string>* names = nullptr;
+        const std::vector<parser::Type>* types = nullptr;
+        const parser::Type* type_of(std::string_view field) const;
+    };
+    NamedFields named_fields(const Segments& path) const;
     // What a closure, a binding of one or a named function given as a value gives back when it is called.
     // `given` is what the call gives its parameters, which a closure not written at the call hands on.
     Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;

@@ -419,54 +419,54 @@ std::unique_ptr<ByName<Holding>> Compiler::parameters_of_record(const Holding& r
 }
 
 Holding Compiler::record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
-                                   std::span<const Holding> given, Standing stands) const {
+                                   std::span<const Holding> given, const Holding& base) const {
+    const auto names = type_parameters.find(record);
+    if (names == type_parameters.end())
+        return of_record(record);
+    // Each field given tells what its declared type's parameters stand for; `..base` tells those of the base.
+    Standing stands;
+    for (size_t at = 0; at < names->second.size(); ++at) {
+        const bool told = base.record == record && at < base.parts.size() && base.parts[at].kind != Kind::Unknown;
+        stands[names->second[at]] = told ? std::optional(base.parts[at]) : std::nullopt;
+    }
     for (size_t at = 0; at < declared.size() && at < given.size(); ++at)
         stand_for(*declared[at], given[at], stands);
     std::vector<Holding> parameters;
-    if (const auto names = type_parameters.find(record); names != type_parameters.end()) {
-        for (const std::string& name : names->second)
-            parameters.push_back(stands.contains(name) ? stands.at(name).value_or(Holding{}) : Holding{});
-    }
+    for (const std::string& name : names->second)
+        parameters.push_back(stands.at(name).value_or(Holding{}));
     return of_record(record, std::move(parameters));
 }
 
+Compiler::NamedFields Compiler::named_fields(const Segments& path) const {
+    if (const StructInfo* found = find_struct(path))
+        return {own_type_named(path.back()), &found->fields, found->field_types};
+    if (const auto variant = resolve_variant(path); variant && variant->field_types)
+        return {own_type_named(program.types[variant->type].name),
+                &program.types[variant->type].variants[variant->index].fields, variant->field_types};
+    return {};
+}
+
+const parser::Type* Compiler::NamedFields::type_of(std::string_view field) const {
+    if (!names || !types)
+        return nullptr;
+    const auto at = static_cast<size_t>(std::ranges::find(*names, field) - names->begin());
+    return at < types->size() ? &(*types)[at] : nullptr;
+}
+
 Holding Compiler::made_record(const Expr::StructLit& literal) const {
-    // A struct's fields, or a variant's (`Slot::Pair { a, b }`), by name with their declared types.
-    const Segments path = resolve_self(literal.path);
-    std::string_view record;
-    const std::vector<std::string>* names = nullptr;
-    const std::vector<parser::Type>* types = nullptr;
-    if (const StructInfo* found = find_struct(path)) {
-        record = own_type_named(path.back());
-        names = &found->fields;
-        types = found->field_types;
-    } else if (const auto variant = resolve_variant(path); variant && variant->field_types) {
-        record = own_type_named(program.types[variant->type].name);
-        names = &program.types[variant->type].variants[variant->index].fields;
-        types = variant->field_types;
-    }
-    if (record.empty())
+    const NamedFields fields = named_fields(resolve_self(literal.path));
+    if (fields.record.empty())
         return owned();
-    // Each field given tells what its declared type's parameters stand for; `..base` tells those of the base.
-    Standing stands;
-    if (const auto names = type_parameters.find(record); names != type_parameters.end()) {
-        const Holding base = literal.base ? target(holding_of(*literal.base)) : Holding{};
-        for (size_t at = 0; at < names->second.size(); ++at)
-            stands[names->second[at]] =
-                base.record == record && at < base.parts.size() && base.parts[at].kind != Kind::Unknown
-                    ? std::optional(base.parts[at])
-                    : std::nullopt;
-    }
     std::vector<const parser::Type*> declared;
     std::vector<Holding> given;
     for (const Expr::NamedField& field : literal.fields) {
-        const auto at = static_cast<size_t>(std::ranges::find(*names, field.name) - names->begin());
-        if (!types || at >= types->size())
-            continue;
-        declared.push_back(&(*types)[at]);
-        given.push_back(holding_of(field.value));
+        if (const parser::Type* type = fields.type_of(field.name)) {
+            declared.push_back(type);
+            given.push_back(holding_of(field.value));
+        }
     }
-    return record_of_fields(record, declared, given, std::move(stands));
+    return record_of_fields(fields.record, declared, given,
+                            literal.base ? target(holding_of(*literal.base)) : Holding{});
 }
 
 Holding Compiler::made_by_constructor(const Segments& path, std::span<const Expr> args) const {
@@ -481,16 +481,13 @@ Holding Compiler::made_by_constructor(const Segments& path, std::span<const Expr
     }
     if (record.empty() || !declared || declared->size() != args.size())
         return {};
-    Standing stands;
-    if (const auto names = type_parameters.find(record); names != type_parameters.end())
-        std::ranges::for_each(names->second, [&](const std::string& name) { stands[name] = std::nullopt; });
     std::vector<const parser::Type*> types;
     std::vector<Holding> given;
     for (size_t at = 0; at < args.size(); ++at) {
         types.push_back(&(*declared)[at]);
         given.push_back(holding_of(args[at]));
     }
-    return record_of_fields(record, types, given, std::move(stands));
+    return record_of_fields(record, types, given);
 }
 
 void Compiler::note_value_holding(const Expr& value) {
@@ -621,18 +618,11 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
             }
             return;
         }
-        const auto& record = *pat.as<Pat::Struct>();
-        const Segments path = resolve_self(record.path);
-        const StructInfo* declared = find_struct(path);
-        const auto parameters = declared ? parameters_of(path.back()) : nullptr;
-        for (const Pat::NamedField& field : record.fields) {
-            Holding each;
-            if (declared && declared->field_types) {
-                const auto at = std::ranges::find(declared->fields, field.name) - declared->fields.begin();
-                if (static_cast<size_t>(at) < declared->field_types->size())
-                    each = holding_of_type((*declared->field_types)[at], parameters.get());
-            }
-            walk(field.pat, part(each), mode);
+        const NamedFields declared = named_fields(resolve_self(pat.as<Pat::Struct>()->path));
+        const auto parameters = declared.record.empty() ? nullptr : parameters_of(declared.record);
+        for (const Pat::NamedField& field : pat.as<Pat::Struct>()->fields) {
+            const parser::Type* type = declared.type_of(field.name);
+            walk(field.pat, part(type ? holding_of_type(*type, parameters.get()) : Holding{}), mode);
         }
     };
     walk(top, value, Mode::Move);

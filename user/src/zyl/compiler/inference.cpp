@@ -263,7 +263,11 @@ public:
     }
 
     void run(const Block& body) {
-        tie(block(body), returns_);
+        const Term result = block(body);
+        // A result of another type than the one declared is met at the tail that gives it.
+        const void* outer = std::exchange(cause_, body.tail ? &*body.tail : cause_);
+        tie(result, returns_);
+        cause_ = outer;
         finish();
     }
 
@@ -302,7 +306,7 @@ public:
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer_or_first(var);
+            if (const std::string_view type = integer(var);
                 is_integer(type) && (fits(*literal, type) || !literal->suffix.empty()))
                 types[literal] = type;
         }
@@ -409,13 +413,6 @@ private:
             "an array",   "a repeat",  "a macro",    "a closure",   "a cast",  "a ?"};
         static_assert(std::size(KINDS) == std::variant_size_v<Expr::Form>);
         return std::string(KINDS[use.form.index()]);
-    }
-
-    // A value that must be of two integer types, which rustc refuses, is of the first that it met, so that it meets
-    // the other with the panic that names both.
-    std::string_view integer_or_first(uint32_t var) {
-        const Class& found = classes_[find(var)];
-        return found.conflicts && found.shape == Shape::Unknown && !found.real ? found.type : integer(var);
     }
 
     bool fits(const Expr::Int& literal, std::string_view type) const {
@@ -852,19 +849,23 @@ private:
     Term block(const Block& body) {
         open();
         nested_.emplace_back();
-        const base::OnExit leave{[&] {
+        const base::OnExit leave{[&, outer = statement_] {
             close();
             nested_.pop_back();
+            statement_ = outer;
         }};
         for (const Stmt& stmt : body.stmts) {
             if (const auto* declared = stmt.as<Stmt::Fn>())
                 nested_.back().emplace(declared->func->name, &*declared->func);
         }
         for (const Stmt& stmt : body.stmts) {
-            if (const auto* let = stmt.as<Stmt::Let>())
+            if (const auto* let = stmt.as<Stmt::Let>()) {
+                statement_ = let->line;
                 this->let(*let);
-            else if (const auto* plain = stmt.as<Stmt::Expr>())
+            } else if (const auto* plain = stmt.as<Stmt::Expr>()) {
+                statement_ = plain->line;
                 value(plain->expr);
+            }
         }
         return body.tail ? value(*body.tail) : NOTHING;
     }
@@ -1666,6 +1667,11 @@ private:
                     return option(each);
                 }
                 return each;
+            }
+            // A list's `swap` takes two positions; one with one argument is a holder's, whose value is swapped.
+            if (shape == Shape::List && method == "swap" && count == 1) {
+                unify(receiver, argument(0));
+                return NOTHING;
             }
             if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize")) {
                 for (size_t at = 0; at < count; ++at)
@@ -2514,8 +2520,9 @@ private:
         }
         if (shape != Shape::List)
             escape(base);
-        // A map is indexed by a reference, a list by a usize.
-        if (const auto* unary = element.index->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+        // A map is indexed by a reference, a list by a usize, and the program's own type by what its `Index` takes.
+        if (const auto* unary = element.index->as<Expr::Unary>();
+            (unary && unary->op.starts_with('&')) || shape == Shape::Record)
             escape(value(*element.index));
         else
             unify(value(*element.index), known("usize"));
@@ -2633,7 +2640,9 @@ private:
         const Term assigned = value(*assign.value);
         if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
             return NOTHING;
-        if (assign.op == "<<=" || assign.op == ">>=")
+        // A compound assignment to a value of the program's own type that has no such operator is refused by name
+        // where it is compiled.
+        if (assign.op == "<<=" || assign.op == ">>=" || (assign.op != "=" && shape_of(target) == Shape::Record))
             return NOTHING;
         if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())
             escape(assigned);
@@ -2929,7 +2938,28 @@ private:
     bool has_given_ = false;
 
 public:
-    bool mixes_floats() const { return mixes_floats_; }
+    // The two types that one value had to have, which rustc refuses, and the line where the second was met.
+    struct Refused {
+        std::string_view one;
+        std::string_view other;
+        uint32_t line;
+    };
+    std::optional<Refused> mismatch() const {
+        if (!mismatch_)
+            return std::nullopt;
+        // A use inside the statement lies on its line or below; one outside it (a `let`'s own type) above.
+        return Refused{mismatch_->one, mismatch_->other, std::max(line_in(mismatch_->use), mismatch_->statement)};
+    }
+
+    // The line of a use, where its expression has one; 0 where none tells.
+    static uint32_t line_in(const void* use) {
+        const auto line_of = [](const auto& form) -> uint32_t {
+            if constexpr (requires { form.line; })
+                return form.line;
+            return 0;
+        };
+        return use ? std::visit(line_of, static_cast<const Expr*>(use)->form) : 0;
+    }
 
     // A value whose type would hold itself, as its type and the first line of the uses that make it (0 where none
     // tells).
@@ -2937,14 +2967,9 @@ public:
         const auto itself = holding_itself();
         if (!itself)
             return std::nullopt;
-        const auto line_of = [](const auto& form) -> uint32_t {
-            if constexpr (requires { form.line; })
-                return form.line;
-            return 0;
-        };
         uint32_t first = 0;
         for (const void* made : itself->made) {
-            const uint32_t line = made ? std::visit(line_of, static_cast<const Expr*>(made)->form) : 0;
+            const uint32_t line = line_in(made);
             first = line && (!first || line < first) ? line : first;
         }
         return std::pair(itself->type, first);
@@ -2977,10 +3002,18 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                                           infinite->first));
     if (const auto refused = inference.undecided())
         return error_on_line(refused->line, refused->what);
-    if (inference.mixes_floats())
-        return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
-                                                     "derlemez: birini öbürüne 'as' ile çevirin",
-                                                     func.name));
+    if (const auto mismatch = inference.mismatch()) {
+        const auto is_number = [](std::string_view type) {
+            return type.starts_with('{') || type == "f64" || !integer_type_named(type).empty();
+        };
+        return error_on_line(mismatch->line ? mismatch->line : func.line,
+                             base::format("uyumsuz türler: '{}' içinde bir değer hem {} hem {} olmalı, ki rustc bunu "
+                                          "derlemez{}",
+                                          func.name, mismatch->one, mismatch->other,
+                                          is_number(mismatch->one) && is_number(mismatch->other)
+                                              ? ": birini öbürüne 'as' ile çevirin"
+                                              : ""));
+    }
     return {};
 }
 

@@ -73,8 +73,13 @@ protected:
     // the pairs of a map.
     Term items(Term term);
     void learn(uint32_t root, std::string_view type);
-    // Two types that must be one, which rustc refuses. An f32 that meets an f64 would go on as one of them here.
+    // Two types that one value must have, which rustc refuses as mismatched types: the first of them that this
+    // meets is kept, with the use being followed then.
     void conflict(std::string_view one, std::string_view other);
+    // A class whose untyped number literals meet a text's type.
+    void check_number(uint32_t root);
+    // What the class is, as rustc names a type in a mismatch: `{integer}` and `{float}` for untyped literals.
+    std::string_view kind_of(const Class& found);
     // The value goes where its type is not followed, and so does everything inside it.
     void escape(Term term);
     void escape_class(uint32_t root);
@@ -103,10 +108,20 @@ protected:
     static bool is_integer(std::string_view type) {
         return !type.empty() && type != "f32" && type != "f64" && type != "String";
     }
+    static bool is_float(std::string_view type) { return type == "f32" || type == "f64"; }
+
+    // The first mismatch met, which makes the function a compile error.
+    struct Mismatch {
+        std::string_view one;
+        std::string_view other;
+        const void* use;
+        uint32_t statement;
+    };
 
     std::vector<Class> classes_;
-    bool mixes_floats_ = false;   // an f32 and an f64 had to be of one type
+    std::optional<Mismatch> mismatch_;
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
+    uint32_t statement_ = 0;      // the line of the statement being followed
 };
 
 } // namespace kovra::zyl::compiler::terms

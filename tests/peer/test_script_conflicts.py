@@ -67,6 +67,22 @@ REFUSED = {
     "a list given for a number": ("let mut a = 5;\na = vec![1]; // here\nprintln!(\"{:?}\", a);", "{integer}", "Vec"),
 }
 
+# A value of a type parameter that only the library's traits bound meets no other type, where rustc refuses that
+# (but for an operator or a comparison, which a bound may offer): so an f64 written in the program, which is untyped
+# when it runs, does not go on as an f32 there.
+S = "struct S { v: f64 }\n"
+REFUSED |= {f"a value of a type parameter: {name}": (S + body, one, other) for name, (body, one, other) in {
+    "a let of an f32": ("fn keep<T: Copy + std::fmt::Display>(x: T) {\n    let y: f32 = x; // here\n    println!(\"{}\", y);\n}\n"
+                        "// main\nlet s = S { v: n as f64 / 10.0 };\nkeep(s.v * 3.0);", "T", "f32"),
+    "a result": ("fn made<T: Copy>(x: T) -> u8 {\n    x // here\n}\n// main\nprintln!(\"{}\", made(n as u8));", "T", "u8"),
+    "an element": ("fn listed<T: Clone>(x: T) -> Vec<u8> {\n    let mut v = vec![1u8];\n    v.push(x); // here\n    v\n}\n"
+                   "// main\nprintln!(\"{:?}\", listed(2u8));", "T", "u8"),
+    "a method of the receiver's type": ("fn most<T: Ord + Copy>(x: T) -> T {\n    x.max(5) // here\n}\n// main\n"
+                                        "println!(\"{}\", most(n));", "T", "{integer}"),
+    "two type parameters": ("fn swapped<A: Copy, B: Copy>(a: A, b: B) -> (A, B) {\n    (b, a) // here\n}\n// main\n"
+                            "println!(\"{:?}\", swapped(1u8, 2u16));", "A", "B"),
+}.items()}
+
 
 def source_of(body):
     items, _, main = body.rpartition("// main\n")
@@ -114,6 +130,43 @@ AGREED = {
     "floats kept apart by a cast": "let a = 1.1f32;\nlet b = a as f64 * 3.0;\nlet c = b as f32 + a;\n"
                                    "println!(\"{} {} {}\", a * 3.0, b, c);",
 }
+# The values of a type parameter among themselves, through the library's own methods and into other generic
+# functions, and beside another type where a bound offers an operator or a comparison with it.
+GENERIC = """
+use std::ops::{Add, Mul};
+fn largest<T: PartialOrd + Copy>(v: &[T]) -> T { let mut m = v[0]; for &x in v { if x > m { m = x; } } m }
+fn twice<T: Clone>(x: T) -> (T, T) { (x.clone(), x) }
+fn count<T: PartialEq>(v: &[T], x: &T) -> usize { v.iter().filter(|y| *y == x).count() }
+fn total<T: Add<Output = T> + Copy>(v: &[T]) -> T { let mut s = v[0]; for &x in &v[1..] { s = s + x; } s }
+fn scaled<T: Mul<f32, Output = f32> + Copy>(x: T) -> f32 { x * 2.5 }
+fn kept<T>(v: Vec<T>) -> Vec<T> { let mut w = Vec::new(); for x in v { w.push(x); } w }
+fn wrapped<T>(x: T) -> Option<T> { Some(x) }
+fn most<T: Ord + Copy>(a: T, b: T) -> T { a.max(b) }
+fn sorted<T: Ord + Clone>(v: &[T]) -> Vec<T> { let mut w = v.to_vec(); w.sort(); w.dedup(); w }
+fn distinct<T: std::hash::Hash + Eq + Clone>(v: &[T]) -> usize { let s: HashSet<T> = v.iter().cloned().collect(); s.len() }
+fn at<T: PartialEq>(v: &[T], x: T) -> Option<usize> { v.iter().position(|y| *y == x) }
+fn repeated<T: Copy + Add<Output = T>>(x: T, k: usize) -> T { let mut s = x; for _ in 1..k { s = s + x; } s }
+fn summed<T: std::iter::Sum<T> + Copy>(v: &[T]) -> T { v.iter().copied().sum() }
+fn debugged<T: std::fmt::Debug>(v: Vec<T>) -> String { format!("{:?}", v) }
+fn applied<T, F: Fn(T) -> T>(x: T, f: F) -> T { f(x) }
+fn widened<T: Into<u64> + Copy>(v: &[T]) -> u64 { v.iter().map(|&x| x.into()).sum() }
+fn nested<T: PartialOrd + Copy>(v: &[T]) -> (T, usize) { (largest(v), count(v, &v[0])) }
+struct Meters(f32);
+impl Mul<f32> for Meters { type Output = f32; fn mul(self, k: f32) -> f32 { self.0 * k } }
+impl Clone for Meters { fn clone(&self) -> Meters { Meters(self.0) } }
+impl Copy for Meters {}
+"""
+AGREED |= {f"values of a type parameter: {name}": GENERIC + "// main\n" + body for name, body in {
+    "among themselves": "let v = vec![200u8, 100, 250];\nprintln!(\"{} {:?} {} {}\", largest(&v) as u32 + 1, twice(n as u16), "
+                        "count(&v, &100), total(&[2_000_000_000u32, 2_000_000_000]));",
+    "in collections": "println!(\"{:?} {:?} {} {:?} {}\", kept(vec![200u8, 1]), wrapped(n as i64 * 5_000_000_000), most(3u8, 250), "
+                      "sorted(&[3u16, 1, 3]), distinct(&[1u8, 1, 2]));",
+    "by their methods": "println!(\"{:?} {} {} {}\", at(&[1u8, 2], 2), repeated(100u8, 2) + 55, summed(&[200u16, 300]) + 65000, "
+                        "debugged(vec![1u8]));",
+    "through a closure and into another": "println!(\"{} {} {:?}\", applied(200u8, |x| x + 55), widened(&[4_000_000_000u32, 1]), "
+                                          "nested(&[1u8, 200]));",
+    "an operator that a bound offers": "println!(\"{}\", scaled(Meters(1.1 * n as f32)));",
+}.items()}
 
 
 @pytest.mark.parametrize("name", AGREED)

@@ -2023,12 +2023,23 @@ private:
 
 public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
-    // one for all the values of it; the others are not followed.
+    // one for all the values of it. One that only the library's traits bound, none of them with parameters that a
+    // conversion or an operator could take, is a type of its own, which rustc lets meet no other; the others are not
+    // followed.
     void bounded(const parser::Func& func) {
         function_ = &func;
         for (const std::string& name : func.generics) {
             if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
+            else if (std::ranges::none_of(func.bounds,
+                                          [&](const auto& bound) {
+                                              return bound.first == name && compiler_.traits.contains(bound.second);
+                                          }) &&
+                     !std::ranges::contains(func.written_bounds, name, &std::pair<std::string, Type>::first)) {
+                const Term own = fresh();
+                classes_[own.var].parameter = name;
+                bounded_.emplace(name, own);
+            }
         }
         if (!bounded_.empty())
             generics_ = &bounded_;
@@ -2628,6 +2639,12 @@ private:
             unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
             return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
         }
+        // A bound of a type parameter may offer an operator or a comparison with another type (`T: Add<f32>`).
+        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && meets_parameter(left, right)) {
+            escape(left);
+            escape(right);
+            return is_arithmetic(binary.op) ? OPAQUE : NOTHING;
+        }
         if (is_arithmetic(binary.op))
             return joined(left, right);
         if (is_comparison(binary.op))
@@ -2644,7 +2661,8 @@ private:
         // where it is compiled.
         if (assign.op == "<<=" || assign.op == ">>=" || (assign.op != "=" && shape_of(target) == Shape::Record))
             return NOTHING;
-        if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())
+        if ((target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>()) ||
+            (assign.op != "=" && meets_parameter(target, assigned)))
             escape(assigned);
         else
             unify(target, assigned);
@@ -2951,14 +2969,22 @@ public:
         return Refused{mismatch_->one, mismatch_->other, std::max(line_in(mismatch_->use), mismatch_->statement)};
     }
 
-    // The line of a use, where its expression has one; 0 where none tells.
+    // The line of a use: its expression's, or for one without a line of its own (a tuple, a block) the first of
+    // what it holds; 0 where none tells.
     static uint32_t line_in(const void* use) {
         const auto line_of = [](const auto& form) -> uint32_t {
             if constexpr (requires { form.line; })
                 return form.line;
             return 0;
         };
-        return use ? std::visit(line_of, static_cast<const Expr*>(use)->form) : 0;
+        uint32_t first = 0;
+        if (use) {
+            visit(*static_cast<const Expr*>(use), [&](const Expr& each) {
+                const uint32_t line = std::visit(line_of, each.form);
+                first = line && (!first || line < first) ? line : first;
+            });
+        }
+        return first;
     }
 
     // A value whose type would hold itself, as its type and the first line of the uses that make it (0 where none

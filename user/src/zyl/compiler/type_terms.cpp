@@ -102,6 +102,8 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
+    if (!into.parameter.empty() && !type.empty())
+        conflict(into.parameter, type);
     if (into.shape != Shape::Unknown) {
         if (is_integer(type) || is_float(type))
             conflict(kind_of(into), type);
@@ -134,6 +136,8 @@ void Terms::check_number(uint32_t root) {
 std::string_view Terms::kind_of(const Class& found) {
     switch (found.shape) {
     case Shape::Unknown:
+        if (!found.parameter.empty())
+            return found.parameter;
         return !found.type.empty() ? found.type : found.real ? "{float}" : found.literal ? "{integer}" : "_";
     case Shape::List: return found.name.empty() ? "Vec" : found.name;
     case Shape::Option: return "Option";
@@ -195,6 +199,16 @@ void Terms::merge(uint32_t left, uint32_t right) {
     bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
     if (mismatch)
         conflict(kind_of(into), kind_of(from));
+    // A value of a type parameter meets another type only where rustc refuses the program.
+    const auto is_other = [](const Class& one, const Class& other) {
+        return !one.parameter.empty() && one.parameter != other.parameter &&
+               (!other.parameter.empty() || !other.type.empty() || other.shape != Shape::Unknown || other.literal ||
+                other.real);
+    };
+    if (is_other(into, from) || is_other(from, into))
+        conflict(kind_of(into), kind_of(from));
+    if (into.parameter.empty())
+        into.parameter = from.parameter;
     // A value of a type of the trait stands where one known by the trait does (a `Box<dyn Shape>` made of a
     // `Square`): the class stays the trait's, and the parts of the type's own are not followed.
     if (into.shape == Shape::Record && from.shape == Shape::Record && into.by_trait != from.by_trait) {
@@ -265,6 +279,14 @@ void Terms::fill(uint32_t root) {
     classes_[root].source.reset();
     const Term made{.kind = Term::Var, .var = root};
     unify(items(made), {.kind = Term::Var, .var = source});
+}
+
+bool Terms::meets_parameter(Term a, Term b) {
+    const auto parameter = [&](Term term) {
+        return term.kind == Term::Var && !classes_[find(term.var)].parameter.empty();
+    };
+    return (parameter(a) || parameter(b)) &&
+           !(a.kind == Term::Var && b.kind == Term::Var && find(a.var) == find(b.var));
 }
 
 bool Terms::is_number(Term term) {

@@ -50,6 +50,9 @@ protected:
         bool opaque = false;
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
+        // A value of the function's own type parameter of that name, which rustc lets meet no other type but by an
+        // operator or a comparison that a bound of it may offer.
+        std::string_view parameter{};
         bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
                              // given to a binding would copy
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
@@ -80,6 +83,9 @@ protected:
     void check_number(uint32_t root);
     // What the class is, as rustc names a type in a mismatch: `{integer}` and `{float}` for untyped literals.
     std::string_view kind_of(const Class& found);
+    // Whether the two are of the function's own type parameters, not both of one class: an operator or a
+    // comparison between them is not followed, since a bound may offer it for another type.
+    bool meets_parameter(Term a, Term b);
     // The value goes where its type is not followed, and so does everything inside it.
     void escape(Term term);
     void escape_class(uint32_t root);

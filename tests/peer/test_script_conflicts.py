@@ -74,6 +74,8 @@ S = "struct S { v: f64 }\n"
 REFUSED |= {f"a value of a type parameter: {name}": (S + body, one, other) for name, (body, one, other) in {
     "a let of an f32": ("fn keep<T: Copy + std::fmt::Display>(x: T) {\n    let y: f32 = x; // here\n    println!(\"{}\", y);\n}\n"
                         "// main\nlet s = S { v: n as f64 / 10.0 };\nkeep(s.v * 3.0);", "T", "f32"),
+    "one that Into bounds": ("fn keep<T: Into<f64> + Copy>(x: T) -> f64 {\n    let y: f32 = x; // here\n    x.into()\n}\n"
+                             "// main\nlet s = S { v: n as f64 / 10.0 };\nprintln!(\"{}\", keep(s.v * 3.0));", "T", "f32"),
     "a result": ("fn made<T: Copy>(x: T) -> u8 {\n    x // here\n}\n// main\nprintln!(\"{}\", made(n as u8));", "T", "u8"),
     "an element": ("fn listed<T: Clone>(x: T) -> Vec<u8> {\n    let mut v = vec![1u8];\n    v.push(x); // here\n    v\n}\n"
                    "// main\nprintln!(\"{:?}\", listed(2u8));", "T", "u8"),

@@ -2029,13 +2029,18 @@ public:
     void bounded(const parser::Func& func) {
         function_ = &func;
         for (const std::string& name : func.generics) {
-            if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
+            const bool ours = std::ranges::any_of(func.bounds, [&](const auto& bound) {
+                return bound.first == name && compiler_.traits.contains(bound.second);
+            });
+            const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
+            if (inside.kind != Term::Opaque) {
+                // One that `Into` bounds converts by its `into`, and meets no other type either.
+                if (!ours &&
+                    std::ranges::contains(converting_, inside.var, &std::pair<uint32_t, std::string_view>::first))
+                    classes_[inside.var].parameter = name;
                 bounded_.emplace(name, inside);
-            else if (std::ranges::none_of(func.bounds,
-                                          [&](const auto& bound) {
-                                              return bound.first == name && compiler_.traits.contains(bound.second);
-                                          }) &&
-                     !std::ranges::contains(func.written_bounds, name, &std::pair<std::string, Type>::first)) {
+            } else if (!ours &&
+                       !std::ranges::contains(func.written_bounds, name, &std::pair<std::string, Type>::first)) {
                 const Term own = fresh();
                 classes_[own.var].parameter = name;
                 bounded_.emplace(name, own);

@@ -133,7 +133,7 @@ AGREED = {
                                    "println!(\"{} {} {}\", a * 3.0, b, c);",
 }
 # The values of a type parameter among themselves, through the library's own methods and into other generic
-# functions, and beside another type where a bound offers an operator or a comparison with it.
+# functions, and beside another type where a bound offers a conversion, an operator or a comparison with it.
 GENERIC = """
 use std::ops::{Add, Mul};
 fn largest<T: PartialOrd + Copy>(v: &[T]) -> T { let mut m = v[0]; for &x in v { if x > m { m = x; } } m }
@@ -153,6 +153,9 @@ fn debugged<T: std::fmt::Debug>(v: Vec<T>) -> String { format!("{:?}", v) }
 fn applied<T, F: Fn(T) -> T>(x: T, f: F) -> T { f(x) }
 fn widened<T: Into<u64> + Copy>(v: &[T]) -> u64 { v.iter().map(|&x| x.into()).sum() }
 fn nested<T: PartialOrd + Copy>(v: &[T]) -> (T, usize) { (largest(v), count(v, &v[0])) }
+fn near<T: PartialEq<f64> + PartialOrd<f64> + Copy>(x: T) -> bool { x == 1.5 || x < 0.25 }
+fn bytes<I: Iterator<Item = u8>>(v: I) -> u8 { let mut t = 0; for b in v { t += b; } t }
+fn plus<T: Add<f32, Output = f32> + Copy>(x: T) -> f32 { x + 0.1 }
 struct Meters(f32);
 impl Mul<f32> for Meters { type Output = f32; fn mul(self, k: f32) -> f32 { self.0 * k } }
 impl Clone for Meters { fn clone(&self) -> Meters { Meters(self.0) } }
@@ -168,6 +171,8 @@ AGREED |= {f"values of a type parameter: {name}": GENERIC + "// main\n" + body f
     "through a closure and into another": "println!(\"{} {} {:?}\", applied(200u8, |x| x + 55), widened(&[4_000_000_000u32, 1]), "
                                           "nested(&[1u8, 200]));",
     "an operator that a bound offers": "println!(\"{}\", scaled(Meters(1.1 * n as f32)));",
+    "bounds with type arguments": "println!(\"{} {} {}\", near(1.5 * n as f64), bytes(vec![100u8, 155].into_iter()), "
+                                  "plus(0.2f32 * n as f32));",
 }.items()}
 
 

@@ -2023,9 +2023,8 @@ private:
 
 public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
-    // one for all the values of it. One that only the library's traits bound, none of them with parameters that a
-    // conversion or an operator could take, is a type of its own, which rustc lets meet no other; the others are not
-    // followed.
+    // one for all the values of it. One that only the library's traits bound is a type of its own, which rustc lets
+    // meet no other but by what a bound offers: a conversion (`T::from`, `into`), an operator or a comparison.
     void bounded(const parser::Func& func) {
         function_ = &func;
         for (const std::string& name : func.generics) {
@@ -2039,8 +2038,7 @@ public:
                     std::ranges::contains(converting_, inside.var, &std::pair<uint32_t, std::string_view>::first))
                     classes_[inside.var].parameter = name;
                 bounded_.emplace(name, inside);
-            } else if (!ours &&
-                       !std::ranges::contains(func.written_bounds, name, &std::pair<std::string, Type>::first)) {
+            } else if (!ours) {
                 const Term own = fresh();
                 classes_[own.var].parameter = name;
                 bounded_.emplace(name, own);

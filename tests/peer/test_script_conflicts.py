@@ -81,6 +81,9 @@ REFUSED |= {f"a value of a type parameter: {name}": (S + body, one, other) for n
                    "// main\nprintln!(\"{:?}\", listed(2u8));", "T", "u8"),
     "a method of the receiver's type": ("fn most<T: Ord + Copy>(x: T) -> T {\n    x.max(5) // here\n}\n// main\n"
                                         "println!(\"{}\", most(n));", "T", "{integer}"),
+    "one of a generic impl": ("struct Pen<T> { t: T }\nimpl<T: Copy> Pen<T> {\n    fn level(&self) -> f32 {\n"
+                              "        let y: f32 = self.t; // here\n        y\n    }\n}\n// main\n"
+                              "let s = S { v: n as f64 / 10.0 };\nprintln!(\"{}\", Pen { t: s.v * 3.0 }.level());", "T", "f32"),
     "two type parameters": ("fn swapped<A: Copy, B: Copy>(a: A, b: B) -> (A, B) {\n    (b, a) // here\n}\n// main\n"
                             "println!(\"{:?}\", swapped(1u8, 2u16));", "A", "B"),
 }.items()}
@@ -156,6 +159,11 @@ fn nested<T: PartialOrd + Copy>(v: &[T]) -> (T, usize) { (largest(v), count(v, &
 fn near<T: PartialEq<f64> + PartialOrd<f64> + Copy>(x: T) -> bool { x == 1.5 || x < 0.25 }
 fn bytes<I: Iterator<Item = u8>>(v: I) -> u8 { let mut t = 0; for b in v { t += b; } t }
 fn plus<T: Add<f32, Output = f32> + Copy>(x: T) -> f32 { x + 0.1 }
+struct Pen<T> { t: T }
+impl<T: Copy + PartialOrd> Pen<T> {
+    fn larger(&self, o: T) -> T { if o > self.t { o } else { self.t } }
+    fn both(&self) -> (T, T) { let k = self.t; (k, self.larger(k)) }
+}
 struct Meters(f32);
 impl Mul<f32> for Meters { type Output = f32; fn mul(self, k: f32) -> f32 { self.0 * k } }
 impl Clone for Meters { fn clone(&self) -> Meters { Meters(self.0) } }
@@ -171,6 +179,8 @@ AGREED |= {f"values of a type parameter: {name}": GENERIC + "// main\n" + body f
     "through a closure and into another": "println!(\"{} {} {:?}\", applied(200u8, |x| x + 55), widened(&[4_000_000_000u32, 1]), "
                                           "nested(&[1u8, 200]));",
     "an operator that a bound offers": "println!(\"{}\", scaled(Meters(1.1 * n as f32)));",
+    "in a generic impl": "let p = Pen { t: 200u8 };\nlet q = Pen { t: 3_000_000_000u32 };\n"
+                         "println!(\"{} {:?} {}\", p.larger(n as u8) + 55, q.both(), q.larger(1) + 1_000_000_000);",
     "bounds with type arguments": "println!(\"{} {} {}\", near(1.5 * n as f64), bytes(vec![100u8, 155].into_iter()), "
                                   "plus(0.2f32 * n as f32));",
 }.items()}

@@ -244,8 +244,10 @@ public:
         impl_ = &impl->second;
         std::map<std::string_view, Term> parameters;
         for (const std::string& name : impl->second.generics) {
-            const Term inside =
+            Term inside =
                 bound_by(name, impl->second.bounds, impl->second.callable_bounds, impl->second.written_bounds);
+            if (inside.kind == Term::Opaque && own_parameter(name, impl->second.bounds))
+                inside = parameter_type(name);
             parameters.emplace(name, inside);
             if (inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
@@ -2028,20 +2030,16 @@ public:
     void bounded(const parser::Func& func) {
         function_ = &func;
         for (const std::string& name : func.generics) {
-            const bool ours = std::ranges::any_of(func.bounds, [&](const auto& bound) {
-                return bound.first == name && compiler_.traits.contains(bound.second);
-            });
+            const bool own = own_parameter(name, func.bounds);
             const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
             if (inside.kind != Term::Opaque) {
                 // One that `Into` bounds converts by its `into`, and meets no other type either.
-                if (!ours &&
+                if (own &&
                     std::ranges::contains(converting_, inside.var, &std::pair<uint32_t, std::string_view>::first))
                     classes_[inside.var].parameter = name;
                 bounded_.emplace(name, inside);
-            } else if (!ours) {
-                const Term own = fresh();
-                classes_[own.var].parameter = name;
-                bounded_.emplace(name, own);
+            } else if (own) {
+                bounded_.emplace(name, parameter_type(name));
             }
         }
         if (!bounded_.empty())
@@ -2049,6 +2047,18 @@ public:
     }
 
 private:
+    // Whether no trait of the program's bounds the type parameter, whose values are then of a type of their own.
+    bool own_parameter(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds) const {
+        return std::ranges::none_of(
+            bounds, [&](const auto& bound) { return bound.first == name && compiler_.traits.contains(bound.second); });
+    }
+
+    Term parameter_type(std::string_view name) {
+        const Term made = fresh();
+        classes_[made.var].parameter = name;
+        return made;
+    }
+
     // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, or a
     // type of the traits of ours that bound it, which has the methods of each, with each one's parameters as its
     // bound writes them (`T: Conv<u8> + Named`); else it is not followed.

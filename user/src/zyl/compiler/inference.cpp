@@ -6,10 +6,11 @@
 // type parameters fresh at each call), a method, and a method of a trait of the program's, as its declaration
 // writes it. A value of `Fn(A) -> R` is a closure of that signature. A class of integers that meets only untyped
 // literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
-// method that it does not know, a value of a type parameter inside its own function, two forms that disagree) makes
-// its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when
-// every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
-// parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
+// method that it does not know, an operator that a type parameter's bound offers, two structural forms that
+// disagree) makes its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a
+// type only when every use agrees. A value that must be of two types, which rustc refuses, refuses the function.
+// What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and
+// the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <numeric>
 #include <ranges>

@@ -1,7 +1,9 @@
 // The type terms of script inference: a union-find over classes of values, each a number, a text or a structural
 // node with parts (a list, an Option, a Result, a tuple, a map, a set, an iterator, a closure, a map's entry, a value
 // of the program's own type). Two classes unify part by part; where their forms disagree, or a use is not followed,
-// the class becomes opaque with everything inside it, and an opaque class is given no type.
+// the class becomes opaque with everything inside it, and an opaque class is given no type. Where a class must be of
+// two types that rustc tells apart (two integer types, an f32 and an f64, a number and a text or a structural value,
+// a type parameter and anything else), the first such mismatch is kept, and the compiler refuses the function.
 #pragma once
 
 #include <cstdint>

@@ -61,6 +61,12 @@ REFUSED = {
                           "f32", "f64"),
     "an f64 given for an f32": ("let v: Vec<f32> = Vec::new();\nlet mut w = v.clone();\nw.push(n as f64); // here\n"
                                 "println!(\"{:?}\", w);", "f32", "f64"),
+    "an integer literal for an f64": ("let x: f64 = 5; // here\nprintln!(\"{}\", x);", "{integer}", "f64"),
+    "a float assigned to an integer": ("let mut a = 5;\nprintln!(\"{}\", a);\na = 2.5; // here\nprintln!(\"{}\", a);",
+                                       "{integer}", "{float}"),
+    "an integer and a float in one list": ("let v = vec![1, 2.5]; // here\nprintln!(\"{:?}\", v);", "{integer}", "{float}"),
+    "an integer for an f64 parameter": ("fn half(x: f64) -> f64 { x / 2.0 }\n// main\nprintln!(\"{}\", half(3)); // here",
+                                        "{integer}", "f64"),
     "a number given for a text": ("let mut s = String::new();\ns.push('a');\ns = 5; // here\nprintln!(\"{}\", s);",
                                   "String", "{integer}"),
     "a text given for a number": ("let mut k = n;\nk = \"x\".to_string(); // here\nprintln!(\"{}\", k);", "usize", "String"),
@@ -132,6 +138,8 @@ AGREED = {
     "two closures of one shape": "let f = |x: u8| x;\nlet g = |x: u16| x;\nprintln!(\"{} {}\", f(200) + 55, g(60000) + 5535);",
     "arms through casts": "let x = if n > 0 { n as u8 as u16 } else { n as u16 };\n"
                           "let y = match n { 1 => 65000, _ => x };\nprintln!(\"{}\", y + x + 534);",
+    "floats and the integers that their methods take": "let x = 2.0;\nlet y: f64 = x;\nlet k = 3;\n"
+                                                         "println!(\"{} {} {} {}\", y.powi(k), x.powf(0.5), (n as f64) * 2.5, (k + n as i32).wrapping_mul(1_000_000_000));",
     "floats kept apart by a cast": "let a = 1.1f32;\nlet b = a as f64 * 3.0;\nlet c = b as f32 + a;\n"
                                    "println!(\"{} {} {}\", a * 3.0, b, c);",
 }

@@ -120,11 +120,17 @@ AGREED["a match that covers every value"] = (
 # What rustc refuses to build must not run to its end here with an answer of its own. Each names what it says.
 NOT_MUT = "mut olarak bildirilmedi: değiştirilemez"
 REFUSED = {
-    "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "tamsayı ile ondalık sayı karşılaştırılamaz"),
-    "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }",
-                                           "ondalık sayı ile tamsayı karşılaştırılamaz"),
+    "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "hem usize hem {float}"),
+    "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }", "hem {integer} hem f64"),
     "a string ordered against a number": ("println!(\"{}\", \"x\" <= n);", "hem usize hem String"),
     "lists of integers and floats": ("println!(\"{}\", vec![n as f64] == vec![n]);", "hem f64 hem usize"),
+    # Where one side comes through what inference does not follow, the machine refuses them where they meet.
+    "an integer equal to a float through a type parameter": ("fn same<T: Copy>(a: T) -> bool { a == 1.0 }\n" + MAIN +
+                                                             "println!(\"{}\", same(n));",
+                                                             "tamsayı ile ondalık sayı karşılaştırılamaz"),
+    "a float ordered against an integer through a type parameter": ("fn less<T: Copy>(a: T) -> bool { a < 2 }\n" + MAIN +
+                                                                    "println!(\"{}\", less(n as f64));",
+                                                                    "ondalık sayı ile tamsayı karşılaştırılamaz"),
     "an option of a char against one of a string": ("println!(\"{}\", Some('a') != Some(\"a\"));",
                                                     "karakter ile dizge karşılaştırılamaz"),
 }

@@ -31,7 +31,8 @@ TEST(Library, Functions) {
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
         {"let mut v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
-        {"exit(1.0)", "! tamsayı argüman bekleniyordu: 'exit' işlevine ondalık sayı verildi"},
+        {"exit(1.0)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem {float} olmalı, ki rustc bunu "
+                      "derlemez: birini öbürüne 'as' ile çevirin"},
         {"foo::bar()", "! 'foo::bar' bilinmiyor ya da desteklenmiyor (bar)"},
     });
 }
@@ -40,7 +41,8 @@ TEST(Library, MissingMethodsNameTheirFamily) {
     expect_values(
         {
             {"4.trunc()", "! tamsayı üzerinde 'trunc' yöntemi yok"},
-            {"1.0.cmp(2)", "! ondalık sayı üzerinde 'cmp' yöntemi yok"},
+            {"1.0.cmp(2)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki "
+                           "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"true.f()", "! bool üzerinde 'f' yöntemi yok"},
             {"'a'.f()", "! char üzerinde 'f' yöntemi yok"},
             {R"("a".f::<T>())", "! String üzerinde 'f' yöntemi yok"},
@@ -67,7 +69,7 @@ TEST(Library, Numbers) {
          "(2.718281828459045, 2.302585092994046, 1.0, 0.1411200080598672)"},
         {"(0.5.atan(), 1.0.tan(), 2.0.powf(0.5), 1.0.atan())",
          "(0.4636476090008061, 1.5574077246549023, 1.4142135623730951, 0.7853981633974483)"},
-        {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10))",
+        {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10.0))",
          "(inf, 0.0, NaN, -inf, NaN, inf, 0.0009765625)"},
         {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0.0)",
          "(1.2246467991473532e-16, -3.141592653589793, 1.5707963267948966, -744.4400719213812, true)"},
@@ -152,8 +154,8 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {"exit()", "! tamsayı argüman bekleniyordu: 'exit' işlevine 1. argüman verilmedi"},
             {R"(1.0.max("2"))",
              "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {float} olmalı, ki rustc bunu derlemez"},
-            {"1.5.clamp(0, [2])",
-             "1. satır: uyumsuz türler: 'main' içinde bir değer hem {float} hem Vec olmalı, ki rustc bunu derlemez"},
+            {"1.5.clamp(0, [2])", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, "
+                                  "ki rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"sqrt('a')", "! sayı bekleniyordu: 'sqrt' işlevine karakter verildi"},
             {"[1].extend(2)", "! yinelenebilir değer bekleniyordu: 'extend' yöntemine tamsayı verildi"},
             {"[1].zip(Ok(2))", "! yinelenebilir değer bekleniyordu: 'zip' yöntemine Result verildi"},
@@ -200,7 +202,9 @@ TEST(Library, Lists) {
         {"[1, 2].step_by(0).count()", "! 'step_by' sıfır alamaz"},
         {"[1, 2].windows(0).count()", "! 'windows' sıfır alamaz"},
         {"[1, 2].chunks(-1).count()", "! 'chunks' sıfır alamaz"},
-        {"([1, 2.5].sum(), [1].sum::<f64>(), [].product())", "(3.5, 1.0, 1)"},
+        {"([1, 2.5].sum(), [1].sum::<f64>(), [].product())",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu derlemez: "
+         "birini öbürüne 'as' ile çevirin"},
         {"[(1,), (2, 3), 4].unzip()",
          "1. satır: uyumsuz türler: 'main' içinde bir değer hem (..) hem {integer} olmalı, ki rustc bunu derlemez"},
         {"[i64::MAX, 1].sum()", "! taşma"},
@@ -271,7 +275,9 @@ TEST(Library, KeysHashByTheirExactValue) {
          "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
          "(Some('a'), Some('b'), 2)"},
         // A float is never the key of an integer, however alike they hash.
-        {"let mut m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
+        {"let mut m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu derlemez: "
+         "birini öbürüne 'as' ile çevirin"},
     });
 }
 

@@ -15,7 +15,7 @@ TEST(Machine, Operators) {
         {"-i64::MIN", "! aritmetik taşma"},
         {"7 / 0", "! sıfıra bölme"},
         {"7 % 0", "! sıfıra göre kalan"},
-        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1 + 2.5, 7.0 / 0.0, -8 >> 1, 1i64 >> 63, !0)",
+        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1.0 + 2.5, 7.0 / 0.0, -8 >> 1, 1i64 >> 63, !0)",
          "(-3, -1, 1.5, 3.5, inf, -4, 0, -1)"},
         {"true + true", "! bool ile bu işlem yapılamaz"},
         {"1.5 & 2.0", "! ondalık sayıyla bu işlem yapılamaz"},
@@ -26,11 +26,13 @@ TEST(Machine, Operators) {
         {"-true", "! sayı bekleniyordu"},
         {"(None < Some(0), [1] < [1, 0], main == main)", "(true, true, false)"},
         // Rust compares values of one type only; an integer is not a float.
-        {"1 == 1.0", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
+        {"1 == 1.0", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc "
+                     "bunu derlemez: birini öbürüne 'as' ile çevirin"},
         {R"(2 <= "x")",
          "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {integer} olmalı, ki rustc bunu derlemez"},
         {R"([(1, 'a')] != [(1, "a")])", "! karakter ile dizge karşılaştırılamaz"},
-        {"Some(1.5) > Some(1)", "! ondalık sayı ile tamsayı karşılaştırılamaz"},
+        {"Some(1.5) > Some(1)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, "
+                                "ki rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
         {"Some(1) == ()", "! Option ile () karşılaştırılamaz"},
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
          "(false, false, 0, 0)"},
@@ -40,7 +42,8 @@ TEST(Machine, Operators) {
         {"((1..=3).end(), (1..3).end(), (1..=3).contains(&3), (1..3).contains(&3), (..=i64::MAX).contains(&i64::MAX))",
          "(3, 3, true, false, true)"},
         {"(u64::MAX - 2)..u64::MAX", "! aralığın ucu i64 türüne sığmaz: 18446744073709551613"},
-        {"1.0..2", "! aralık tamsayı ister"},
+        {"1.0..2", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu "
+                   "derlemez: birini öbürüne 'as' ile çevirin"},
         {"3?", "! ? yalnızca Option ve Result ile kullanılır"},
         {"let x = 1; *x = 2", "! *x = ... için değiştirilebilir başvuru gerekir (&mut)"},
     });

@@ -129,7 +129,11 @@ void Terms::conflict(std::string_view one, std::string_view other) {
 
 void Terms::check_number(uint32_t root) {
     const Class& found = classes_[root];
-    if ((found.literal || found.real) && found.type == "String")
+    const bool integral = found.literal || is_integer(found.type);
+    const bool floating = found.real || is_float(found.type);
+    if (integral && floating && found.type != "String")
+        conflict(is_integer(found.type) ? found.type : "{integer}", is_float(found.type) ? found.type : "{float}");
+    else if ((found.literal || found.real) && found.type == "String")
         conflict("String", found.literal ? "{integer}" : "{float}");
 }
 

@@ -81,7 +81,8 @@ protected:
     // Two types that one value must have, which rustc refuses as mismatched types: the first of them that this
     // meets is kept, with the use being followed then.
     void conflict(std::string_view one, std::string_view other);
-    // A class whose untyped number literals meet a text's type.
+    // A class whose numbers disagree with its type: an integer literal in a float's class or a float literal in an
+    // integer's, either in a text's.
     void check_number(uint32_t root);
     // What the class is, as rustc names a type in a mismatch: `{integer}` and `{float}` for untyped literals.
     std::string_view kind_of(const Class& found);

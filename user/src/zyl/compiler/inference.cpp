@@ -6,10 +6,11 @@
 // type parameters fresh at each call), a method, and a method of a trait of the program's, as its declaration
 // writes it. A value of `Fn(A) -> R` is a closure of that signature. A class of integers that meets only untyped
 // literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
-// method that it does not know, a value of a type parameter inside its own function, two forms that disagree) makes
-// its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when
-// every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
-// parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
+// method that it does not know, an operator that a type parameter's bound offers, two structural forms that
+// disagree) makes its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a
+// type only when every use agrees. A value that must be of two types, which rustc refuses, refuses the function.
+// What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and
+// the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <numeric>
 #include <ranges>
@@ -244,8 +245,10 @@ public:
         impl_ = &impl->second;
         std::map<std::string_view, Term> parameters;
         for (const std::string& name : impl->second.generics) {
-            const Term inside =
+            Term inside =
                 bound_by(name, impl->second.bounds, impl->second.callable_bounds, impl->second.written_bounds);
+            if (inside.kind == Term::Opaque && own_parameter(name, impl->second.bounds))
+                inside = parameter_type(name);
             parameters.emplace(name, inside);
             if (inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
@@ -263,7 +266,11 @@ public:
     }
 
     void run(const Block& body) {
-        tie(block(body), returns_);
+        const Term result = block(body);
+        // A result of another type than the one declared is met at the tail that gives it.
+        const void* outer = std::exchange(cause_, body.tail ? &*body.tail : cause_);
+        tie(result, returns_);
+        cause_ = outer;
         finish();
     }
 
@@ -302,7 +309,7 @@ public:
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer_or_first(var);
+            if (const std::string_view type = integer(var);
                 is_integer(type) && (fits(*literal, type) || !literal->suffix.empty()))
                 types[literal] = type;
         }
@@ -409,13 +416,6 @@ private:
             "an array",   "a repeat",  "a macro",    "a closure",   "a cast",  "a ?"};
         static_assert(std::size(KINDS) == std::variant_size_v<Expr::Form>);
         return std::string(KINDS[use.form.index()]);
-    }
-
-    // A value that must be of two integer types, which rustc refuses, is of the first that it met, so that it meets
-    // the other with the panic that names both.
-    std::string_view integer_or_first(uint32_t var) {
-        const Class& found = classes_[find(var)];
-        return found.conflicts && found.shape == Shape::Unknown && !found.real ? found.type : integer(var);
     }
 
     bool fits(const Expr::Int& literal, std::string_view type) const {
@@ -852,19 +852,23 @@ private:
     Term block(const Block& body) {
         open();
         nested_.emplace_back();
-        const base::OnExit leave{[&] {
+        const base::OnExit leave{[&, outer = statement_] {
             close();
             nested_.pop_back();
+            statement_ = outer;
         }};
         for (const Stmt& stmt : body.stmts) {
             if (const auto* declared = stmt.as<Stmt::Fn>())
                 nested_.back().emplace(declared->func->name, &*declared->func);
         }
         for (const Stmt& stmt : body.stmts) {
-            if (const auto* let = stmt.as<Stmt::Let>())
+            if (const auto* let = stmt.as<Stmt::Let>()) {
+                statement_ = let->line;
                 this->let(*let);
-            else if (const auto* plain = stmt.as<Stmt::Expr>())
+            } else if (const auto* plain = stmt.as<Stmt::Expr>()) {
+                statement_ = plain->line;
                 value(plain->expr);
+            }
         }
         return body.tail ? value(*body.tail) : NOTHING;
     }
@@ -1710,6 +1714,11 @@ private:
                 }
                 return each;
             }
+            // A list's `swap` takes two positions; one with one argument is a holder's, whose value is swapped.
+            if (shape == Shape::List && method == "swap" && count == 1) {
+                unify(receiver, argument(0));
+                return NOTHING;
+            }
             if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize")) {
                 for (size_t at = 0; at < count; ++at)
                     at == 1 && method == "resize" ? unify(each, argument(at)) : usize(at);
@@ -2064,18 +2073,40 @@ private:
 
 public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
-    // one for all the values of it; the others are not followed.
+    // one for all the values of it. One that only the library's traits bound is a type of its own, which rustc lets
+    // meet no other but by what a bound offers: a conversion (`T::from`, `into`), an operator or a comparison.
     void bounded(const parser::Func& func) {
         function_ = &func;
         for (const std::string& name : func.generics) {
-            if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
+            const bool own = own_parameter(name, func.bounds);
+            const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
+            if (inside.kind != Term::Opaque) {
+                // One that `Into` bounds converts by its `into`, and meets no other type either.
+                if (own &&
+                    std::ranges::contains(converting_, inside.var, &std::pair<uint32_t, std::string_view>::first))
+                    classes_[inside.var].parameter = name;
                 bounded_.emplace(name, inside);
+            } else if (own) {
+                bounded_.emplace(name, parameter_type(name));
+            }
         }
         if (!bounded_.empty())
             generics_ = &bounded_;
     }
 
 private:
+    // Whether no trait of the program's bounds the type parameter, whose values are then of a type of their own.
+    bool own_parameter(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds) const {
+        return std::ranges::none_of(
+            bounds, [&](const auto& bound) { return bound.first == name && compiler_.traits.contains(bound.second); });
+    }
+
+    Term parameter_type(std::string_view name) {
+        const Term made = fresh();
+        classes_[made.var].parameter = name;
+        return made;
+    }
+
     // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, or a
     // type of the traits of ours that bound it, which has the methods of each, with each one's parameters as its
     // bound writes them (`T: Conv<u8> + Named`); else it is not followed.
@@ -2561,8 +2592,9 @@ private:
         }
         if (shape != Shape::List)
             escape(base);
-        // A map is indexed by a reference, a list by a usize.
-        if (const auto* unary = element.index->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+        // A map is indexed by a reference, a list by a usize, and the program's own type by what its `Index` takes.
+        if (const auto* unary = element.index->as<Expr::Unary>();
+            (unary && unary->op.starts_with('&')) || shape == Shape::Record)
             escape(value(*element.index));
         else
             unify(value(*element.index), known("usize"));
@@ -2668,6 +2700,12 @@ private:
             unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
             return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
         }
+        // A bound of a type parameter may offer an operator or a comparison with another type (`T: Add<f32>`).
+        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && meets_parameter(left, right)) {
+            escape(left);
+            escape(right);
+            return is_arithmetic(binary.op) ? OPAQUE : NOTHING;
+        }
         if (is_arithmetic(binary.op))
             return joined(left, right);
         if (is_comparison(binary.op))
@@ -2680,9 +2718,12 @@ private:
         const Term assigned = value(*assign.value);
         if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
             return NOTHING;
-        if (assign.op == "<<=" || assign.op == ">>=")
+        // A compound assignment to a value of the program's own type that has no such operator is refused by name
+        // where it is compiled.
+        if (assign.op == "<<=" || assign.op == ">>=" || (assign.op != "=" && shape_of(target) == Shape::Record))
             return NOTHING;
-        if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())
+        if ((target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>()) ||
+            (assign.op != "=" && meets_parameter(target, assigned)))
             escape(assigned);
         else
             unify(target, assigned);
@@ -2976,7 +3017,36 @@ private:
     bool has_given_ = false;
 
 public:
-    bool mixes_floats() const { return mixes_floats_; }
+    // The two types that one value had to have, which rustc refuses, and the line where the second was met.
+    struct Refused {
+        std::string_view one;
+        std::string_view other;
+        uint32_t line;
+    };
+    std::optional<Refused> mismatch() const {
+        if (!mismatch_)
+            return std::nullopt;
+        // A use inside the statement lies on its line or below; one outside it (a `let`'s own type) above.
+        return Refused{mismatch_->one, mismatch_->other, std::max(line_in(mismatch_->use), mismatch_->statement)};
+    }
+
+    // The line of a use: its expression's, or for one without a line of its own (a tuple, a block) the first of
+    // what it holds; 0 where none tells.
+    static uint32_t line_in(const void* use) {
+        const auto line_of = [](const auto& form) -> uint32_t {
+            if constexpr (requires { form.line; })
+                return form.line;
+            return 0;
+        };
+        uint32_t first = 0;
+        if (use) {
+            visit(*static_cast<const Expr*>(use), [&](const Expr& each) {
+                const uint32_t line = std::visit(line_of, each.form);
+                first = line && (!first || line < first) ? line : first;
+            });
+        }
+        return first;
+    }
 
     // A value whose type would hold itself, as its type and the first line of the uses that make it (0 where none
     // tells).
@@ -2984,14 +3054,9 @@ public:
         const auto itself = holding_itself();
         if (!itself)
             return std::nullopt;
-        const auto line_of = [](const auto& form) -> uint32_t {
-            if constexpr (requires { form.line; })
-                return form.line;
-            return 0;
-        };
         uint32_t first = 0;
         for (const void* made : itself->made) {
-            const uint32_t line = made ? std::visit(line_of, static_cast<const Expr*>(made)->form) : 0;
+            const uint32_t line = line_in(made);
             first = line && (!first || line < first) ? line : first;
         }
         return std::pair(itself->type, first);
@@ -3024,10 +3089,18 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                                           infinite->first));
     if (const auto refused = inference.undecided())
         return error_on_line(refused->line, refused->what);
-    if (inference.mixes_floats())
-        return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
-                                                     "derlemez: birini öbürüne 'as' ile çevirin",
-                                                     func.name));
+    if (const auto mismatch = inference.mismatch()) {
+        const auto is_number = [](std::string_view type) {
+            return type.starts_with('{') || type == "f64" || !integer_type_named(type).empty();
+        };
+        return error_on_line(mismatch->line ? mismatch->line : func.line,
+                             base::format("uyumsuz türler: '{}' içinde bir değer hem {} hem {} olmalı, ki rustc bunu "
+                                          "derlemez{}",
+                                          func.name, mismatch->one, mismatch->other,
+                                          is_number(mismatch->one) && is_number(mismatch->other)
+                                              ? ": birini öbürüne 'as' ile çevirin"
+                                              : ""));
+    }
     return {};
 }
 

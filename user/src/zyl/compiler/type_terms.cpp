@@ -102,19 +102,59 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
-    if (into.shape != Shape::Unknown)
+    if (!into.parameter.empty() && !type.empty())
+        conflict(into.parameter, type);
+    if (into.shape != Shape::Unknown) {
+        if (is_integer(type) || is_float(type))
+            conflict(kind_of(into), type);
         return escape_class(root);
+    }
     if (type.empty())
         into.opaque = true;
     else if (into.type.empty())
         into.type = type;
-    else if (into.type != type)
-        conflict(into.type, type), into.conflicts = true;
+    else if (into.type != type) {
+        // Two texts' types are not numbers, whose mismatch is for the texts' own rules to tell.
+        if (is_integer(into.type) || is_float(into.type) || is_integer(type) || is_float(type))
+            conflict(into.type, type);
+        into.conflicts = true;
+    }
+    check_number(root);
 }
 
 void Terms::conflict(std::string_view one, std::string_view other) {
-    const auto is_float = [](std::string_view type) { return type == "f32" || type == "f64"; };
-    mixes_floats_ = mixes_floats_ || (is_float(one) && is_float(other));
+    if (!mismatch_)
+        mismatch_ = Mismatch{one, other, cause_, statement_};
+}
+
+void Terms::check_number(uint32_t root) {
+    const Class& found = classes_[root];
+    const bool integral = found.literal || is_integer(found.type);
+    const bool floating = found.real || is_float(found.type);
+    if (integral && floating && found.type != "String")
+        conflict(is_integer(found.type) ? found.type : "{integer}", is_float(found.type) ? found.type : "{float}");
+    else if ((found.literal || found.real) && found.type == "String")
+        conflict("String", found.literal ? "{integer}" : "{float}");
+}
+
+std::string_view Terms::kind_of(const Class& found) {
+    switch (found.shape) {
+    case Shape::Unknown:
+        if (!found.parameter.empty())
+            return found.parameter;
+        return !found.type.empty() ? found.type : found.real ? "{float}" : found.literal ? "{integer}" : "_";
+    case Shape::List: return found.name.empty() ? "Vec" : found.name;
+    case Shape::Option: return "Option";
+    case Shape::Result: return "Result";
+    case Shape::Tuple: return "(..)";
+    case Shape::Map: return found.name.empty() ? "HashMap" : found.name;
+    case Shape::Set: return found.name.empty() ? "HashSet" : found.name;
+    case Shape::Iter: return "Iterator";
+    case Shape::Closure: return "closure";
+    case Shape::Entry: return "Entry";
+    case Shape::Record: return found.name.empty() ? "_" : found.name;
+    }
+    return "_";
 }
 
 void Terms::escape(Term term) {
@@ -137,7 +177,8 @@ void Terms::escape_class(uint32_t root) {
 }
 
 void Terms::unify(Term a, Term b) {
-    if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type)
+    if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type &&
+        (is_integer(a.type) || is_float(a.type) || is_integer(b.type) || is_float(b.type)))
         conflict(a.type, b.type);
     if (a.kind != Term::Var)
         std::swap(a, b);
@@ -160,6 +201,18 @@ void Terms::merge(uint32_t left, uint32_t right) {
     const bool into_number = into.literal || into.real || !into.type.empty();
     const bool from_number = from.literal || from.real || !from.type.empty();
     bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
+    if (mismatch)
+        conflict(kind_of(into), kind_of(from));
+    // A value of a type parameter meets another type only where rustc refuses the program.
+    const auto is_other = [](const Class& one, const Class& other) {
+        return !one.parameter.empty() && one.parameter != other.parameter &&
+               (!other.parameter.empty() || !other.type.empty() || other.shape != Shape::Unknown || other.literal ||
+                other.real);
+    };
+    if (is_other(into, from) || is_other(from, into))
+        conflict(kind_of(into), kind_of(from));
+    if (into.parameter.empty())
+        into.parameter = from.parameter;
     // A value of a type of the trait stands where one known by the trait does (a `Box<dyn Shape>` made of a
     // `Square`): the class stays the trait's, and the parts of the type's own are not followed.
     if (into.shape == Shape::Record && from.shape == Shape::Record && into.by_trait != from.by_trait) {
@@ -195,6 +248,8 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.source = into.source ? into.source : from.source;
     if (!from.type.empty())
         learn(left, from.type);
+    else
+        check_number(left);
     if (mismatch || opaque) {
         // What was opaque already keeps the use that made it so.
         const void* why = !mismatch && into.opaque ? into.why : !mismatch && from.opaque ? from.why : cause_;
@@ -228,6 +283,14 @@ void Terms::fill(uint32_t root) {
     classes_[root].source.reset();
     const Term made{.kind = Term::Var, .var = root};
     unify(items(made), {.kind = Term::Var, .var = source});
+}
+
+bool Terms::meets_parameter(Term a, Term b) {
+    const auto parameter = [&](Term term) {
+        return term.kind == Term::Var && !classes_[find(term.var)].parameter.empty();
+    };
+    return (parameter(a) || parameter(b)) &&
+           !(a.kind == Term::Var && b.kind == Term::Var && find(a.var) == find(b.var));
 }
 
 bool Terms::is_number(Term term) {

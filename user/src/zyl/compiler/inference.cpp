@@ -364,6 +364,13 @@ public:
             else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
                 types[call] = found.name;
         }
+        for (const auto& [call, var] : converted_) {
+            const Class& found = classes_[find(var)];
+            if (const std::string_view type = integer(var); !type.empty())
+                types[call] = type;
+            else if (!found.opaque && !found.name.empty())
+                types[call] = found.name;
+        }
         for (const auto& [call, var] : walked_) {
             const Class& found = classes_[find(var)];
             if (found.opaque)
@@ -1383,18 +1390,42 @@ private:
                 parameters.push_back(&param.ty);
             return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
         }
+        // `From::from(v)` and `Into::into(v)` are `v.into()`, which makes what its place names.
+        if (call.args.size() == 1 && path.size() >= 2 &&
+            ((path[path.size() - 2] == "From" && path.back() == "from") ||
+             (path[path.size() - 2] == "Into" && path.back() == "into")))
+            return converted_into(call, value(call.args.front()));
+        const auto called = [&](uint32_t function, std::span<const Term> arguments) {
+            const auto parameters = compiler_.parameter_types.find(function);
+            const auto result = compiler_.result_types.find(function);
+            const auto generics = compiler_.generic_parameters.find(function);
+            const auto impl = compiler_.generic_impls.find(function);
+            return signature_of(arguments,
+                                parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
+                                                                              : parameters->second,
+                                result == compiler_.result_types.end() ? nullptr : result->second,
+                                generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
+                                path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
+                                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, std::nullopt,
+                                nullptr);
+        };
+        // `T::from(v)` of a type with several `impl From` is the one whose source is of v's type, where that is
+        // known; v is tied to none of them otherwise.
+        if (const auto several = path.size() == 2 && path.back() == "from" && call.args.size() == 1
+                                     ? compiler_.conversions.find(path.front())
+                                     : compiler_.conversions.end();
+            several != compiler_.conversions.end() && several->second.size() > 1) {
+            const Term given = value(call.args.front());
+            if (const auto* chosen = compiler_.conversion_from(several->first, kind_of_term(given)))
+                return called(chosen->func, std::span(&given, 1));
+            escape(given);
+            return called(several->second.front().func, {});
+        }
         if (const auto function = compiler_.find_function(segs(path))) {
-            const auto parameters = compiler_.parameter_types.find(*function);
-            const auto result = compiler_.result_types.find(*function);
-            const auto generics = compiler_.generic_parameters.find(*function);
-            const auto impl = compiler_.generic_impls.find(*function);
-            return signature(call.args,
-                             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
-                                                                           : parameters->second,
-                             result == compiler_.result_types.end() ? nullptr : result->second,
-                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
-                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
-                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            return called(*function, arguments);
         }
         // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
         if (const auto variant = compiler_.resolve_variant(path);
@@ -2436,12 +2467,24 @@ private:
         return made;
     }
 
+    Term converted_into(const Expr::Call& call, Term given) {
+        const Term made = fresh();
+        converted_.emplace_back(&call, made.var);
+        intos_.push_back({given, made, call.line});
+        return made;
+    }
+
+    // A value of the program's own type, which its own `impl From` converts.
+    bool is_own(Term term) { return shape_of(term) == Shape::Record; }
+
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
         for (const auto& [receiver, made, line] : intos_) {
-            if (!is_number(receiver) && !is_text(receiver)) {
+            if (is_own(receiver) || is_own(made)) {
+                // The impl declares both sides, as the place and the value tell them.
+            } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
             } else if (classes_[find(made.var)].opaque) {
@@ -2873,13 +2916,42 @@ private:
         return type.empty() || type == "String" ? NOTHING : known(type);
     }
 
+    // The kind of value that a term is when the program runs, as a conversion tells its source apart; empty where
+    // inference does not know it.
+    std::string_view kind_of_term(Term term) {
+        if (term.kind == Term::Known)
+            return term.type == "String" || term.type == "str" ? code::TEXT_KIND : term.type;
+        if (term.kind != Term::Var)
+            return {};
+        const Class& found = classes_[find(term.var)];
+        if (found.opaque)
+            return {};
+        if (found.shape == Shape::Record)
+            return found.name;
+        if (found.shape == Shape::List)
+            return code::LIST_KIND;
+        if (found.shape == Shape::Option)
+            return "Option";
+        if (found.shape == Shape::Result)
+            return "Result";
+        const std::string_view type = found.shape == Shape::Unknown && !found.type.empty() ? found.type
+                                                                                          : std::string_view();
+        return type == "String" || type == "str" ? code::TEXT_KIND : type;
+    }
+
     Term of(const Expr::Try& attempt) {
         const Term inside = value(*attempt.expr);
         const Shape shape = shape_of(inside);
         if (shape == Shape::Option)
             return part(inside, Shape::Option, 1, 0);
         if (shape == Shape::Result) {
-            escape(part(inside, Shape::Result, 2, 1));
+            // An error that goes through its function's `From` is of the type that the impl takes.
+            const Term error = part(inside, Shape::Result, 2, 1);
+            const std::string_view target = compiler_.converted_error(returns_);
+            if (const auto* chosen = compiler_.conversion_from(target, kind_of_term(error)))
+                tie(error, compiler_.parameter_types.at(chosen->func).front());
+            else
+                escape(error);
             return part(inside, Shape::Result, 2, 0);
         }
         escape(inside);
@@ -2895,6 +2967,7 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
+    std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;

@@ -284,6 +284,8 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
             (path->segments == Segments{"Default", "default"} || path->segments == Segments{"default"}))
             return default_value(*integer_type_node(type));
         const Segments callee = resolve_self(path->segments);
+        if (is_conversion(callee) && expr.args.size() == 1)
+            return conversion_into(expr.args.front(), inferred_target(&expr));
         TRY(call(callee, expr.args));
         release_dropped(callee, expr.args);
         move_guards(expr.args);
@@ -306,6 +308,10 @@ Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
 
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
+    if (const auto several = path.size() == 2 && path.back() == "from" ? conversions.find(path.front())
+                                                                       : conversions.end();
+        several != conversions.end() && several->second.size() > 1)
+        return conversion_call(several->first, arguments);
     if (const auto function = find_function(key)) {
         TRY(check_arity(*function, arguments.size()));
         emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));

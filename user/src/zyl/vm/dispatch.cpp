@@ -72,6 +72,9 @@ bool converts_losslessly(IntType from, IntType to) {
 // names both.
 Result<V> into(const Call& call) {
     const V& self = call.self;
+    // Into a type of the program's, or from one, by its own `impl From`, as Rust's blanket `Into` does.
+    if (auto made = TRY(call.vm.own_into(self, call.hint)))
+        return std::move(*made);
     if (self.is_f32() && call.hint == "f64")
         return V(self.real(), FloatType::F64);
     if (!self.is_int())
@@ -390,6 +393,10 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     Selector::Builtin* found = &selector.by_family[family_of(self)];
     if (!found->native) [[unlikely]]
         *found = resolve(family_of(self), selector.name);
+    // `T::from` of a value whose kind no impl of the program's names: a `T` itself, which converts into itself.
+    if (const std::string_view target = code::converted_type(selector.name); !found->native && !target.empty())
+        [[unlikely]]
+        return convert(self, target);
     // A value of the program's own type that implements `Iterator` has the adapters and consumers of every iterator,
     // which pull from its `next`. Its type's own methods and those of every record come first, but for one that wants
     // more arguments than the call gives (`Ord::max`, where `Iterator::max` takes none).

@@ -7,8 +7,8 @@ import subprocess
 
 import pytest
 
-from tests.peer.test_scripts import RUSTC, run
-from tests.script_tools import EDITION, compiled, judged_by_rustc
+from tests.peer.test_scripts import RUSTC
+from tests.script_tools import EDITION, FORJ, judged_by_rustc
 
 PRELUDE = """use std::fmt;
 use std::num::ParseIntError;
@@ -75,6 +75,8 @@ CASES = {
                         'let f: Fahrenheit = Celsius(100.0).into(); println!("{:?}", f);',
     "into a number overflows as that number": 'let a: i32 = M(2_000_000_000).into(); println!("{}", a + a);',
     "into a number": 'let a: i32 = M(21).into(); println!("{}", a * 2);',
+    "? on an Option beside them": 'fn first(v: &[u8]) -> Option<E> { let x = v.first()?; Some(E::from(*x)) }\n'
+                                  'println!("{:?} {:?}", first(&[]), first(&[6]));',
     "a function's argument": 'fn show(e: E) { println!("{:?}", e); } show(3u8.into()); show(Inner(8).into());',
 }
 
@@ -90,7 +92,27 @@ def test_what_rustc_makes_of_it(name, tmp_path):
 
 
 # `main` that returns an `Err`: exit 1 and the error's Debug text on standard error, after its `From` ran.
-@pytest.mark.parametrize("body", ['let n = checked(230)?; println!("{}", n); Ok(())', 'println!("{}", checked(2)?); Ok(())'])
-def test_main_returning_result(body, tmp_path):
-    ours, theirs = judged_by_rustc(program(body, "fn main() -> Result<(), E> {{\n{}\n}}\n"), tmp_path)
+@pytest.mark.parametrize("error, body", [
+    ("E", 'let n = small(230)?; println!("{}", n); Ok(())'),
+    ("E", 'println!("{}", checked(2)?); Ok(())'),
+    ("Box<dyn Error>", 'println!("{}", boxed("7")?); boxed("-3")?; println!("not here"); Ok(())'),
+])
+def test_main_returning_result(error, body, tmp_path):
+    ours, theirs = judged_by_rustc(program(body, f"fn main() -> Result<(), {error}> {{{{\n{{}}\n}}}}\n"), tmp_path)
     assert ours == theirs
+
+
+# A `String` and a `&str` are one kind of value when the program runs, so two impls that take them cannot be told
+# apart there: the program is refused by name, where rustc builds it.
+def test_impls_that_no_value_tells_apart_are_refused_by_name(tmp_path):
+    source = tmp_path / "twice.rs"
+    source.write_text("""#[derive(Debug)]
+struct T(String);
+impl From<String> for T { fn from(s: String) -> T { T(s) } }
+impl From<&str> for T { fn from(s: &str) -> T { T(s.to_uppercase()) } }
+fn main() { println!("{:?}", T::from("a")); }
+""")
+    assert subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "twice", source],
+                          capture_output=True).returncode == 0
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert built.returncode != 0 and "'T::from' iki kez tanımlı: From<String> ile From<&str>" in built.stderr

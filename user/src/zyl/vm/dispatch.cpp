@@ -310,7 +310,13 @@ Family family(size_t index) {
     }
 }
 
+// `T::from` of a value whose kind no impl of the program's names: a `T` itself, which converts into itself.
+constexpr Native CONVERSION{
+    "", [](const Call& call) { return call.vm.convert(call.self, code::converted_type(call.name)); }};
+
 [[gnu::cold]] Selector::Builtin resolve(size_t family_index, std::string_view name) {
+    if (!code::converted_type(name).empty())
+        return {&CONVERSION};
     const Family own = family(family_index);
     for (const Natives table : {Natives(COMMON_METHODS), own.methods}) {
         if (const Native* native = find_native(table, name))
@@ -393,10 +399,6 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     Selector::Builtin* found = &selector.by_family[family_of(self)];
     if (!found->native) [[unlikely]]
         *found = resolve(family_of(self), selector.name);
-    // `T::from` of a value whose kind no impl of the program's names: a `T` itself, which converts into itself.
-    if (const std::string_view target = code::converted_type(selector.name); !found->native && !target.empty())
-        [[unlikely]]
-        return convert(self, target);
     // A value of the program's own type that implements `Iterator` has the adapters and consumers of every iterator,
     // which pull from its `next`. Its type's own methods and those of every record come first, but for one that wants
     // more arguments than the call gives (`Ord::max`, where `Iterator::max` takes none).

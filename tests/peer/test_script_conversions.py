@@ -51,6 +51,11 @@ fn boxed(s: &str) -> Result<i32, Box<dyn Error>> {
     if n == 0 { Err(format!("sıfır {}", n))?; }
     Ok(n)
 }
+type Res<T> = Result<T, E>;
+type Either<T, X> = Result<T, X>;
+fn aliased(x: u8) -> Res<u8> { Ok(small(x)?) }
+fn spelled(x: u8) -> Either<u8, E> { Ok(small(x)?) }
+fn io_result() -> std::io::Result<u8> { Ok(1) }
 struct Reader;
 impl Reader { fn read(&self, x: u8) -> Result<u8, E> { Ok(small(x)? * 2) } }
 """
@@ -62,6 +67,7 @@ CASES = {
     "? through three impls": 'for s in ["3", "250", "x", "300", "9"] { println!("{:?}", both(s)); }',
     "? of the same type": 'println!("{:?} {:?}", same(250), same(3));',
     "a chain through two error types": 'println!("{:?} {:?} {:?}", chained("250"), chained("q"), chained("4"));',
+    "? through a type alias": 'println!("{:?} {:?} {:?} {:?}", aliased(250), aliased(2), spelled(209), io_result());',
     "? in a method": 'println!("{:?} {:?}", Reader.read(3), Reader.read(222));',
     "? in a closure": 'let f = |x: u8| -> Result<u8, E> { let y = small(x)?; Ok(y) };\n'
                       'println!("{:?} {:?}", f(1), f(240));',

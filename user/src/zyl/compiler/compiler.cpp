@@ -103,6 +103,8 @@ void Compiler::register_data(Item& item) {
         consts.insert_or_assign(named->name, ConstInfo{std::move(named->value), std::move(named->ty)});
     } else if (auto* trait = item.as<Item::Trait>()) {
         traits.insert_or_assign(trait->name, std::move(*trait));
+    } else if (auto* alias = item.as<Item::Alias>()) {
+        aliases.insert_or_assign(alias->name, std::move(*alias));
     }
 }
 

@@ -624,6 +624,7 @@ private:
     Names unchanging_methods;
     ByName<std::string> constructors;
     ByName<std::vector<Conversion>> conversions; // by the type that they make
+    ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
     std::optional<std::string> conversion_clash; // two that the machine could not tell apart
     SeenCalls seen_calls;
     uint32_t closure_count = 0;

@@ -64,9 +64,21 @@ void Compiler::register_conversion(const std::string& target, const parser::Func
 
 std::string_view Compiler::converted_error(const parser::Type* returns) const {
     const auto* path = returns ? returns->as<parser::Type::Path>() : nullptr;
-    if (!path || path->name != "Result" || path->args.size() != 2)
-        return {};
-    std::string_view error = path->args[1].name();
+    std::string_view error;
+    if (path && path->name == "Result" && path->args.size() == 2) {
+        error = path->args[1].name();
+    } else if (const auto alias = path ? aliases.find(path->name) : aliases.end(); alias != aliases.end()) {
+        // A `Result` of the program's own name: its error, or the parameter that stands for it.
+        const auto* aliased = alias->second.aliased.as<parser::Type::Path>();
+        if (!aliased || aliased->name != "Result" || aliased->args.size() != 2)
+            return {};
+        error = aliased->args[1].name();
+        const auto& generics = alias->second.generics;
+        if (const auto at = std::ranges::find(generics, error); at != generics.end()) {
+            const auto index = static_cast<size_t>(at - generics.begin());
+            error = index < path->args.size() ? path->args[index].name() : std::string_view();
+        }
+    }
     if (error == "Self" && fn_state.around.self_type)
         error = *fn_state.around.self_type;
     const auto found = conversions.find(error);

@@ -71,6 +71,11 @@ CASES = {
     "? in a method": 'println!("{:?} {:?}", Reader.read(3), Reader.read(222));',
     "? in a closure": 'let f = |x: u8| -> Result<u8, E> { let y = small(x)?; Ok(y) };\n'
                       'println!("{:?} {:?}", f(1), f(240));',
+    "? in a closure that its uses type": 'let all: Result<Vec<u8>, E> = ["1", "x"].iter().map(|s| { let n: u8 = s.parse()?; Ok(n) }).collect();\n'
+                                         'let r: Result<Vec<u8>, E> = [1u8, 230].iter().map(|&x| { let y = small(x)?; Ok(y) }).collect();\n'
+                                         'let f = |x: u8| { let y = small(x)?; Ok::<_, E>(y) };\n'
+                                         'fn takes(c: impl Fn(u8) -> Result<u8, E>) -> Result<u8, E> { c(250) }\n'
+                                         'println!("{:?} {:?} {:?} {:?}", all, r, f(240), takes(|x| { let y = small(x)?; Ok(y + 1) }));',
     "Box<dyn Error> from texts and errors": 'for s in ["5", "-1", "0"] {\n'
                                             '    match boxed(s) { Ok(n) => println!("ok {}", n), Err(e) => println!("err {}", e) }\n}',
     "T::from by the source's type": 'println!("{:?}", E::from(7u8)); println!("{:?}", E::from(Inner(40)));\n'

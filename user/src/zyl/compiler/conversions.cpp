@@ -97,7 +97,10 @@ const Compiler::Conversion* Compiler::conversion_from(std::string_view target, s
 // holds and returns a `None`.
 Outcome<void> Compiler::node(const Expr::Try& attempt) {
     TRY(expr(*attempt.expr));
-    if (const std::string_view target = converted_error(fn_state.returns); !target.empty()) {
+    std::string_view target = converted_error(fn_state.returns);
+    if (const std::string_view inferred = inferred_target(&attempt); target.empty() && conversions.contains(inferred))
+        target = inferred;
+    if (!target.empty()) {
         const VariantInfo err = TRY(resolve_variant({"Result", "Err"}));
         emit(Op::Dup);
         emit(Op::IsVariant, err.type, err.index);

@@ -364,6 +364,13 @@ public:
             else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
                 types[call] = found.name;
         }
+        for (const auto& [attempt, var] : tried_) {
+            const Class& found = classes_[find(var)];
+            if (found.opaque || found.shape != Shape::Result || found.parts.size() != 2)
+                continue;
+            if (const Class& error = classes_[find(found.parts[1])]; !error.opaque && error.shape == Shape::Record)
+                types[attempt] = error.name;
+        }
         for (const auto& [call, var] : converted_) {
             const Class& found = classes_[find(var)];
             if (const std::string_view type = integer(var); !type.empty())
@@ -1389,6 +1396,14 @@ private:
             for (const parser::Param& param : nested->params)
                 parameters.push_back(&param.ty);
             return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
+        }
+        // `Ok::<T, E>(v)` is of the `Result` that its turbofish names, which a `?` before it converts into.
+        if (callee->generic_args.size() == 2 && call.args.size() == 1 && path.size() == 1 &&
+            (path.front() == "Ok" || path.front() == "Err")) {
+            const Term ok = of_type(&callee->generic_args[0]);
+            const Term error = of_type(&callee->generic_args[1]);
+            unify(path.front() == "Ok" ? ok : error, value(call.args.front()));
+            return shaped(Shape::Result, {ok, error});
         }
         // `From::from(v)` and `Into::into(v)` are `v.into()`, which makes what its place names.
         if (call.args.size() == 1 && path.size() >= 2 &&
@@ -2952,6 +2967,9 @@ private:
                 tie(error, compiler_.parameter_types.at(chosen->func).front());
             else
                 escape(error);
+            // A closure that declares no result converts into the error of the result that its uses give it.
+            if (!returns_ && closure_result_ && closure_result_->kind == Term::Var)
+                tried_.emplace_back(&attempt, closure_result_->var);
             return part(inside, Shape::Result, 2, 0);
         }
         escape(inside);
@@ -2968,6 +2986,7 @@ private:
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
+    std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
     std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
@@ -3101,6 +3120,8 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
         else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
             floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
+        else if (const auto* attempt = original.as<Expr::Try>(); attempt && made.is<Expr::Try>())
+            targets.emplace_back(made.as<Expr::Try>(), inferred_target(attempt));
         else if (original.is<Expr::MethodCall, Expr::Call>())
             targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
                                                        : static_cast<const void*>(made.as<Expr::MethodCall>()),

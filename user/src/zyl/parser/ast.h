@@ -169,7 +169,8 @@ struct Expr : Choice {
     struct Path {
         Segments segments;
         uint32_t line;
-        bool turbofish = false; // it names generic arguments (`make::<T>`), which are not kept
+        bool turbofish = false; // it names generic arguments (`make::<T>`)
+        std::vector<Type> generic_args{}; // those of the last turbofish, where they could be read
     };
     struct Call {
         Box<Expr> callee;

@@ -233,9 +233,10 @@ Outcome<Expr> Parser::path_expr() {
     const uint32_t path_line = line();
     Segments path{next().text};
     bool turbofish = false;
+    std::vector<Type> generic_args;
     while (eat("::")) {
         if (is("<")) {
-            skip_generics();
+            generic_args = turbofish_types();
             turbofish = true;
         } else {
             path.push_back(TRY(ident()));
@@ -246,7 +247,24 @@ Outcome<Expr> Parser::path_expr() {
         return macro_call(std::move(path.back()), path_line);
     if (!no_struct && is_capitalised(path.back()) && eat("{"))
         return struct_literal(std::move(path), path_line);
-    return Expr(Expr::Path{std::move(path), path_line, turbofish});
+    return Expr(Expr::Path{std::move(path), path_line, turbofish, std::move(generic_args)});
+}
+
+// The types of a turbofish (`Ok::<u8, E>`); none where they are not all types, which are skipped.
+std::vector<Type> Parser::turbofish_types() {
+    const size_t start = pos;
+    std::vector<Type> types;
+    eat("<");
+    while (!eat(">")) {
+        auto each = ty();
+        if (!each || (!eat(",") && !is(">"))) {
+            pos = start;
+            skip_generics();
+            return {};
+        }
+        types.push_back(std::move(*each));
+    }
+    return types;
 }
 
 Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {

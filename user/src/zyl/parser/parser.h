@@ -69,6 +69,7 @@ private:
     // where it is given a place for them.
     std::vector<std::string> generic_names(Bounds* bounds = nullptr);
     std::optional<Item::Alias> alias_item();
+    std::vector<Type> turbofish_types();
     void skip_where(Bounds* bounds = nullptr);
     // At the name of a bound of `subject`: an `Fn(..) -> R` is read whole and the parser stands after it (true);
     // another bound's name is noted, and the bound read whole where it has parameters (true) or stood on (false).

@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/integers.h"
+#include "user/src/zyl/vm/native.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
 
@@ -60,6 +61,14 @@ Result<V> Vm::convert(const V& value, std::string_view target) {
         return value;
     return panic(base::format("'{}::from' {} türünden bir değer almaz: bunu yapan bir 'impl From' yok", target,
                               kind_name(value, types())));
+}
+
+// `T::from` of a value whose kind no impl of the program's names: a `T` itself, which converts into itself.
+constexpr Native CONVERSION{
+    "", [](const Call& call) { return call.vm.convert(call.self, code::converted_type(call.name)); }};
+
+const Native* conversion_native(std::string_view method) {
+    return code::converted_type(method).empty() ? nullptr : &CONVERSION;
 }
 
 Result<std::optional<V>> Vm::own_into(const V& value, std::string_view target) {

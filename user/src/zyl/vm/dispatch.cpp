@@ -310,13 +310,9 @@ Family family(size_t index) {
     }
 }
 
-// `T::from` of a value whose kind no impl of the program's names: a `T` itself, which converts into itself.
-constexpr Native CONVERSION{
-    "", [](const Call& call) { return call.vm.convert(call.self, code::converted_type(call.name)); }};
-
 [[gnu::cold]] Selector::Builtin resolve(size_t family_index, std::string_view name) {
-    if (!code::converted_type(name).empty())
-        return {&CONVERSION};
+    if (const Native* native = conversion_native(name))
+        return {native};
     const Family own = family(family_index);
     for (const Natives table : {Natives(COMMON_METHODS), own.methods}) {
         if (const Native* native = find_native(table, name))

@@ -31,6 +31,7 @@ impl From<E> for Outer { fn from(e: E) -> Outer { Outer { why: format!("{:?}", e
 #[derive(Debug, Clone, Copy)]
 struct M(i32);
 impl From<M> for i32 { fn from(m: M) -> i32 { m.0 } }
+impl From<M> for String { fn from(m: M) -> String { format!("M{}", m.0) } }
 
 #[derive(Debug)]
 struct Celsius(f64);
@@ -85,6 +86,10 @@ CASES = {
     "into an own type": 'let e: E = 4u8.into(); let i: E = Inner(5).into(); println!("{:?} {:?}", e, i);\n'
                         'let f: Fahrenheit = Celsius(100.0).into(); println!("{:?}", f);',
     "into a number overflows as that number": 'let a: i32 = M(2_000_000_000).into(); println!("{}", a + a);',
+    "the library's types beside the program's impls": 'let a = i32::from(M(2_000_000)); let b = i32::from(7u8);\n'
+                                                       'let s = String::from(M(3)); let t = String::from("x"); let u: String = M(4).into();\n'
+                                                       'println!("{} {} {} {} {}", a * 2, b, s, t, u);\n'
+                                                       'let big = i32::from(M(2_000_000_000)); println!("{}", big + big);',
     "into a number": 'let a: i32 = M(21).into(); println!("{}", a * 2);',
     "? on an Option beside them": 'fn first(v: &[u8]) -> Option<E> { let x = v.first()?; Some(E::from(*x)) }\n'
                                   'println!("{:?} {:?}", first(&[]), first(&[6]));',

@@ -225,6 +225,7 @@ private:
     Outcome<void> conversion_call(std::string_view target, std::span<const Expr> arguments);
     // `From::from(v)` and `Into::into(v)`, which are `v.into()` of what the place of their value names.
     static bool is_conversion(const Segments& path);
+    bool is_own_type(std::string_view name) const;
     Outcome<void> conversion_into(const Expr& value, std::string_view target);
 
     // effects.cpp: a sort whose calls the program could see past the length where they are Rust's is told so in the

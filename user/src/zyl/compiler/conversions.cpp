@@ -115,12 +115,20 @@ Outcome<void> Compiler::node(const Expr::Try& attempt) {
     return {};
 }
 
+// The library's type converts what no impl of the program's takes as the library does (`i32::from(7u8)` beside
+// `impl From<M> for i32`), which its `into` answers.
 Outcome<void> Compiler::conversion_call(std::string_view target, std::span<const Expr> arguments) {
     if (arguments.size() != 1)
         return error(base::format("{}::from 1 argüman alır", target));
+    if (!is_own_type(target))
+        return conversion_into(arguments.front(), target);
     TRY(expr(arguments.front()));
     emit(Op::CallMethod, str_const(code::conversion_method(target)), 0);
     return {};
+}
+
+bool Compiler::is_own_type(std::string_view name) const {
+    return structs.contains(name) || enums.contains(name);
 }
 
 bool Compiler::is_conversion(const Segments& path) {

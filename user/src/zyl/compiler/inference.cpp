@@ -1425,14 +1425,22 @@ private:
                                 nullptr);
         };
         // `T::from(v)` of a type with several `impl From` is the one whose source is of v's type, where that is
-        // known; v is tied to none of them otherwise.
+        // known; v is tied to none of them otherwise. Of one of the library's types that the program converts into
+        // too, what no impl takes converts as `v.into()` does.
         if (const auto several = path.size() == 2 && path.back() == "from" && call.args.size() == 1
                                      ? compiler_.conversions.find(path.front())
                                      : compiler_.conversions.end();
-            several != compiler_.conversions.end() && several->second.size() > 1) {
+            several != compiler_.conversions.end() &&
+            (several->second.size() > 1 || !compiler_.is_own_type(several->first))) {
             const Term given = value(call.args.front());
             if (const auto* chosen = compiler_.conversion_from(several->first, kind_of_term(given)))
                 return called(chosen->func, std::span(&given, 1));
+            if (!compiler_.is_own_type(several->first) && !is_own(given)) {
+                const Term made = fresh();
+                unify(made, known(several->first));
+                intos_.push_back({given, made, call.line});
+                return made;
+            }
             escape(given);
             return called(several->second.front().func, {});
         }

@@ -308,10 +308,10 @@ Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
 
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
-    if (const auto several = path.size() == 2 && path.back() == "from" ? conversions.find(path.front())
+    if (const auto chosen = path.size() == 2 && path.back() == "from" ? conversions.find(path.front())
                                                                        : conversions.end();
-        several != conversions.end() && several->second.size() > 1)
-        return conversion_call(several->first, arguments);
+        chosen != conversions.end() && (chosen->second.size() > 1 || !is_own_type(chosen->first)))
+        return conversion_call(chosen->first, arguments);
     if (const auto function = find_function(key)) {
         TRY(check_arity(*function, arguments.size()));
         emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));

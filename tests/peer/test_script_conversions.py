@@ -52,6 +52,14 @@ fn boxed(s: &str) -> Result<i32, Box<dyn Error>> {
     if n == 0 { Err(format!("sıfır {}", n))?; }
     Ok(n)
 }
+// Takes what no other impl takes, but itself.
+#[derive(Debug)]
+struct Msg(String);
+impl<T: fmt::Display> From<T> for Msg { fn from(t: T) -> Msg { Msg(format!("<{}>", t)) } }
+fn word(x: u8) -> Result<u8, &'static str> { if x > 100 { Err("big") } else { Ok(x) } }
+fn generic(x: u8) -> Result<u8, Msg> { let a = small(x)?; let b = word(a)?; Ok(b) }
+fn again(r: Result<u8, Msg>) -> Result<u8, Msg> { Ok(r?) }
+
 type Res<T> = Result<T, E>;
 type Either<T, X> = Result<T, X>;
 fn aliased(x: u8) -> Res<u8> { Ok(small(x)?) }
@@ -69,6 +77,8 @@ CASES = {
     "? of the same type": 'println!("{:?} {:?}", same(250), same(3));',
     "a chain through two error types": 'println!("{:?} {:?} {:?}", chained("250"), chained("q"), chained("4"));',
     "? through a type alias": 'println!("{:?} {:?} {:?} {:?}", aliased(250), aliased(2), spelled(209), io_result());',
+    "? through a generic impl": 'println!("{:?} {:?} {:?}", generic(250), generic(150), generic(5));\n'
+                                'println!("{:?} {:?}", again(Err(Msg("m".to_string()))), Msg::from(3.5));',
     "? in a method": 'println!("{:?} {:?}", Reader.read(3), Reader.read(222));',
     "? in a closure": 'let f = |x: u8| -> Result<u8, E> { let y = small(x)?; Ok(y) };\n'
                       'println!("{:?} {:?}", f(1), f(240));',

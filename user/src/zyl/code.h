@@ -131,6 +131,7 @@ constexpr std::string_view MAP_KIND = "HashMap";
 constexpr std::string_view SET_KIND = "HashSet";
 constexpr std::string_view TUPLE_KIND = "(..)";
 constexpr std::string_view UNIT_KIND = "()";
+constexpr std::string_view ANY_KIND = "_"; // of an impl's type parameter: what no other impl takes
 // A tuple or a list must have exactly as many parts as are taken, as a tuple pattern without `..` needs.
 constexpr uint32_t UNPACK_EXACT = 1;
 

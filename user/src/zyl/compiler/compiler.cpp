@@ -111,7 +111,9 @@ void Compiler::register_data(Item& item) {
 void Compiler::register_functions(Item& item) {
     // A type's several `impl From` give it several functions `T::from`, which a call tells apart by what it converts
     // (conversions.cpp): the first keeps the name, and each is found through `conversions`.
-    const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around, bool converts = false) {
+    // `converts` holds the impl's type parameters where it is an `impl From`.
+    const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around,
+                           const std::vector<std::string>* converts = nullptr) {
         const bool another_conversion = converts && conversions.contains(*around.self_type);
         if (fns.contains(name) && !defined_twice && !another_conversion)
             defined_twice = name;
@@ -119,7 +121,7 @@ void Compiler::register_functions(Item& item) {
         program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
         remember_signature(index, func);
         if (converts)
-            register_conversion(*around.self_type, func, index);
+            register_conversion(*around.self_type, func, index, *converts);
         if (!another_conversion)
             fns[name] = index;
         top_level_fns.insert(name);
@@ -148,7 +150,7 @@ void Compiler::register_functions(Item& item) {
             const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;
             const bool converts = impl->trait_name == "From" && method.name == "from" && !method.has_self &&
                                   method.params.size() == 1;
-            enter(name, method, {.self_type = impl->type_name}, converts);
+            enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
             if (compares)
                 program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
             if (impl->self_type)

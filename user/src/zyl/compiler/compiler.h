@@ -215,7 +215,8 @@ private:
         std::string source;
         uint32_t func;
     };
-    void register_conversion(const std::string& target, const parser::Func& from, uint32_t index);
+    void register_conversion(const std::string& target, const parser::Func& from, uint32_t index,
+                             const std::vector<std::string>& generics);
     // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
     // the function or closure being compiled; empty where the error is handed on as it is.
     std::string_view converted_error(const parser::Type* returns) const;

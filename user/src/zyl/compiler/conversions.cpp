@@ -49,11 +49,15 @@ std::string written(const parser::Type& type) {
 
 } // namespace
 
-void Compiler::register_conversion(const std::string& target, const parser::Func& from, uint32_t index) {
+void Compiler::register_conversion(const std::string& target, const parser::Func& from, uint32_t index,
+                                   const std::vector<std::string>& generics) {
     const parser::Type& source = from.params.front().ty;
     std::string kind = kind_of(source);
     if (kind == "Self")
         kind = target;
+    // `impl<T: Display> From<T> for E` takes a value of any kind that no other impl takes.
+    if (std::ranges::contains(generics, kind))
+        kind = code::ANY_KIND;
     std::vector<Conversion>& known = conversions[target];
     if (const auto clash = std::ranges::find(known, kind, &Conversion::kind); clash != known.end() && !conversion_clash)
         conversion_clash = base::format("'{}::from' iki kez tanımlı: From<{}> ile From<{}> çalışırken ayırt edilmez",

@@ -33,17 +33,20 @@ std::string_view conversion_kind(const V& wrapped, std::span<const code::TypeDef
 }
 
 // The impl that makes a `target` of the value. An integer without a type is of the one integer type that the impls
-// take, or else an `i32`, as rustc makes a literal.
+// take, or else an `i32`, as rustc makes a literal. A generic impl takes what no other does, but a `target`, which
+// converts into itself.
 std::optional<uint32_t> Vm::conversion(const V& value, std::string_view target) const {
     const std::string method = code::conversion_method(target);
     const std::string_view kind = conversion_kind(value, types());
-    std::optional<uint32_t> integer, i32;
+    std::optional<uint32_t> integer, i32, any;
     size_t integers = 0;
     for (const code::Method& each : image_.program.methods) {
         if (each.method != method)
             continue;
         if (each.type == kind && !kind.empty())
             return each.func;
+        if (each.type == code::ANY_KIND)
+            any = each.func;
         if (kind.empty() && int_type_named(each.type)) {
             integer = each.func;
             ++integers;
@@ -51,7 +54,11 @@ std::optional<uint32_t> Vm::conversion(const V& value, std::string_view target) 
                 i32 = each.func;
         }
     }
-    return integers == 1 ? integer : i32;
+    if (integers == 1)
+        return integer;
+    if (i32)
+        return i32;
+    return kind == target ? std::nullopt : any;
 }
 
 Result<V> Vm::convert(const V& value, std::string_view target) {

@@ -148,8 +148,8 @@ void Compiler::register_functions(Item& item) {
             // The machine compares by these wherever Rust does, and by no method that only shares a name with them.
             std::string as_trait = impl->trait_name + "::" + method.name;
             const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;
-            const bool converts = impl->trait_name == "From" && method.name == "from" && !method.has_self &&
-                                  method.params.size() == 1;
+            const bool converts =
+                impl->trait_name == "From" && method.name == "from" && !method.has_self && method.params.size() == 1;
             enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
             if (compares)
                 program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});

@@ -1421,8 +1421,7 @@ private:
                                 result == compiler_.result_types.end() ? nullptr : result->second,
                                 generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
                                 path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
-                                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, std::nullopt,
-                                nullptr);
+                                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, std::nullopt, nullptr);
         };
         // `T::from(v)` of a type with several `impl From` is the one whose source is of v's type, where that is
         // known; v is tied to none of them otherwise. Of one of the library's types that the program converts into
@@ -2957,8 +2956,8 @@ private:
             return "Option";
         if (found.shape == Shape::Result)
             return "Result";
-        const std::string_view type = found.shape == Shape::Unknown && !found.type.empty() ? found.type
-                                                                                          : std::string_view();
+        const std::string_view type =
+            found.shape == Shape::Unknown && !found.type.empty() ? found.type : std::string_view();
         return type == "String" || type == "str" ? code::TEXT_KIND : type;
     }
 
@@ -2995,7 +2994,7 @@ private:
     std::vector<std::pair<const void*, uint32_t>> targets_;
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
-    std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
+    std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;

@@ -308,8 +308,8 @@ Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
 
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
-    if (const auto chosen = path.size() == 2 && path.back() == "from" ? conversions.find(path.front())
-                                                                       : conversions.end();
+    if (const auto chosen =
+            path.size() == 2 && path.back() == "from" ? conversions.find(path.front()) : conversions.end();
         chosen != conversions.end() && (chosen->second.size() > 1 || !is_own_type(chosen->first)))
         return conversion_call(chosen->first, arguments);
     if (const auto function = find_function(key)) {

@@ -169,7 +169,7 @@ struct Expr : Choice {
     struct Path {
         Segments segments;
         uint32_t line;
-        bool turbofish = false; // it names generic arguments (`make::<T>`)
+        bool turbofish = false;           // it names generic arguments (`make::<T>`)
         std::vector<Type> generic_args{}; // those of the last turbofish, where they could be read
     };
     struct Call {

@@ -91,6 +91,8 @@ CASES = {
                                             '    match boxed(s) { Ok(n) => println!("ok {}", n), Err(e) => println!("err {}", e) }\n}',
     "T::from by the source's type": 'println!("{:?}", E::from(7u8)); println!("{:?}", E::from(Inner(40)));\n'
                                     'if let Err(e) = "x".parse::<u8>() { println!("{:?}", E::from(e)); }',
+    "a type converts into itself": 'let c = Celsius(1.0); let d = Celsius::from(Celsius(2.0)); let e: E = E::from(E::Big(1));\n'
+                                   'let f: E = E::Small(2).into(); println!("{:?} {:?} {:?} {:?}", c, d, e, f);',
     "From::from and Into::into": 'let e: E = From::from(Inner(2)); println!("{:?}", e);\n'
                                  'let f: E = Into::<E>::into(9u8); println!("{:?}", f);',
     "into an own type": 'let e: E = 4u8.into(); let i: E = Inner(5).into(); println!("{:?} {:?}", e, i);\n'

@@ -1443,6 +1443,9 @@ private:
             escape(given);
             return called(several->second.front().func, {});
         }
+        if (path.size() == 2 && path.back() == "from" && call.args.size() == 1 && compiler_.is_own_type(path.front()) &&
+            !compiler_.find_function(segs(path)))
+            return value(call.args.front());
         if (const auto function = compiler_.find_function(segs(path))) {
             std::vector<Term> arguments;
             for (const Expr& each : call.args)

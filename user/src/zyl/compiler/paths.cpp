@@ -310,8 +310,12 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     const std::string key = segs(path);
     if (const auto chosen =
             path.size() == 2 && path.back() == "from" ? conversions.find(path.front()) : conversions.end();
-        chosen != conversions.end() && (chosen->second.size() > 1 || !is_own_type(chosen->first)))
+        chosen != conversions.end())
         return conversion_call(chosen->first, arguments);
+    // Rust's own `impl From<T> for T` of a type of the program's that writes none.
+    if (path.size() == 2 && path.back() == "from" && arguments.size() == 1 && is_own_type(path.front()) &&
+        !find_function(key))
+        return expr(arguments.front());
     if (const auto function = find_function(key)) {
         TRY(check_arity(*function, arguments.size()));
         emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));

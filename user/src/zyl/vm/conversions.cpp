@@ -58,7 +58,18 @@ std::optional<uint32_t> Vm::conversion(const V& value, std::string_view target) 
         return integer;
     if (i32)
         return i32;
-    return kind == target ? std::nullopt : any;
+    if (kind == target)
+        return std::nullopt;
+    if (any)
+        return any;
+    // Of a type with one impl, what is no `target` is what that impl takes, or rustc would not have built the call.
+    std::optional<uint32_t> only;
+    size_t count = 0;
+    for (const code::Method& each : image_.program.methods) {
+        if (each.method == method && count++ == 0)
+            only = each.func;
+    }
+    return count == 1 ? only : std::nullopt;
 }
 
 Result<V> Vm::convert(const V& value, std::string_view target) {

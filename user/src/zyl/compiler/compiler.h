@@ -218,6 +218,27 @@ private:
         bool expanding = false;
     };
 
+    // conversions.cpp: a type's `impl From<X> for T`, each by the kind of value that it converts (see
+    // `code::conversion_method`), with X as written, for messages.
+    struct Conversion {
+        std::string kind;
+        std::string source;
+        uint32_t func;
+    };
+    void register_conversion(const std::string& target, const parser::Func& from, uint32_t index,
+                             const std::vector<std::string>& generics);
+    // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
+    // the function or closure being compiled; empty where the error is handed on as it is.
+    std::string_view converted_error(const parser::Type* returns) const;
+    // The impl that makes a `target` of a value of that kind; none where the kind is not known (empty) or none does.
+    const Conversion* conversion_from(std::string_view target, std::string_view kind) const;
+    // `T::from(v)` of a type with several impls, which the machine chooses between by v's kind.
+    Outcome<void> conversion_call(std::string_view target, std::span<const Expr> arguments);
+    // `From::from(v)` and `Into::into(v)`, which are `v.into()` of what the place of their value names.
+    static bool is_conversion(const Segments& path);
+    bool is_own_type(std::string_view name) const;
+    Outcome<void> conversion_into(const Expr& value, std::string_view target);
+
     // effects.cpp: a sort whose calls the program could see past the length where they are Rust's is told so in the
     // hint of its call, for the machine to stop it there.
     void learn_seen_calls();
@@ -640,6 +661,9 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
+    ByName<std::vector<Conversion>> conversions; // by the type that they make
+    ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
+    std::optional<std::string> conversion_clash; // two that the machine could not tell apart
     SeenCalls seen_calls;
     uint32_t closure_count = 0;
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a

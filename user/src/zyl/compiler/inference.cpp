@@ -371,6 +371,20 @@ public:
             else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
                 types[call] = found.name;
         }
+        for (const auto& [attempt, var] : tried_) {
+            const Class& found = classes_[find(var)];
+            if (found.opaque || found.shape != Shape::Result || found.parts.size() != 2)
+                continue;
+            if (const Class& error = classes_[find(found.parts[1])]; !error.opaque && error.shape == Shape::Record)
+                types[attempt] = error.name;
+        }
+        for (const auto& [call, var] : converted_) {
+            const Class& found = classes_[find(var)];
+            if (const std::string_view type = integer(var); !type.empty())
+                types[call] = type;
+            else if (!found.opaque && !found.name.empty())
+                types[call] = found.name;
+        }
         for (const auto& [call, var] : walked_) {
             const Class& found = classes_[find(var)];
             if (found.opaque)
@@ -1393,6 +1407,55 @@ private:
                 parameters.push_back(&param.ty);
             return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
         }
+        // `Ok::<T, E>(v)` is of the `Result` that its turbofish names, which a `?` before it converts into.
+        if (callee->generics.size() == 2 && call.args.size() == 1 && path.size() == 1 &&
+            (path.front() == "Ok" || path.front() == "Err")) {
+            const Term ok = of_type(&callee->generics[0]);
+            const Term error = of_type(&callee->generics[1]);
+            unify(path.front() == "Ok" ? ok : error, value(call.args.front()));
+            return shaped(Shape::Result, {ok, error});
+        }
+        // `From::from(v)` and `Into::into(v)` are `v.into()`, which makes what its place names.
+        if (call.args.size() == 1 && path.size() >= 2 &&
+            ((path[path.size() - 2] == "From" && path.back() == "from") ||
+             (path[path.size() - 2] == "Into" && path.back() == "into")))
+            return converted_into(call, value(call.args.front()));
+        const auto called = [&](uint32_t function, std::span<const Term> arguments) {
+            const auto parameters = compiler_.parameter_types.find(function);
+            const auto result = compiler_.result_types.find(function);
+            const auto generics = compiler_.generic_parameters.find(function);
+            const auto impl = compiler_.generic_impls.find(function);
+            return signature_of(arguments,
+                                parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
+                                                                              : parameters->second,
+                                result == compiler_.result_types.end() ? nullptr : result->second,
+                                generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
+                                path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
+                                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, std::nullopt, nullptr);
+        };
+        // `T::from(v)` of a type with several `impl From` is the one whose source is of v's type, where that is
+        // known; v is tied to none of them otherwise. Of one of the library's types that the program converts into
+        // too, what no impl takes converts as `v.into()` does.
+        if (const auto several = path.size() == 2 && path.back() == "from" && call.args.size() == 1
+                                     ? compiler_.conversions.find(path.front())
+                                     : compiler_.conversions.end();
+            several != compiler_.conversions.end() &&
+            (several->second.size() > 1 || !compiler_.is_own_type(several->first))) {
+            const Term given = value(call.args.front());
+            if (const auto* chosen = compiler_.conversion_from(several->first, kind_of_term(given)))
+                return called(chosen->func, std::span(&given, 1));
+            if (!compiler_.is_own_type(several->first) && !is_own(given)) {
+                const Term made = fresh();
+                unify(made, known(several->first));
+                intos_.push_back({given, made, call.line});
+                return made;
+            }
+            escape(given);
+            return called(several->second.front().func, {});
+        }
+        if (path.size() == 2 && path.back() == "from" && call.args.size() == 1 && compiler_.is_own_type(path.front()) &&
+            !compiler_.find_function(segs(path)))
+            return value(call.args.front());
         if (const auto function = compiler_.find_function(segs(path))) {
             const auto parameters = compiler_.parameter_types.find(*function);
             const auto result = compiler_.result_types.find(*function);
@@ -2514,12 +2577,24 @@ private:
         return made;
     }
 
+    Term converted_into(const Expr::Call& call, Term given) {
+        const Term made = fresh();
+        converted_.emplace_back(&call, made.var);
+        intos_.push_back({given, made, call.line});
+        return made;
+    }
+
+    // A value of the program's own type, which its own `impl From` converts.
+    bool is_own(Term term) { return shape_of(term) == Shape::Record; }
+
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
         for (const auto& [receiver, made, line] : intos_) {
-            if (!is_number(receiver) && !is_text(receiver)) {
+            if (is_own(receiver) || is_own(made)) {
+                // The impl declares both sides, as the place and the value tell them.
+            } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
             } else if (classes_[find(made.var)].opaque) {
@@ -2961,13 +3036,45 @@ private:
         return type.empty() || type == "String" ? NOTHING : known(type);
     }
 
+    // The kind of value that a term is when the program runs, as a conversion tells its source apart; empty where
+    // inference does not know it.
+    std::string_view kind_of_term(Term term) {
+        if (term.kind == Term::Known)
+            return term.type == "String" || term.type == "str" ? code::TEXT_KIND : term.type;
+        if (term.kind != Term::Var)
+            return {};
+        const Class& found = classes_[find(term.var)];
+        if (found.opaque)
+            return {};
+        if (found.shape == Shape::Record)
+            return found.name;
+        if (found.shape == Shape::List)
+            return code::LIST_KIND;
+        if (found.shape == Shape::Option)
+            return "Option";
+        if (found.shape == Shape::Result)
+            return "Result";
+        const std::string_view type =
+            found.shape == Shape::Unknown && !found.type.empty() ? found.type : std::string_view();
+        return type == "String" || type == "str" ? code::TEXT_KIND : type;
+    }
+
     Term of(const Expr::Try& attempt) {
         const Term inside = value(*attempt.expr);
         const Shape shape = shape_of(inside);
         if (shape == Shape::Option)
             return part(inside, Shape::Option, 1, 0);
         if (shape == Shape::Result) {
-            escape(part(inside, Shape::Result, 2, 1));
+            // An error that goes through its function's `From` is of the type that the impl takes.
+            const Term error = part(inside, Shape::Result, 2, 1);
+            const std::string_view target = compiler_.converted_error(returns_);
+            if (const auto* chosen = compiler_.conversion_from(target, kind_of_term(error)))
+                tie(error, compiler_.parameter_types.at(chosen->func).front());
+            else
+                escape(error);
+            // A closure that declares no result converts into the error of the result that its uses give it.
+            if (!returns_ && closure_result_ && closure_result_->kind == Term::Var)
+                tried_.emplace_back(&attempt, closure_result_->var);
             return part(inside, Shape::Result, 2, 0);
         }
         escape(inside);
@@ -2983,7 +3090,9 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
-    std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
+    std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
+    std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
+    std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
@@ -3148,6 +3257,8 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
         else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
             floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
+        else if (const auto* attempt = original.as<Expr::Try>(); attempt && made.is<Expr::Try>())
+            targets.emplace_back(made.as<Expr::Try>(), inferred_target(attempt));
         else if (original.is<Expr::MethodCall, Expr::Call>())
             targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
                                                        : static_cast<const void*>(made.as<Expr::MethodCall>()),

@@ -282,6 +282,16 @@ void Terms::fill(uint32_t root) {
     const uint32_t source = *found.source;
     classes_[root].source.reset();
     const Term made{.kind = Term::Var, .var = root};
+    if (found.shape == Shape::Result && found.parts.size() == 2) {
+        // A `collect` into `Result<C, E>` gathers items of `Result<T, E>`, and C collects the Ts.
+        const Term ok{.kind = Term::Var, .var = found.parts[0]};
+        const Term error{.kind = Term::Var, .var = found.parts[1]};
+        const Term each = fresh();
+        classes_[find(ok.var)].source = each.var;
+        fill(find(ok.var));
+        unify(shaped(Shape::Result, {each, error}), {.kind = Term::Var, .var = source});
+        return;
+    }
     unify(items(made), {.kind = Term::Var, .var = source});
 }
 

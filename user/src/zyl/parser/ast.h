@@ -441,7 +441,14 @@ struct Item : Choice {
         Expr value;
     };
 
-    using Form = std::variant<Fn, Struct, Enum, Impl, Trait, Const>;
+    // `type Name<T> = Type;`, which the compiler reads for what `?` converts an error into.
+    struct Alias {
+        std::string name;
+        std::vector<std::string> generics;
+        Type aliased;
+    };
+
+    using Form = std::variant<Fn, Struct, Enum, Impl, Trait, Const, Alias>;
     Item(Form&& form) : form(std::move(form)) {}
 
     Form form;

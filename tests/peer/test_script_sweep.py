@@ -1,0 +1,87 @@
+"""What the sweep of first-week programs (`tests/peer/script_sweep.py`) found to differ silently from rustc, each with
+its neighbours: the forms that reach the same state and must keep agreeing. Each program is built by rustc and by
+forj, and the exit status and what is printed must agree; where rustc refuses a program, ours must not finish it."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, judged_by_rustc
+
+JUDGED = {
+    # `partial_cmp` of two floats is `None` where either is NaN, of f32s and f64s alike; `total_cmp` orders NaN
+    # after every number and the operators say false.
+    "partial_cmp of floats and NaN": """
+for (a, b) in [(1.0, f64::NAN), (f64::NAN, 1.0), (f64::NAN, f64::NAN), (2.0, 1.0), (-0.0, 0.0), (f64::INFINITY, 1e308)] {
+    println!("{:?} {:?} {} {} {}", a.partial_cmp(&b), a.total_cmp(&b), a < b, a == b, a >= b);
+}
+let x: f32 = f32::NAN;
+let y: f32 = 0.5;
+println!("{:?} {:?} {:?}", x.partial_cmp(&y), y.partial_cmp(&x), y.partial_cmp(&0.25));
+let v = vec![2.5, f64::NAN];
+println!("{:?}", v.iter().map(|x| x.partial_cmp(&1.0)).collect::<Vec<_>>());
+println!("{:?}", (0.1f64 + 0.2).partial_cmp(&0.3).map(|o| o.reverse()));""",
+    # Of two floats that compare equal (0.0 and -0.0), `max` and `min` give the receiver; against NaN the number.
+    "max and min of signed zeros": """
+for (a, b) in [(0.0f64, -0.0f64), (-0.0, 0.0), (f64::NAN, -0.0), (-0.0, f64::NAN), (1.0, 2.0), (-1.0, -2.0)] {
+    println!("{:?} {:?} {:?} {:?}", a.max(b), a.min(b), b.max(a), b.min(a));
+}
+let (p, n): (f32, f32) = (0.0, -0.0);
+println!("{:?} {:?} {:?} {:?}", p.max(n), n.max(p), p.min(n), n.min(p));
+println!("{:?}", [-0.0, 0.0, -0.0].iter().copied().fold(-0.0f64, |a, b| a.max(b)));""",
+    # A precision cuts the text of a string, a character and a truth value to that many characters, and the Debug
+    # text of a truth value or a unit, inside a value too; it leaves numbers' digits and the Debug text of strings
+    # and characters as they are.
+    "precision of texts, characters and truth values": """
+println!("[{:.0}] [{:.1}] [{:.3}] [{:5.1}] [{:>4.2}]", 'ğ', 'x', 'ş', 'a', 'b');
+println!("[{:.0}] [{:.2}] [{:8.3}] [{:^7.1}] [{:.9}]", true, false, true, false, true);
+println!("[{:.1?}] [{:6.2?}] [{:.1?}] [{:.0?}] [{:.1?}]", true, false, (), (), Some(true));
+println!("[{:.2}] [{:.1}] [{:.0?}] [{:.1?}] [{:.2?}]", "ağaç", String::from("çok"), "ab", 'c', vec![false]);
+println!("[{:.1}] [{:.0}] [{:.2?}] [{:.1?}]", 2.55, 7.5f32, 1.0, (1, true));""",
+    # A split by a text walks from the front only, which its own consumers do: `last`, `nth`, `count`, `min`, a
+    # `clone`, and adapters over it. A split by a character, a list of characters or a closure is walked from the
+    # back too.
+    "splits walked from the front and from the back": """
+let s = "a--b--çç";
+println!("{:?} {:?} {:?} {:?}", s.split("--").last(), s.split("--").nth(1), s.split("--").count(), s.split("--").min());
+let by = String::from("--");
+let mut it = s.split(by.as_str());
+println!("{:?} {:?} {:?}", it.next(), it.clone().collect::<Vec<_>>(), it.map(|p| p.len()).sum::<usize>());
+println!("{:?}", s.split_terminator("ç").enumerate().filter(|(i, _)| i % 2 == 0).collect::<Vec<_>>());
+println!("{:?}", s.splitn(2, "--").zip(1..).collect::<Vec<_>>());
+println!("{:?}", s.split('-').rev().collect::<Vec<_>>());
+println!("{:?}", s.split(['-', 'b']).rev().skip(1).collect::<Vec<_>>());
+println!("{:?}", s.split(|c: char| !c.is_ascii()).rev().collect::<Vec<_>>());
+println!("{:?}", s.split_terminator('ç').next_back());
+for piece in s.split("b") { print!("<{}>", piece); }
+println!();""",
+}
+
+
+@pytest.mark.parametrize("name", JUDGED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    ours, theirs = judged_by_rustc("fn main() {\n" + JUDGED[name] + "\n}\n", tmp_path)
+    assert ours == theirs
+
+
+# What rustc refuses to build, which must not run here either: each stops with a panic that names the method.
+REFUSED = {
+    # A split by a text, and any `splitn`, is no DoubleEndedIterator: walking it from the back, directly or
+    # through adapters, is a panic.
+    's.split("-").rev()': "'split' bir metinle bölünce sondan okunamaz",
+    's.split(String::from("-").as_str()).map(|p| p.len()).rev()': "'split' bir metinle bölünce sondan okunamaz",
+    's.split_terminator("-").enumerate().rev()': "'split_terminator' bir metinle bölünce sondan okunamaz",
+    's.split("").rev()': "'split' bir metinle bölünce sondan okunamaz",
+    's.splitn(2, \'-\').rev()': "'splitn' sondan okunamaz",
+    's.splitn(2, "-").skip(1).rev()': "'splitn' sondan okunamaz",
+}
+
+
+@pytest.mark.parametrize("walk", REFUSED)
+def test_what_rustc_refuses(walk, tmp_path):
+    source = tmp_path / "refused.rs"
+    source.write_text(f'fn main() {{\n    let s = "a-b-c";\n    println!("{{:?}}", {walk}.collect::<Vec<_>>());\n}}\n')
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
+    subprocess.run([FORJ, "build", source], check=True, capture_output=True)
+    ran = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True)
+    assert ran.returncode == 101 and REFUSED[walk] in ran.stderr.decode()

@@ -193,6 +193,14 @@ bool takes_debug_spec(const V& value) {
     return value.is_number() || value.is(V::Bool) || value.is(V::Unit) || value.is(V::Duration);
 }
 
+// What a precision cuts to that many characters, as Rust's `pad` does: the text of a string, a character or a truth
+// value, and the Debug text of a truth value or a unit, which Rust writes through `pad` too.
+bool cut_by_precision(const V& value, Style style) {
+    if (value.is(V::Bool))
+        return true;
+    return style == Style::Display ? value.is(V::Str) || value.is(V::Char) : value.is(V::Unit);
+}
+
 // An Rc and a `&mut` show what they hold; a RefCell and a Cell show themselves around it, as Rust's Debug does.
 const V* shown_holder(const V& wrapped) {
     for (const V* link = &wrapped; link->is(V::Ref); link = &link->content()) {
@@ -392,8 +400,10 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
         base::append_fixed(out_, as_f(value), *spec.precision);
     } else if (spec.precision && value.is(V::Duration) && spec.style == Style::Debug) {
         append_duration(out_, value.nanoseconds(), *spec.precision);
-    } else if (spec.precision && value.is(V::Str) && spec.style == Style::Display) {
-        out_ += base::utf8::first(value.text(), *spec.precision);
+    } else if (spec.precision && cut_by_precision(value, spec.style)) {
+        const size_t start = out_.size();
+        TRY(show(value, spec.style));
+        out_.resize(start + base::utf8::first(std::string_view(out_).substr(start), *spec.precision).size());
     } else {
         return show(value, spec.style);
     }

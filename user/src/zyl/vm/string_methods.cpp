@@ -324,6 +324,41 @@ Result<V> splitn(const Call& call) {
     return list_of(TRY(split(pattern, text, most)));
 }
 
+// The pieces of a split that Rust's searcher finds from the front only: those of a split by a text, whose searcher is
+// no double-ended one, and any `splitn`. Rust's are no DoubleEndedIterator, so that rustc refuses `rev`, `next_back`
+// and the rest of them, and here they stop with a panic that names the method, at any depth of adapters above.
+class FrontOnly : public Stage {
+public:
+    FrontOnly(Vm& vm, V pieces, string_view method, bool by_text)
+        : Stage(vm), from_(std::move(pieces)), method_(method), by_text_(by_text) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override { return pull(from_, element); }
+    Result<bool> next_back(V&) override {
+        if (by_text_)
+            return panic(base::format("'{}' bir metinle bölünce sondan okunamaz: DoubleEndedIterator değil (bir "
+                                      "karakterle, karakter listesiyle ya da kapanışla bölün)",
+                                      method_));
+        return panic(base::format("'{}' sondan okunamaz: DoubleEndedIterator değil", method_));
+    }
+    Extent extent() const override { return extent_of(from_); }
+
+private:
+    std::vector<V*> sources() override { return {&from_}; }
+
+    V from_;
+    std::string method_;
+    bool by_text_;
+};
+
+template <Native::Function method, bool only_by_text>
+Result<V> front_only(const Call& call) {
+    V pieces = TRY(walked<method, Trust::None>(call));
+    const bool by_text = deref(call.arg()).is(V::Str);
+    if (only_by_text && !by_text)
+        return pieces;
+    return V::iterator(StagePointer(new FrontOnly(call.vm, std::move(pieces), call.name, only_by_text)));
+}
+
 // `replacen` stops after its count of replacements.
 Result<V> replace(const Call& call) {
     const Pattern pattern = TRY(Pattern::of(call, 0));
@@ -448,9 +483,9 @@ constexpr Native STRING_METHODS[] = {
     {"replace", replace, 2},
     {"replacen", replace, 3},
     {"repeat", repeat},
-    {"split", walked<with_pattern<split_all>, Trust::None>, 1},
-    {"split_terminator", walked<with_pattern<split_terminated>, Trust::None>, 1},
-    {"splitn", walked<splitn, Trust::None>, 2},
+    {"split", front_only<with_pattern<split_all>, true>, 1},
+    {"split_terminator", front_only<with_pattern<split_terminated>, true>, 1},
+    {"splitn", front_only<splitn, false>, 2},
     {"split_whitespace", walked<of_text<[](string_view text) { return list_of(base::words(text)); }>, Trust::None>},
     {"split_once", with_pattern<split_once>, 1},
     {"lines", walked<of_text<[](string_view text) { return list_of(base::lines(text)); }>, Trust::None>},

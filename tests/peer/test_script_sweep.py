@@ -55,12 +55,54 @@ println!("{:?}", s.split(|c: char| !c.is_ascii()).rev().collect::<Vec<_>>());
 println!("{:?}", s.split_terminator('ç').next_back());
 for piece in s.split("b") { print!("<{}>", piece); }
 println!();""",
+    # A failed `parse` or `from_str_radix` gives Rust's error value: its Debug text names the kind, its Display text
+    # is Rust's message, and it compares, clones, pads and travels inside a program's own error as Rust's does.
+    "the errors of parse": """
+for t in ["12", "", "x", "-", "+", "-5", "+7", "-0", "300", "-300", "1_0", " 1", "99999999999999999999", "-99999999999999999999"] {
+    println!("{:?} {:?} {:?} {:?} {:?}", t.parse::<u8>(), t.parse::<i8>(), t.parse::<i64>(), t.parse::<usize>(), t.parse::<i128>());
+    match t.parse::<i32>() { Ok(n) => println!("ok {}", n), Err(e) => println!("error: {} / {:?} / {}", e, e, e.to_string().len()) }
+}
+for t in ["1.5", "", "x", "inf", "1e5", ".", "-"] {
+    println!("{:?} {:?}", t.parse::<f64>(), t.parse::<f32>().map_err(|e| e.to_string()));
+}
+for t in ["true", "", "False", "a", "ab", "ğ"] {
+    println!("{:?} {:?} {:?}", t.parse::<bool>(), t.parse::<char>(), t.parse::<char>().map_err(|e| format!("<{}>", e)));
+}
+println!("{:?} {:?} {:?}", i32::from_str_radix("ff", 16), u8::from_str_radix("-1", 10), i8::from_str_radix("-81", 16));
+let e = "x".parse::<i32>().err().unwrap();
+let f = "y".parse::<i32>().err().unwrap();
+println!("{} {} {:?}", e == f, Some(e.clone()) == "".parse::<i32>().err(), Some(&e));
+println!("[{:>35}] [{:<8.5}] [{:^9}]", e, f, "".parse::<bool>().err().unwrap());
+let r: Result<Vec<i32>, _> = "1 2 x".split(' ').map(|s| s.parse::<i32>()).collect();
+println!("{:?}", r);""",
+    "a parse error in a program's own error": """
+use std::num::ParseIntError;
+#[derive(Debug)]
+enum AppError { Parse(ParseIntError), Negative(i64) }
+impl std::fmt::Display for AppError {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        match self { AppError::Parse(e) => write!(f, "okunamadı: {}", e), AppError::Negative(n) => write!(f, "eksi: {}", n) }
+    }
+}
+fn read(s: &str) -> Result<i64, AppError> {
+    let n: i64 = s.trim().parse().map_err(|e| AppError::Parse(e))?;
+    if n < 0 { return Err(AppError::Negative(n)); }
+    Ok(n)
+}
+fn double(s: &str) -> Result<i32, ParseIntError> { let n: i32 = s.parse()?; Ok(n * 2) }
+fn main() {
+    for line in ["42", " 7 ", "-3", "x1", ""] {
+        match read(line) { Ok(n) => println!("{}", n), Err(e) => println!("{} | {:?}", e, e) }
+    }
+    println!("{:?} {:?}", double("21"), double("z"));
+}""",
 }
 
 
 @pytest.mark.parametrize("name", JUDGED)
 def test_what_rustc_makes_of_it(name, tmp_path):
-    ours, theirs = judged_by_rustc("fn main() {\n" + JUDGED[name] + "\n}\n", tmp_path)
+    source = JUDGED[name] if "fn main" in JUDGED[name] else "fn main() {\n" + JUDGED[name] + "\n}\n"
+    ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
 
 

@@ -194,7 +194,7 @@ bool takes_debug_spec(const V& value) {
 }
 
 // What a precision cuts to that many characters, as Rust's `pad` does: the text of a string, a character or a truth
-// value, and the Debug text of a truth value or a unit, which Rust writes through `pad` too.
+// value (and of a `parse` error), and the Debug text of a truth value or a unit, which Rust writes through `pad` too.
 bool cut_by_precision(const V& value, Style style) {
     if (value.is(V::Bool))
         return true;
@@ -231,6 +231,12 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         const Result<void> shown = show(value, *spec);
         leaf_spec_ = spec;
         return shown;
+    }
+    if (!debug && value.is(V::Enum)) {
+        if (const auto message = parse_fault_message(types_, value)) {
+            out_ += *message;
+            return {};
+        }
     }
     switch (value.kind()) {
     case V::Unit: out_ += "()"; break;
@@ -400,7 +406,8 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
         base::append_fixed(out_, as_f(value), *spec.precision);
     } else if (spec.precision && value.is(V::Duration) && spec.style == Style::Debug) {
         append_duration(out_, value.nanoseconds(), *spec.precision);
-    } else if (spec.precision && cut_by_precision(value, spec.style)) {
+    } else if (spec.precision && (cut_by_precision(value, spec.style) ||
+                                  (spec.style == Style::Display && parse_fault_message(types_, value)))) {
         const size_t start = out_.size();
         TRY(show(value, spec.style));
         out_.resize(start + base::utf8::first(std::string_view(out_).substr(start), *spec.precision).size());

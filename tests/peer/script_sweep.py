@@ -913,9 +913,75 @@ match arr { [first, .., last] => println!("{} {}", first, last) }
 if let [a, b, rest @ ..] = &arr[..] { println!("{} {} {:?}", a, b, rest); }"""
 
 
+def element_cases():
+    """The list, Option and map methods again, over elements of every kind: strings, characters, floats, tuples,
+    Options, lists and Copy records, where what is handed over by value or by reference decides."""
+    kinds = {
+        "String": ("vec![String::from(\"b\"), String::from(\"ç\"), String::from(\"a\"), String::from(\"b\")]",
+                   "String::from(\"z\")", "x.len()"),
+        "char": ("vec!['b', 'ç', 'a', 'b']", "'z'", "x.len_utf8()"),
+        "f64": ("vec![2.5, -0.0, 1e21, 2.5]", "0.1", "x.abs() as usize"),
+        "f32": ("vec![2.5f32, -0.0, 0.1, 2.5]", "0.2f32", "x.abs() as usize"),
+        "tuple": ("vec![(1, 'a'), (0, 'b'), (1, 'a'), (2, 'c')]", "(9, 'z')", "x.0 as usize"),
+        "option": ("vec![Some(2), None, Some(-1), Some(2)]", "Some(7)", "x.unwrap_or(0) as usize"),
+        "list": ("vec![vec![2, 1], vec![], vec![0], vec![2, 1]]", "vec![5]", "x.len()"),
+        "u8": ("vec![200u8, 0, 255, 200]", "1u8", "*x as usize"),
+        "i64": ("vec![i64::MAX, -1, i64::MIN, i64::MAX]", "3i64", "x.count_ones() as usize"),
+    }
+    for kind, (make, one, key) in kinds.items():
+        for method in ["push({one})", "pop()", "insert(1, {one})", "remove(1)", "swap_remove(0)", "truncate(2)",
+                       "dedup()", "reverse()", "contains(&{one})", "first()", "last()", "first().cloned()",
+                       "last().cloned()", "get(1)", "get(9)", "iter().position(|x| *x == {one})", "len()",
+                       "split_first()", "split_last()", "iter().rev().collect::<Vec<_>>()", "to_vec()",
+                       "iter().cloned().collect::<Vec<_>>()", "clone()", "iter().nth(2)", "iter().last()",
+                       "iter().skip(1).next()", "iter().step_by(2).collect::<Vec<_>>()",
+                       "windows(2).map(|w| w[0] == w[1]).collect::<Vec<_>>()", "chunks(3).map(|c| c.len()).collect::<Vec<_>>()",
+                       "iter().map(|x| {key}).sum::<usize>()", "iter().map(|x| {key}).max()",
+                       "iter().max_by_key(|x| {key})", "iter().min_by_key(|x| {key})", "iter().count()",
+                       "iter().filter(|x| {key} > 0).count()", "retain(|x| {key} != 1)", "fill({one})",
+                       "resize(6, {one})", "extend_from_slice(&[{one}])", "extend(vec![{one}])", "swap(0, 2)",
+                       "iter().enumerate().map(|(i, x)| (i, x.clone())).last()", "iter().zip(0..).last()",
+                       "iter().cloned().rev().take(2).collect::<Vec<_>>()", "first_mut().map(|x| *x = {one})",
+                       "iter_mut().for_each(|x| *x = {one})", "get_mut(0).map(|x| *x = {one})",
+                       "last_mut().map(|x| *x = {one})", "iter().take_while(|x| {key} > 0).count()",
+                       "iter().find(|x| {key} == 0)", "iter().rposition(|x| {key} == 0)", "is_empty()",
+                       "iter().cloned().reduce(|a, b| if {key2} > 0 {{ a }} else {{ b }})", "concat_check()",
+                       "into_iter().collect::<Vec<_>>()", "drain_check()", "iter().chain(vec![{one}].iter()).count()",
+                       "iter().cycle().take(5).count()", "iter().fold(0, |n, x| n + {key})", "ends_with(&[{one}])",
+                       "starts_with(&[])", "repeat(2).len()", "iter().skip_while(|x| {key} > 1).count()",
+                       "splice_check()", "iter().map(|x| x.clone()).collect::<Vec<_>>()", "iter().copied_check()",
+                       "iter().inspect(|x| print!(\"{{:?}} \", x)).count()"]:
+            if method.endswith("_check()"):
+                continue
+            body = (f"let mut v = {make};\nlet r = v.{method.format(one=one, key=key, key2=key.replace('x', 'a'))};\n"
+                    f"println!(\"{{:?}}\", r);\nprintln!(\"{{:?}}\", v);")
+            yield f"elem/{kind}/{method}", body
+        # Options and maps of that kind.
+        for method in ["map(|x| {key})", "as_ref().map(|x| {key})", "clone().unwrap_or({one})", "take()",
+                       "replace({one})", "insert({one})", "get_or_insert({one}).clone()", "is_some_and(|x| {key} > 0)",
+                       "iter().count()", "as_mut().map(|x| *x = {one})", "filter(|x| {key} > 1)", "xor(None)",
+                       "or(Some({one}))", "and(Some(1))", "zip(Some(1))", "clone().into_iter().count()",
+                       "cloned_check()", "unwrap_or_default()", "ok_or(0)", "as_ref().unwrap().clone()"]:
+            if method.endswith("_check()"):
+                continue
+            body = (f"let v = {make};\nlet mut o = Some(v[0].clone());\nlet r = o.{method.format(one=one, key=key)};\n"
+                    f"println!(\"{{:?}}\", r);\nprintln!(\"{{:?}}\", o);")
+            yield f"elem/{kind}/option/{method}", body
+        for method in ["insert(1, {one})", "insert(9, {one})", "get(&1).cloned()", "remove(&0)",
+                       "entry(1).or_insert({one}).clone()", "entry(7).or_insert_with(|| {one}).clone()",
+                       "entry(0).and_modify(|x| *x = {one}).or_insert({one}).clone()", "values().cloned().collect::<Vec<_>>()",
+                       "iter().map(|(k, x)| k + {key}).sum::<usize>()", "get_mut(&2).map(|x| *x = {one})",
+                       "values_mut().for_each(|x| *x = {one})", "retain(|_, x| {key} > 0)", "len()",
+                       "first_key_value().map(|(k, x)| (*k, x.clone()))", "pop_last()", "into_values().last()",
+                       "iter().max_by_key(|(_, x)| {key}).map(|(k, _)| *k)", "contains_key(&3)", "clone().into_iter().rev().next()"]:
+            body = (f"let mut m: std::collections::BTreeMap<usize, _> = {make}.into_iter().enumerate().collect();\n"
+                    f"let r = m.{method.format(one=one, key=key)};\nprintln!(\"{{:?}}\", r);\nprintln!(\"{{:?}}\", m);")
+            yield f"elem/{kind}/map/{method}", body
+
+
 FAMILIES = {"int": integer_cases, "typed": number_result_cases, "cast": cast_cases, "float": float_cases,
             "format": format_cases, "char": char_cases, "str": string_cases, "option": option_cases, "map": map_cases,
-            "list": list_cases, "shape": struct_cases}
+            "list": list_cases, "shape": struct_cases, "elem": element_cases}
 
 
 def wrap(body):
@@ -935,7 +1001,8 @@ def run_one(case):
             theirs = subprocess.run([folder / "judged"], capture_output=True, timeout=20)
             theirs = (theirs.returncode, theirs.stdout.decode(errors="replace"))
         else:
-            theirs = ("refused", "")
+            errors = [line for line in built.stderr.decode(errors="replace").splitlines() if line.startswith("error")]
+            theirs = ("refused", errors[0] if errors else "")
         (folder / "script.rs").write_text(source)
         made = subprocess.run([FORJ, "build", folder / "script.rs"], capture_output=True)
         if made.returncode != 0:
@@ -946,6 +1013,8 @@ def run_one(case):
                 ours = (run.returncode, run.stdout.decode(errors="replace"), run.stderr.decode(errors="replace")[-300:])
             except subprocess.TimeoutExpired:
                 ours = ("hang", "")
+    if theirs[0] == "refused" and ours[0] == "refused":
+        return name, body, "agree", ours, theirs
     if ours[:2] == theirs:
         return name, body, "agree", ours, theirs
     if ours[0] == 0:

@@ -195,10 +195,12 @@ bool takes_debug_spec(const V& value) {
 
 // What a precision cuts to that many characters, as Rust's `pad` does: the text of a string, a character or a truth
 // value (and of a `parse` error), and the Debug text of a truth value or a unit, which Rust writes through `pad` too.
-bool cut_by_precision(const V& value, Style style) {
+bool cut_by_precision(const V& value, Style style, std::span<const code::TypeDef> types) {
     if (value.is(V::Bool))
         return true;
-    return style == Style::Display ? value.is(V::Str) || value.is(V::Char) : value.is(V::Unit);
+    if (style == Style::Debug)
+        return value.is(V::Unit);
+    return value.is(V::Str) || value.is(V::Char) || parse_fault_message(types, value);
 }
 
 // An Rc and a `&mut` show what they hold; a RefCell and a Cell show themselves around it, as Rust's Debug does.
@@ -231,12 +233,6 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         const Result<void> shown = show(value, *spec);
         leaf_spec_ = spec;
         return shown;
-    }
-    if (!debug && value.is(V::Enum)) {
-        if (const auto message = parse_fault_message(types_, value)) {
-            out_ += *message;
-            return {};
-        }
     }
     switch (value.kind()) {
     case V::Unit: out_ += "()"; break;
@@ -306,19 +302,24 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         else
             append_instant(out_, value.nanoseconds());
         break;
-    default: TRY(compound(value));
+    default: TRY(compound(value, style));
     }
     return check_text_size(out_.size());
 }
 
-Result<void> Printer::compound(const V& value) {
+Result<void> Printer::compound(const V& value, Style style) {
     const Descent descent;
     TRY(descent.check());
     switch (value.kind()) {
     case V::List: return sequence("[", value.list().view(), "]");
     case V::Tuple: return sequence("(", value.fields(), value.fields().size() == 1 ? ",)" : ")");
     case V::Map: return map(value);
-    default: return record(value);
+    default:
+        if (const auto message = style == Style::Display ? parse_fault_message(types_, value) : std::nullopt) {
+            out_ += *message;
+            return {};
+        }
+        return record(value);
     }
 }
 
@@ -406,8 +407,7 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
         base::append_fixed(out_, as_f(value), *spec.precision);
     } else if (spec.precision && value.is(V::Duration) && spec.style == Style::Debug) {
         append_duration(out_, value.nanoseconds(), *spec.precision);
-    } else if (spec.precision && (cut_by_precision(value, spec.style) ||
-                                  (spec.style == Style::Display && parse_fault_message(types_, value)))) {
+    } else if (spec.precision && cut_by_precision(value, spec.style, types_)) {
         const size_t start = out_.size();
         TRY(show(value, spec.style));
         out_.resize(start + base::utf8::first(std::string_view(out_).substr(start), *spec.precision).size());

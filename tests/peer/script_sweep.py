@@ -979,9 +979,76 @@ def element_cases():
             yield f"elem/{kind}/map/{method}", body
 
 
+def door_cases():
+    """Changes through every door of a map, an Option, a VecDeque, nested lists and records that hold others, to
+    Copy records, other records, tuples and numbers: each must reach the value, or stop with a panic."""
+    heads = {
+        "copy": ("#[derive(Clone, Copy, Debug, PartialEq)]\nstruct P { x: i32 }\n", "P { x: 1 }", "p.x += 10", "p.x"),
+        "plain": ("#[derive(Clone, Debug, PartialEq)]\nstruct P { x: i32 }\n", "P { x: 1 }", "p.x += 10", "p.x"),
+        "tuple": ("", "(1, 'a')", "p.0 += 10", "p.0"),
+        "number": ("", "1", "*p += 10", "*p"),
+        "string": ("", "String::from(\"a\")", "p.push('z')", "p.len()"),
+    }
+    for kind, (types, one, change, read) in heads.items():
+        doors = [
+            f"let mut m = std::collections::BTreeMap::new();\nm.insert(1, {one});\nif let Some(p) = m.get_mut(&1) {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nm.insert(1, {one});\nfor (_, p) in m.iter_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nm.insert(1, {one});\nfor p in m.values_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nm.insert(1, {one});\nfor (_, p) in &mut m {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::HashMap::new();\nm.insert(1, {one});\nif let Some(p) = m.get_mut(&1) {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::HashMap::new();\nm.insert(1, {one});\nfor p in m.values_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nlet p = m.entry(1).or_insert({one});\n{change};\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nm.insert(1, {one});\nm.entry(1).and_modify(|p| {change}).or_insert({one});\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nlet p = m.entry(1).or_insert_with(|| {one});\n{change};\nprintln!(\"{{:?}}\", m);",
+            f"let mut m: std::collections::BTreeMap<i32, Vec<_>> = std::collections::BTreeMap::new();\nm.entry(1).or_default().push({one});\nfor p in m.get_mut(&1).unwrap().iter_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", m);",
+            f"let mut m = std::collections::BTreeMap::new();\nm.insert(1, {one});\nm.retain(|_, p| {{ {change}; true }});\nprintln!(\"{{:?}}\", m);",
+            f"let mut o = Some({one});\nif let Some(p) = o.as_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = Some({one});\nif let Some(p) = &mut o {{ {change}; }}\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = Some({one});\nif let Some(ref mut p) = o {{ {change}; }}\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = Some({one});\nmatch o.as_mut() {{ Some(p) => {{ {change}; }} None => {{}} }}\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = None;\nlet p = o.get_or_insert({one});\n{change};\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = None;\nlet p = o.get_or_insert_with(|| {one});\n{change};\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = Some({one});\nlet p = o.insert({one});\n{change};\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = Some({one});\no.iter_mut().for_each(|p| {change});\nprintln!(\"{{:?}}\", o);",
+            f"let mut o = Some({one});\nfor p in o.iter_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", o);",
+            f"let mut v = vec![Some({one}), None];\nfor p in v.iter_mut().flatten() {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![Some({one}), None];\nif let Some(Some(p)) = v.first_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![Some({one})];\nfor o in v.iter_mut() {{ if let Some(p) = o {{ {change}; }} }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![Some({one})];\nfor o in v.iter_mut() {{ if let Some(p) = o.as_mut() {{ {change}; }} }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut d = std::collections::VecDeque::new();\nd.push_back({one});\nfor p in d.iter_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", d);",
+            f"let mut d = std::collections::VecDeque::new();\nd.push_back({one});\nif let Some(p) = d.front_mut() {{ {change}; }}\nif let Some(p) = d.back_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", d);",
+            f"let mut d = std::collections::VecDeque::new();\nd.push_back({one});\nif let Some(p) = d.get_mut(0) {{ {change}; }}\nprintln!(\"{{:?}}\", d);",
+            f"let mut g = vec![vec![{one}; 2]; 2];\nfor row in g.iter_mut() {{ for p in row.iter_mut() {{ {change}; }} }}\nprintln!(\"{{:?}}\", g);",
+            f"let mut g = vec![vec![{one}; 2]; 2];\nfor row in &mut g {{ for p in row {{ {change}; }} }}\nprintln!(\"{{:?}}\", g);",
+            f"let mut g = vec![vec![{one}; 2]; 2];\nlet p = &mut g[1][0];\n{change};\nprintln!(\"{{:?}}\", g);",
+            f"let mut g = vec![vec![{one}; 2]; 2];\nif let Some(p) = g.get_mut(1).and_then(|r| r.get_mut(1)) {{ {change}; }}\nprintln!(\"{{:?}}\", g);",
+            f"let mut g = [[{one}, {one}], [{one}, {one}]];\nfor row in g.iter_mut() {{ for p in row.iter_mut() {{ {change}; }} }}\nprintln!(\"{{:?}}\", g);",
+            f"let mut v = vec![(0, {one})];\nfor (n, p) in v.iter_mut() {{ *n += 1; {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![(0, {one})];\nfor t in v.iter_mut() {{ let p = &mut t.1; {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"#[derive(Debug)]\nstruct H<T> {{ p: T, n: u8 }}\nlet mut v = vec![H {{ p: {one}, n: 0 }}];\nfor h in v.iter_mut() {{ let p = &mut h.p; {change}; h.n += 1; }}\nprintln!(\"{{:?}}\", v);",
+            f"#[derive(Debug)]\nstruct H<T> {{ p: T }}\nlet mut h = H {{ p: {one} }};\nlet p = &mut h.p;\n{change};\nprintln!(\"{{:?}}\", h);",
+            f"#[derive(Debug)]\nstruct H<T> {{ ps: Vec<T> }}\nlet mut h = H {{ ps: vec![{one}] }};\nfor p in h.ps.iter_mut() {{ {change}; }}\nif let Some(p) = h.ps.last_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", h);",
+            f"fn f<T: std::fmt::Debug>(v: &mut Vec<T>, g: impl Fn(&mut T)) {{ for p in v.iter_mut() {{ g(p); }} }}\nlet mut v = vec![{one}];\nf(&mut v, |p| {{ {change}; }});\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}, {one}];\nlet (a, b) = v.split_at_mut(1);\nfor p in a.iter_mut().chain(b.iter_mut()) {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}, {one}];\nfor p in v[1..].iter_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}, {one}];\nv.iter_mut().zip(0..).filter(|(_, i)| *i > 0).for_each(|(p, _)| {change});\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}, {one}];\nlet mut it = v.iter_mut();\nit.next();\nif let Some(p) = it.next() {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}, {one}];\nv.retain_mut(|p| {{ {change}; true }});\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}, {one}];\nfor p in v.iter_mut().rev().take(1) {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}];\nlet r = &mut v;\nif let Some(p) = r.first_mut() {{ {change}; }}\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}];\nfn touch<T>(p: &mut T, f: impl Fn(&mut T)) {{ f(p) }}\ntouch(&mut v[0], |p| {{ {change}; }});\nprintln!(\"{{:?}}\", v);",
+            f"let mut a = {one};\nlet mut b = a.clone();\n{{ let p = &mut b; {change}; }}\nprintln!(\"{{:?}} {{:?}}\", a, b);\na = b.clone();\nprintln!(\"{{:?}}\", a);",
+            f"let mut v = vec![{one}];\nlet mut w = v.clone();\nfor p in w.iter_mut() {{ {change}; }}\nprintln!(\"{{:?}} {{:?}}\", v, w);\nv = w;\nprintln!(\"{{:?}}\", v);",
+            f"let mut v = vec![{one}];\nlet p = &mut v[0];\n{change};\nlet q = v[0].clone();\nprintln!(\"{{:?}} {{:?}}\", v, q);",
+            f"let mut v = vec![{one}];\nstd::mem::swap(&mut v[0], &mut {one});\nprintln!(\"{{:?}}\", v);",
+        ]
+        for door in doors:
+            yield f"door/{kind}", types + door
+
+
 FAMILIES = {"int": integer_cases, "typed": number_result_cases, "cast": cast_cases, "float": float_cases,
             "format": format_cases, "char": char_cases, "str": string_cases, "option": option_cases, "map": map_cases,
-            "list": list_cases, "shape": struct_cases, "elem": element_cases}
+            "list": list_cases, "shape": struct_cases, "elem": element_cases, "door": door_cases}
 
 
 def wrap(body):

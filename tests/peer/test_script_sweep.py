@@ -116,6 +116,13 @@ REFUSED = {
     's.split("").rev()': "'split' bir metinle bölünce sondan okunamaz",
     's.splitn(2, \'-\').rev()': "'splitn' sondan okunamaz",
     's.splitn(2, "-").skip(1).rev()': "'splitn' sondan okunamaz",
+    # `{}` of what has no Display: through `println!`, `format!` and a width, for each kind of value.
+    "vec![1, 2].iter().map(|x| format!(\"{}\", vec![x])).count()": "'{}' liste göstermez",
+    "s.split('-').map(|p| format!(\"{:>4}\", (p, 1))).count()": "'{}' demet göstermez",
+    "s.chars().map(|c| format!(\"{}\", Some(c))).count()": "'{}' Option göstermez",
+    "s.chars().map(|c| format!(\"{}\", [c].into_iter().collect::<std::collections::BTreeSet<_>>())).count()":
+        "'{}' küme göstermez",
+    "s.chars().map(|_| format!(\"{}\", ())).count()": "'{}' () göstermez",
 }
 
 

@@ -203,6 +203,16 @@ bool cut_by_precision(const V& value, Style style, std::span<const code::TypeDef
     return value.is(V::Str) || value.is(V::Char) || parse_fault_message(types, value);
 }
 
+// Rust's `{}` shows only what implements Display: a number, a character, a truth value, a text, and a value of a type
+// that writes its own `fmt` (which has written it by now) or of the library's errors. A list, a tuple, a map, an
+// `Option`, a unit, an iterator or a record without its own `fmt`, which rustc refuses there, is a panic that names it.
+[[gnu::noinline]] Result<void> check_display(const V& value, std::span<const code::TypeDef> types) {
+    if (value.is(V::Duration) || value.is(V::Instant) || parse_fault_message(types, value))
+        return {}; // which say themselves what they show
+    return panic(base::format("'{{}}' {} göstermez: Rust'ta Display gerçeklemez ('{{:?}}' ile gösterin)",
+                              kind_name(value, types)));
+}
+
 // An Rc and a `&mut` show what they hold; a RefCell and a Cell show themselves around it, as Rust's Debug does.
 const V* shown_holder(const V& wrapped) {
     for (const V* link = &wrapped; link->is(V::Ref); link = &link->content()) {
@@ -384,6 +394,10 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
         leaf_spec_ = outer;
         return shown;
     }
+
+    // Numbers, truth values, characters and texts, which lie together among the kinds, pass at once.
+    if (spec.style == Style::Display && (value.kind() < V::Int || value.kind() > V::Str)) [[unlikely]]
+        TRY(check_display(value, types_));
 
     const size_t start = out_.size();
     if (spec.sign && value.is_number() && as_f(value) >= 0 && !__builtin_signbit(as_f(value)))

@@ -438,31 +438,6 @@ Result<V> Vm::set_field(Step& step, const V& owner, V value) {
     return V();
 }
 
-// Rust's `{}` shows only what implements Display: a number, a character, a truth value, a text, and a value of a type
-// that writes its own `fmt` or of the library's errors. A list, a tuple, a map, an `Option`, a unit, an iterator or a
-// record without its own `fmt`, which rustc refuses there, is a panic that names it.
-namespace {
-
-Result<void> check_display(const V& wrapped, std::span<const code::TypeDef> types) {
-    const V& value = deref(wrapped);
-    switch (value.kind()) {
-    case V::Int:
-    case V::Float:
-    case V::Bool:
-    case V::Char:
-    case V::Str:
-    case V::Duration:
-    case V::Instant: return {};
-    default:
-        if (parse_fault_message(types, value))
-            return {};
-        return panic(base::format("'{{}}' {} göstermez: Rust'ta Display gerçeklemez ('{{:?}}' ile gösterin)",
-                                  kind_name(value, types)));
-    }
-}
-
-} // namespace
-
 Result<V> Vm::format(const Template& text, const Arguments& arguments) {
     std::string out;
     Printer printer(image_.program.types, out, this);
@@ -479,14 +454,9 @@ Result<V> Vm::format(const Template& text, const Arguments& arguments) {
         if (placeholder.uses_own_fmt && deref(argument).has_named_type()) {
             // The text that a type's own `fmt` wrote is shown as it stands: Rust leaves the width to that `fmt`.
             const V shown = TRY(user_display(argument));
-            if (!shown.is(V::Str))
-                TRY(check_display(shown, types()));
             TRY(printer.show(shown, shown.is(V::Str) ? Spec{} : placeholder.spec));
-        } else {
-            if (placeholder.spec.style == Style::Display)
-                TRY(check_display(argument, types()));
+        } else
             TRY(printer.show(argument, placeholder.spec));
-        }
     }
     out += text.text_after;
     TRY(check_text_size(out.size()));

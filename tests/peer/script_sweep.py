@@ -1046,9 +1046,42 @@ def door_cases():
             yield f"door/{kind}", types + door
 
 
+def argument_cases():
+    """String and map methods given each kind of argument that Rust takes for them, on each kind of receiver."""
+    receivers = {"&str": "let s = \"ağaç-Ölçü a\";", "String": "let s = String::from(\"ağaç-Ölçü a\");",
+                 "&String": "let o = String::from(\"ağaç-Ölçü a\");\nlet s = &o;",
+                 "&mut String": "let mut o = String::from(\"ağaç-Ölçü a\");\nlet s = &mut o;",
+                 "field": "struct T { s: String }\nlet t = T { s: String::from(\"ağaç-Ölçü a\") };\nlet s = &t.s;",
+                 "element": "let v = vec![String::from(\"ağaç-Ölçü a\")];\nlet s = &v[0];",
+                 "Rc": "let s = std::rc::Rc::new(String::from(\"ağaç-Ölçü a\"));",
+                 "Box<str>": "let s: Box<str> = \"ağaç-Ölçü a\".into();"}
+    arguments = {"&str": "\"ç\"", "String ref": "&String::from(\"ç\")", "as_str": "String::from(\"ç\").as_str()",
+                 "&&str": "&\"ç\"", "char": "'ç'", "char array": "['ç', '-']", "char slice": "&['ç', '-'][..]",
+                 "fn": "char::is_whitespace", "closure": "|c: char| c == 'ç' || c == '-'"}
+    methods = ["find({a})", "rfind({a})", "contains({a})", "starts_with({a})", "ends_with({a})",
+               "split({a}).collect::<Vec<_>>()", "splitn(2, {a}).collect::<Vec<_>>()", "split_once({a})",
+               "matches({a}).count()", "replace({a}, \"_\")", "trim_matches({a})", "trim_start_matches({a})",
+               "strip_prefix({a})", "split_terminator({a}).last()", "rsplit_once({a})", "replacen({a}, \"_\", 1)"]
+    for (receiver, make), (argument, value), method in itertools.product(receivers.items(), arguments.items(),
+                                                                          methods):
+        yield f"arg/{receiver}/{argument}/{method}", f"{make}\nprintln!(\"{{:?}}\", s.{method.format(a=value)});"
+    keys = {"&str keys": ("\"k\"", ["\"k\"", "&\"k\"", "String::from(\"k\").as_str()"]),
+            "String keys": ("String::from(\"k\")", ["\"k\"", "&String::from(\"k\")", "String::from(\"k\").as_str()"]),
+            "char keys": ("'k'", ["&'k'"]), "tuple keys": ("(1, 'k')", ["&(1, 'k')"]),
+            "u8 keys": ("7u8", ["&7"])}
+    for (kind, (key, lookups)), map in itertools.product(keys.items(), ["BTreeMap", "HashMap"]):
+        for lookup in lookups:
+            for method in ["get({l})", "contains_key({l})", "remove({l})", "get_mut({l}).map(|v| {{ *v += 1; *v }})",
+                           "get_key_value({l}).map(|(_, v)| *v)", "remove_entry({l}).map(|(_, v)| v)"]:
+                yield f"arg/{map}/{kind}/{method}", (f"let mut m = std::collections::{map}::new();\nm.insert({key}, 1);\n"
+                                                     f"let r = m.{method.format(l=lookup)};\nprintln!(\"{{:?}}\", r);\n"
+                                                     "println!(\"{:?}\", m.len());")
+
+
 FAMILIES = {"int": integer_cases, "typed": number_result_cases, "cast": cast_cases, "float": float_cases,
             "format": format_cases, "char": char_cases, "str": string_cases, "option": option_cases, "map": map_cases,
-            "list": list_cases, "shape": struct_cases, "elem": element_cases, "door": door_cases}
+            "list": list_cases, "shape": struct_cases, "elem": element_cases, "door": door_cases,
+            "arg": argument_cases}
 
 
 def wrap(body):

@@ -1084,9 +1084,22 @@ FAMILIES = {"int": integer_cases, "typed": number_result_cases, "cast": cast_cas
             "arg": argument_cases}
 
 
+ITEM = ("#[", "struct ", "enum ", "impl ", "impl<", "trait ", "use ", "fn ")
+
+
 def wrap(body):
-    """A body in a main of its own, unless it writes one."""
-    return body if "fn main" in body else "fn main() {\n" + body + "\n}\n"
+    """A body in a main of its own, unless it writes one. The items that it declares (types, impls, functions) stand
+    before the main, each to where its brackets close, since only functions may stand inside a block here."""
+    if "fn main" in body:
+        return body
+    items, statements, depth = [], [], 0
+    for line in body.splitlines():
+        if depth > 0 or line.startswith(ITEM):
+            items.append(line)
+            depth += line.count("{") - line.count("}")
+        else:
+            statements.append(line)
+    return "\n".join(items) + "\nfn main() {\n" + "\n".join(statements) + "\n}\n"
 
 
 def run_one(case):

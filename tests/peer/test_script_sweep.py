@@ -90,11 +90,15 @@ fn read(s: &str) -> Result<i64, AppError> {
     Ok(n)
 }
 fn double(s: &str) -> Result<i32, ParseIntError> { let n: i32 = s.parse()?; Ok(n * 2) }
+fn boxed(s: &str) -> Result<f64, Box<dyn std::error::Error>> { Ok(s.parse::<f64>()? / 2.0) }
 fn main() {
     for line in ["42", " 7 ", "-3", "x1", ""] {
         match read(line) { Ok(n) => println!("{}", n), Err(e) => println!("{} | {:?}", e, e) }
     }
     println!("{:?} {:?}", double("21"), double("z"));
+    for s in ["3", "x", ""] {
+        match boxed(s) { Ok(n) => println!("{}", n), Err(e) => println!("{} | {:?} | {}", e, e, e.to_string().len()) }
+    }
 }""",
 }
 

@@ -100,6 +100,20 @@ fn main() {
         match boxed(s) { Ok(n) => println!("{}", n), Err(e) => println!("{} | {:?} | {}", e, e, e.to_string().len()) }
     }
 }""",
+    # A range of characters walks Unicode scalar values, which leave out the surrogates, by every consumer and
+    # adapter and from either end; ranges that the gap does not cut, below and above it, as before.
+    "ranges of characters across the surrogates": """
+println!("{:?} {:?}", ('\\u{d7ff}'..='\\u{e000}').count(), ('\\u{d7fe}'..'\\u{e001}').collect::<Vec<_>>());
+println!("{:?}", ('\\u{d7fe}'..'\\u{e001}').rev().collect::<Vec<_>>());
+println!("{:?} {:?}", ('\\u{d7fe}'..'\\u{e001}').nth(2), ('\\u{d7fe}'..'\\u{e001}').last());
+println!("{:?} {:?}", ('\\u{d7ff}'..='\\u{e000}').skip(1).next(), ('\\u{d7ff}'..).take(3).collect::<String>().len());
+let r = '\\u{d000}'..='\\u{f000}';
+println!("{:?} {} {} {}", r, r.contains(&'\\u{e000}'), r.contains(&'\\u{d7ff}'), r.contains(&'\\u{f001}'));
+for c in '😀'..='😂' { print!("{}", c); }
+println!(" {:?} {:?}", ('a'..='e').step_by(2).collect::<String>(), ('ğ'..'ı').rev().collect::<String>());
+let mut it = '\\u{d7ff}'..='\\u{e001}';
+println!("{:?} {:?} {:?}", it.next(), it, it.clone().count());
+println!("{:?}", ('a'..'d').zip('\\u{d7ff}'..).collect::<Vec<_>>());""",
 }
 
 

@@ -114,6 +114,16 @@ println!(" {:?} {:?}", ('a'..='e').step_by(2).collect::<String>(), ('ğ'..'ı').
 let mut it = '\\u{d7ff}'..='\\u{e001}';
 println!("{:?} {:?} {:?}", it.next(), it, it.clone().count());
 println!("{:?}", ('a'..'d').zip('\\u{d7ff}'..).collect::<Vec<_>>());""",
+    # `get` of a set gives the element that equals the one asked for; of a map, the value.
+    "get of a set and of a map": """
+let s: std::collections::BTreeSet<i32> = [3, 1, 2].into_iter().collect();
+let h: std::collections::HashSet<&str> = ["ağ", "b"].into_iter().collect();
+let w: std::collections::BTreeSet<String> = ["x".to_string()].into_iter().collect();
+let p: std::collections::HashSet<(u8, char)> = [(1, 'a')].into_iter().collect();
+println!("{:?} {:?} {:?} {:?}", s.get(&2), s.get(&9), h.get("ağ"), h.get(&"c"));
+println!("{:?} {:?} {:?}", w.get("x"), p.get(&(1, 'a')).map(|t| t.1), s.get(&2).copied().unwrap_or(0) + 1);
+let m: std::collections::BTreeMap<i32, &str> = [(2, "iki")].into_iter().collect();
+println!("{:?} {:?} {} {}", m.get(&2), m.get(&3), s.contains(&3), h.contains("b"));""",
 }
 
 

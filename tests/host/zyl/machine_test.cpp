@@ -237,7 +237,8 @@ TEST(Machine, HowARunEnds) {
     EXPECT_EQ(run("fn f() { [1].map(|x| x);\n[].foo() }\nfn main() { f(); }"),
               "'f' içinde panik (2. satır): Vec üzerinde 'foo' yöntemi yok\n[101]");
     EXPECT_EQ(run("fn main() { [1].for_each(|_| std::process::exit(0x100000003)); print!(\"no\"); }"), "[3]");
-    EXPECT_EQ(run(R"(fn main() -> R { "x".parse::<u8>()?; Ok(()) })"), "hata: ParseIntError { kind: InvalidDigit }\n[1]");
+    EXPECT_EQ(run(R"(fn main() -> R { "x".parse::<u8>()?; Ok(()) })"),
+              "hata: ParseIntError { kind: InvalidDigit }\n[1]");
 }
 
 TEST(Machine, ThreeHundredCallsDeepByEveryRoad) {

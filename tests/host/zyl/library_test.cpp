@@ -15,7 +15,7 @@ TEST(Library, Functions) {
          R"(("5", 3, "x", NaN, (), 0))"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
-         R"((Err("negatif sayı"), Err("geçersiz sayı")))"},
+         R"((Err(ParseIntError { kind: InvalidDigit }), Err(ParseIntError { kind: InvalidDigit })))"},
         {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
         {"(kovra::random(6), kovra::random(0), env::args().collect::<Vec<_>>(), io::stdout().flush())",
@@ -90,9 +90,10 @@ TEST(Library, Numbers) {
 TEST(Library, Strings) {
     expect_values({
         {R"(("  12 ".parse::<u8>(), "-5".parse::<u32>(), "300".parse::<u8>(), "3.5".parse(), " x".parse::<String>()))",
-         R"((Err("geçersiz sayı"), Err("negatif sayı"), Err("sayı u8 türüne sığmaz"), Err("geçersiz sayı"), Ok(" x")))"},
+         R"((Err(ParseIntError { kind: InvalidDigit }), Err(ParseIntError { kind: InvalidDigit }), )"
+         R"(Err(ParseIntError { kind: PosOverflow }), Err(ParseIntError { kind: InvalidDigit }), Ok(" x")))"},
         {R"(("x".parse::<f64>(), "1".parse::<bool>(), "ab".parse::<char>()))",
-         R"((Err("geçersiz ondalık sayı"), Err("geçersiz bool"), Err("geçersiz karakter")))"},
+         R"((Err(ParseFloatError { kind: Invalid }), Err(ParseBoolError), Err(ParseCharError { kind: TooManyChars })))"},
         {R"(("p,q,".split_terminator(',').collect::<Vec<_>>(), "pXqX".replacen("X", "-", 1), )"
          R"("ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
          R"((["p", "q"], "p-qX", "ß", "çAğ"))"},

@@ -86,11 +86,12 @@ TEST(Machine, EveryOverflowPanics) {
          "(0, 2147483647, -32768, 0, 9223372036854775807, 97)"},
         {"Duration::from_secs(u64::MAX / 999_999_999)", "! Duration 584 yıldan uzun olamaz"},
         {R"(("300".parse::<u8>(), "-129".parse::<i8>(), "-1".parse::<usize>(), "9223372036854775808".parse::<u64>()))",
-         R"((Err("sayı u8 türüne sığmaz"), Err("sayı i8 türüne sığmaz"), Err("negatif sayı"), Ok(9223372036854775808)))"},
+         R"((Err(ParseIntError { kind: PosOverflow }), Err(ParseIntError { kind: NegOverflow }), )"
+         R"(Err(ParseIntError { kind: InvalidDigit }), Ok(9223372036854775808)))"},
         {R"(("99999999999999999999".parse::<i64>(), "1x".parse::<i64>(), "4294967295".parse::<u32>()))",
-         R"((Err("sayı 64 bitlik işaretli tamsayıya sığmaz"), Err("geçersiz sayı"), Ok(4294967295)))"},
+         R"((Err(ParseIntError { kind: PosOverflow }), Err(ParseIntError { kind: InvalidDigit }), Ok(4294967295)))"},
         {R"((i32::from_str_radix("ffffffff", 16), u32::from_str_radix("-1", 10), i32::from_str_radix("-80000000", 16)))",
-         R"((Err("sayı i32 türüne sığmaz"), Err("negatif sayı"), Ok(-2147483648)))"},
+         R"((Err(ParseIntError { kind: PosOverflow }), Err(ParseIntError { kind: InvalidDigit }), Ok(-2147483648)))"},
     });
 }
 
@@ -214,7 +215,8 @@ TEST(Machine, Text) {
             {R"(format!("{:b}", "1"))", "! '{:b}' biçimi yalnızca tamsayı gösterir"},
             {R"(format!("{:.70000}", 1.0))", "! biçim genişliği çok büyük"},
             {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
-            {R"(format!("{:>4} {} {:?}", N(1), [N(2)], N(3)))", R"x("<1> [N(2)] N(3)")x"},
+            {R"(format!("{:>4} {:?} {:?}", N(1), [N(2)], N(3)))", R"x("<1> [N(2)] N(3)")x"},
+            {R"(format!("{}", [N(2)]))", "! '{}' liste göstermez: Rust'ta Display gerçeklemez ('{:?}' ile gösterin)"},
             {"(main, io::stdin(), HashMap::new().entry(1), [1, 1].collect::<HashSet>())",
              "(<fn>, Stdin, <entry>, {1})"},
         },
@@ -244,7 +246,8 @@ TEST(Machine, HowARunEnds) {
     EXPECT_EQ(run("fn f() { [1].map(|x| x);\n[].foo() }\nfn main() { f(); }"),
               "'f' içinde panik (2. satır): Vec üzerinde 'foo' yöntemi yok\n[101]");
     EXPECT_EQ(run("fn main() { [1].for_each(|_| std::process::exit(0x100000003)); print!(\"no\"); }"), "[3]");
-    EXPECT_EQ(run(R"(fn main() -> R { "x".parse::<u8>()?; Ok(()) })"), "hata: \"geçersiz sayı\"\n[1]");
+    EXPECT_EQ(run(R"(fn main() -> R { "x".parse::<u8>()?; Ok(()) })"),
+              "hata: ParseIntError { kind: InvalidDigit }\n[1]");
 }
 
 TEST(Machine, ThreeHundredCallsDeepByEveryRoad) {

@@ -56,7 +56,7 @@ Result<V> char_from_digit(const Call& call) {
 Result<V> from_str_radix(const Call& call) {
     const V text = TRY(call.str_arg());
     TRY(call.int_arg(1));
-    return parse_integer(text.text(), TRY(call.radix_arg(1)), base::split_once(call.name, "::")->first);
+    return parse_integer(call.vm, text.text(), TRY(call.radix_arg(1)), base::split_once(call.name, "::")->first);
 }
 
 Result<V> read_to_string(const Call& call) {

@@ -147,8 +147,9 @@ constexpr Native BOOL_METHODS[] = {
 };
 
 Result<V> range_contains(const Call& call) {
+    const Bounds& range = call.self.bounds();
     const int64_t number = TRY(call.int_arg());
-    return V(call.self.bounds().contains(number));
+    return V(range.contains(range.characters ? Bounds::scalar_position(number) : number));
 }
 
 // A range is its own iterator, as in Rust: `next` takes its first element from it.

@@ -70,12 +70,19 @@ Result<V> powi(const Call& call) {
     return result(call, fmath::powi(as_f(call.self), static_cast<int32_t>(exponent.integer()), is_single(call)));
 }
 
-// When neither is NaN, the smaller or the larger; else the one that is a number.
+// When neither is NaN, the smaller or the larger, and of two that compare equal (0.0 and -0.0) the receiver, as
+// Rust's does; else the one that is a number.
 Result<V> pick(const Call& call, bool larger) {
     const double self = as_f(call.self);
     const double other = TRY(float_arg(call));
-    const bool keep = __builtin_isnan(other) || (larger ? self > other : self < other);
+    const bool keep = __builtin_isnan(other) || (larger ? self >= other : self <= other);
     return result(call, keep ? self : other);
+}
+
+// `None` where either side is NaN, which orders with nothing.
+Result<V> partial_cmp(const Call& call) {
+    const V order = TRY(compare_method(call));
+    return __builtin_isnan(as_f(call.self)) || __builtin_isnan(as_f(deref(call.arg()))) ? none() : some(order);
 }
 
 Result<V> clamp(const Call& call) {
@@ -191,7 +198,7 @@ constexpr Native FLOAT_METHODS[] = {
     {"to_radians", to_radians},
     {"to_string", to_string},
     {"total_cmp", total_cmp, 1},
-    {"partial_cmp", [](const Call& call) -> Result<V> { return some(TRY(compare_method(call))); }, 1},
+    {"partial_cmp", partial_cmp, 1},
 };
 
 // The untyped floats inside lists, arrays, tuples and variants become f32s, in place: the value is the one that

@@ -15,10 +15,13 @@ Result<Table::Pair*> lookup(const Call& call) {
     return call.self.table().find(call.arg());
 }
 
-// `entry` may have moved the value into a cell; what is read here must not follow later updates.
+// `entry` may have moved the value into a cell; what is read here must not follow later updates. A set gives the
+// element that equals the one asked for, as Rust's does.
 Result<V> get(const Call& call) {
     const Table::Pair* pair = TRY(lookup(call));
-    return pair ? some(deref(pair->value)) : none();
+    if (!pair)
+        return none();
+    return some(is_set(call) ? pair->key : deref(pair->value));
 }
 
 Result<V> get_mut(const Call& call) {

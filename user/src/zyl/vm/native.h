@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "user/src/zyl/code.h"
 #include "user/src/zyl/vm/value.h"
 
 namespace kovra::zyl::vm {
@@ -182,8 +183,26 @@ struct HolderMethod {
 };
 std::optional<HolderMethod> holder_method(const V& receiver, std::string_view name);
 
+// The errors of a failed `parse` and `from_str_radix`, as Rust's error values: one type of the library, which the
+// machine adds after the program's, whose variants are named as Rust's Debug shows each value
+// (`ParseIntError { kind: InvalidDigit }`), and whose Display text is Rust's message. A program cannot name the type.
+enum class ParseFault : uint32_t {
+    IntEmpty,
+    InvalidDigit,
+    PosOverflow,
+    NegOverflow,
+    FloatEmpty,
+    FloatInvalid,
+    NotBool,
+    CharEmpty,
+    TooManyChars,
+};
+code::TypeDef parse_fault_type();
+// Rust's message for a value of that type, or nothing for any other value.
+std::optional<std::string_view> parse_fault_message(std::span<const code::TypeDef> types, const V& value);
+
 // `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
-V parse_integer(std::string_view text, unsigned radix, std::string_view type);
+V parse_integer(const Vm& vm, std::string_view text, unsigned radix, std::string_view type);
 
 // `cmp` of every family that has one, and `partial_cmp` of those whose order is total.
 Result<V> compare_method(const Call& call);

@@ -21,10 +21,6 @@ Result<V> to_string(const Call& call) {
     return V(TRY(call.vm.show(call.self)));
 }
 
-Result<V> partial_cmp(const Call& call) {
-    return some(TRY(compare_method(call)));
-}
-
 // A method of floats that an integer answers too, taking itself as an untyped float.
 Result<V> as_float(const Call& call) {
     return find_native(float_methods(), call.name)->run({call.vm, V(as_f(call.self)), call.args, call.hint, call.name});
@@ -184,7 +180,7 @@ constexpr Native INTEGER_METHODS[] = {
     {"saturating_pow", pow_in_own_type<Overflow::Saturating>},
     {"to_string", to_string},
     {"cmp", compare_method, 1},
-    {"partial_cmp", partial_cmp, 1},
+    {"partial_cmp", partial_compare_method, 1},
     {"sqrt powf powi ceil floor round", as_float},
 };
 

@@ -249,6 +249,10 @@ Result<V> make_range(const V& start, const V& end, uint32_t flags) {
     const V& first = deref(start);
     const V& last = flags & code::RANGE_HAS_END ? deref(end) : first;
     range.characters = first.is(V::Char) && last.is(V::Char) && flags & code::RANGE_HAS_START;
+    if (range.characters) {
+        range.start = Bounds::scalar_position(range.start);
+        range.end = Bounds::scalar_position(range.end);
+    }
     if (first.is_integer() && last.is_integer()) {
         range.type = result_type(first, last);
         TRY(adopt(first, range.type));

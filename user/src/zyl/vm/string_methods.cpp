@@ -324,6 +324,41 @@ Result<V> splitn(const Call& call) {
     return list_of(TRY(split(pattern, text, most)));
 }
 
+// The pieces of a split that Rust's searcher finds from the front only: those of a split by a text, whose searcher is
+// no double-ended one, and any `splitn`. Rust's are no DoubleEndedIterator, so that rustc refuses `rev`, `next_back`
+// and the rest of them, and here they stop with a panic that names the method, at any depth of adapters above.
+class FrontOnly : public Stage {
+public:
+    FrontOnly(Vm& vm, V pieces, string_view method, bool by_text)
+        : Stage(vm), from_(std::move(pieces)), method_(method), by_text_(by_text) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override { return pull(from_, element); }
+    Result<bool> next_back(V&) override {
+        if (by_text_)
+            return panic(base::format("'{}' bir metinle bölünce sondan okunamaz: DoubleEndedIterator değil (bir "
+                                      "karakterle, karakter listesiyle ya da kapanışla bölün)",
+                                      method_));
+        return panic(base::format("'{}' sondan okunamaz: DoubleEndedIterator değil", method_));
+    }
+    Extent extent() const override { return extent_of(from_); }
+
+private:
+    std::vector<V*> sources() override { return {&from_}; }
+
+    V from_;
+    std::string method_;
+    bool by_text_;
+};
+
+template <Native::Function method, bool only_by_text>
+Result<V> front_only(const Call& call) {
+    V pieces = TRY(walked<method, Trust::None>(call));
+    const bool by_text = deref(call.arg()).is(V::Str);
+    if (only_by_text && !by_text)
+        return pieces;
+    return V::iterator(StagePointer(new FrontOnly(call.vm, std::move(pieces), call.name, only_by_text)));
+}
+
 // `replacen` stops after its count of replacements.
 Result<V> replace(const Call& call) {
     const Pattern pattern = TRY(Pattern::of(call, 0));
@@ -380,26 +415,64 @@ Result<V> split_at(const Call& call) {
 
 } // namespace
 
-// Without an integer type's name, an i64.
-V parse_integer(string_view text, unsigned radix, string_view type_name) {
+namespace {
+
+// Each fault's Debug text, which names its variant, and its Display text, as Rust's.
+struct FaultText {
+    string_view debug;
+    string_view display;
+};
+constexpr FaultText FAULT_TEXTS[] = {
+    {"ParseIntError { kind: Empty }", "cannot parse integer from empty string"},
+    {"ParseIntError { kind: InvalidDigit }", "invalid digit found in string"},
+    {"ParseIntError { kind: PosOverflow }", "number too large to fit in target type"},
+    {"ParseIntError { kind: NegOverflow }", "number too small to fit in target type"},
+    {"ParseFloatError { kind: Empty }", "cannot parse float from empty string"},
+    {"ParseFloatError { kind: Invalid }", "invalid float literal"},
+    {"ParseBoolError", "provided string was not `true` or `false`"},
+    {"ParseCharError { kind: EmptyString }", "cannot parse char from empty string"},
+    {"ParseCharError { kind: TooManyChars }", "too many characters in string"},
+};
+constexpr string_view FAULT_TYPE = "<FromStr>::Err";
+
+V fault(const Vm& vm, ParseFault kind) {
+    return err(V::record({V::Enum, static_cast<uint32_t>(vm.types().size() - 1), std::to_underlying(kind)}, 0));
+}
+
+} // namespace
+
+code::TypeDef parse_fault_type() {
+    code::TypeDef type{.name = std::string(FAULT_TYPE), .is_enum = true};
+    for (const FaultText& text : FAULT_TEXTS)
+        type.variants.push_back({std::string(text.debug), {}});
+    return type;
+}
+
+std::optional<string_view> parse_fault_message(std::span<const code::TypeDef> types, const V& value) {
+    if (!value.is(V::Enum) || value.shape().type() + 1 != types.size() || types.back().name != FAULT_TYPE)
+        return std::nullopt;
+    return FAULT_TEXTS[value.shape().variant()].display;
+}
+
+// Without an integer type's name, an i64. As Rust's, a sign alone, and a minus before an unsigned type, is an invalid
+// digit.
+V parse_integer(const Vm& vm, string_view text, unsigned radix, string_view type_name) {
     const IntType type = int_type_named(type_name).value_or(IntType::Inferred);
-    const string_view digits = text.substr(text.starts_with('+') || text.starts_with('-'));
+    if (text.empty())
+        return fault(vm, ParseFault::IntEmpty);
+    const bool negative = text.starts_with('-') && is_signed(type);
+    const string_view digits = text.substr(text.starts_with('+') || negative);
     const bool well_formed = !digits.empty() && std::ranges::all_of(digits, [&](char digit) {
         return ascii::digit_value(digit, radix).has_value();
     });
     if (!well_formed)
-        return err(V("geçersiz sayı"));
+        return fault(vm, ParseFault::InvalidDigit);
 
-    const bool negative = text.starts_with('-');
     const auto size = base::parse<Unsigned>(digits, radix);
-    if (negative && !is_signed(type))
-        return err(V("negatif sayı"));
     const Unsigned bits = negative ? -size.value_or(0) : size.value_or(0);
     if (size && fits(static_cast<Wide>(bits), negative && bits != 0, type))
         return ok(integer_of(static_cast<Wide>(bits), type));
-    if (type == IntType::Inferred || type == IntType::I64 || type == IntType::Isize)
-        return err(V("sayı 64 bitlik işaretli tamsayıya sığmaz"));
-    return err(V(base::format("sayı {} türüne sığmaz", int_type_name(type))));
+    return fault(vm, negative ? ParseFault::NegOverflow : ParseFault::PosOverflow);
 }
 
 namespace {
@@ -410,16 +483,21 @@ Result<V> parse(const Call& call) {
     if (call.hint == "String")
         return ok(V(string_view(call.self.text())));
     if (call.hint == "bool")
-        return text == "true" || text == "false" ? ok(V(text == "true")) : err(V("geçersiz bool"));
-    if (call.hint == "char")
-        return utf8::count(text) == 1 ? ok(V(utf8::decode(text).code)) : err(V("geçersiz karakter"));
+        return text == "true" || text == "false" ? ok(V(text == "true")) : fault(call.vm, ParseFault::NotBool);
+    if (call.hint == "char") {
+        if (utf8::count(text) == 1)
+            return ok(V(utf8::decode(text).code));
+        return fault(call.vm, text.empty() ? ParseFault::CharEmpty : ParseFault::TooManyChars);
+    }
     if (call.hint == "f64" || call.hint == "f32") {
         const bool single = call.hint == "f32";
         const auto real = single ? base::parse_float32(text) : base::parse_float(text);
-        return real ? ok(V(*real, single ? FloatType::F32 : FloatType::Inferred)) : err(V("geçersiz ondalık sayı"));
+        if (!real)
+            return fault(call.vm, text.empty() ? ParseFault::FloatEmpty : ParseFault::FloatInvalid);
+        return ok(V(*real, single ? FloatType::F32 : FloatType::Inferred));
     }
 
-    return parse_integer(text, 10, call.hint);
+    return parse_integer(call.vm, text, 10, call.hint);
 }
 
 constexpr Native STRING_METHODS[] = {
@@ -448,9 +526,9 @@ constexpr Native STRING_METHODS[] = {
     {"replace", replace, 2},
     {"replacen", replace, 3},
     {"repeat", repeat},
-    {"split", walked<with_pattern<split_all>, Trust::None>, 1},
-    {"split_terminator", walked<with_pattern<split_terminated>, Trust::None>, 1},
-    {"splitn", walked<splitn, Trust::None>, 2},
+    {"split", front_only<with_pattern<split_all>, true>, 1},
+    {"split_terminator", front_only<with_pattern<split_terminated>, true>, 1},
+    {"splitn", front_only<splitn, false>, 2},
     {"split_whitespace", walked<of_text<[](string_view text) { return list_of(base::words(text)); }>, Trust::None>},
     {"split_once", with_pattern<split_once>, 1},
     {"lines", walked<of_text<[](string_view text) { return list_of(base::lines(text)); }>, Trust::None>},

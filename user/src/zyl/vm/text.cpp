@@ -193,6 +193,26 @@ bool takes_debug_spec(const V& value) {
     return value.is_number() || value.is(V::Bool) || value.is(V::Unit) || value.is(V::Duration);
 }
 
+// What a precision cuts to that many characters, as Rust's `pad` does: the text of a string, a character or a truth
+// value (and of a `parse` error), and the Debug text of a truth value or a unit, which Rust writes through `pad` too.
+bool cut_by_precision(const V& value, Style style, std::span<const code::TypeDef> types) {
+    if (value.is(V::Bool))
+        return true;
+    if (style == Style::Debug)
+        return value.is(V::Unit);
+    return value.is(V::Str) || value.is(V::Char) || parse_fault_message(types, value);
+}
+
+// Rust's `{}` shows only what implements Display: a number, a character, a truth value, a text, and a value of a type
+// that writes its own `fmt` (which has written it by now) or of the library's errors. A list, a tuple, a map, an
+// `Option`, a unit, an iterator or a record without its own `fmt`, which rustc refuses there, is a panic that names it.
+[[gnu::noinline]] Result<void> check_display(const V& value, std::span<const code::TypeDef> types) {
+    if (value.is(V::Duration) || value.is(V::Instant) || parse_fault_message(types, value))
+        return {}; // which say themselves what they show
+    return panic(base::format("'{{}}' {} göstermez: Rust'ta Display gerçeklemez ('{{:?}}' ile gösterin)",
+                              kind_name(value, types)));
+}
+
 // An Rc and a `&mut` show what they hold; a RefCell and a Cell show themselves around it, as Rust's Debug does.
 const V* shown_holder(const V& wrapped) {
     for (const V* link = &wrapped; link->is(V::Ref); link = &link->content()) {
@@ -292,19 +312,24 @@ Result<void> Printer::show(const V& wrapped, Style style) {
         else
             append_instant(out_, value.nanoseconds());
         break;
-    default: TRY(compound(value));
+    default: TRY(compound(value, style));
     }
     return check_text_size(out_.size());
 }
 
-Result<void> Printer::compound(const V& value) {
+Result<void> Printer::compound(const V& value, Style style) {
     const Descent descent;
     TRY(descent.check());
     switch (value.kind()) {
     case V::List: return sequence("[", value.list().view(), "]");
     case V::Tuple: return sequence("(", value.fields(), value.fields().size() == 1 ? ",)" : ")");
     case V::Map: return map(value);
-    default: return record(value);
+    default:
+        if (const auto message = style == Style::Display ? parse_fault_message(types_, value) : std::nullopt) {
+            out_ += *message;
+            return {};
+        }
+        return record(value);
     }
 }
 
@@ -370,6 +395,10 @@ Result<void> Printer::show(const V& wrapped, const Spec& spec) {
         return shown;
     }
 
+    // Numbers, truth values, characters and texts, which lie together among the kinds, pass at once.
+    if (spec.style == Style::Display && (value.kind() < V::Int || value.kind() > V::Str)) [[unlikely]]
+        TRY(check_display(value, types_));
+
     const size_t start = out_.size();
     if (spec.sign && value.is_number() && as_f(value) >= 0 && !__builtin_signbit(as_f(value)))
         out_ += '+';
@@ -392,8 +421,10 @@ Result<void> Printer::unpadded(const V& value, const Spec& spec) {
         base::append_fixed(out_, as_f(value), *spec.precision);
     } else if (spec.precision && value.is(V::Duration) && spec.style == Style::Debug) {
         append_duration(out_, value.nanoseconds(), *spec.precision);
-    } else if (spec.precision && value.is(V::Str) && spec.style == Style::Display) {
-        out_ += base::utf8::first(value.text(), *spec.precision);
+    } else if (spec.precision && cut_by_precision(value, spec.style, types_)) {
+        const size_t start = out_.size();
+        TRY(show(value, spec.style));
+        out_.resize(start + base::utf8::first(std::string_view(out_).substr(start), *spec.precision).size());
     } else {
         return show(value, spec.style);
     }

@@ -61,7 +61,7 @@ private:
     void exponent_float(double value, bool single);
     void debug_character(char32_t code, char32_t quote);
     void debug_text(std::string_view text);
-    Result<void> compound(const V& value);
+    Result<void> compound(const V& value, Style style);
     Result<void> sequence(std::string_view open, std::span<const V> values, std::string_view close);
     Result<void> record(const V& value);
     Result<void> map(const V& value);

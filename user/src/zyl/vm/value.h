@@ -376,6 +376,9 @@ private:
 // The integers from `start` on, as the range was written: up to `end`, through it for `..=`, or without one. An
 // inclusive range keeps the last number itself, so that `..=i64::MAX` has an end.
 struct Bounds {
+    static constexpr int64_t SURROGATES = 0xD800;
+    static constexpr int64_t SURROGATE_COUNT = 0x800;
+
     enum Form : uint8_t {
         UP_TO = 0,
         THROUGH = 1,  // `..=`
@@ -392,8 +395,14 @@ struct Bounds {
 
     bool is_endless() const { return form & ENDLESS; }
 
+    // A range of characters counts Unicode scalar values, which leave out the surrogates (U+D800 to U+DFFF), as
+    // Rust's does: its ends are their positions among those values, so that its length and each step skip the gap.
+    static int64_t scalar_position(int64_t code) { return code < SURROGATES ? code : code - SURROGATE_COUNT; }
+
     V element(int64_t number) const {
-        return characters ? V(static_cast<char32_t>(number)) : V(static_cast<uint64_t>(number), type);
+        if (characters)
+            return V(static_cast<char32_t>(number < SURROGATES ? number : number + SURROGATE_COUNT));
+        return V(static_cast<uint64_t>(number), type);
     }
 
     // A range without an end, and `i64::MIN..=i64::MAX`, count as 2^64 - 1.

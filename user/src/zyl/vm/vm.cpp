@@ -68,7 +68,10 @@ V make_list(const Arguments& elements, bool is_array) {
 
 } // namespace
 
-Vm::Vm(Image image, Host& host) : image_(std::move(image)), host_(host) {}
+// The library's type of `parse` errors comes last, after the program's, which cannot name it.
+Vm::Vm(Image image, Host& host) : image_(std::move(image)), host_(host) {
+    image_.program.types.push_back(parse_fault_type());
+}
 
 // Many values, each within its bound, can together take all the memory there is. While a script runs, the first
 // allocation that finds the heap used up is served from a reserve, and every step of the program becomes one that

@@ -1,0 +1,164 @@
+"""What the sweep of first-week programs (`tests/peer/script_sweep.py`) found to differ silently from rustc, each with
+its neighbours: the forms that reach the same state and must keep agreeing. Each program is built by rustc and by
+forj, and the exit status and what is printed must agree; where rustc refuses a program, ours must not finish it."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, judged_by_rustc
+
+JUDGED = {
+    # `partial_cmp` of two floats is `None` where either is NaN, of f32s and f64s alike; `total_cmp` orders NaN
+    # after every number and the operators say false.
+    "partial_cmp of floats and NaN": """
+for (a, b) in [(1.0, f64::NAN), (f64::NAN, 1.0), (f64::NAN, f64::NAN), (2.0, 1.0), (-0.0, 0.0), (f64::INFINITY, 1e308)] {
+    println!("{:?} {:?} {} {} {}", a.partial_cmp(&b), a.total_cmp(&b), a < b, a == b, a >= b);
+}
+let x: f32 = f32::NAN;
+let y: f32 = 0.5;
+println!("{:?} {:?} {:?}", x.partial_cmp(&y), y.partial_cmp(&x), y.partial_cmp(&0.25));
+let v = vec![2.5, f64::NAN];
+println!("{:?}", v.iter().map(|x| x.partial_cmp(&1.0)).collect::<Vec<_>>());
+println!("{:?}", (0.1f64 + 0.2).partial_cmp(&0.3).map(|o| o.reverse()));""",
+    # Of two floats that compare equal (0.0 and -0.0), `max` and `min` give the receiver; against NaN the number.
+    "max and min of signed zeros": """
+for (a, b) in [(0.0f64, -0.0f64), (-0.0, 0.0), (f64::NAN, -0.0), (-0.0, f64::NAN), (1.0, 2.0), (-1.0, -2.0)] {
+    println!("{:?} {:?} {:?} {:?}", a.max(b), a.min(b), b.max(a), b.min(a));
+}
+let (p, n): (f32, f32) = (0.0, -0.0);
+println!("{:?} {:?} {:?} {:?}", p.max(n), n.max(p), p.min(n), n.min(p));
+println!("{:?}", [-0.0, 0.0, -0.0].iter().copied().fold(-0.0f64, |a, b| a.max(b)));""",
+    # A precision cuts the text of a string, a character and a truth value to that many characters, and the Debug
+    # text of a truth value or a unit, inside a value too; it leaves numbers' digits and the Debug text of strings
+    # and characters as they are.
+    "precision of texts, characters and truth values": """
+println!("[{:.0}] [{:.1}] [{:.3}] [{:5.1}] [{:>4.2}]", 'ğ', 'x', 'ş', 'a', 'b');
+println!("[{:.0}] [{:.2}] [{:8.3}] [{:^7.1}] [{:.9}]", true, false, true, false, true);
+println!("[{:.1?}] [{:6.2?}] [{:.1?}] [{:.0?}] [{:.1?}]", true, false, (), (), Some(true));
+println!("[{:.2}] [{:.1}] [{:.0?}] [{:.1?}] [{:.2?}]", "ağaç", String::from("çok"), "ab", 'c', vec![false]);
+println!("[{:.1}] [{:.0}] [{:.2?}] [{:.1?}]", 2.55, 7.5f32, 1.0, (1, true));""",
+    # A split by a text walks from the front only, which its own consumers do: `last`, `nth`, `count`, `min`, a
+    # `clone`, and adapters over it. A split by a character, a list of characters or a closure is walked from the
+    # back too.
+    "splits walked from the front and from the back": """
+let s = "a--b--çç";
+println!("{:?} {:?} {:?} {:?}", s.split("--").last(), s.split("--").nth(1), s.split("--").count(), s.split("--").min());
+let by = String::from("--");
+let mut it = s.split(by.as_str());
+println!("{:?} {:?} {:?}", it.next(), it.clone().collect::<Vec<_>>(), it.map(|p| p.len()).sum::<usize>());
+println!("{:?}", s.split_terminator("ç").enumerate().filter(|(i, _)| i % 2 == 0).collect::<Vec<_>>());
+println!("{:?}", s.splitn(2, "--").zip(1..).collect::<Vec<_>>());
+println!("{:?}", s.split('-').rev().collect::<Vec<_>>());
+println!("{:?}", s.split(['-', 'b']).rev().skip(1).collect::<Vec<_>>());
+println!("{:?}", s.split(|c: char| !c.is_ascii()).rev().collect::<Vec<_>>());
+println!("{:?}", s.split_terminator('ç').next_back());
+for piece in s.split("b") { print!("<{}>", piece); }
+println!();""",
+    # A failed `parse` or `from_str_radix` gives Rust's error value: its Debug text names the kind, its Display text
+    # is Rust's message, and it compares, clones, pads and travels inside a program's own error as Rust's does.
+    "the errors of parse": """
+for t in ["12", "", "x", "-", "+", "-5", "+7", "-0", "300", "-300", "1_0", " 1", "99999999999999999999", "-99999999999999999999"] {
+    println!("{:?} {:?} {:?} {:?} {:?}", t.parse::<u8>(), t.parse::<i8>(), t.parse::<i64>(), t.parse::<usize>(), t.parse::<i128>());
+    match t.parse::<i32>() { Ok(n) => println!("ok {}", n), Err(e) => println!("error: {} / {:?} / {}", e, e, e.to_string().len()) }
+}
+for t in ["1.5", "", "x", "inf", "1e5", ".", "-"] {
+    println!("{:?} {:?}", t.parse::<f64>(), t.parse::<f32>().map_err(|e| e.to_string()));
+}
+for t in ["true", "", "False", "a", "ab", "ğ"] {
+    println!("{:?} {:?} {:?}", t.parse::<bool>(), t.parse::<char>(), t.parse::<char>().map_err(|e| format!("<{}>", e)));
+}
+println!("{:?} {:?} {:?}", i32::from_str_radix("ff", 16), u8::from_str_radix("-1", 10), i8::from_str_radix("-81", 16));
+let e = "x".parse::<i32>().err().unwrap();
+let f = "y".parse::<i32>().err().unwrap();
+println!("{} {} {:?}", e == f, Some(e.clone()) == "".parse::<i32>().err(), Some(&e));
+println!("[{:>35}] [{:<8.5}] [{:^9}]", e, f, "".parse::<bool>().err().unwrap());
+let r: Result<Vec<i32>, _> = "1 2 x".split(' ').map(|s| s.parse::<i32>()).collect();
+println!("{:?}", r);""",
+    "a parse error in a program's own error": """
+use std::num::ParseIntError;
+#[derive(Debug)]
+enum AppError { Parse(ParseIntError), Negative(i64) }
+impl std::fmt::Display for AppError {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        match self { AppError::Parse(e) => write!(f, "okunamadı: {}", e), AppError::Negative(n) => write!(f, "eksi: {}", n) }
+    }
+}
+fn read(s: &str) -> Result<i64, AppError> {
+    let n: i64 = s.trim().parse().map_err(|e| AppError::Parse(e))?;
+    if n < 0 { return Err(AppError::Negative(n)); }
+    Ok(n)
+}
+fn double(s: &str) -> Result<i32, ParseIntError> { let n: i32 = s.parse()?; Ok(n * 2) }
+fn boxed(s: &str) -> Result<f64, Box<dyn std::error::Error>> { Ok(s.parse::<f64>()? / 2.0) }
+fn main() {
+    for line in ["42", " 7 ", "-3", "x1", ""] {
+        match read(line) { Ok(n) => println!("{}", n), Err(e) => println!("{} | {:?}", e, e) }
+    }
+    println!("{:?} {:?}", double("21"), double("z"));
+    for s in ["3", "x", ""] {
+        match boxed(s) { Ok(n) => println!("{}", n), Err(e) => println!("{} | {:?} | {}", e, e, e.to_string().len()) }
+    }
+}""",
+    # A range of characters walks Unicode scalar values, which leave out the surrogates, by every consumer and
+    # adapter and from either end; ranges that the gap does not cut, below and above it, as before.
+    "ranges of characters across the surrogates": """
+println!("{:?} {:?}", ('\\u{d7ff}'..='\\u{e000}').count(), ('\\u{d7fe}'..'\\u{e001}').collect::<Vec<_>>());
+println!("{:?}", ('\\u{d7fe}'..'\\u{e001}').rev().collect::<Vec<_>>());
+println!("{:?} {:?}", ('\\u{d7fe}'..'\\u{e001}').nth(2), ('\\u{d7fe}'..'\\u{e001}').last());
+println!("{:?} {:?}", ('\\u{d7ff}'..='\\u{e000}').skip(1).next(), ('\\u{d7ff}'..).take(3).collect::<String>().len());
+let r = '\\u{d000}'..='\\u{f000}';
+println!("{:?} {} {} {}", r, r.contains(&'\\u{e000}'), r.contains(&'\\u{d7ff}'), r.contains(&'\\u{f001}'));
+for c in '😀'..='😂' { print!("{}", c); }
+println!(" {:?} {:?}", ('a'..='e').step_by(2).collect::<String>(), ('ğ'..'ı').rev().collect::<String>());
+let mut it = '\\u{d7ff}'..='\\u{e001}';
+println!("{:?} {:?} {:?}", it.next(), it, it.clone().count());
+println!("{:?}", ('a'..'d').zip('\\u{d7ff}'..).collect::<Vec<_>>());""",
+    # `get` of a set gives the element that equals the one asked for; of a map, the value.
+    "get of a set and of a map": """
+let s: std::collections::BTreeSet<i32> = [3, 1, 2].into_iter().collect();
+let h: std::collections::HashSet<&str> = ["ağ", "b"].into_iter().collect();
+let w: std::collections::BTreeSet<String> = ["x".to_string()].into_iter().collect();
+let p: std::collections::HashSet<(u8, char)> = [(1, 'a')].into_iter().collect();
+println!("{:?} {:?} {:?} {:?}", s.get(&2), s.get(&9), h.get("ağ"), h.get(&"c"));
+println!("{:?} {:?} {:?}", w.get("x"), p.get(&(1, 'a')).map(|t| t.1), s.get(&2).copied().unwrap_or(0) + 1);
+let m: std::collections::BTreeMap<i32, &str> = [(2, "iki")].into_iter().collect();
+println!("{:?} {:?} {} {}", m.get(&2), m.get(&3), s.contains(&3), h.contains("b"));""",
+}
+
+
+@pytest.mark.parametrize("name", JUDGED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = JUDGED[name] if "fn main" in JUDGED[name] else "fn main() {\n" + JUDGED[name] + "\n}\n"
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+
+
+# What rustc refuses to build, which must not run here either: each stops with a panic that names the method.
+REFUSED = {
+    # A split by a text, and any `splitn`, is no DoubleEndedIterator: walking it from the back, directly or
+    # through adapters, is a panic.
+    's.split("-").rev()': "'split' bir metinle bölünce sondan okunamaz",
+    's.split(String::from("-").as_str()).map(|p| p.len()).rev()': "'split' bir metinle bölünce sondan okunamaz",
+    's.split_terminator("-").enumerate().rev()': "'split_terminator' bir metinle bölünce sondan okunamaz",
+    's.split("").rev()': "'split' bir metinle bölünce sondan okunamaz",
+    's.splitn(2, \'-\').rev()': "'splitn' sondan okunamaz",
+    's.splitn(2, "-").skip(1).rev()': "'splitn' sondan okunamaz",
+    # `{}` of what has no Display: through `println!`, `format!` and a width, for each kind of value.
+    "vec![1, 2].iter().map(|x| format!(\"{}\", vec![x])).count()": "'{}' liste göstermez",
+    "s.split('-').map(|p| format!(\"{:>4}\", (p, 1))).count()": "'{}' demet göstermez",
+    "s.chars().map(|c| format!(\"{}\", Some(c))).count()": "'{}' Option göstermez",
+    "s.chars().map(|c| format!(\"{}\", [c].into_iter().collect::<std::collections::BTreeSet<_>>())).count()":
+        "'{}' küme göstermez",
+    "s.chars().map(|_| format!(\"{}\", ())).count()": "'{}' () göstermez",
+}
+
+
+@pytest.mark.parametrize("walk", REFUSED)
+def test_what_rustc_refuses(walk, tmp_path):
+    source = tmp_path / "refused.rs"
+    source.write_text(f'fn main() {{\n    let s = "a-b-c";\n    println!("{{:?}}", {walk}.collect::<Vec<_>>());\n}}\n')
+    assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True).returncode != 0
+    subprocess.run([FORJ, "build", source], check=True, capture_output=True)
+    ran = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True)
+    assert ran.returncode == 101 and REFUSED[walk] in ran.stderr.decode()

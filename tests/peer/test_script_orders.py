@@ -390,3 +390,115 @@ def test_what_the_machine_cannot_follow_stops(name, tmp_path):
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert (ran.returncode, ran.stdout) == (101, "before\n")
     assert message in ran.stderr
+
+
+# Which of a type's own methods each door calls, with which arguments and in which order: every method that a type
+# writes prints its name and arguments, and so does each door before it compares. Rust's sorts ask `lt`, its tuples
+# `partial_cmp` of the parts before the last and the door's own operator of the last, its lists and arrays `ne` of
+# the elements for `==`, `Ord::max`, `min` and `clamp` the operators, and what goes by `Ord` `cmp`.
+def printing(method, operator):
+    return f'fn {method}(&self, o: &Self) -> bool {{ println!("  {method} {{}} {{}}", self.0, o.0); self.0 {operator} o.0 }}'
+
+
+PARTIAL_CMP = (
+    'fn partial_cmp(&self, o: &Self) -> Option<Ordering> { println!("  partial_cmp {} {}", self.0, o.0); '
+    "self.0.partial_cmp(&o.0) }"
+)
+CMP = 'fn cmp(&self, o: &Self) -> Ordering { println!("  cmp {} {}", self.0, o.0); self.0.cmp(&o.0) }'
+TESTS = {"lt": "<", "le": "<=", "gt": ">", "ge": ">="}
+
+
+def printing_type(name, equality, tests):
+    """A type `name(i32)` that writes `partial_cmp`, `cmp` and the methods named, each printing its call; a derived
+    `PartialEq` without `equality`."""
+    methods = " ".join(printing(method, TESTS[method]) for method in tests)
+    own_eq = f"impl PartialEq for {name} {{ {' '.join(printing(m, o) for m, o in equality)} }}"
+    return f"""
+#[derive(Debug, Clone, Copy{"" if equality else ", PartialEq"})]
+struct {name}(i32);
+{own_eq if equality else ""}
+impl Eq for {name} {{}}
+impl PartialOrd for {name} {{ {PARTIAL_CMP} {methods} }}
+impl Ord for {name} {{ {CMP} }}
+"""
+
+
+EQ, NE = ("eq", "=="), ("ne", "!=")
+WATCHED = {
+    "own lt beside partial_cmp": printing_type("A", [], ["lt"]) + "fn mk(n: i32) -> A { A(n) }",
+    "own le, gt and ge": printing_type("A", [], ["le", "gt", "ge"]) + "fn mk(n: i32) -> A { A(n) }",
+    "own eq and ne": printing_type("A", [EQ, NE], []) + "fn mk(n: i32) -> A { A(n) }",
+    "every method its own": printing_type("A", [EQ, NE], list(TESTS)) + "fn mk(n: i32) -> A { A(n) }",
+    "derived around one with every method": printing_type("I", [EQ, NE], list(TESTS))
+    + """
+#[derive(Debug, Clone, Copy, PartialEq, Eq, PartialOrd, Ord)]
+struct A(I);
+fn mk(n: i32) -> A { A(I(n)) }
+""",
+}
+
+# Each door prints its name, then the calls that it makes.
+WATCHED_DOORS = """
+    door("sort"); let mut v = vec![a(3), a(1), a(2)]; v.sort();
+    door("sort_unstable"); let mut v = vec![a(3), a(1), a(2)]; v.sort_unstable();
+    door("sort_by_key"); let mut v = vec![3, 1, 2]; v.sort_by_key(|&n| a(n));
+    door("sort_unstable_by_key of pairs"); let mut v = vec![3, 1, 2]; v.sort_unstable_by_key(|&n| (a(n % 2), a(n)));
+    door("sort_by_cached_key"); let mut v = vec![3, 1, 2, 5]; v.sort_by_cached_key(|&n| (a(n % 2), a(n)));
+    door("sort_by"); let mut v = vec![a(3), a(1), a(2)]; v.sort_by(|x, y| y.partial_cmp(x).unwrap());
+    door("sort of pairs, Options and derived"); let mut v = vec![(a(1), a(3)), (a(1), a(1)), (a(0), a(2))]; v.sort();
+    let mut w = vec![Some(a(3)), None, Some(a(1))]; w.sort();
+    let mut d = vec![D { a: a(1), b: a(3) }, D { a: a(1), b: a(1) }]; d.sort_unstable();
+    door("binary_search"); let v = vec![a(1), a(2), a(3)]; let _ = v.binary_search(&a(3)); let _ = v.binary_search(&a(0));
+    door("max and min of a walk"); let v = vec![a(1), a(3), a(2), a(3)]; let _ = v.iter().max(); let _ = v.iter().min();
+    let _ = v.into_iter().max(); let _ = [(a(1), a(2)), (a(1), a(3))].iter().min();
+    door("max_by_key and min_by_key"); let _ = [1, 3, 2, 3].iter().max_by_key(|&&n| a(n)); let _ = [1, 3, 1].iter().min_by_key(|&&n| a(n));
+    door("Ord::max, min and clamp"); let _ = a(1).max(a(2)); let _ = a(1).min(a(2)); let _ = a(5).clamp(a(1), a(3));
+    let _ = (a(1), a(2)).max((a(1), a(3))); let _ = (a(1), a(5)).clamp((a(1), a(1)), (a(1), a(3)));
+    door("cmp::max and min"); let _ = cmp::max(a(1), a(2)); let _ = cmp::min(a(1), a(2)); let _ = cmp::min((a(1), a(2)), (a(1), a(3)));
+    door("contains, dedup, starts_with and ends_with"); let v = vec![a(1), a(3), a(2)]; let _ = v.contains(&a(2));
+    let mut d = vec![a(1), a(1), a(2)]; d.dedup(); let _ = v.starts_with(&[a(1)]); let _ = v.ends_with(&[a(2)]);
+    let _ = [Some(a(1)), None].contains(&Some(a(1))); let mut d = vec![(a(1), a(1)), (a(1), a(1))]; d.dedup();
+    door("operators"); let _ = a(1) == a(2); let _ = a(1) != a(2); let _ = a(1) < a(2); let _ = a(1) <= a(2); let _ = a(1) > a(2); let _ = a(1) >= a(2);
+    door("methods by name"); let _ = a(1).le(&a(2)); let _ = a(1).ne(&a(2)); let _ = a(1).partial_cmp(&a(2)); let _ = a(1).cmp(&a(2));
+    door("a pair"); let (x, y) = ((a(1), a(2)), (a(1), a(3)));
+    let _ = x == y; let _ = x != y; let _ = x < y; let _ = x <= y; let _ = x > y; let _ = x >= y; let _ = x.partial_cmp(&y); let _ = x.cmp(&y);
+    let _ = x.lt(&y); let _ = x.ne(&y); let _ = (a(1), a(2)) < (a(2), a(0)); let _ = (a(1),) < (a(2),);
+    door("nested pairs"); let _ = (a(1), (a(2), a(3))) <= (a(1), (a(2), a(4))); let _ = ((a(1), a(2)), a(3)) > ((a(1), a(2)), a(4));
+    let _ = (a(1), a(2), a(3)) >= (a(1), a(2), a(4)); let _ = (a(1), Some(a(2))) < (a(1), Some(a(3)));
+    let _ = (vec![a(1)], a(2)) != (vec![a(1)], a(3)); let _ = (D { a: a(1), b: a(2) }, a(1)) != (D { a: a(1), b: a(3) }, a(1));
+    door("an Option"); let (x, y) = (Some(a(1)), Some(a(2)));
+    let _ = x == y; let _ = x != y; let _ = x < y; let _ = x >= y; let _ = x.cmp(&y); let _ = Some((a(1), a(2))) < Some((a(1), a(3)));
+    door("a Vec and an array"); let (x, y) = (vec![a(1), a(2)], vec![a(1), a(3)]);
+    let _ = x == y; let _ = x != y; let _ = x < y; let _ = x >= y; let _ = x.cmp(&y); let _ = x.eq(&y); let _ = x.lt(&y);
+    let _ = [a(1), a(2)] == [a(1), a(3)]; let _ = [a(1), a(2)] > [a(1), a(3)]; let _ = x[..1] == y[1..];
+    door("a derived struct"); let (x, y) = (D { a: a(1), b: a(2) }, D { a: a(1), b: a(3) });
+    let _ = x == y; let _ = x != y; let _ = x < y; let _ = x <= y; let _ = x.cmp(&y); let _ = x.partial_cmp(&y); let _ = x.ge(&y);
+    door("assert_eq and assert_ne"); assert_eq!(a(1), a(1)); assert_ne!(a(1), a(2)); assert_eq!((a(1), a(2)), (a(1), a(2)));
+    assert_eq!(vec![a(1)], vec![a(1)]); assert_ne!(Some(a(1)), None);
+    door("walks"); let (x, y) = ([a(1), a(2)], [a(1), a(3)]);
+    let _ = x.iter().eq(y.iter()); let _ = x.iter().ne(y.iter()); let _ = x.iter().lt(y.iter()); let _ = x.iter().ge(y.iter());
+    let _ = x.iter().cmp(y.iter()); let _ = x.iter().partial_cmp(y.iter()); let _ = [(a(1), a(2))].iter().lt([(a(1), a(3))].iter());
+    let _ = x.iter().position(|z| *z == a(2)); let _ = x.iter().max_by(|p, q| p.partial_cmp(q).unwrap());
+"""
+
+
+def watched_program(kind):
+    return f"""
+#![allow(unused_imports)]
+use std::cmp::{{self, Ordering}};
+use std::collections::{{BTreeMap, BTreeSet}};
+{WATCHED[kind]}
+#[derive(Debug, Clone, Copy, PartialEq, Eq, PartialOrd, Ord)]
+struct D {{ a: A, b: A }}
+fn door(name: &str) {{ println!("{{}}", name); }}
+fn main() {{
+    let a = |n| mk(n);
+    {WATCHED_DOORS}
+}}
+"""
+
+
+@pytest.mark.parametrize("kind", WATCHED)
+def test_each_door_calls_the_methods_that_rust_calls(kind, tmp_path):
+    ours, theirs = judged_by_rustc(watched_program(kind), tmp_path)
+    assert ours == theirs

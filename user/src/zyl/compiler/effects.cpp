@@ -22,7 +22,7 @@ constexpr std::string_view PRINTS = "yazdırıyor";
 // The methods of a `Cell` and a `RefCell` that change what they hold, through a `&` too.
 constexpr std::string_view CELL_CHANGES[] = {"set", "replace", "replace_with", "update", "borrow_mut", "take", "swap"};
 
-// The sorts whose closures or elements' own `partial_cmp` run past where their calls are Rust's.
+// The sorts whose closures or elements' own `lt` or `partial_cmp` run past where their calls are Rust's.
 constexpr std::string_view CLOSURE_SORTS[] = {"sort_by", "sort_unstable_by", "sort_by_key", "sort_unstable_by_key"};
 constexpr std::string_view KEY_SORTS[] = {"sort_by_key", "sort_unstable_by_key", "sort_by_cached_key"};
 constexpr std::string_view ORD_SORTS[] = {"sort", "sort_unstable"};
@@ -267,8 +267,9 @@ std::string Compiler::seen_closure(const Expr& given) const {
 }
 
 // A sort whose calls could be seen is told so in its hint: after a '!', why its closure's could be; else after a '?',
-// a line of a type and why for each type whose own `partial_cmp` could be, which the machine matches with what it
-// compares. Neither begins a type's name.
+// a line of the method and why for each type's own `lt` or `partial_cmp` whose calls could be (the sorts ask `lt`,
+// which is `partial_cmp` unless the type writes it, and a tuple's parts but the last `partial_cmp`), which the
+// machine matches with the types of what it compares. Neither begins a type's name.
 std::string Compiler::sort_hint(const Expr::MethodCall& call) const {
     if (std::ranges::contains(CLOSURE_SORTS, call.method) && call.args.size() == 1) {
         if (const std::string why = seen_closure(call.args.front()); !why.empty())
@@ -279,8 +280,9 @@ std::string Compiler::sort_hint(const Expr::MethodCall& call) const {
         return {};
     std::string types;
     for (const auto& [name, why] : seen_calls.functions) {
-        if (const auto own = base::rsplit_once(name, "::"); own && own->second == "partial_cmp")
-            types += base::format("{}{}\t{}", types.empty() ? "?" : "\n", own->first, why);
+        if (const auto own = base::rsplit_once(name, "::");
+            own && (own->second == "partial_cmp" || own->second == "lt"))
+            types += base::format("{}{}\t{}", types.empty() ? "?" : "\n", name, why);
     }
     return types;
 }

@@ -71,6 +71,12 @@ Result<bool> eq(const V& left, const V& right);
 // one, or of a tuple's parts, each of which Rust's `!=` of tuples asks.
 Result<bool> ne(const V& left, const V& right);
 
+// Rust's `<`, `<=`, `>` and `>=` (the comparison's operator), which differ from what `partial_cmp` says only where
+// the program's own `lt`, `le`, `gt` or `ge` answers: of a value of a type that writes one, or of a tuple's last
+// part, which Rust's tuples ask by the operator once `partial_cmp` has found the parts before it equal. NaN counts
+// as equal to every number here too; the operators on numbers themselves follow IEEE before they come here.
+Result<bool> test(code::Operator comparison, const V& left, const V& right);
+
 // NaN counts as equal to every number. What `eq` refuses to compare, `cmp` refuses to order.
 Result<Order> cmp(const V& left, const V& right, OrderKind kind);
 

@@ -90,6 +90,17 @@ Result<Order> order_parts(std::span<const V> left, std::span<const V> right, Ord
     return order_of(left.size(), right.size());
 }
 
+// Whether `<`, `<=`, `>` or `>=` holds where `partial_cmp` says `order`: none of them of two unordered values.
+bool order_holds(code::Operator comparison, Order order) {
+    using enum code::Operator;
+    switch (comparison) {
+    case Less: return order == Order::Less;
+    case Greater: return order == Order::Greater;
+    case LessOrEqual: return order == Order::Less || order == Order::Equal;
+    default: return order == Order::Greater || order == Order::Equal;
+    }
+}
+
 // Two structs or enums of one type, which may compare by the type's own methods.
 bool of_one_type(const V& left, const V& right) {
     return left.has_named_type() && left.kind() == right.kind() && left.shape().type() == right.shape().type();
@@ -311,6 +322,29 @@ Result<bool> ne(const V& wrapped_left, const V& wrapped_right) {
         }
     }
     return !TRY(eq(left, right));
+}
+
+Result<bool> test(code::Operator comparison, const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (own_comparisons) [[unlikely]] {
+        if (of_one_type(left, right)) {
+            if (const auto own = TRY(own_comparisons->own_test(comparison, left, right)))
+                return *own;
+        } else if (left.is(V::Tuple) && right.is(V::Tuple) && left.fields().size() == right.fields().size() &&
+                   !left.fields().empty()) {
+            const Descent descent;
+            TRY(descent.check());
+            const size_t last = left.fields().size() - 1;
+            for (size_t position = 0; position < last; ++position) {
+                const Order order = TRY(cmp(left.fields()[position], right.fields()[position], OrderKind::Partial));
+                if (order != Order::Equal)
+                    return order_holds(comparison, order);
+            }
+            return test(comparison, left.fields()[last], right.fields()[last]);
+        }
+    }
+    return order_holds(comparison, TRY(cmp(left, right, OrderKind::Partial)));
 }
 
 Result<Order> cmp(const V& wrapped_left, const V& wrapped_right, OrderKind kind) {

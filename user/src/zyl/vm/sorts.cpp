@@ -76,28 +76,36 @@ Result<void> check_seen(const Call& call, const V* compared) {
     return {};
 }
 
-// Whether `left` goes before `right`, which is all that Rust's sorts ask.
-using Precedes = Result<bool> (*)(const Call&, const V& left, const V& right);
+// Whether `left` goes before `right`, which is all that Rust's sorts ask: `Less` where it does, and anything else
+// where it does not. An `Order`, so that `cmp` of numbers and strings answers without a step between.
+using Precedes = Result<Order> (*)(const Call&, const V& left, const V& right);
 
-// `left < right`, by the elements' `lt` of `PartialOrd`.
-Result<bool> by_lt(const Call&, const V& left, const V& right) {
-    return test(code::Operator::Less, left, right);
+// `left < right` of `PartialOrd`, by the own `lt` of a type that writes one.
+Result<Order> lt_order(const V& left, const V& right) {
+    return TRY(test(code::Operator::Less, left, right)) ? Order::Less : Order::Greater;
 }
 
-Result<bool> by_closure(const Call& call, const V& left, const V& right) {
-    return TRY(closure_order(call, left, right)) == Order::Less;
+Result<Order> by_lt(const Call&, const V& left, const V& right) {
+    return lt_order(left, right);
 }
 
-Result<bool> by_key(const Call& call, const V& left, const V& right) {
+// The same where no type of the program writes its own comparisons, so that only `cmp` can answer: numbers, strings
+// and derived orders go through no step between.
+Result<Order> by_machine(const Call&, const V& left, const V& right) {
+    return cmp(left, right, OrderKind::Partial);
+}
+
+Result<Order> by_key(const Call& call, const V& left, const V& right) {
     const V left_key = TRY(call.apply(left));
-    return test(code::Operator::Less, left_key, TRY(call.apply(right)));
+    const V right_key = TRY(call.apply(right));
+    return own_comparisons ? lt_order(left_key, right_key) : cmp(left_key, right_key, OrderKind::Partial);
 }
 
 // Of a key and its element's position, as `sort_by_cached_key` sorts them: by `<` of the pairs, which asks
 // `partial_cmp` of the keys and, of equal ones, `<` of the positions. The earlier element always stands on the
 // left here, so a tie of keys never puts the right one first.
-Result<bool> by_cached_key(const Call&, const V& left, const V& right) {
-    return TRY(cmp(left.fields()[0], right.fields()[0], OrderKind::Partial)) == Order::Less;
+Result<Order> by_cached_key(const Call&, const V& left, const V& right) {
+    return cmp(left.fields()[0], right.fields()[0], OrderKind::Partial);
 }
 
 // Whether two values cannot be told apart, so that no sort can show which of them came first. Floats go by their
@@ -135,7 +143,9 @@ struct Sorting {
     bool watch_ties;  // an unstable sort past `SHORT_LIST`, of elements that may tie without being identical
     bool check_order; // a comparison of the program's past `SHORT_LIST`, which may contradict itself
 
-    Result<bool> operator()(const V& left, const V& right) const { return precedes(call, left, right); }
+    Result<bool> operator()(const V& left, const V& right) const {
+        return TRY(precedes(call, left, right)) == Order::Less;
+    }
 
     // Each element moves towards the front past every earlier one that it goes before.
     Result<void> insert_each(std::span<V> values) const {
@@ -147,6 +157,16 @@ struct Sorting {
             values[place] = std::move(moving);
         }
         return {};
+    }
+
+    // Two elements that an unstable sort would order as Rust's algorithm decides, if neither goes before the other.
+    [[gnu::noinline]] Result<void> check_tie(const V& left, const V& right) const {
+        if (TRY((*this)(left, right)) || TRY(identical(left, right)))
+            return {};
+        return panic(
+            base::format("'{}' {} öğeden uzun listede eşit sayılan ama farklı öğelerin sırasını Rust'ınki gibi "
+                         "veremez; bu sırayı '{}' belirler",
+                         call.name, SHORT_LIST, stable_twin(call.name)));
     }
 
     // Stable, and safe with a comparison that contradicts itself.
@@ -163,11 +183,8 @@ struct Sorting {
             bool take_right = false;
             if (right < values.size()) {
                 take_right = TRY((*this)(values[right], scratch[left]));
-                if (watch_ties && !take_right && !TRY((*this)(scratch[left], values[right])) &&
-                    !TRY(identical(scratch[left], values[right])))
-                    return panic(base::format("'{}' {} öğeden uzun listede eşit sayılan ama farklı öğelerin sırasını "
-                                              "Rust'ınki gibi veremez; bu sırayı '{}' belirler",
-                                              call.name, SHORT_LIST, stable_twin(call.name)));
+                if (watch_ties && !take_right) [[unlikely]]
+                    TRY(check_tie(scratch[left], values[right]));
             }
             values[merged] = std::move(take_right ? values[right++] : scratch[left++]);
         }
@@ -210,17 +227,18 @@ bool has_own_order(const Call& call, std::span<const V> values) {
 
 template <Precedes precedes>
 Result<V> sort(const Call& call) {
+    constexpr bool natural = precedes == by_lt || precedes == by_machine;
     std::vector<V> values(std::from_range, call.self.list().view());
     if (values.size() > SHORT_LIST) {
         // A key's types are known from a key; where the key closure's calls could be seen, none is made.
         const bool keyed = precedes == by_key && seen_closure(call).empty() && call.hint.starts_with('?');
         const V key = keyed ? TRY(call.apply(values.front())) : V();
-        TRY(check_seen(call, precedes == by_lt ? &values.front() : keyed ? &key : nullptr));
+        TRY(check_seen(call, natural ? &values.front() : keyed ? &key : nullptr));
     }
-    const bool calls_script = precedes != by_lt || has_own_order(call, values);
+    const bool calls_script = !natural || has_own_order(call, values);
     const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
     const bool ties = watch_ties && values.size() > SHORT_LIST;
-    TRY(Sorting<precedes>{call, ties, precedes == by_closure || call.vm.has_own_orders()}(values));
+    TRY(Sorting<precedes>{call, ties, precedes == closure_order || call.vm.has_own_orders()}(values));
     call.self.list() = Items(std::move(values));
     return V();
 }
@@ -228,11 +246,11 @@ Result<V> sort(const Call& call) {
 } // namespace
 
 Result<V> sort_naturally(const Call& call) {
-    return sort<by_lt>(call);
+    return own_comparisons ? sort<by_lt>(call) : sort<by_machine>(call);
 }
 
 Result<V> sort_by_closure(const Call& call) {
-    return sort<by_closure>(call);
+    return sort<closure_order>(call);
 }
 
 Result<V> sort_by_key(const Call& call) {

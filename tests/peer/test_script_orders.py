@@ -475,6 +475,10 @@ WATCHED_DOORS = """
     let _ = x == y; let _ = x != y; let _ = x < y; let _ = x <= y; let _ = x.cmp(&y); let _ = x.partial_cmp(&y); let _ = x.ge(&y);
     door("assert_eq and assert_ne"); assert_eq!(a(1), a(1)); assert_ne!(a(1), a(2)); assert_eq!((a(1), a(2)), (a(1), a(2)));
     assert_eq!(vec![a(1)], vec![a(1)]); assert_ne!(Some(a(1)), None);
+    door("ordered keys in one node of Rust's tree"); let mut m = BTreeMap::new(); for i in [5, 1, 9, 3, 7, 2] { m.insert(a(i), i); }
+    let _ = m.get(&a(7)); let _ = m.get(&a(10)); let _ = m.remove(&a(3)); let _ = m.contains_key(&a(3)); let _ = m.get(&a(5));
+    *m.entry(a(3)).or_insert(0) += 1; *m.entry(a(9)).or_insert(0) += 1; let _ = m.get_mut(&a(9)); let _ = m.insert(a(1), 0);
+    let mut s = BTreeSet::new(); for i in [3, 1, 2, 1] { s.insert(a(i)); } let _ = s.remove(&a(2)); let _ = s.contains(&a(3));
     door("walks"); let (x, y) = ([a(1), a(2)], [a(1), a(3)]);
     let _ = x.iter().eq(y.iter()); let _ = x.iter().ne(y.iter()); let _ = x.iter().lt(y.iter()); let _ = x.iter().ge(y.iter());
     let _ = x.iter().cmp(y.iter()); let _ = x.iter().partial_cmp(y.iter()); let _ = [(a(1), a(2))].iter().lt([(a(1), a(3))].iter());

@@ -44,6 +44,9 @@ uint64_t hash_number(const V& number) {
 // Parts that a hash may look at, shared out evenly among the parts of each value: equal values have parts of equal
 // number at every level, so they hash alike, and the work stays bounded when references make one part appear many
 // times.
+// How many keys one node of Rust's BTree kinds holds: up to that many, a search asks every key from the least on.
+constexpr size_t NODE_KEYS = 11;
+
 constexpr size_t HASH_BUDGET = size_t{1} << 16;
 
 // What each of `count` parts may take of a budget, the value's own part taken out. Most values that keys hold have
@@ -198,6 +201,13 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
+    if (const auto place = std::exchange(place_, std::nullopt); place && in_order_ && !grown_) {
+        // In one node of Rust's tree a key goes where its search stopped, which asked all that Rust's asks.
+        pairs_.insert(pairs_.begin() + static_cast<ptrdiff_t>(*place), {std::move(own_key), std::move(value), hash});
+        grown_ = ++size_ > NODE_KEYS;
+        reindex();
+        return &pairs_[*place];
+    }
     if (in_order_)
         sorted_ = pairs_.size();
     in_order_ = !key_ordered_ || size_ == 0;
@@ -206,7 +216,7 @@ Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
 
     pairs_.push_back({std::move(own_key), std::move(value), hash});
     link(pairs_.size() - 1);
-    ++size_;
+    grown_ = grown_ || ++size_ > NODE_KEYS;
     return &pairs_.back();
 }
 
@@ -228,6 +238,7 @@ Result<std::optional<V>> Table::insert(const V& wrapped_key, V value) {
 }
 
 V Table::remove(Pair& pair) {
+    place_.reset();
     V value = std::move(pair.value);
     pair.key = V();
     pair.removed = true;
@@ -289,9 +300,27 @@ Result<void> Table::order() {
     return {};
 }
 
-// Rust's BTree kinds find a key by `cmp`, which a type's own may answer for keys that hash apart.
+// Rust's BTree kinds find a key by `cmp`, which a type's own may answer for keys that hash apart. While the keys fit
+// in one node of Rust's tree, they are asked as Rust's asks them: `cmp(key, stored)` from the least stored key on,
+// up to the first that is not less than the key.
 Result<Table::Pair*> Table::find_in_order(const V& key) {
     TRY(order());
+    if (pairs_.size() != size_) // what was removed
+        reindex();
+    place_.reset();
+    if (!grown_) {
+        for (size_t position = 0; position < pairs_.size(); ++position) {
+            const Order order = TRY(cmp(key, pairs_[position].key, OrderKind::Total));
+            if (order == Order::Equal)
+                return &pairs_[position];
+            if (order != Order::Greater) {
+                place_ = position;
+                return nullptr;
+            }
+        }
+        place_ = pairs_.size();
+        return nullptr;
+    }
     size_t low = 0;
     for (size_t high = pairs_.size(); low < high;) {
         const size_t middle = low + (high - low) / 2;

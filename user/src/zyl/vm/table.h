@@ -115,6 +115,10 @@ private:
     bool key_ordered_ = false;
     bool in_order_ = true; // of a key-ordered table: no pair was added since `order`
     size_t sorted_ = 0;    // otherwise: how many pairs at the front are in order
+    // Of a key-ordered table with the program's own comparisons: whether it has held more keys than one node of
+    // Rust's tree, and where the search that found no key found that it belongs, for the append that follows it.
+    bool grown_ = false;
+    std::optional<size_t> place_;
 };
 
 inline Table& V::table() const {

@@ -310,6 +310,60 @@ def test_neighbours(name, tmp_path):
     assert ours == theirs
 
 
+# Rust's `collect` into an ordered set or map sorts what it gathers (a set's by `<`, a map's by `cmp` of the keys),
+# keeps the last of neighbours that `!=` does not tell apart and builds its tree in that order; within one node of
+# the tree, whatever the type's own `eq`, `partial_cmp` and `cmp` say of each other, what it keeps and what a search
+# by `cmp` then finds agree.
+COLLECTED = {
+    "an own cmp that makes two keys one": """
+use std::cmp::Ordering;
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct Tens(i32);
+impl PartialOrd for Tens { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for Tens { fn cmp(&self, o: &Self) -> Ordering { (self.0 / 10).cmp(&(o.0 / 10)) } }
+fn main() {
+    let mut s: BTreeSet<Tens> = [Tens(1), Tens(25), Tens(2)].into_iter().collect();
+    println!("{:?} {} {}", s, s.contains(&Tens(7)), s.contains(&Tens(2)));
+    println!("{} {:?}", s.insert(Tens(13)), s);
+}
+""",
+    "an own eq that merges collected keys": """
+use std::cmp::Ordering;
+use std::collections::BTreeMap;
+#[derive(Debug, Clone)]
+struct E(i32);
+impl PartialEq for E { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
+impl Eq for E {}
+impl PartialOrd for E { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for E { fn cmp(&self, o: &Self) -> Ordering { self.0.cmp(&o.0) } }
+fn main() {
+    let m: BTreeMap<E, u8> = [(E(11), 1), (E(1), 2), (E(25), 3)].into_iter().collect();
+    println!("{:?} {:?} {:?}", m, m.get(&E(1)), m.get(&E(11)));
+}
+""",
+    "an Ord that disagrees with PartialOrd in a collected set": """
+use std::cmp::Ordering;
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, PartialEq, Eq, PartialOrd)]
+struct D(i32);
+impl Ord for D { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
+fn main() {
+    let mut s: BTreeSet<D> = [D(1), D(3), D(2)].into_iter().collect();
+    println!("{:?} {} {}", s, s.contains(&D(2)), s.contains(&D(3)));
+    s.insert(D(0));
+    println!("{:?} {:?}", s, s.iter().next());
+}
+""",
+}
+
+
+@pytest.mark.parametrize("name", COLLECTED)
+def test_what_collect_keeps(name, tmp_path):
+    ours, theirs = judged_by_rustc(COLLECTED[name], tmp_path)
+    assert ours == theirs
+
+
 # Where the machine cannot do what Rust does, what it prints before stops at the door, and the panic names the type.
 REFUSED = {
     "an own Hash in a HashSet": ("'Odd' kendi 'hash' yöntemiyle", """
@@ -338,7 +392,9 @@ fn main() {
     println!("{}", m.len());
 }
 """),
-    "an own cmp that makes two keys one": ("'Tens' türünün kendi 'cmp'", """
+    # Past one node Rust's tree is searched from its root by `cmp`, which finds other keys than a halving where the
+    # order that `collect` built it in is not `cmp`'s.
+    "an own cmp that makes collected keys one, past one node": ("'Tens' türünün 'cmp' yöntemi", """
 use std::cmp::Ordering;
 use std::collections::BTreeSet;
 #[derive(Debug, Clone, PartialEq, Eq)]
@@ -347,38 +403,8 @@ impl PartialOrd for Tens { fn partial_cmp(&self, o: &Self) -> Option<Ordering> {
 impl Ord for Tens { fn cmp(&self, o: &Self) -> Ordering { (self.0 / 10).cmp(&(o.0 / 10)) } }
 fn main() {
     println!("before");
-    let s: BTreeSet<Tens> = [Tens(1), Tens(25), Tens(2)].into_iter().collect();
-    println!("{:?}", s);
-}
-"""),
-    # Rust's `collect` into an ordered set or map sorts what it gathers, merges neighbours that `==` holds for and
-    # builds the set in the order of `<`: where the type's own `eq` or `partial_cmp` disagrees with its `cmp`, the
-    # machine would keep another set.
-    "an own eq that merges collected keys": ("'E' türünün kendi 'eq' yöntemi", """
-use std::cmp::Ordering;
-use std::collections::BTreeMap;
-#[derive(Debug, Clone)]
-struct E(i32);
-impl PartialEq for E { fn eq(&self, o: &Self) -> bool { self.0 % 10 == o.0 % 10 } }
-impl Eq for E {}
-impl PartialOrd for E { fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) } }
-impl Ord for E { fn cmp(&self, o: &Self) -> Ordering { self.0.cmp(&o.0) } }
-fn main() {
-    println!("before");
-    let m: BTreeMap<E, u8> = [(E(11), 1), (E(1), 2), (E(25), 3)].into_iter().collect();
-    println!("{:?}", m);
-}
-"""),
-    "an Ord that disagrees with PartialOrd in a collected set": ("'D' türünün 'cmp' ve 'partial_cmp'", """
-use std::cmp::Ordering;
-use std::collections::BTreeSet;
-#[derive(Debug, Clone, PartialEq, Eq, PartialOrd)]
-struct D(i32);
-impl Ord for D { fn cmp(&self, o: &Self) -> Ordering { o.0.cmp(&self.0) } }
-fn main() {
-    println!("before");
-    let s: BTreeSet<D> = [D(1), D(2)].into_iter().collect();
-    println!("{:?}", s);
+    let s: BTreeSet<Tens> = (0..12).map(|n| Tens(n * 3)).collect();
+    println!("{:?}", s.contains(&Tens(4)));
 }
 """),
 }

@@ -108,6 +108,15 @@ Result<Order> by_cached_key(const Call&, const V& left, const V& right) {
     return cmp(left.fields()[0], right.fields()[0], OrderKind::Partial);
 }
 
+// Of the pairs of a key and a value that a `collect` gathers into a BTreeSet, and into a BTreeMap.
+Result<Order> by_element_lt(const Call&, const V& left, const V& right) {
+    return lt_order(left.fields()[0], right.fields()[0]);
+}
+
+Result<Order> by_key_cmp(const Call&, const V& left, const V& right) {
+    return cmp(left.fields()[0], right.fields()[0], OrderKind::Total);
+}
+
 // Whether two values cannot be told apart, so that no sort can show which of them came first. Floats go by their
 // bits, as 0.0 and -0.0 print differently; what holds a function or a cell is taken as it compares.
 Result<bool> identical(const V& wrapped_left, const V& wrapped_right) {
@@ -255,6 +264,14 @@ Result<V> sort_by_closure(const Call& call) {
 
 Result<V> sort_by_key(const Call& call) {
     return sort<by_key>(call);
+}
+
+Result<void> sort_for_tree(const Call& call, std::span<V> pairs, bool is_set) {
+    if (pairs.size() > SHORT_LIST)
+        TRY(check_seen(call, &pairs.front().fields()[0]));
+    if (is_set)
+        return Sorting<by_element_lt>{call, false, true}(pairs);
+    return Sorting<by_key_cmp>{call, false, true}(pairs);
 }
 
 // Each key once, in the order of the elements, then the keys sorted with their positions: what Rust does, whose

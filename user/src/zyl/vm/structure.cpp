@@ -67,11 +67,45 @@ Result<bool> parts_equal(std::span<const V> left, std::span<const V> right, bool
     return true;
 }
 
-Result<bool> tables_equal(const Table& left, Table& right) {
+// Two BTreeMaps or BTreeSets as Rust walks them, pair by pair in the order of their keys: of each pair, the keys by
+// `kind` and then, of a map, the values. Rust asks `==` (`equality`) of them as it asks `<`, so that a type's own
+// `eq` sees the pairs in order.
+Result<Order> walk_tables(const V& left_map, const V& right_map, OrderKind kind, bool equality) {
     const Descent descent;
     TRY(descent.check());
+    Table& left = left_map.table();
+    Table& right = right_map.table();
+    TRY(left.order());
+    TRY(right.order());
+    const bool is_set = left_map.shape().has(V::Shape::IS_SET);
+    auto theirs_all = right.pairs();
+    auto others = theirs_all.begin();
+    for (const Table::Pair& pair : left.pairs()) {
+        if (others == theirs_all.end())
+            return Order::Greater;
+        for (const auto& [mine, theirs] :
+             {std::pair(&pair.key, &others->key), std::pair(&pair.value, &others->value)}) {
+            const Order order =
+                equality ? (TRY(eq(*mine, *theirs)) ? Order::Equal : Order::Unordered) : TRY(cmp(*mine, *theirs, kind));
+            if (order != Order::Equal)
+                return order;
+            if (is_set)
+                break;
+        }
+        ++others;
+    }
+    return others == theirs_all.end() ? Order::Equal : Order::Less;
+}
+
+Result<bool> tables_equal(const V& left_map, const V& right_map) {
+    const Descent descent;
+    TRY(descent.check());
+    const Table& left = left_map.table();
+    Table& right = right_map.table();
     if (left.size() != right.size())
         return false;
+    if (own_comparisons && left.is_key_ordered()) [[unlikely]]
+        return TRY(walk_tables(left_map, right_map, OrderKind::Partial, true)) == Order::Equal;
     for (const Table::Pair& pair : left.pairs()) {
         const Table::Pair* twin = TRY(right.find(pair.key));
         if (!twin || !TRY(eq(pair.value, twin->value)))
@@ -295,7 +329,7 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::Instant: return left.integer() == right.integer();
     case V::Str: return left.text() == right.text();
     case V::Range: return left.bounds() == right.bounds();
-    case V::Map: return tables_equal(left.table(), right.table());
+    case V::Map: return tables_equal(left, right);
     case V::List: return parts_equal(parts_of(left), parts_of(right), own_comparisons != nullptr);
     case V::Tuple:
     case V::Struct:
@@ -363,6 +397,10 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right, OrderKind kind)
     case V::Duration:
     case V::Instant: return order_of(left.nanoseconds(), right.nanoseconds());
     case V::Str: return order_of(left.text().compare(right.text()), 0);
+    case V::Map:
+        if (!left.table().is_key_ordered() || !right.table().is_key_ordered())
+            return Order::Equal;
+        return walk_tables(left, right, kind, false);
     case V::List:
     case V::Tuple:
     case V::Struct:

@@ -334,31 +334,23 @@ Result<Table::Pair*> Table::find_in_order(const V& key) {
     return nullptr;
 }
 
-Result<void> Table::gather(const V& wrapped_key, V value) {
-    const V& key = deref(wrapped_key);
-    if (Pair* pair = TRY(find(key))) {
-        if (!TRY(eq(pair->key, key)))
-            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'cmp' yöntemi, 'eq' yönteminin "
-                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi ikisini de tutar",
-                                      kind_name(key, own_comparisons->types())));
-        remove(*pair);
-    }
-    TRY(append(key, std::move(value)));
-    return {};
+Result<Table::Pair*> Table::append_last(const V& key, V value) {
+    const bool was_in_order = in_order_;
+    Pair* pair = TRY(append(key, std::move(value)));
+    in_order_ = was_in_order;
+    return pair;
 }
 
-Result<void> Table::check_collected(bool is_set) {
-    TRY(order());
-    for (size_t position = 1; own_comparisons && position < pairs_.size(); ++position) {
+Result<void> Table::check_collected() {
+    if (size_ <= NODE_KEYS)
+        return {};
+    for (size_t position = 1; position < pairs_.size(); ++position) {
         const V& key = pairs_[position].key;
-        if (TRY(eq(pairs_[position - 1].key, key)))
-            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'eq' yöntemi, 'cmp' yönteminin "
-                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi onları birleştirir",
-                                      kind_name(key, own_comparisons->types())));
-        if (is_set && TRY(cmp(pairs_[position - 1].key, key, OrderKind::Partial)) != Order::Less)
-            return panic(base::format("BTreeSet: '{}' türünün 'cmp' ve 'partial_cmp' sıraları anlaşmaz; Rust'ın "
-                                      "'collect' yöntemi kümeyi 'partial_cmp' sırasıyla kurar",
-                                      kind_name(key, own_comparisons->types())));
+        if (TRY(cmp(pairs_[position - 1].key, key, OrderKind::Total)) != Order::Less)
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün 'cmp' yöntemi, 'collect' yönteminin {} "
+                                      "anahtardan uzun ağacı kurduğu sırayla anlaşmaz; Rust'ın ağacı başka anahtarlar "
+                                      "bulur",
+                                      kind_name(key, own_comparisons->types()), NODE_KEYS));
     }
     return {};
 }

@@ -364,6 +364,50 @@ def test_what_collect_keeps(name, tmp_path):
     assert ours == theirs
 
 
+# Its own comparisons could print, as far as the compiler can tell, but print nothing here.
+LOUD = """
+use std::cmp::Ordering;
+use std::collections::BTreeSet;
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct Loud(i32);
+impl PartialOrd for Loud {
+    fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) }
+    fn lt(&self, o: &Self) -> bool { if self.0 < -1 { println!("lt"); } self.0 < o.0 }
+}
+impl Ord for Loud { fn cmp(&self, o: &Self) -> Ordering { if self.0 < -1 { println!("cmp"); } self.0.cmp(&o.0) } }
+"""
+
+# A search of a full node of Rust's tree, and the insert that splits it, ask every key; a collect of 20 elements
+# sorts them as a sort of 20 does.
+FULL_NODE = """
+use std::cmp::Ordering;
+use std::collections::{BTreeMap, BTreeSet};
+#[derive(Debug, Clone, Copy, PartialEq, Eq)]
+struct K(i32);
+impl PartialOrd for K {
+    fn partial_cmp(&self, o: &Self) -> Option<Ordering> { Some(self.cmp(o)) }
+    fn lt(&self, o: &Self) -> bool { print!("lt {} {}, ", self.0, o.0); self.0 < o.0 }
+}
+impl Ord for K { fn cmp(&self, o: &Self) -> Ordering { print!("cmp {} {}, ", self.0, o.0); self.0.cmp(&o.0) } }
+fn main() {
+    let mut m = BTreeMap::new();
+    for n in [5, 1, 9, 3, 7, 2, 8, 4, 6, 10, 0] { m.insert(K(n), n); println!(); }
+    println!("{:?}", m.get(&K(11)));
+    println!("{:?}", m.remove(&K(4)));
+    m.insert(K(4), 4);
+    m.insert(K(11), 11);
+    println!("{:?}", m);
+    let s: BTreeSet<K> = (0..20).map(|n| K(n * 7 % 20)).collect();
+    println!("{:?}", s);
+}
+"""
+
+
+def test_one_full_node_and_a_collect_of_20(tmp_path):
+    ours, theirs = judged_by_rustc(FULL_NODE, tmp_path)
+    assert ours == theirs
+
+
 # Where the machine cannot do what Rust does, what it prints before stops at the door, and the panic names the type.
 REFUSED = {
     "an own Hash in a HashSet": ("'Odd' kendi 'hash' yöntemiyle", """
@@ -394,6 +438,24 @@ fn main() {
 """),
     # Past one node Rust's tree is searched from its root by `cmp`, which finds other keys than a halving where the
     # order that `collect` built it in is not `cmp`'s.
+    # Past one node of Rust's tree, and past 20 elements of what `collect` sorts, the calls differ from Rust's: where
+    # the program could see them, the door stops before any.
+    "an own cmp that could print, past one node": ("'Loud::cmp' yöntemini Rust'ınkinden başka", LOUD + """
+fn main() {
+    let mut s = BTreeSet::new();
+    for n in 0..12 { s.insert(Loud(n)); }
+    println!("before");
+    println!("{}", s.contains(&Loud(3)));
+}
+"""),
+    "an own lt that could print, in a collect of 21": ("'Loud::lt' yöntemini Rust'ınkinden başka", LOUD + """
+fn main() {
+    let small: BTreeSet<Loud> = (0..20).map(|n| Loud(n)).collect();
+    println!("before");
+    let large: BTreeSet<Loud> = (0..21).map(|n| Loud(n)).collect();
+    println!("{}", small.len() + large.len());
+}
+"""),
     "an own cmp that makes collected keys one, past one node": ("'Tens' türünün 'cmp' yöntemi", """
 use std::cmp::Ordering;
 use std::collections::BTreeSet;

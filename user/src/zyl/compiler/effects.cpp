@@ -1,7 +1,8 @@
 // Whether the program could see the calls of a closure: one that prints, reads input, calls `kovra::`, changes a
 // `Cell` or `RefCell`, or assigns to or changes what it captures, or that calls one of the program's functions that
 // does any of those. The library's sorts need to know: past the length where their calls are Rust's, a sort whose
-// calls could be seen stops, where one whose calls cannot be seen sorts as it will (see `vm/sorts.cpp`).
+// calls could be seen stops, where one whose calls cannot be seen sorts as it will (see `vm/sorts.cpp`). So do the
+// BTree kinds past one node of Rust's tree, by the list of the program's comparisons whose calls could be seen.
 //
 // What is found goes by name, as the rest of the compiler's scans do: a method of the program's is taken to be
 // seen when any type's method of that name is.
@@ -232,6 +233,18 @@ void Compiler::learn_seen_calls() {
                 seen_calls.methods.emplace(each.name.substr(each.name.rfind(':') + 1), why);
             more = true;
         }
+    }
+}
+
+// The program's own comparisons whose calls could be seen, for the machine's doors that cannot make Rust's calls.
+void Compiler::list_seen_comparisons() {
+    for (const code::Method& method : program.methods) {
+        const auto own = base::split_once(method.method, "::");
+        if (!own || !code::is_comparison_trait(own->first))
+            continue;
+        if (const auto found = seen_calls.functions.find(program.funcs[method.func].name);
+            found != seen_calls.functions.end())
+            program.seen.push_back({method.func, found->second});
     }
 }
 

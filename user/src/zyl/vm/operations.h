@@ -51,6 +51,12 @@ public:
     // Fails for a key of a hashed map or set that holds a value of a type with its own `Hash`, which the machine's
     // hash cannot follow.
     virtual Result<void> check_hashed_key(const V& key) = 0;
+    // Of the own `cmp` of a type that `value` holds at any depth (its `lt` and `partial_cmp` with `by_lt`), one whose
+    // calls the program could see: the method and why, for a door that would make other calls than Rust's.
+    virtual Result<std::optional<std::string>> seen_order(const V& value, bool by_lt) = 0;
+
+    // Fails where such a door (`door`, for the message) is about to make its calls.
+    Result<void> check_unseen(const V& value, bool by_lt, std::string_view door);
     // For messages.
     virtual std::span<const code::TypeDef> types() const = 0;
 

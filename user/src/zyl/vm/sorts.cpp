@@ -268,7 +268,8 @@ Result<V> sort_by_key(const Call& call) {
 
 Result<void> sort_for_tree(const Call& call, std::span<V> pairs, bool is_set) {
     if (pairs.size() > SHORT_LIST)
-        TRY(check_seen(call, &pairs.front().fields()[0]));
+        TRY(own_comparisons->check_unseen(pairs.front().fields()[0], is_set,
+                                          base::format("'{}' {} öğeden uzun listede", call.name, SHORT_LIST)));
     if (is_set)
         return Sorting<by_element_lt>{call, false, true}(pairs);
     return Sorting<by_key_cmp>{call, false, true}(pairs);

@@ -177,6 +177,12 @@ Result<V> clone_closure(const V& function) {
 
 } // namespace
 
+Result<void> OwnComparisons::check_unseen(const V& value, bool by_lt, std::string_view door) {
+    if (const auto seen = TRY(seen_order(value, by_lt)))
+        return panic(base::format("{} {}", door, *seen));
+    return {};
+}
+
 // A clone of an Rc is the same Rc, and that of a RefCell or Cell a new one with a clone of what it holds, as in Rust;
 // a `&mut` is looked through.
 Result<V> clone_deep(const V& wrapped) {

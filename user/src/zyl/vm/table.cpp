@@ -216,7 +216,8 @@ Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
 
     pairs_.push_back({std::move(own_key), std::move(value), hash});
     link(pairs_.size() - 1);
-    grown_ = grown_ || ++size_ > NODE_KEYS;
+    ++size_;
+    grown_ = grown_ || size_ > NODE_KEYS;
     return &pairs_.back();
 }
 
@@ -304,6 +305,10 @@ Result<void> Table::order() {
 // in one node of Rust's tree, they are asked as Rust's asks them: `cmp(key, stored)` from the least stored key on,
 // up to the first that is not less than the key.
 Result<Table::Pair*> Table::find_in_order(const V& key) {
+    grown_ = grown_ || size_ > NODE_KEYS;
+    if (grown_) // before any call
+        TRY(own_comparisons->check_unseen(
+            key, false, base::format("BTreeMap ve BTreeSet {} anahtardan çoğunda aramada", NODE_KEYS)));
     TRY(order());
     if (pairs_.size() != size_) // what was removed
         reindex();
@@ -342,7 +347,8 @@ Result<Table::Pair*> Table::append_last(const V& key, V value) {
 }
 
 Result<void> Table::check_collected() {
-    if (size_ <= NODE_KEYS)
+    // Where the program could see the calls of `cmp`, Rust's makes none here, and the first search stops.
+    if (size_ <= NODE_KEYS || TRY(own_comparisons->seen_order(pairs_.front().key, false)))
         return {};
     for (size_t position = 1; position < pairs_.size(); ++position) {
         const V& key = pairs_[position].key;

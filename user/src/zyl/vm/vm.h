@@ -63,6 +63,7 @@ public:
     Result<std::optional<bool>> own_test(code::Operator comparison, const V& left, const V& right) override;
     Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) override;
     Result<void> check_hashed_key(const V& key) override;
+    Result<std::optional<std::string>> seen_order(const V& value, bool by_lt) override;
     // Whether any type of the program has its own `partial_cmp`.
     bool has_own_orders() const { return has_own_orders_; }
     bool has_own_order(const V& value) {

@@ -283,6 +283,18 @@ fn main() {
     println!("{:?} {:?}", c, d);
 }
 """,
+    # `partial_cmp` of a NaN is `None`, and a tuple, an `Option` or a list that holds one is unordered where it decides.
+    "a NaN within values": """
+use std::cmp::Ordering;
+fn main() {
+    let n = f64::NAN;
+    println!("{} {} {:?} {}", (n, 1) < (1.0, 2), (1.0, n) <= (1.0, 2.0), (n, 1).partial_cmp(&(1.0, 2)), Some(n) < Some(1.0));
+    println!("{} {} {:?} {:?}", vec![n] < vec![1.0], [1.0, n] >= [1.0, 0.0], n.partial_cmp(&1.0), 1.0f64.partial_cmp(&n));
+    let mut v = vec![3.0, n, 1.0];
+    v.sort_by(|a, b| a.partial_cmp(b).unwrap_or(Ordering::Equal));
+    println!("{:?} {:?}", v, (2.0, n).partial_cmp(&(1.0, 0.0)));
+}
+""",
     # An own `eq` that never holds keeps a value apart from itself in a hashed set, as Rust's does.
     "hashed keys with an own eq": """
 use std::collections::{HashMap, HashSet};

@@ -191,7 +191,7 @@ constexpr Native FLOAT_METHODS[] = {
     {"to_radians", to_radians},
     {"to_string", to_string},
     {"total_cmp", total_cmp, 1},
-    {"partial_cmp", [](const Call& call) -> Result<V> { return some(TRY(compare_method(call))); }, 1},
+    {"partial_cmp", partial_compare_method, 1},
 };
 
 // The untyped floats inside lists, arrays, tuples and variants become f32s, in place: the value is the one that

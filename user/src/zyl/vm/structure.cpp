@@ -27,8 +27,12 @@ std::pair<double, double> reals(const V& left, const V& right) {
     return {as_type(left.real(), type), as_type(right.real(), type)};
 }
 
-Order floats_order(const V& left, const V& right) {
+// `partial_cmp` leaves a NaN unordered, within a tuple, an `Option` or a list too; the machine's own `cmp` of floats,
+// which Rust does not have, counts it as equal to every number.
+Order floats_order(const V& left, const V& right, OrderKind kind) {
     const auto [first, second] = reals(left, right);
+    if (kind == OrderKind::Partial && (first != first || second != second))
+        return Order::Unordered;
     return order_of(first, second);
 }
 
@@ -399,7 +403,7 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right, OrderKind kind)
     case V::Int: TRY(check_mixed(left, right)); return integer_order(left, right);
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
-    case V::Float: return floats_order(left, right);
+    case V::Float: return floats_order(left, right, kind);
     case V::Duration:
     case V::Instant: return order_of(left.nanoseconds(), right.nanoseconds());
     case V::Str: return order_of(left.text().compare(right.text()), 0);

@@ -468,6 +468,14 @@ fn main() {
     println!("{}", small.len() + large.len());
 }
 """),
+    "an own cmp that could print, in a set operation": ("'union' 'Loud::cmp' yöntemini", LOUD + """
+fn main() {
+    let a: BTreeSet<Loud> = (0..3).map(|n| Loud(n)).collect();
+    let b: BTreeSet<Loud> = (2..5).map(|n| Loud(n)).collect();
+    println!("before");
+    println!("{:?}", a.union(&b).count());
+}
+"""),
     "an own cmp that makes collected keys one, past one node": ("'Tens' türünün 'cmp' yöntemi", """
 use std::cmp::Ordering;
 use std::collections::BTreeSet;

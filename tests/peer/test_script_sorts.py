@@ -143,6 +143,25 @@ impl Ord for Coarse {
 impl PartialOrd for Coarse {
     fn partial_cmp(&self, other: &Self) -> Option<Ordering> { Some(self.cmp(other)) }
 }
+// Rust's sorts ask `lt`, which these write beside a `partial_cmp` that does not print, or that it contradicts.
+#[derive(Debug, Clone, PartialEq, Eq)]
+struct Shout(i32);
+impl Ord for Shout {
+    fn cmp(&self, other: &Self) -> Ordering { self.0.cmp(&other.0) }
+}
+impl PartialOrd for Shout {
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> { Some(self.cmp(other)) }
+    fn lt(&self, other: &Self) -> bool { note(self.0); self.0 < other.0 }
+}
+#[derive(Debug, Clone, Copy, PartialEq, Eq)]
+struct Backwards(i32);
+impl Ord for Backwards {
+    fn cmp(&self, other: &Self) -> Ordering { self.0.cmp(&other.0) }
+}
+impl PartialOrd for Backwards {
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> { Some(self.cmp(other)) }
+    fn lt(&self, other: &Self) -> bool { other.0 < self.0 }
+}
 fn note(n: i32) { if n < 0 { println!("{}", n); } }
 fn noisy(a: &i32, b: &i32) -> Ordering { println!("{} {}", a, b); a.cmp(b) }
 fn quiet(a: &i32, b: &i32) -> Ordering { b.cmp(a) }
@@ -172,6 +191,8 @@ SEEN = {
     "a captured closure": ("sort_by", "let mut n = 0; let mut bump = || n += 1; v.sort_by(|a, b| { bump(); a.cmp(b) });"),
     "an own partial_cmp inside a tuple": ("sort", "let mut l: Vec<(Loud, i32)> = v.iter().map(|&x| (Loud(x), 1)).collect(); l.sort();"),
     "a closure the call does not show": ("sort_by", "let f = |a: &i32, b: &i32| a.cmp(b); v.sort_by(f);"),
+    "an own lt that calls one that prints": ("sort_unstable", "let mut l: Vec<Shout> = v.iter().map(|&x| Shout(x)).collect(); l.sort_unstable();"),
+    "keys whose own lt calls one that prints": ("sort_by_key", "let mut l = v.clone(); l.sort_by_key(|&a| (1, Shout(a)));"),
 }
 
 TIES = {
@@ -196,6 +217,8 @@ AGREE = {
     "cached keys": """let mut k = 0; pairs.sort_by_cached_key(|p| { k += 1; println!("{}", p.1); p.0 }); println!("{}", k);""",
     "own order of stable and distinct elements": """let mut l: Vec<Coarse> = (0..N).map(|i| Coarse(i * 37 % 100, i as usize)).collect();
     l.sort(); println!("{:?}", &l[..4]);""",
+    "an own lt that contradicts partial_cmp": """let mut l: Vec<Backwards> = v.iter().map(|&x| Backwards(x)).collect();
+    l.sort(); let mut k = v.clone(); k.sort_by_key(|&a| (0, Backwards(a))); println!("{:?} {:?}", &l[..4], &k[..4]);""",
 }
 
 

@@ -57,6 +57,26 @@ TEST(File, TruncationIsRefusedAndLooseEndsAreNot) {
     EXPECT_FALSE(code::decode(code::encode(unknown_opcode)));
 }
 
+// The comparisons whose calls could be seen follow `main` under a tag of their own, and are read back whole or not at
+// all; a file of a program without any ends as it always did.
+TEST(File, SeenComparisonsFollowUnderTheirTag) {
+    const auto program = *compiler::compile(R"(
+        #[derive(PartialEq, Eq, PartialOrd)] struct K(i32);
+        impl Ord for K { fn cmp(&self, o: &Self) -> std::cmp::Ordering { println!("x"); self.0.cmp(&o.0) } }
+        fn main() {})");
+    ASSERT_EQ(program.seen.size(), 1u);
+    EXPECT_EQ(program.funcs[program.seen[0].func].name, "K::cmp");
+    const auto file = code::encode(program);
+    const auto read = code::decode(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->seen.size(), 1u);
+    EXPECT_EQ(read->seen[0].why, program.seen[0].why);
+    const size_t tag = base::as_text(file).rfind("SEEN");
+    for (size_t length = tag + 4; length < file.size(); ++length)
+        EXPECT_FALSE(code::decode(std::span(file).first(length))) << length;
+    EXPECT_TRUE(code::decode(std::span(file).first(tag))->seen.empty());
+}
+
 std::string run_code(std::vector<Ins> instructions, uint32_t nlocals = 1) {
     return run(code::Program{.constants = {int64_t{1}, int64_t{2}, "next", "{} {}"},
                              .funcs = {{.name = "f", .code = std::move(instructions), .nlocals = nlocals}},

@@ -1,4 +1,6 @@
-// The `.kovra` file: a header, then constants, types, functions and methods as counted lists, then the index of main.
+// The `.kovra` file: a header, then constants, types, functions and methods as counted lists, then the index of main,
+// then, where there are any, the comparisons whose calls could be seen, after a tag of their own: a file written
+// before they were listed ends without them, and what follows a file is still ignored.
 #include "user/src/zyl/code.h"
 
 #include <bit>
@@ -13,6 +15,8 @@ namespace {
 // Its first line lets the file be started like any other program.
 constexpr std::string_view HEADER = "#!/bin/kovra-run\nKVR1";
 
+constexpr std::string_view SEEN_TAG = "SEEN";
+
 constexpr uint8_t INT_TAG = 0;
 constexpr uint8_t FLOAT_TAG = 1;
 constexpr uint8_t STR_TAG = 2;
@@ -26,6 +30,10 @@ public:
         list(program.funcs);
         list(program.methods);
         le<uint32_t>(program.main);
+        if (!program.seen.empty()) {
+            put(SEEN_TAG);
+            list(program.seen);
+        }
     }
 
 private:
@@ -78,6 +86,11 @@ private:
         record(method.method);
         le<uint32_t>(method.func);
     }
+
+    void record(const SeenComparison& seen) {
+        le<uint32_t>(seen.func);
+        record(seen.why);
+    }
 };
 
 class Rd : public base::Reader {
@@ -94,6 +107,10 @@ public:
         program.funcs = TRY(list(&Rd::func));
         program.methods = TRY(list(&Rd::method));
         program.main = TRY(u32());
+        if (base::as_text(rest()).starts_with(SEEN_TAG)) {
+            TRY(take(SEEN_TAG.size()));
+            program.seen = TRY(list(&Rd::seen_comparison));
+        }
         return program;
     }
 
@@ -154,6 +171,12 @@ private:
         entry.method = TRY(str());
         entry.func = TRY(u32());
         return entry;
+    }
+
+    std::optional<SeenComparison> seen_comparison() {
+        SeenComparison seen{TRY(u32())};
+        seen.why = TRY(str());
+        return seen;
     }
 };
 

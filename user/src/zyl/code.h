@@ -220,12 +220,21 @@ struct Method {
     uint32_t func;
 };
 
+// A comparison of the program's own (`PartialEq::eq`, `PartialOrd::lt`, `Ord::cmp`…) whose calls the program could
+// see, and why: it prints, reads input or changes a cell, or calls what does. A door of the library that would call
+// it otherwise than Rust's does refuses to (see `compiler/effects.cpp`).
+struct SeenComparison {
+    uint32_t func;
+    std::string why;
+};
+
 struct Program {
     std::vector<Constant> constants;
     std::vector<Func> funcs;
     std::vector<TypeDef> types;
     std::vector<Method> methods;
     uint32_t main = 0;
+    std::vector<SeenComparison> seen; // after `main` in the file, where a file without them ends
 };
 
 std::vector<uint8_t> encode(const Program& program);

@@ -62,6 +62,7 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
         return Failure(*conversion_clash);
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
+    list_seen_comparisons();
 
     while (!pending.empty()) {
         Pending last = std::move(pending.back());

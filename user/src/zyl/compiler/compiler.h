@@ -242,6 +242,7 @@ private:
     // effects.cpp: a sort whose calls the program could see past the length where they are Rust's is told so in the
     // hint of its call, for the machine to stop it there.
     void learn_seen_calls();
+    void list_seen_comparisons();
     std::string seen_closure(const Expr& given) const;
     std::string sort_hint(const Expr::MethodCall& call) const;
 

@@ -1,7 +1,8 @@
 // Whether the program could see the calls of a closure: one that prints, reads input, calls `kovra::`, changes a
 // `Cell` or `RefCell`, or assigns to or changes what it captures, or that calls one of the program's functions that
 // does any of those. The library's sorts need to know: past the length where their calls are Rust's, a sort whose
-// calls could be seen stops, where one whose calls cannot be seen sorts as it will (see `vm/sorts.cpp`).
+// calls could be seen stops, where one whose calls cannot be seen sorts as it will (see `vm/sorts.cpp`). So do the
+// BTree kinds past one node of Rust's tree, by the list of the program's comparisons whose calls could be seen.
 //
 // What is found goes by name, as the rest of the compiler's scans do: a method of the program's is taken to be
 // seen when any type's method of that name is.
@@ -22,7 +23,7 @@ constexpr std::string_view PRINTS = "yazdırıyor";
 // The methods of a `Cell` and a `RefCell` that change what they hold, through a `&` too.
 constexpr std::string_view CELL_CHANGES[] = {"set", "replace", "replace_with", "update", "borrow_mut", "take", "swap"};
 
-// The sorts whose closures or elements' own `partial_cmp` run past where their calls are Rust's.
+// The sorts whose closures or elements' own `lt` or `partial_cmp` run past where their calls are Rust's.
 constexpr std::string_view CLOSURE_SORTS[] = {"sort_by", "sort_unstable_by", "sort_by_key", "sort_unstable_by_key"};
 constexpr std::string_view KEY_SORTS[] = {"sort_by_key", "sort_unstable_by_key", "sort_by_cached_key"};
 constexpr std::string_view ORD_SORTS[] = {"sort", "sort_unstable"};
@@ -235,6 +236,18 @@ void Compiler::learn_seen_calls() {
     }
 }
 
+// The program's own comparisons whose calls could be seen, for the machine's doors that cannot make Rust's calls.
+void Compiler::list_seen_comparisons() {
+    for (const code::Method& method : program.methods) {
+        const auto own = base::split_once(method.method, "::");
+        if (!own || !code::is_comparison_trait(own->first))
+            continue;
+        if (const auto found = seen_calls.functions.find(program.funcs[method.func].name);
+            found != seen_calls.functions.end())
+            program.seen.push_back({method.func, found->second});
+    }
+}
+
 // Why the calls of a closure given to a call could be seen, or nothing.
 std::string Compiler::seen_closure(const Expr& given) const {
     if (const auto* path = given.as<Expr::Path>()) {
@@ -267,8 +280,9 @@ std::string Compiler::seen_closure(const Expr& given) const {
 }
 
 // A sort whose calls could be seen is told so in its hint: after a '!', why its closure's could be; else after a '?',
-// a line of a type and why for each type whose own `partial_cmp` could be, which the machine matches with what it
-// compares. Neither begins a type's name.
+// a line of the method and why for each type's own `lt` or `partial_cmp` whose calls could be (the sorts ask `lt`,
+// which is `partial_cmp` unless the type writes it, and a tuple's parts but the last `partial_cmp`), which the
+// machine matches with the types of what it compares. Neither begins a type's name.
 std::string Compiler::sort_hint(const Expr::MethodCall& call) const {
     if (std::ranges::contains(CLOSURE_SORTS, call.method) && call.args.size() == 1) {
         if (const std::string why = seen_closure(call.args.front()); !why.empty())
@@ -279,8 +293,9 @@ std::string Compiler::sort_hint(const Expr::MethodCall& call) const {
         return {};
     std::string types;
     for (const auto& [name, why] : seen_calls.functions) {
-        if (const auto own = base::rsplit_once(name, "::"); own && own->second == "partial_cmp")
-            types += base::format("{}{}\t{}", types.empty() ? "?" : "\n", own->first, why);
+        if (const auto own = base::rsplit_once(name, "::");
+            own && (own->second == "partial_cmp" || own->second == "lt"))
+            types += base::format("{}{}\t{}", types.empty() ? "?" : "\n", name, why);
     }
     return types;
 }

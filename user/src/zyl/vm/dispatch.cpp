@@ -243,10 +243,6 @@ Result<V> whole_extreme(const Call& call) {
     return *TRY(ord_extreme(call.self, deref(call.arg()), call.name == "max", call.vm.types()));
 }
 
-constexpr Native WHOLE_VALUE_METHODS[] = {
-    {"max min", whole_extreme},
-};
-
 // Rust's `Ord::clamp`, which asks the operators of `PartialOrd`, as a type's own `lt` and `gt` answer them.
 Result<V> record_clamp(const Call& call) {
     const auto holds = [&](code::Operator comparison, const V& left, const V& right) -> Result<bool> {
@@ -261,11 +257,32 @@ Result<V> record_clamp(const Call& call) {
     return call.self;
 }
 
+// `eq`, `ne`, `lt`, `le`, `gt` and `ge` called by name: the operators of `PartialEq` and `PartialOrd`.
+Result<V> operator_method(const Call& call) {
+    using enum code::Operator;
+    constexpr std::pair<std::string_view, code::Operator> OPERATORS[] = {
+        {"eq", Equal}, {"ne", NotEqual}, {"lt", Less}, {"le", LessOrEqual}, {"gt", Greater}, {"ge", GreaterOrEqual},
+    };
+    const auto named = std::ranges::find(OPERATORS, call.name, &std::pair<std::string_view, code::Operator>::first);
+    return binary(named->second, call.self, deref(call.arg()), call.vm.types());
+}
+
+constexpr std::string_view OPERATOR_METHODS = "eq ne lt le gt ge";
+
+// Of the whole value, as its `PartialEq`, `PartialOrd` and `Ord` see it, and not of a list of its elements.
+constexpr Native WHOLE_VALUE_METHODS[] = {
+    {"max min", whole_extreme},
+    {"cmp", compare_method, 1},
+    {"partial_cmp", partial_compare_method, 1},
+    {"clamp", record_clamp, 2},
+    {OPERATOR_METHODS, operator_method, 1},
+};
+
 // Of a struct or an enum, what `Ord` and `PartialOrd` give every type that derives them; a type's own `cmp` or
 // `partial_cmp` comes before these, and `cmp` of the whole value asks it for its parts.
 constexpr Native RECORD_METHODS[] = {
     {"to_string", record_to_string}, {"cmp", compare_method, 1}, {"partial_cmp", partial_compare_method, 1},
-    {"max min", whole_extreme, 1},   {"clamp", record_clamp, 2},
+    {"max min", whole_extreme, 1},   {"clamp", record_clamp, 2}, {OPERATOR_METHODS, operator_method, 1},
 };
 
 // A string's list methods work on a list of its characters, which a change would alter in vain.

@@ -79,12 +79,6 @@ Result<V> pick(const Call& call, bool larger) {
     return result(call, keep ? self : other);
 }
 
-// `None` where either side is NaN, which orders with nothing.
-Result<V> partial_cmp(const Call& call) {
-    const V order = TRY(compare_method(call));
-    return __builtin_isnan(as_f(call.self)) || __builtin_isnan(as_f(deref(call.arg()))) ? none() : some(order);
-}
-
 Result<V> clamp(const Call& call) {
     const double low = TRY(float_arg(call, 0));
     const double high = TRY(float_arg(call, 1));
@@ -198,7 +192,7 @@ constexpr Native FLOAT_METHODS[] = {
     {"to_radians", to_radians},
     {"to_string", to_string},
     {"total_cmp", total_cmp, 1},
-    {"partial_cmp", partial_cmp, 1},
+    {"partial_cmp", partial_compare_method, 1},
 };
 
 // The untyped floats inside lists, arrays, tuples and variants become f32s, in place: the value is the one that

@@ -324,23 +324,54 @@ Result<V> collect_payloads(const V& from, V (*wrap)(V)) {
     return failure ? *failure : wrap(V(std::move(payloads)));
 }
 
+// What Rust's `collect` into a `BTreeMap` or `BTreeSet` does, which a type's own comparisons see: it sorts what it
+// gathered (see `sort_for_tree`), keeps the last of each run of neighbours that `!=` does not tell apart, asking
+// `key != next` of each but the last, and builds its tree of what is left, in that order, asking nothing more.
+Result<V> collect_into_tree(const Call& call, const V& from, bool is_set) {
+    std::vector<V> pairs;
+    TRY(walk(
+        from,
+        [&](const V& element) -> Result<bool> {
+            TRY(check_list_size(pairs.size() + 1));
+            V pair = V::record(V::Tuple, 2);
+            if (is_set) {
+                pair.fields()[0] = element;
+            } else if (const auto parts = as_pair(element); !parts.empty()) {
+                pair.fields()[0] = parts[0];
+                pair.fields()[1] = parts[1];
+            } else {
+                return true;
+            }
+            pairs.push_back(std::move(pair));
+            return true;
+        },
+        gathering(from)));
+    TRY(sort_for_tree(call, pairs, is_set));
+    V collected = V::map(is_set, true);
+    for (size_t position = 0; position < pairs.size(); ++position) {
+        const V& key = pairs[position].fields()[0];
+        if (position + 1 < pairs.size() && !TRY(ne(key, pairs[position + 1].fields()[0])))
+            continue;
+        TRY(collected.table().append_last(key, pairs[position].fields()[1]));
+    }
+    TRY(collected.table().check_collected());
+    return collected;
+}
+
 // A `BTreeMap` or `BTreeSet` takes the elements as a `Vec` does, a `HashMap` or `HashSet` by folding over them.
 Result<V> collect_table(const Call& call, const V& from, bool is_set) {
     const bool ordered = call.hint.starts_with("BTree");
+    if (ordered && own_comparisons) [[unlikely]]
+        return collect_into_tree(call, from, is_set);
     V collected = V::map(is_set, ordered);
-    const bool gathers = ordered && own_comparisons;
     auto each = [&](const V& element) -> Result<bool> {
         if (is_set)
-            TRY(gathers ? collected.table().gather(element, V())
-                        : collected.table().insert(element, V()).transform([](auto) {}));
+            TRY(collected.table().insert(element, V()));
         else if (const auto pair = as_pair(element); !pair.empty())
-            TRY(gathers ? collected.table().gather(pair[0], pair[1])
-                        : collected.table().insert(pair[0], pair[1]).transform([](auto) {}));
+            TRY(collected.table().insert(pair[0], pair[1]));
         return true;
     };
     TRY(walk(from, each, ordered ? gathering(from) : Consuming::Folding));
-    if (ordered && own_comparisons)
-        TRY(collected.table().check_collected(is_set));
     return collected;
 }
 

@@ -49,26 +49,36 @@ Result<V> contains(const Call& call) {
     return V(false);
 }
 
-Result<V> starts_with(const Call& call) {
-    const Items prefix = TRY(call.items_arg());
-    bool matches = prefix.size() <= list(call).size();
-    for (size_t position = 0; matches && position < prefix.size(); ++position)
-        matches = !TRY(ne(prefix[position], list(call)[position])); // Rust's `prefix == &self[..n]`
-    return V(matches);
+// Rust's `needle == &self[..n]` of `starts_with`, and `needle == &self[m - n..]` of `ends_with`.
+Result<V> starts_or_ends_with(const Call& call) {
+    const Items needle = TRY(call.items_arg());
+    if (needle.size() > list(call).size())
+        return V(false);
+    const size_t start = call.name == "ends_with" ? list(call).size() - needle.size() : 0;
+    for (size_t position = 0; position < needle.size(); ++position) {
+        if (TRY(ne(needle[position], list(call)[start + position])))
+            return V(false);
+    }
+    return V(true);
 }
 
-// Among equal elements it finds the last.
+// As Rust's: it halves what is left, keeping the upper half where the middle element is not greater than the one
+// sought, until one element is left, which decides. So it asks `cmp(element, sought)` as Rust's does, the same
+// middle twice at some lengths, and among equal elements finds the last.
 Result<V> binary_search(const Call& call) {
-    size_t low = 0;
-    for (size_t high = list(call).size(); low < high;) {
-        const size_t middle = low + (high - low) / 2;
-        if (TRY(cmp(list(call)[middle], call.arg(), OrderKind::Total)) == Order::Greater)
-            high = middle;
-        else
-            low = middle + 1;
+    const Items& elements = list(call);
+    size_t size = elements.size();
+    if (size == 0)
+        return err(size_value(0));
+    size_t base = 0;
+    while (size > 1) {
+        const size_t half = size / 2;
+        if (TRY(cmp(elements[base + half], call.arg(), OrderKind::Total)) != Order::Greater)
+            base += half;
+        size -= half;
     }
-    const bool found = low > 0 && TRY(cmp(list(call)[low - 1], call.arg(), OrderKind::Total)) == Order::Equal;
-    return found ? ok(size_value(low - 1)) : err(size_value(low));
+    const Order order = TRY(cmp(elements[base], call.arg(), OrderKind::Total));
+    return order == Order::Equal ? ok(size_value(base)) : err(size_value(base + (order == Order::Less)));
 }
 
 Result<V> insert(const Call& call) {
@@ -188,7 +198,7 @@ constexpr Native LIST_QUERIES[] = {
     {"first front", [](const Call& call) { return element_at(call, 0); }},
     {"last back", [](const Call& call) { return element_at(call, list(call).size() - 1); }},
     {"contains", contains},
-    {"starts_with", starts_with},
+    {"starts_with ends_with", starts_or_ends_with},
     {"binary_search", binary_search},
     {"cmp", compare_method},
     {"partial_cmp", partial_compare_method},

@@ -1,4 +1,5 @@
 // The methods of maps, sets and map entries. Hash and tree types are all the same: they keep the order of insertion.
+#include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/iterators.h"
 #include "user/src/zyl/vm/table.h"
@@ -74,9 +75,24 @@ Result<V> with_keys(Items keys, const V& map, const V& other, bool shared) {
     return V(std::move(keys));
 }
 
+// Rust's set operations of the BTree kinds walk both sets side by side, asking `cmp` as they go, which the machine
+// does otherwise: where the program could see those calls, they stop before any.
+Result<void> check_set_walk(const Call& call, const V& other) {
+    if (!own_comparisons || !call.self.table().is_key_ordered())
+        return {};
+    for (const V* map : {&call.self, &other}) {
+        for (const Table::Pair& pair : map->table().pairs()) {
+            TRY(own_comparisons->check_unseen(pair.key, false, base::format("'{}'", call.name)));
+            break;
+        }
+    }
+    return {};
+}
+
 // The keys of a BTree set come out in order, those of the other kinds as they were added.
 Result<V> union_(const Call& call) {
     const V& other = TRY(other_map(call));
+    TRY(check_set_walk(call, other));
     if (!call.self.table().is_key_ordered())
         return with_keys(TRY(column(call.self, &Table::Pair::key)), other, call.self, false);
     V all = V::map(true, true);
@@ -85,6 +101,13 @@ Result<V> union_(const Call& call) {
             TRY(all.table().insert(pair.key, V()));
     }
     return V(TRY(column(all, &Table::Pair::key)));
+}
+
+template <bool shared>
+Result<V> shared_keys(const Call& call) {
+    const V& other = TRY(other_map(call));
+    TRY(check_set_walk(call, other));
+    return with_keys({}, call.self, other, shared);
 }
 
 constexpr Native MAP_METHODS[] = {
@@ -100,14 +123,8 @@ constexpr Native MAP_METHODS[] = {
     {"values values_mut", keys_or_values<&Table::Pair::value>},
     {"entry", [](const Call& call) { return V::entry(call.self, deref(call.arg())); }},
     {"union", walked<union_, Trust::None>, 1},
-    {"intersection",
-     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), true); },
-            Trust::None>,
-     1},
-    {"difference",
-     walked<[](const Call& call) -> Result<V> { return with_keys({}, call.self, TRY(other_map(call)), false); },
-            Trust::None>,
-     1},
+    {"intersection", walked<shared_keys<true>, Trust::None>, 1},
+    {"difference", walked<shared_keys<false>, Trust::None>, 1},
 };
 
 // Moves the value into a cell, so that an assignment through the reference changes the map.

@@ -220,5 +220,8 @@ Result<V> sort_naturally(const Call& call);
 Result<V> sort_by_closure(const Call& call);
 Result<V> sort_by_key(const Call& call);
 Result<V> sort_by_cached_key(const Call& call);
+// The pairs of a key and a value that a `collect` into a BTreeMap or BTreeSet gathered, sorted as Rust's sorts them
+// before it builds its tree: stably, a set's by `<` of its elements and a map's by `cmp` of its keys.
+Result<void> sort_for_tree(const Call& call, std::span<V> pairs, bool is_set);
 
 } // namespace kovra::zyl::vm

@@ -51,6 +51,12 @@ public:
     // Fails for a key of a hashed map or set that holds a value of a type with its own `Hash`, which the machine's
     // hash cannot follow.
     virtual Result<void> check_hashed_key(const V& key) = 0;
+    // Of the own `cmp` of a type that `value` holds at any depth (its `lt` and `partial_cmp` with `by_lt`), one whose
+    // calls the program could see: the method and why, for a door that would make other calls than Rust's.
+    virtual Result<std::optional<std::string>> seen_order(const V& value, bool by_lt) = 0;
+
+    // Fails where such a door (`door`, for the message) is about to make its calls.
+    Result<void> check_unseen(const V& value, bool by_lt, std::string_view door);
     // For messages.
     virtual std::span<const code::TypeDef> types() const = 0;
 
@@ -70,6 +76,12 @@ Result<bool> eq(const V& left, const V& right);
 // Rust's `!=`, which differs from `!eq` only where the program's own `ne` answers: of a value of a type that writes
 // one, or of a tuple's parts, each of which Rust's `!=` of tuples asks.
 Result<bool> ne(const V& left, const V& right);
+
+// Rust's `<`, `<=`, `>` and `>=` (the comparison's operator), which differ from what `partial_cmp` says only where
+// the program's own `lt`, `le`, `gt` or `ge` answers: of a value of a type that writes one, or of a tuple's last
+// part, which Rust's tuples ask by the operator once `partial_cmp` has found the parts before it equal. NaN counts
+// as equal to every number here too; the operators on numbers themselves follow IEEE before they come here.
+Result<bool> test(code::Operator comparison, const V& left, const V& right);
 
 // NaN counts as equal to every number. What `eq` refuses to compare, `cmp` refuses to order.
 Result<Order> cmp(const V& left, const V& right, OrderKind kind);

@@ -20,24 +20,18 @@ bool is_nan(const V& value) {
 }
 
 // Ordering counts NaN equal to every number, which sorting needs; the operators follow IEEE, as Rust's do.
-// A type's own `ne`, `lt`, `le`, `gt` or `ge` answers for the whole value; within it, its parts compare by `eq` and
-// `partial_cmp`, as Rust's derived ones do.
+// Which of a type's own methods answer, of the whole value and of its parts, `eq`, `ne` and `test` decide.
 Result<bool> compare(Operator comparison, const V& left, const V& right, std::span<const code::TypeDef> types) {
     TRY(check_comparable(left, right, types));
     if (left.is_float() && right.is_float())
         TRY(shared_float_type(left, right));
-    if (own_comparisons && deref(left).has_named_type()) [[unlikely]] {
-        if (const auto own = TRY(own_comparisons->own_test(comparison, deref(left), right)))
-            return *own;
-    }
     if (comparison == Operator::Equal)
         return eq(left, right);
     if (comparison == Operator::NotEqual)
         return ne(left, right);
     if (is_nan(deref(left)) || is_nan(deref(right)))
         return false;
-    const Order order = TRY(cmp(left, right, OrderKind::Partial));
-    return order != Order::Unordered && holds(comparison, order, Order::Equal);
+    return test(comparison, left, right);
 }
 
 Result<V> on_bools(Operator op, const V& left, const V& right) {

@@ -1,6 +1,7 @@
 // The sorts of a list. Rust does not say how it sorts, but what it does can be seen: up to `SHORT_LIST` elements
-// every one of its sorts, stable or not, inserts each element in turn among those before it, comparing it with them
-// from the nearest, `compare(element, earlier)`, and its key sorts ask the key of both sides of every comparison.
+// every one of its sorts, stable or not, inserts each element in turn among those before it, asking from the
+// nearest whether it goes before, `element < earlier` (the elements' `lt`, or the closure's answer `Less`), and its
+// key sorts ask the key of both sides of every comparison.
 // There the sorts here make the same calls in the same order, so that a closure that counts, records or prints them
 // sees what it sees under Rust. Past that length they merge, which gives the order of Rust's stable sorts but other
 // calls; the compiler marks a sort whose calls the program could see (see `compiler/effects.cpp`), and such a sort
@@ -21,8 +22,8 @@ namespace {
 constexpr size_t SHORT_LIST = 20;
 
 // What the compiler found, in the hint of the call, of the calls that a sort past `SHORT_LIST` would make: after a
-// '!', why those of its closure could be seen; after a '?', lines of a type and why the calls of its own
-// `partial_cmp` could be, for each type whose could. Neither begins a type's name.
+// '!', why those of its closure could be seen; after a '?', lines of a type's method (`T::lt` or `T::partial_cmp`)
+// and why its calls could be, for each such method. Neither begins a type's name.
 std::string_view seen_closure(const Call& call) {
     return call.hint.starts_with('!') ? call.hint.substr(1) : std::string_view();
 }
@@ -36,8 +37,8 @@ bool is_composite(const V& value) {
     return value.is(V::List) || value.is(V::Tuple) || value.has_named_type();
 }
 
-// Of the types that a value holds at any depth, the first whose own `partial_cmp` a comparison would call where the
-// program could see it, and why.
+// Of the types that a value holds at any depth, the first whose own `lt` or `partial_cmp` a comparison could call
+// where the program could see it: the method, and why.
 Result<std::optional<base::TextPair>> seen_order(const Call& call, const V& compared) {
     const V& value = deref(compared);
     if (!call.hint.starts_with('?') || !is_composite(value))
@@ -46,7 +47,9 @@ Result<std::optional<base::TextPair>> seen_order(const Call& call, const V& comp
         const std::string_view type = call.vm.types()[value.shape().type()].name;
         for (std::string_view rest = call.hint.substr(1); !rest.empty();) {
             const auto [line, after] = base::split_once(rest, "\n").value_or(base::TextPair(rest, ""));
-            if (const auto entry = base::split_once(line, "\t"); entry && entry->first == type)
+            const auto entry = base::split_once(line, "\t");
+            if (const auto method = entry ? base::rsplit_once(entry->first, "::") : std::nullopt;
+                method && method->first == type)
                 return entry;
             rest = after;
         }
@@ -67,25 +70,51 @@ Result<void> check_seen(const Call& call, const V* compared) {
                                   "çağırır; bu çağrılar görülür: {}",
                                   call.name, SHORT_LIST, seen_closure(call)));
     if (const auto own = compared ? TRY(seen_order(call, *compared)) : std::nullopt)
-        return panic(base::format("'{}' {} öğeden uzun listede '{}::partial_cmp' yöntemini Rust'ınkinden başka "
+        return panic(base::format("'{}' {} öğeden uzun listede '{}' yöntemini Rust'ınkinden başka "
                                   "sırada ve sayıda çağırır; bu çağrılar görülür: {}",
                                   call.name, SHORT_LIST, own->first, own->second));
     return {};
 }
 
-// The order of `PartialOrd`, by whose `lt` Rust's sorts compare, within reach of the inliner.
-Result<Order> machine_order(const Call&, const V& left, const V& right) {
+// Whether `left` goes before `right`, which is all that Rust's sorts ask: `Less` where it does, and anything else
+// where it does not. An `Order`, so that `cmp` of numbers and strings answers without a step between.
+using Precedes = Result<Order> (*)(const Call&, const V& left, const V& right);
+
+// `left < right` of `PartialOrd`, by the own `lt` of a type that writes one.
+Result<Order> lt_order(const V& left, const V& right) {
+    return TRY(test(code::Operator::Less, left, right)) ? Order::Less : Order::Greater;
+}
+
+Result<Order> by_lt(const Call&, const V& left, const V& right) {
+    return lt_order(left, right);
+}
+
+// The same where no type of the program writes its own comparisons, so that only `cmp` can answer: numbers, strings
+// and derived orders go through no step between.
+Result<Order> by_machine(const Call&, const V& left, const V& right) {
     return cmp(left, right, OrderKind::Partial);
 }
 
 Result<Order> by_key(const Call& call, const V& left, const V& right) {
     const V left_key = TRY(call.apply(left));
-    return cmp(left_key, TRY(call.apply(right)), OrderKind::Partial);
+    const V right_key = TRY(call.apply(right));
+    return own_comparisons ? lt_order(left_key, right_key) : cmp(left_key, right_key, OrderKind::Partial);
 }
 
-// Of a key and its element's position, as `sort_by_cached_key` sorts them.
+// Of a key and its element's position, as `sort_by_cached_key` sorts them: by `<` of the pairs, which asks
+// `partial_cmp` of the keys and, of equal ones, `<` of the positions. The earlier element always stands on the
+// left here, so a tie of keys never puts the right one first.
 Result<Order> by_cached_key(const Call&, const V& left, const V& right) {
     return cmp(left.fields()[0], right.fields()[0], OrderKind::Partial);
+}
+
+// Of the pairs of a key and a value that a `collect` gathers into a BTreeSet, and into a BTreeMap.
+Result<Order> by_element_lt(const Call&, const V& left, const V& right) {
+    return lt_order(left.fields()[0], right.fields()[0]);
+}
+
+Result<Order> by_key_cmp(const Call&, const V& left, const V& right) {
+    return cmp(left.fields()[0], right.fields()[0], OrderKind::Total);
 }
 
 // Whether two values cannot be told apart, so that no sort can show which of them came first. Floats go by their
@@ -117,24 +146,36 @@ std::string stable_twin(std::string_view name) {
     return stable;
 }
 
-template <Comparison compare>
+template <Precedes precedes>
 struct Sorting {
     const Call& call;
     bool watch_ties;  // an unstable sort past `SHORT_LIST`, of elements that may tie without being identical
     bool check_order; // a comparison of the program's past `SHORT_LIST`, which may contradict itself
 
-    Result<Order> operator()(const V& left, const V& right) const { return compare(call, left, right); }
+    Result<bool> operator()(const V& left, const V& right) const {
+        return TRY(precedes(call, left, right)) == Order::Less;
+    }
 
-    // Each element moves towards the front past every earlier one that it is less than.
+    // Each element moves towards the front past every earlier one that it goes before.
     Result<void> insert_each(std::span<V> values) const {
         for (size_t next = 1; next < values.size(); ++next) {
             V moving = std::move(values[next]);
             size_t place = next;
-            for (; place > 0 && TRY((*this)(moving, values[place - 1])) == Order::Less; --place)
+            for (; place > 0 && TRY((*this)(moving, values[place - 1])); --place)
                 values[place] = std::move(values[place - 1]);
             values[place] = std::move(moving);
         }
         return {};
+    }
+
+    // Two elements that an unstable sort would order as Rust's algorithm decides, if neither goes before the other.
+    [[gnu::noinline]] Result<void> check_tie(const V& left, const V& right) const {
+        if (TRY((*this)(left, right)) || TRY(identical(left, right)))
+            return {};
+        return panic(
+            base::format("'{}' {} öğeden uzun listede eşit sayılan ama farklı öğelerin sırasını Rust'ınki gibi "
+                         "veremez; bu sırayı '{}' belirler",
+                         call.name, SHORT_LIST, stable_twin(call.name)));
     }
 
     // Stable, and safe with a comparison that contradicts itself.
@@ -150,12 +191,9 @@ struct Sorting {
         for (size_t left = 0, right = half, merged = 0; left < half; ++merged) {
             bool take_right = false;
             if (right < values.size()) {
-                const Order order = TRY((*this)(scratch[left], values[right]));
-                take_right = order == Order::Greater;
-                if (watch_ties && order == Order::Equal && !TRY(identical(scratch[left], values[right])))
-                    return panic(base::format("'{}' {} öğeden uzun listede eşit sayılan ama farklı öğelerin sırasını "
-                                              "Rust'ınki gibi veremez; bu sırayı '{}' belirler",
-                                              call.name, SHORT_LIST, stable_twin(call.name)));
+                take_right = TRY((*this)(values[right], scratch[left]));
+                if (watch_ties && !take_right) [[unlikely]]
+                    TRY(check_tie(scratch[left], values[right]));
             }
             values[merged] = std::move(take_right ? values[right++] : scratch[left++]);
         }
@@ -166,7 +204,7 @@ struct Sorting {
     // `SHORT_LIST`, a result that is not in order by the comparison stops too.
     Result<void> in_order(std::span<const V> values) const {
         for (size_t next = 1; next < values.size(); ++next) {
-            if (TRY((*this)(values[next], values[next - 1])) == Order::Less)
+            if (TRY((*this)(values[next], values[next - 1])))
                 return panic(base::format("'{}' karşılaştırması tutarlı bir tam sıra değil", call.name));
         }
         return {};
@@ -196,21 +234,20 @@ bool has_own_order(const Call& call, std::span<const V> values) {
     return !values.empty() && call.vm.has_own_order(values.front());
 }
 
-template <Comparison compare>
+template <Precedes precedes>
 Result<V> sort(const Call& call) {
+    constexpr bool natural = precedes == by_lt || precedes == by_machine;
     std::vector<V> values(std::from_range, call.self.list().view());
     if (values.size() > SHORT_LIST) {
         // A key's types are known from a key; where the key closure's calls could be seen, none is made.
-        const bool keyed = compare == by_key && seen_closure(call).empty() && call.hint.starts_with('?');
+        const bool keyed = precedes == by_key && seen_closure(call).empty() && call.hint.starts_with('?');
         const V key = keyed ? TRY(call.apply(values.front())) : V();
-        TRY(check_seen(call, compare == natural_order ? &values.front() : keyed ? &key : nullptr));
+        TRY(check_seen(call, natural ? &values.front() : keyed ? &key : nullptr));
     }
-    const bool calls_script = compare != natural_order || has_own_order(call, values);
+    const bool calls_script = !natural || has_own_order(call, values);
     const bool watch_ties = is_unstable(call) && (calls_script || !ties_are_identical(values));
-    // `cmp` asks the elements' own `partial_cmp`, of the whole or of a part, where the program writes one.
-    constexpr Comparison order = compare == natural_order ? machine_order : compare;
     const bool ties = watch_ties && values.size() > SHORT_LIST;
-    TRY(Sorting<order>{call, ties, compare == closure_order || call.vm.has_own_orders()}(values));
+    TRY(Sorting<precedes>{call, ties, precedes == closure_order || call.vm.has_own_orders()}(values));
     call.self.list() = Items(std::move(values));
     return V();
 }
@@ -218,7 +255,7 @@ Result<V> sort(const Call& call) {
 } // namespace
 
 Result<V> sort_naturally(const Call& call) {
-    return sort<natural_order>(call);
+    return own_comparisons ? sort<by_lt>(call) : sort<by_machine>(call);
 }
 
 Result<V> sort_by_closure(const Call& call) {
@@ -227,6 +264,15 @@ Result<V> sort_by_closure(const Call& call) {
 
 Result<V> sort_by_key(const Call& call) {
     return sort<by_key>(call);
+}
+
+Result<void> sort_for_tree(const Call& call, std::span<V> pairs, bool is_set) {
+    if (pairs.size() > SHORT_LIST)
+        TRY(own_comparisons->check_unseen(pairs.front().fields()[0], is_set,
+                                          base::format("'{}' {} öğeden uzun listede", call.name, SHORT_LIST)));
+    if (is_set)
+        return Sorting<by_element_lt>{call, false, true}(pairs);
+    return Sorting<by_key_cmp>{call, false, true}(pairs);
 }
 
 // Each key once, in the order of the elements, then the keys sorted with their positions: what Rust does, whose

@@ -27,8 +27,12 @@ std::pair<double, double> reals(const V& left, const V& right) {
     return {as_type(left.real(), type), as_type(right.real(), type)};
 }
 
-Order floats_order(const V& left, const V& right) {
+// `partial_cmp` leaves a NaN unordered, within a tuple, an `Option` or a list too; the machine's own `cmp` of floats,
+// which Rust does not have, counts it as equal to every number.
+Order floats_order(const V& left, const V& right, OrderKind kind) {
     const auto [first, second] = reals(left, right);
+    if (kind == OrderKind::Partial && (first != first || second != second))
+        return Order::Unordered;
     return order_of(first, second);
 }
 
@@ -67,11 +71,45 @@ Result<bool> parts_equal(std::span<const V> left, std::span<const V> right, bool
     return true;
 }
 
-Result<bool> tables_equal(const Table& left, Table& right) {
+// Two BTreeMaps or BTreeSets as Rust walks them, pair by pair in the order of their keys: of each pair, the keys by
+// `kind` and then, of a map, the values. Rust asks `==` (`equality`) of them as it asks `<`, so that a type's own
+// `eq` sees the pairs in order.
+Result<Order> walk_tables(const V& left_map, const V& right_map, OrderKind kind, bool equality) {
     const Descent descent;
     TRY(descent.check());
+    Table& left = left_map.table();
+    Table& right = right_map.table();
+    TRY(left.order());
+    TRY(right.order());
+    const bool is_set = left_map.shape().has(V::Shape::IS_SET);
+    auto theirs_all = right.pairs();
+    auto others = theirs_all.begin();
+    for (const Table::Pair& pair : left.pairs()) {
+        if (others == theirs_all.end())
+            return Order::Greater;
+        for (const auto& [mine, theirs] :
+             {std::pair(&pair.key, &others->key), std::pair(&pair.value, &others->value)}) {
+            const Order order =
+                equality ? (TRY(eq(*mine, *theirs)) ? Order::Equal : Order::Unordered) : TRY(cmp(*mine, *theirs, kind));
+            if (order != Order::Equal)
+                return order;
+            if (is_set)
+                break;
+        }
+        ++others;
+    }
+    return others == theirs_all.end() ? Order::Equal : Order::Less;
+}
+
+Result<bool> tables_equal(const V& left_map, const V& right_map) {
+    const Descent descent;
+    TRY(descent.check());
+    const Table& left = left_map.table();
+    Table& right = right_map.table();
     if (left.size() != right.size())
         return false;
+    if (own_comparisons && left.is_key_ordered()) [[unlikely]]
+        return TRY(walk_tables(left_map, right_map, OrderKind::Partial, true)) == Order::Equal;
     for (const Table::Pair& pair : left.pairs()) {
         const Table::Pair* twin = TRY(right.find(pair.key));
         if (!twin || !TRY(eq(pair.value, twin->value)))
@@ -88,6 +126,17 @@ Result<Order> order_parts(std::span<const V> left, std::span<const V> right, Ord
             return order;
     }
     return order_of(left.size(), right.size());
+}
+
+// Whether `<`, `<=`, `>` or `>=` holds where `partial_cmp` says `order`: none of them of two unordered values.
+bool order_holds(code::Operator comparison, Order order) {
+    using enum code::Operator;
+    switch (comparison) {
+    case Less: return order == Order::Less;
+    case Greater: return order == Order::Greater;
+    case LessOrEqual: return order == Order::Less || order == Order::Equal;
+    default: return order == Order::Greater || order == Order::Equal;
+    }
 }
 
 // Two structs or enums of one type, which may compare by the type's own methods.
@@ -131,6 +180,12 @@ Result<V> clone_closure(const V& function) {
 }
 
 } // namespace
+
+Result<void> OwnComparisons::check_unseen(const V& value, bool by_lt, std::string_view door) {
+    if (const auto seen = TRY(seen_order(value, by_lt)))
+        return panic(base::format("{} {}", door, *seen));
+    return {};
+}
 
 // A clone of an Rc is the same Rc, and that of a RefCell or Cell a new one with a clone of what it holds, as in Rust;
 // a `&mut` is looked through.
@@ -284,7 +339,7 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::Instant: return left.integer() == right.integer();
     case V::Str: return left.text() == right.text();
     case V::Range: return left.bounds() == right.bounds();
-    case V::Map: return tables_equal(left.table(), right.table());
+    case V::Map: return tables_equal(left, right);
     case V::List: return parts_equal(parts_of(left), parts_of(right), own_comparisons != nullptr);
     case V::Tuple:
     case V::Struct:
@@ -313,6 +368,29 @@ Result<bool> ne(const V& wrapped_left, const V& wrapped_right) {
     return !TRY(eq(left, right));
 }
 
+Result<bool> test(code::Operator comparison, const V& wrapped_left, const V& wrapped_right) {
+    const V& left = deref(wrapped_left);
+    const V& right = deref(wrapped_right);
+    if (own_comparisons) [[unlikely]] {
+        if (of_one_type(left, right)) {
+            if (const auto own = TRY(own_comparisons->own_test(comparison, left, right)))
+                return *own;
+        } else if (left.is(V::Tuple) && right.is(V::Tuple) && left.fields().size() == right.fields().size() &&
+                   !left.fields().empty()) {
+            const Descent descent;
+            TRY(descent.check());
+            const size_t last = left.fields().size() - 1;
+            for (size_t position = 0; position < last; ++position) {
+                const Order order = TRY(cmp(left.fields()[position], right.fields()[position], OrderKind::Partial));
+                if (order != Order::Equal)
+                    return order_holds(comparison, order);
+            }
+            return test(comparison, left.fields()[last], right.fields()[last]);
+        }
+    }
+    return order_holds(comparison, TRY(cmp(left, right, OrderKind::Partial)));
+}
+
 Result<Order> cmp(const V& wrapped_left, const V& wrapped_right, OrderKind kind) {
     const V& left = deref(wrapped_left);
     const V& right = deref(wrapped_right);
@@ -325,10 +403,14 @@ Result<Order> cmp(const V& wrapped_left, const V& wrapped_right, OrderKind kind)
     case V::Int: TRY(check_mixed(left, right)); return integer_order(left, right);
     case V::Bool:
     case V::Char: return order_of(left.integer(), right.integer());
-    case V::Float: return floats_order(left, right);
+    case V::Float: return floats_order(left, right, kind);
     case V::Duration:
     case V::Instant: return order_of(left.nanoseconds(), right.nanoseconds());
     case V::Str: return order_of(left.text().compare(right.text()), 0);
+    case V::Map:
+        if (!left.table().is_key_ordered() || !right.table().is_key_ordered())
+            return Order::Equal;
+        return walk_tables(left, right, kind, false);
     case V::List:
     case V::Tuple:
     case V::Struct:

@@ -44,6 +44,9 @@ uint64_t hash_number(const V& number) {
 // Parts that a hash may look at, shared out evenly among the parts of each value: equal values have parts of equal
 // number at every level, so they hash alike, and the work stays bounded when references make one part appear many
 // times.
+// How many keys one node of Rust's BTree kinds holds: up to that many, a search asks every key from the least on.
+constexpr size_t NODE_KEYS = 11;
+
 constexpr size_t HASH_BUDGET = size_t{1} << 16;
 
 // What each of `count` parts may take of a budget, the value's own part taken out. Most values that keys hold have
@@ -198,6 +201,13 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     V own_key = TRY(clone_deep(key));
+    if (const auto place = std::exchange(place_, std::nullopt); place && in_order_ && !grown_) {
+        // In one node of Rust's tree a key goes where its search stopped, which asked all that Rust's asks.
+        pairs_.insert(pairs_.begin() + static_cast<ptrdiff_t>(*place), {std::move(own_key), std::move(value), hash});
+        grown_ = ++size_ > NODE_KEYS;
+        reindex();
+        return &pairs_[*place];
+    }
     if (in_order_)
         sorted_ = pairs_.size();
     in_order_ = !key_ordered_ || size_ == 0;
@@ -207,6 +217,7 @@ Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     pairs_.push_back({std::move(own_key), std::move(value), hash});
     link(pairs_.size() - 1);
     ++size_;
+    grown_ = grown_ || size_ > NODE_KEYS;
     return &pairs_.back();
 }
 
@@ -228,6 +239,7 @@ Result<std::optional<V>> Table::insert(const V& wrapped_key, V value) {
 }
 
 V Table::remove(Pair& pair) {
+    place_.reset();
     V value = std::move(pair.value);
     pair.key = V();
     pair.removed = true;
@@ -289,9 +301,31 @@ Result<void> Table::order() {
     return {};
 }
 
-// Rust's BTree kinds find a key by `cmp`, which a type's own may answer for keys that hash apart.
+// Rust's BTree kinds find a key by `cmp`, which a type's own may answer for keys that hash apart. While the keys fit
+// in one node of Rust's tree, they are asked as Rust's asks them: `cmp(key, stored)` from the least stored key on,
+// up to the first that is not less than the key.
 Result<Table::Pair*> Table::find_in_order(const V& key) {
+    grown_ = grown_ || size_ > NODE_KEYS;
+    if (grown_) // before any call
+        TRY(own_comparisons->check_unseen(
+            key, false, base::format("BTreeMap ve BTreeSet {} anahtardan çoğunda aramada", NODE_KEYS)));
     TRY(order());
+    if (pairs_.size() != size_) // what was removed
+        reindex();
+    place_.reset();
+    if (!grown_) {
+        for (size_t position = 0; position < pairs_.size(); ++position) {
+            const Order order = TRY(cmp(key, pairs_[position].key, OrderKind::Total));
+            if (order == Order::Equal)
+                return &pairs_[position];
+            if (order != Order::Greater) {
+                place_ = position;
+                return nullptr;
+            }
+        }
+        place_ = pairs_.size();
+        return nullptr;
+    }
     size_t low = 0;
     for (size_t high = pairs_.size(); low < high;) {
         const size_t middle = low + (high - low) / 2;
@@ -305,31 +339,24 @@ Result<Table::Pair*> Table::find_in_order(const V& key) {
     return nullptr;
 }
 
-Result<void> Table::gather(const V& wrapped_key, V value) {
-    const V& key = deref(wrapped_key);
-    if (Pair* pair = TRY(find(key))) {
-        if (!TRY(eq(pair->key, key)))
-            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'cmp' yöntemi, 'eq' yönteminin "
-                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi ikisini de tutar",
-                                      kind_name(key, own_comparisons->types())));
-        remove(*pair);
-    }
-    TRY(append(key, std::move(value)));
-    return {};
+Result<Table::Pair*> Table::append_last(const V& key, V value) {
+    const bool was_in_order = in_order_;
+    Pair* pair = TRY(append(key, std::move(value)));
+    in_order_ = was_in_order;
+    return pair;
 }
 
-Result<void> Table::check_collected(bool is_set) {
-    TRY(order());
-    for (size_t position = 1; own_comparisons && position < pairs_.size(); ++position) {
+Result<void> Table::check_collected() {
+    // Where the program could see the calls of `cmp`, Rust's makes none here, and the first search stops.
+    if (size_ <= NODE_KEYS || TRY(own_comparisons->seen_order(pairs_.front().key, false)))
+        return {};
+    for (size_t position = 1; position < pairs_.size(); ++position) {
         const V& key = pairs_[position].key;
-        if (TRY(eq(pairs_[position - 1].key, key)))
-            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün kendi 'eq' yöntemi, 'cmp' yönteminin "
-                                      "ayırdığı iki anahtarı eşit sayar; Rust'ın 'collect' yöntemi onları birleştirir",
-                                      kind_name(key, own_comparisons->types())));
-        if (is_set && TRY(cmp(pairs_[position - 1].key, key, OrderKind::Partial)) != Order::Less)
-            return panic(base::format("BTreeSet: '{}' türünün 'cmp' ve 'partial_cmp' sıraları anlaşmaz; Rust'ın "
-                                      "'collect' yöntemi kümeyi 'partial_cmp' sırasıyla kurar",
-                                      kind_name(key, own_comparisons->types())));
+        if (TRY(cmp(pairs_[position - 1].key, key, OrderKind::Total)) != Order::Less)
+            return panic(base::format("BTreeMap ve BTreeSet: '{}' türünün 'cmp' yöntemi, 'collect' yönteminin {} "
+                                      "anahtardan uzun ağacı kurduğu sırayla anlaşmaz; Rust'ın ağacı başka anahtarlar "
+                                      "bulur",
+                                      kind_name(key, own_comparisons->types()), NODE_KEYS));
     }
     return {};
 }

@@ -47,15 +47,13 @@ public:
     // is put where it belongs when it is read in order, not when it is added, so filling a map costs no shifting.
     Result<void> order();
 
-    // A pair that `collect` gathers into a key-ordered table of a program with its own comparisons, as Rust's
-    // `collect` keeps it: of keys that `==` holds for the last, with its value. Keys that the type's own `cmp` counts
-    // as equal but `==` tells apart, which Rust keeps both of, are a panic that names the type.
-    Result<void> gather(const V& key, V value);
+    // A key that goes after every key of a key-ordered table, where Rust's `collect` puts it: its tree is built in
+    // the order that it sorted the keys in itself, which the table takes as its order of keys, asking no `cmp`.
+    Result<Pair*> append_last(const V& key, V value);
 
-    // Of a key-ordered table that `collect` filled: fails where two neighbours are equal by the type's own `eq` but
-    // not by its `cmp`, which Rust's `collect` would make one key, and of a set where they are not in the order of
-    // `<`, which Rust's sorts what it collects into a set by.
-    Result<void> check_collected(bool is_set);
+    // Of a key-ordered table that `collect` filled past one node of Rust's tree, which Rust's searches from its
+    // root by `cmp`: fails where neighbours are not in the order of `cmp`, where a halving would find other keys.
+    Result<void> check_collected();
 
     // The pair with an equal key, or null. The pointer holds until the table is changed.
     Result<Pair*> find(const V& key);
@@ -115,6 +113,10 @@ private:
     bool key_ordered_ = false;
     bool in_order_ = true; // of a key-ordered table: no pair was added since `order`
     size_t sorted_ = 0;    // otherwise: how many pairs at the front are in order
+    // Of a key-ordered table with the program's own comparisons: whether it has held more keys than one node of
+    // Rust's tree, and where the search that found no key found that it belongs, for the append that follows it.
+    bool grown_ = false;
+    std::optional<size_t> place_;
 };
 
 inline Table& V::table() const {

@@ -284,6 +284,8 @@ bool operands_are_valid(const code::Program& program) {
         return false;
     if (std::ranges::any_of(program.methods, [&](const auto& entry) { return entry.func >= program.funcs.size(); }))
         return false;
+    if (std::ranges::any_of(program.seen, [&](const auto& entry) { return entry.func >= program.funcs.size(); }))
+        return false;
 
     // Compiled code stores each part that it unpacks, so the size of the file bounds the work of loading it.
     constexpr int64_t SPARE_PARTS = 1 << 16;

@@ -318,6 +318,31 @@ Result<void> Vm::check_hashed_key(const V& wrapped_key) {
     return {};
 }
 
+Result<std::optional<std::string>> Vm::seen_order(const V& wrapped, bool by_lt) {
+    const V& value = deref(wrapped);
+    if (image_.program.seen.empty() || !(value.has_named_type() || value.is(V::List) || value.is(V::Tuple)))
+        return std::nullopt;
+    if (value.has_named_type()) {
+        for (Selector* method : by_lt ? std::initializer_list<Selector*>{&tests_[0], &partial_cmp_}
+                                      : std::initializer_list<Selector*>{&cmp_}) {
+            const auto func = script_method(*method, value);
+            const auto seen = func ? std::ranges::find(image_.program.seen, *func, &code::SeenComparison::func)
+                                   : image_.program.seen.end();
+            if (seen != image_.program.seen.end())
+                return base::format("'{}' yöntemini Rust'ınkinden başka sırada ve sayıda çağırır; bu çağrılar "
+                                    "görülür: {}",
+                                    image_.program.funcs[*func].name, seen->why);
+        }
+    }
+    const Descent descent;
+    TRY(descent.check());
+    for (const V& part : value.is(V::List) ? value.list().view() : value.fields()) {
+        if (auto seen = TRY(seen_order(part, by_lt)))
+            return seen;
+    }
+    return std::nullopt;
+}
+
 std::unexpected<Trap> Vm::wrong_arity(uint32_t func, size_t count, size_t leading) const {
     const code::Func& callee = image_.program.funcs[func];
     const std::string name = callee.name.starts_with("closure#") ? "kapanış" : base::format("'{}'", callee.name);

@@ -70,6 +70,7 @@ public:
     // What `into` makes of a value of the program's type, or into one (`target`, empty where no place tells it):
     // what the impl that converts it gives; nothing where none of the program's does.
     Result<std::optional<V>> own_into(const V& value, std::string_view target);
+    Result<std::optional<std::string>> seen_order(const V& value, bool by_lt) override;
     // Whether any type of the program has its own `partial_cmp`.
     bool has_own_orders() const { return has_own_orders_; }
     bool has_own_order(const V& value) {

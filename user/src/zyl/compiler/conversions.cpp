@@ -22,12 +22,10 @@ std::string kind_of(const parser::Type& type) {
     if (!path)
         return "?";
     const std::string_view name = path->name;
-    // `Box` wraps nothing, and the library's errors are texts.
+    // `Box` wraps nothing, and the library's errors other than those of `parse` are texts.
     if (name == "Box" && !path->args.empty())
         return kind_of(path->args.front());
-    constexpr std::string_view TEXTS[] = {
-        "String",    "str",           "ParseIntError", "ParseFloatError", "ParseBoolError", "ParseCharError",
-        "Utf8Error", "FromUtf8Error", "Error"};
+    constexpr std::string_view TEXTS[] = {"String", "str", "Utf8Error", "FromUtf8Error", "Error"};
     if (std::ranges::contains(TEXTS, name))
         return std::string(code::TEXT_KIND);
     if (name == "Vec" || name == "VecDeque")

@@ -18,7 +18,7 @@ std::string_view conversion_kind(const V& wrapped, std::span<const code::TypeDef
     const V& value = deref(wrapped);
     switch (value.kind()) {
     case V::Struct:
-    case V::Enum: return types[value.shape().type()].name;
+    case V::Enum: return parse_fault_type_name(types, value).value_or(types[value.shape().type()].name);
     case V::Int: return value.is_inferred_int() ? std::string_view() : int_type_name(value.int_type());
     case V::Float: return value.float_type() == FloatType::F32 ? "f32" : "f64";
     case V::Str: return code::TEXT_KIND;

@@ -200,6 +200,8 @@ enum class ParseFault : uint32_t {
 code::TypeDef parse_fault_type();
 // Rust's message for a value of that type, or nothing for any other value.
 std::optional<std::string_view> parse_fault_message(std::span<const code::TypeDef> types, const V& value);
+// The library type that Rust names such an error by (`ParseIntError`), which a conversion tells it apart by.
+std::optional<std::string_view> parse_fault_type_name(std::span<const code::TypeDef> types, const V& value);
 
 // `parse` and `from_str_radix`: an `Ok` integer within the range of the named type, or an `Err` that says why not.
 V parse_integer(const Vm& vm, std::string_view text, unsigned radix, std::string_view type);

@@ -454,6 +454,13 @@ std::optional<string_view> parse_fault_message(std::span<const code::TypeDef> ty
     return FAULT_TEXTS[value.shape().variant()].display;
 }
 
+std::optional<string_view> parse_fault_type_name(std::span<const code::TypeDef> types, const V& value) {
+    if (!parse_fault_message(types, value))
+        return std::nullopt;
+    const string_view debug = FAULT_TEXTS[value.shape().variant()].debug;
+    return debug.substr(0, debug.find(' '));
+}
+
 // Without an integer type's name, an i64. As Rust's, a sign alone, and a minus before an unsigned type, is an invalid
 // digit.
 V parse_integer(const Vm& vm, string_view text, unsigned radix, string_view type_name) {

@@ -392,6 +392,51 @@ fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
     assert ours == theirs and theirs[0] == 0
 
 
+# What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements is read by index,
+# that of `String`s and `Box`es is not, and a `VecDeque`'s `remove` gives an `Option`. Each way of making a list (a
+# literal of `to_string`s, one taken over from another list without a type, what a closure, a generic function or a
+# field gives) goes through each door: `into_iter` and `skip` under a fold, and `zip` given the list by value under a
+# fold and under `next`, with closures that count the pulls.
+WALKED_MAKINGS = {
+    "a literal of to_strings": "vec![\"a\".to_string(), \"b\".to_string(), \"c\".to_string()]",
+    "taken over from another list": "s.iter().cloned().collect::<Vec<_>>()",
+    "pushed from another list": "{ let mut t = Vec::new(); for x in s.iter() { t.push(x.clone()); } t }",
+    "a closure's result": "texts()", "a generic function's": "same(s.clone())", "a field's": "held.names.clone()",
+    "a tuple with a String": "s.iter().map(|x| (1, x.clone())).collect::<Vec<_>>()",
+    "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",
+    "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
+    "&strs that as_str made": "s.iter().map(|x| x.as_str()).collect::<Vec<_>>()",
+    "references to Strings": "s.iter().collect::<Vec<_>>()", "numbers a closure gives": "numbers()",
+    "a reference a closure gives": "lent()",
+}
+
+
+@pytest.mark.parametrize("making", WALKED_MAKINGS)
+def test_what_a_list_holds_decides_its_walk(making, tmp_path):
+    made = WALKED_MAKINGS[making]
+    body = f"""
+use std::cell::Cell;
+fn same<T>(x: T) -> T {{ x }}
+let p = Cell::new(0);
+let u: Vec<i64> = Vec::new();
+let s = vec!["a".to_string(), "b".to_string(), "c".to_string()];
+let held = Named {{ names: s.clone() }};
+let texts = || vec!["a".to_string(), "b".to_string(), "c".to_string()];
+let numbers = || vec![1, 2, 3];
+let lent = || &s;
+let n = {made}.into_iter().skip(1).map(|x| {{ p.set(p.get() + 1); x }}).zip(u.iter()).fold(0, |a, _| a + 1);
+println!("into_iter {{}} {{}}", n, p.get());
+p.set(0);
+let n = v.iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made}).fold(0, |a, _| a + 1);
+println!("zip fold {{}} {{}}", n, p.get());
+p.set(0);
+let mut z = v.iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made});
+while let Some(_) = z.next() {{}}
+println!("zip next {{}}", p.get());"""
+    ours, theirs = judged_by_rustc("struct Named { names: Vec<String> }\n" + program(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
 # `env::args()` is an iterator, as Rust's: its adapters are lazy and it knows its length.
 JUDGED["env::args"] = """
 let a = std::env::args();

@@ -568,6 +568,10 @@ private:
     std::string_view inferred_binding(const Pat::Bind& bind) const;
     std::string_view inferred_literal(const parser::Expr::Int& literal) const;
     std::string_view inferred_target(const void* call) const;
+    // The type of the elements of what an `into_iter` or a `zip` walks, as far as inference found it, with a
+    // `String`, a `&str` and a `Box` told apart; references are followed as what they refer to. Null where nothing
+    // was found.
+    const parser::Type* inferred_elements(const void* call) const;
     std::string_view inferred_float(const parser::Expr::Float& literal) const;
     // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
     // value's parts holds for those of the changed copy while it is compiled.
@@ -642,6 +646,7 @@ private:
     // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.
     std::map<const parser::Expr*, const parser::Type*> placed_parts;
     std::map<const void*, std::string_view> inferred_targets;
+    std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
     std::set<const parser::Expr*> checked_f64s;

@@ -106,10 +106,21 @@ void Terms::learn(uint32_t root, std::string_view type) {
         return escape_class(root);
     if (type.empty())
         into.opaque = true;
+    else if (is_text_type(type) && is_text_type(into.type))
+        learn_text(into, type);
     else if (into.type.empty())
         into.type = type;
     else if (into.type != type)
         conflict(into.type, type), into.conflicts = true;
+}
+
+void Terms::learn_text(Class& into, std::string_view type) {
+    if (into.texts_meet || type == TEXT || into.type == type)
+        return;
+    if (into.type == TEXT)
+        into.type = type;
+    else
+        into.type = TEXT, into.texts_meet = true;
 }
 
 void Terms::conflict(std::string_view one, std::string_view other) {
@@ -191,6 +202,9 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.places = into.places || from.places;
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;
+    into.texts_meet = into.texts_meet || from.texts_meet;
+    if (into.texts_meet && is_text_type(into.type))
+        into.type = TEXT;
     const std::optional<uint32_t> sources[] = {into.source, from.source};
     into.source = into.source ? into.source : from.source;
     if (!from.type.empty())
@@ -237,7 +251,7 @@ bool Terms::is_number(Term term) {
         return false;
     const Class& found = classes_[find(term.var)];
     return found.shape == Shape::Unknown && (found.literal || found.real || !found.type.empty()) &&
-           found.type != "String";
+           !is_text_type(found.type);
 }
 
 Shape Terms::shape_of(Term term) {

@@ -1,7 +1,7 @@
 // The type terms of script inference: a union-find over classes of values, each a number, a text or a structural
 // node with parts (a list, an Option, a Result, a tuple, a map, a set, an iterator, a closure, a map's entry, a value
-// of the program's own type). Two classes unify part by part; where their forms disagree, or a use is not followed,
-// the class becomes opaque with everything inside it, and an opaque class is given no type.
+// of the program's own type, a `Box`). Two classes unify part by part; where their forms disagree, or a use is not
+// followed, the class becomes opaque with everything inside it, and an opaque class is given no type.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,18 @@
 namespace kovra::zyl::compiler::terms {
 
 // The structural kinds of a class; `Unknown` may still become any of them, or an integer.
-enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record };
+enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record, Box };
+
+// The types of texts. A `String` owns its bytes and a `&str` borrows them, which decides whether a list of them is
+// walked as one of `Copy` values; a text whose making does not tell which it is (what `to_owned` of a `&&str`
+// gives, a `&` of a `String`) is `TEXT`, either of them. The machine keeps all three alike.
+constexpr std::string_view STRING = "String";
+constexpr std::string_view STR = "&str";
+constexpr std::string_view TEXT = "text";
+
+inline bool is_text_type(std::string_view type) {
+    return type == STRING || type == STR || type == TEXT;
+}
 
 // What an expression's value tells of its type.
 struct Term {
@@ -50,8 +61,9 @@ protected:
         bool opaque = false;
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
-        bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
-                             // given to a binding would copy
+        bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`
+        bool places = false;     // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
+                                 // given to a binding would copy
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
         const void* why = nullptr;        // the use that made it opaque, for those who work on the inference
         const void* made = nullptr;       // the use being followed when it was made
@@ -73,6 +85,9 @@ protected:
     // the pairs of a map.
     Term items(Term term);
     void learn(uint32_t root, std::string_view type);
+    // A text of one type that meets one of another: a `TEXT` takes the other's, and a `String` and a `&str`, which
+    // meet where rustc derefs the one to the other, are `TEXT` from then on.
+    void learn_text(Class& into, std::string_view type);
     // Two types that must be one, which rustc refuses. An f32 that meets an f64 would go on as one of them here.
     void conflict(std::string_view one, std::string_view other);
     // The value goes where its type is not followed, and so does everything inside it.
@@ -101,7 +116,7 @@ protected:
 
     // Whether a type's name is an integer's, as a class holds it.
     static bool is_integer(std::string_view type) {
-        return !type.empty() && type != "f32" && type != "f64" && type != "String";
+        return !type.empty() && type != "f32" && type != "f64" && !is_text_type(type);
     }
 
     std::vector<Class> classes_;

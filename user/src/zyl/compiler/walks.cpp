@@ -7,6 +7,7 @@
 
 #include "base/format.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 
 namespace kovra::zyl::compiler {
 
@@ -56,6 +57,32 @@ std::optional<bool> is_copy_type(const parser::Type* type) {
     if (path->name == "Option" || path->name == "Result")
         return all(path->args);
     return std::nullopt;
+}
+
+// Whether elements of the type that inference found are `Copy`, where what they hold tells whether each part is a
+// reference, which inference follows as what it refers to: a `&` is `Copy` and a `&mut` is not, whatever it refers
+// to. A part that may be a reference is `Copy` only where what it refers to is.
+std::optional<bool> is_copy_held(const parser::Type* type, const Holding& held) {
+    using holding_forms::Kind;
+    if (held.kind == Kind::Shared || held.kind == Kind::Unique)
+        return held.kind == Kind::Shared;
+    if (!type || held.kind != Kind::Owned)
+        return is_copy_type(type) == true ? std::optional(true) : std::nullopt;
+    const auto* tuple = type->as<parser::Type::Tuple>();
+    if (!tuple || held.parts.size() != tuple->elems.size()) {
+        const auto* path = type->as<parser::Type::Path>();
+        if (path && path->name == "Option" && path->args.size() == 1 && held.holder == Holding::Holder::Option)
+            return is_copy_held(&path->args[0], holding_forms::inner(held));
+        return is_copy_type(type);
+    }
+    bool known = true;
+    for (size_t at = 0; at < held.parts.size(); ++at) {
+        const auto each = is_copy_held(&tuple->elems[at], held.parts[at]);
+        if (each == false)
+            return false;
+        known = known && each.has_value();
+    }
+    return known ? std::optional(true) : std::nullopt;
 }
 
 // `String::from`, `str::to_string`, `ToString::to_string` and the like, given to `map` by name.
@@ -111,8 +138,9 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
         return std::nullopt;
     if (!kind.empty() && kind != "Vec")
         return kind;
-    // Inference takes a `String` and a `&str` for one type, and a `Box` for what it holds: a declaration tells them
-    // apart, or else what makes the list.
+    // The type that inference found, or else a declaration, or else what makes the list.
+    if (const auto copy = is_copy_held(inferred_elements(call), holding_forms::inner(held)))
+        return *copy ? "" : "Moved";
     if (const auto copy = is_copy_type(declared_elements(copied_from(collection))))
         return *copy ? "" : "Moved";
     return moved_by_making(collection);

@@ -395,7 +395,7 @@ fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
 # What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements is read by index,
 # that of `String`s and `Box`es is not, and a `VecDeque`'s `remove` gives an `Option`. Each way of making a list (a
 # literal of `to_string`s, one taken over from another list without a type, what a closure, a generic function or a
-# field gives) goes through each door: `into_iter` and `skip` under a fold, and `zip` given the list by value under a
+# field gives, of `String`s, `&str`s, `Box`es and what they hold) goes through each door: `into_iter` and `skip` under a fold, and `zip` given the list by value under a
 # fold and under `next`, with closures that count the pulls.
 WALKED_MAKINGS = {
     "a literal of to_strings": "vec![\"a\".to_string(), \"b\".to_string(), \"c\".to_string()]",
@@ -407,6 +407,9 @@ WALKED_MAKINGS = {
     "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
     "&strs that as_str made": "s.iter().map(|x| x.as_str()).collect::<Vec<_>>()",
     "references to Strings": "s.iter().collect::<Vec<_>>()", "numbers a closure gives": "numbers()",
+    "Boxes": "vec![Box::new(1), Box::new(2), Box::new(3)]", "Boxes a generic function gives": "same(boxes.clone())",
+    "Boxes that map made": "(1..4).map(Box::new).collect::<Vec<_>>()", "Boxes a closure gives": "boxed()",
+    "what Boxes hold": "boxes.iter().map(|b| **b).collect::<Vec<_>>()",
     "a reference a closure gives": "lent()",
 }
 
@@ -424,6 +427,8 @@ let held = Named {{ names: s.clone() }};
 let texts = || vec!["a".to_string(), "b".to_string(), "c".to_string()];
 let numbers = || vec![1, 2, 3];
 let lent = || &s;
+let boxes = vec![Box::new(1), Box::new(2), Box::new(3)];
+let boxed = || vec![Box::new(1u8), Box::new(2), Box::new(3)];
 let n = {made}.into_iter().skip(1).map(|x| {{ p.set(p.get() + 1); x }}).zip(u.iter()).fold(0, |a, _| a + 1);
 println!("into_iter {{}} {{}}", n, p.get());
 p.set(0);

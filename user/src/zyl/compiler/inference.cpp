@@ -672,7 +672,7 @@ private:
         if (path.name == "HashMap" || path.name == "BTreeMap")
             return shaped(Shape::Map, {argument(0), argument(1)}, path.name);
         if (path.name == "Box" && path.args.size() == 1)
-            return of_type(&path.args[0]);
+            return boxed(of_type(&path.args[0]));
         if (std::ranges::contains(HOLDERS, path.name) && path.args.size() == 1)
             return held(of_type(&path.args[0]));
         if (const std::string_view record = record_named(path.name); !record.empty()) {
@@ -1080,7 +1080,11 @@ private:
             return closure(*made);
         if (owner == "String" && last == "from")
             return closure(known(STRING), known(TEXT));
-        if ((owner == "Box" && last == "new") || ((owner == "Rc" || owner == "Arc") && last == "clone")) {
+        if (owner == "Box" && last == "new") {
+            const Term each = fresh();
+            return closure(boxed(each), each);
+        }
+        if ((owner == "Rc" || owner == "Arc") && last == "clone") {
             const Term each = fresh();
             return closure(each, each);
         }
@@ -1096,6 +1100,16 @@ private:
     }
 
     Term option_of(Term inside) { return shaped(Shape::Option, {inside}); }
+
+    // A `Box` is a value of its own, which is not `Copy` whatever it holds; a method, a field, an index, a `*` and a
+    // call reach through it to what it holds, as Rust's do.
+    Term boxed(Term inside) { return shaped(Shape::Box, {inside}); }
+
+    Term unboxed(Term term) {
+        for (size_t depth = 0; shape_of(term) == Shape::Box && depth < 64; ++depth)
+            term = {.kind = Term::Var, .var = classes_[find(term.var)].parts[0]};
+        return term;
+    }
 
     // A variant without fields of the program's own enum, or a unit struct, is a value of that type; a generic one's
     // parameters are fresh, for what the value meets later to tell (`Slot::Empty` beside a `Slot::Full(1u8)`).
@@ -1174,6 +1188,7 @@ private:
 
     // A call of a closure of that term with those arguments gives its result.
     Term call_closure(Term closure, std::span<const Term> arguments) {
+        closure = unboxed(closure); // a `Box<dyn Fn(..)>` is called as what it holds
         std::vector<Term> parts(arguments.begin(), arguments.end());
         const std::vector<Term> found = parts_of(closure, Shape::Closure, arguments.size() + 1);
         for (size_t at = 0; at < arguments.size(); ++at)
@@ -1289,8 +1304,9 @@ private:
             unify(place, value(args[1]));
             return place;
         }
-        if ((owner == "Box" && last == "new" && count == 1) ||
-            ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1))
+        if (owner == "Box" && last == "new" && count == 1)
+            return boxed(value(args.front()));
+        if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
             return value(args.front());
         if (std::ranges::contains(HOLDERS, owner) && last == "new" && count == 1)
             return held(value(args.front()));
@@ -2450,7 +2466,10 @@ private:
     Term walked(Term value) { return items(iterated(value)); }
 
     Term of(const Expr::MethodCall& call) {
-        const Term receiver = value(*call.receiver);
+        const Term written = value(*call.receiver);
+        if (shape_of(written) == Shape::Box && call.method == "clone" && call.args.empty())
+            return written;
+        const Term receiver = unboxed(written);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
@@ -2548,7 +2567,7 @@ private:
     }
 
     Term of(const Expr::Field& member) {
-        const Term base = value(*member.base);
+        const Term base = unboxed(value(*member.base));
         if (shape_of(base) == Shape::Tuple && !member.name.empty() && member.name.size() < 6 &&
             std::ranges::all_of(member.name, [](char each) { return base::ascii::is_digit(each); })) {
             const Class& found = classes_[find(base.var)];
@@ -2573,7 +2592,7 @@ private:
 
     Term of(const Expr::Index& element) {
         const Type* declared = declared_type_of(*element.base);
-        const Term base = value(*element.base);
+        const Term base = unboxed(value(*element.base));
         const Shape shape = shape_of(base);
         if (const auto* range = element.index->as<Expr::Range>()) {
             for (const auto* end : {&range->start, &range->end}) {
@@ -2603,7 +2622,9 @@ private:
 
     // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
-        const Term operand = value(*unary.operand);
+        Term operand = value(*unary.operand);
+        if (unary.op == "*" && shape_of(operand) == Shape::Box)
+            operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
         // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.

@@ -510,9 +510,17 @@ Holding Compiler::result_of_callable(const Expr& callable, std::span<const Holdi
         const Holding made = local ? local->holds : holding_of(callable);
         return made.holder == Holder::Closure ? given_to(inner(made), made.closure, given) : Holding{};
     }
-    // A named function gives what it declares; a generic one, what its parameters stand for in each call.
+    // A named function gives what it declares; a generic one, what its parameters stand for in each call. Of the
+    // library's, `Box::new` and the makers of a `String` give values of their own.
     const auto* path = callable.as<Expr::Path>();
-    const auto function = path ? fns.find(segs(resolve_self(path->segments))) : fns.end();
+    const std::string name = path ? segs(resolve_self(path->segments)) : std::string();
+    constexpr std::string_view MAKE_STRINGS[] = {"String::from", "str::to_string", "str::to_owned",
+                                                 "ToString::to_string"};
+    if (!fns.contains(name) && name == "Box::new" && given.size() == 1)
+        return owned(Holder::None, given.front());
+    if (!fns.contains(name) && std::ranges::contains(MAKE_STRINGS, name))
+        return owned();
+    const auto function = path ? fns.find(name) : fns.end();
     if (function == fns.end() || generic_parameters.contains(function->second) ||
         generic_impls.contains(function->second))
         return {};

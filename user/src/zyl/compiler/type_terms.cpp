@@ -102,6 +102,8 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
+    if (into.shape == Shape::Box && !type.empty())
+        return learn(find(into.parts[0]), type); // where rustc derefs a `Box` (`&b` given for a `&i32`)
     if (into.shape != Shape::Unknown)
         return escape_class(root);
     if (type.empty())
@@ -165,6 +167,15 @@ void Terms::unify(Term a, Term b) {
 void Terms::merge(uint32_t left, uint32_t right) {
     if (left == right)
         return;
+    // A `Box` where what it holds is asked for, as where rustc derefs it (`&b` given for a `&T`, a `Box<Square>` for
+    // a `&dyn Shape`), stays a `Box`: what it holds meets the other.
+    const auto told = [&](const Class& other) {
+        return other.shape != Shape::Unknown || other.literal || other.real || !other.type.empty();
+    };
+    for (const auto [boxed, other] : {std::pair(left, right), std::pair(right, left)}) {
+        if (classes_[boxed].shape == Shape::Box && classes_[other].shape != Shape::Box && told(classes_[other]))
+            return merge(find(classes_[boxed].parts[0]), other);
+    }
     Class& into = classes_[left];
     Class& from = classes_[right];
     from.parent = left;
@@ -327,6 +338,7 @@ std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
     case Shape::Result: return "Result<" + parts + ">";
     case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
     case Shape::Record: return found.name.empty() ? "_" : std::string(found.name);
+    case Shape::Box: return "Box<" + written(found.parts[0], within) + ">";
     default: return std::string(integer(var).empty() ? "_" : integer(var));
     }
 }

@@ -442,6 +442,81 @@ println!("zip next {{}}", p.get());"""
     assert ours == theirs and theirs[0] == 0
 
 
+# A `VecDeque`, however it is made or reached, answers `remove` with an `Option` and is never read by index when it
+# is walked by value.
+DEQUE_MAKINGS = {
+    "VecDeque::from of a Vec": "VecDeque::from(vec![1, 2, 3])", "VecDeque::from of an array": "VecDeque::from([1, 2, 3])",
+    "a collect": "(1..4).collect::<VecDeque<_>>()", "into of a Vec": "{ let q: VecDeque<i32> = vec![1, 2, 3].into(); q }",
+    "a generic function's": "same(VecDeque::from(vec![1, 2, 3]))", "a closure's": "deque()",
+    "a field's": "held.queue.clone()", "a function's": "made()",
+}
+
+
+@pytest.mark.parametrize("making", DEQUE_MAKINGS)
+def test_a_vecdeque_however_made(making, tmp_path):
+    made = DEQUE_MAKINGS[making]
+    source = f"""use std::collections::VecDeque;
+use std::cell::Cell;
+struct Queued {{ queue: VecDeque<i32> }}
+fn same<T>(x: T) -> T {{ x }}
+fn made() -> VecDeque<i32> {{ vec![1, 2, 3].into() }}
+fn main() {{
+    let p = Cell::new(0);
+    let u: Vec<i64> = Vec::new();
+    let held = Queued {{ queue: VecDeque::from(vec![1, 2, 3]) }};
+    let deque = || VecDeque::from(vec![1, 2, 3]);
+    let mut q = {made};
+    println!("{{:?}} {{:?}} {{:?}}", q.remove(1), q.remove(7), q);
+    let n = {made}.into_iter().skip(1).map(|x| {{ p.set(p.get() + 1); x }}).zip(u.iter()).fold(0, |a, _| a + 1);
+    println!("into_iter {{}} {{}}", n, p.get());
+    p.set(0);
+    let n = [1, 2, 3, 4].iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made}).fold(0, |a, _| a + 1);
+    println!("zip {{}} {{}}", n, p.get());
+}}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+def test_a_vecdeque_removes_wherever_it_is_reached(tmp_path):
+    source = """use std::collections::{BTreeMap, HashMap, VecDeque};
+use std::cell::RefCell;
+use std::rc::Rc;
+struct W<T> { x: T }
+impl<T> W<T> { fn into_x(self) -> T { self.x } fn get(&mut self) -> &mut T { &mut self.x } }
+fn conv(v: Vec<i32>) -> VecDeque<i32> { v.into() }
+fn take(mut q: VecDeque<i32>) -> Option<i32> { q.remove(0) }
+fn fails() -> Result<i32, VecDeque<i32>> { Err(VecDeque::from(vec![1])) }
+fn passes() -> Result<i32, VecDeque<i32>> { let n = fails()?; Ok(n) }
+fn main() {
+    println!("{:?}", W { x: VecDeque::from(vec![1, 2]) }.into_x().remove(0));
+    let mut w = W { x: VecDeque::from([1, 2]) };
+    println!("{:?}", w.get().remove(1));
+    let r = Rc::new(RefCell::new(VecDeque::from(vec![3])));
+    println!("{:?}", r.borrow_mut().remove(0));
+    let mut m: HashMap<i32, VecDeque<i32>> = HashMap::new();
+    m.entry(1).or_insert_with(VecDeque::new).push_back(4);
+    println!("{:?}", m.get_mut(&1).unwrap().remove(0));
+    let mut b = BTreeMap::new();
+    b.entry("k").or_insert_with(VecDeque::new).push_back(5);
+    println!("{:?}", b.get_mut("k").unwrap().remove(0));
+    let mut qs = vec![VecDeque::new(); 2];
+    qs[1].push_back(6);
+    for q in qs.iter_mut() { println!("{:?}", q.remove(0)); }
+    let mut o = Some(VecDeque::from(vec![7]));
+    println!("{:?}", o.as_mut().unwrap().remove(0));
+    let mut q: VecDeque<i32> = vec![8, 9].into();
+    println!("{:?} {:?}", q.remove(0), conv(vec![10]).remove(0));
+    println!("{:?}", take(vec![11].into()));
+    if let Err(mut e) = passes() { println!("{:?}", e.remove(0)); }
+    let mut d = VecDeque::from(vec![12]);
+    println!("{} {:?}", d == vec![12], d.remove(0));
+}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
 # `env::args()` is an iterator, as Rust's: its adapters are lazy and it knows its length.
 JUDGED["env::args"] = """
 let a = std::env::args();

@@ -187,6 +187,8 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::Map);
         if (made == "Box::new" && call->args.size() == 1)
             return owned(Holder::None, holding_of(call->args.front()));
+        if (made == "VecDeque::from" && call->args.size() == 1)
+            return owned(Holder::List, element(holding_of(call->args.front())));
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);
             if (result != result_types.end() && generic_parameters.contains(function->second))

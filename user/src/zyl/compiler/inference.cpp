@@ -156,16 +156,16 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "checked_duration_since", "mul_f64", "as_secs_f64", "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice",
     "set", "replace", "then", "then_some", "then_with", "is_eq", "is_lt", "is_gt", "into",
     // functions
-    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "HashMap::new", "HashMap::with_capacity",
-    "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default", "String::with_capacity",
-    "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new", "Arc::new",
-    "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop", "mem::drop", "stdout",
-    "io::stdout", "stdin", "io::stdin", "env::args", "args", "max", "cmp::max", "min", "cmp::min", "f64::sqrt",
-    "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from", "fs::read_to_string", "fs::write",
-    "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit", "Duration::from_secs",
-    "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos", "Duration::from_secs_f64",
-    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep",
-    "kovra::random", "kovra::uptime_ms", "kovra::sleep_ms", "kovra::clear"};
+    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "VecDeque::from", "HashMap::new",
+    "HashMap::with_capacity", "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default",
+    "String::with_capacity", "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new",
+    "Arc::new", "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop",
+    "mem::drop", "stdout", "io::stdout", "stdin", "io::stdin", "env::args", "args", "max", "cmp::max", "min",
+    "cmp::min", "f64::sqrt", "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from",
+    "fs::read_to_string", "fs::write", "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit",
+    "Duration::from_secs", "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos",
+    "Duration::from_secs_f64", "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep",
+    "thread::sleep", "kovra::random", "kovra::uptime_ms", "kovra::sleep_ms", "kovra::clear"};
 
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
@@ -365,8 +365,10 @@ public:
                 types[call] = found.name;
         }
         for (const auto& [call, var] : walked_) {
+            // Only a `VecDeque` makes one: a declared one stays one where it meets what is not followed (the
+            // `into` that gives it its value).
             const Class& found = classes_[find(var)];
-            if (found.opaque)
+            if (found.opaque && !(found.shape == Shape::List && found.name == "VecDeque"))
                 continue;
             if (found.shape == Shape::List)
                 types[call] = found.name == "VecDeque" ? "VecDeque" : "Vec";
@@ -1306,6 +1308,8 @@ private:
         }
         if (owner == "Box" && last == "new" && count == 1)
             return boxed(value(args.front()));
+        if (owner == "VecDeque" && last == "from" && count == 1)
+            return shaped(Shape::List, {part(value(args.front()), Shape::List, 1, 0)}, "VecDeque");
         if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
             return value(args.front());
         if (std::ranges::contains(HOLDERS, owner) && last == "new" && count == 1)

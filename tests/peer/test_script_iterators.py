@@ -392,8 +392,8 @@ fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
     assert ours == theirs and theirs[0] == 0
 
 
-# What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements is read by index,
-# that of `String`s and `Box`es is not, and a `VecDeque`'s `remove` gives an `Option`. Each way of making a list (a
+# What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements (references too,
+# and tuples of them) is read by index, that of `String`s and `Box`es is not, and a `VecDeque`'s `remove` gives an `Option`. Each way of making a list (a
 # literal of `to_string`s, one taken over from another list without a type, what a closure, a generic function or a
 # field gives, of `String`s, `&str`s, `Box`es and what they hold) goes through each door: `into_iter` and `skip` under a fold, and `zip` given the list by value under a
 # fold and under `next`, with closures that count the pulls.
@@ -410,6 +410,10 @@ WALKED_MAKINGS = {
     "Boxes": "vec![Box::new(1), Box::new(2), Box::new(3)]", "Boxes a generic function gives": "same(boxes.clone())",
     "Boxes that map made": "(1..4).map(Box::new).collect::<Vec<_>>()", "Boxes a closure gives": "boxed()",
     "what Boxes hold": "boxes.iter().map(|b| **b).collect::<Vec<_>>()",
+    "references to Boxes": "boxes.iter().collect::<Vec<_>>()", "references a generic function gives": "firsts(&s)",
+    "pairs of an index and a reference": "s.iter().enumerate().collect::<Vec<_>>()",
+    "pairs of numbers and references": "v.iter().map(|x| (x, 1)).collect::<Vec<_>>()",
+    "Options of references": "s.iter().map(|x| Some(x)).collect::<Vec<_>>()",
     "a reference a closure gives": "lent()",
 }
 
@@ -420,6 +424,7 @@ def test_what_a_list_holds_decides_its_walk(making, tmp_path):
     body = f"""
 use std::cell::Cell;
 fn same<T>(x: T) -> T {{ x }}
+fn firsts<T>(v: &[T]) -> Vec<&T> {{ v.iter().collect() }}
 let p = Cell::new(0);
 let u: Vec<i64> = Vec::new();
 let s = vec!["a".to_string(), "b".to_string(), "c".to_string()];

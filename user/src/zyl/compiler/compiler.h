@@ -265,8 +265,9 @@ private:
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
     // What the machine is told of a collection that a call walks by value, which its value does not show: "VecDeque",
-    // "Moved" (a list whose declared elements are not `Copy`), "String" (a list that is made of `String`s, which
-    // Rust does not copy), or nothing. None where the collection is not walked by value.
+    // "Moved" (a list whose elements are not `Copy` by their type), "Copy" (one whose elements are), "String" (a list
+    // that is made of `String`s, which Rust does not copy), or nothing. None where the collection is not walked by
+    // value.
     std::optional<std::string_view> moved_walk(const Expr& collection, const void* call) const;
     // Rust walks a list by value (`into_iter`, a list given to `zip`), and joins one (`concat`, `join`), by its type,
     // which the machine is told as a turbofish would tell it; the `into_iter` of a `&` is its `iter` and of a `&mut`

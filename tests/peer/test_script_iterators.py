@@ -415,6 +415,9 @@ WALKED_MAKINGS = {
     "pairs of numbers and references": "v.iter().map(|x| (x, 1)).collect::<Vec<_>>()",
     "Options of references": "s.iter().map(|x| Some(x)).collect::<Vec<_>>()",
     "a reference a closure gives": "lent()",
+    "Strings that &strs meet": "{ let t = s.clone(); let mut m = std::collections::HashMap::new(); for x in &t { "
+                               "if x == \"a\" || x.as_str() < \"b\" { m.insert(x.clone(), 1); } } "
+                               "let _ = (m.get(\"a\"), m.contains_key(&t[0]), takes(&t[1]), t[2].clone() + \"!\"); t }",
 }
 
 
@@ -425,6 +428,7 @@ def test_what_a_list_holds_decides_its_walk(making, tmp_path):
 use std::cell::Cell;
 fn same<T>(x: T) -> T {{ x }}
 fn firsts<T>(v: &[T]) -> Vec<&T> {{ v.iter().collect() }}
+fn takes(s: &str) -> usize {{ s.len() }}
 let p = Cell::new(0);
 let u: Vec<i64> = Vec::new();
 let s = vec!["a".to_string(), "b".to_string(), "c".to_string()];
@@ -444,6 +448,34 @@ let mut z = v.iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made});
 while let Some(_) = z.next() {{}}
 println!("zip next {{}}", p.get());"""
     ours, theirs = judged_by_rustc("struct Named { names: Vec<String> }\n" + program(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# An empty list of lists joins into an empty list, and one of strings into an empty string, however it is made.
+def test_what_an_empty_list_joins_into(tmp_path):
+    source = """struct W<T> { x: T }
+impl<T> W<T> { fn into_x(self) -> T { self.x } }
+struct Lists { all: Vec<Vec<i32>> }
+fn lists() -> Vec<Vec<u8>> { Vec::new() }
+fn same<T>(x: T) -> T { x }
+fn main() {
+    let a: Vec<Vec<i32>> = Vec::new();
+    println!("{:?} {:?}", W { x: a.clone() }.into_x().concat(), W { x: a.clone() }.x.join(&0));
+    let f = || lists();
+    println!("{:?} {:?} {:?}", f().concat(), f().join(&[0u8][..]), same(lists()).concat());
+    let l = Lists { all: Vec::new() };
+    let taken: Vec<_> = l.all.iter().cloned().collect();
+    println!("{:?} {:?} {:?}", l.all.concat(), taken.join(&1), vec![a.clone()][0].concat());
+    let d: Vec<&str> = Vec::new();
+    let e: Vec<String> = Vec::new();
+    println!("{:?} {:?} {:?}", W { x: d.clone() }.into_x().concat(), same(d).join("-"), W { x: e }.x.join("-"));
+    let g: Vec<Vec<String>> = Vec::new();
+    let h: Vec<&[i32]> = Vec::new();
+    let o: Option<Vec<Vec<i32>>> = Some(vec![]);
+    println!("{:?} {:?} {:?}", g.concat(), h.concat(), o.unwrap().concat());
+}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs and theirs[0] == 0
 
 

@@ -402,6 +402,8 @@ WALKED_MAKINGS = {
     "taken over from another list": "s.iter().cloned().collect::<Vec<_>>()",
     "pushed from another list": "{ let mut t = Vec::new(); for x in s.iter() { t.push(x.clone()); } t }",
     "a closure's result": "texts()", "a generic function's": "same(s.clone())", "a field's": "held.names.clone()",
+    "a generic struct's field": "Wrap { x: s.clone() }.x", "a generic impl's result": "wrapped.clone().into_x()",
+    "references through a generic impl": "wrapped.peek()", "Boxes in a generic struct": "Wrap { x: boxes.clone() }.x",
     "a tuple with a String": "s.iter().map(|x| (1, x.clone())).collect::<Vec<_>>()",
     "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",
     "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
@@ -438,6 +440,7 @@ let numbers = || vec![1, 2, 3];
 let lent = || &s;
 let boxes = vec![Box::new(1), Box::new(2), Box::new(3)];
 let boxed = || vec![Box::new(1u8), Box::new(2), Box::new(3)];
+let wrapped = Wrap {{ x: s.clone() }};
 let n = {made}.into_iter().skip(1).map(|x| {{ p.set(p.get() + 1); x }}).zip(u.iter()).fold(0, |a, _| a + 1);
 println!("into_iter {{}} {{}}", n, p.get());
 p.set(0);
@@ -447,7 +450,12 @@ p.set(0);
 let mut z = v.iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made});
 while let Some(_) = z.next() {{}}
 println!("zip next {{}}", p.get());"""
-    ours, theirs = judged_by_rustc("struct Named { names: Vec<String> }\n" + program(body), tmp_path)
+    types = """struct Named { names: Vec<String> }
+#[derive(Clone)]
+struct Wrap<T> { x: T }
+impl<T> Wrap<T> { fn into_x(self) -> T { self.x } fn peek(&self) -> &T { &self.x } }
+"""
+    ours, theirs = judged_by_rustc(types + program(body), tmp_path)
     assert ours == theirs and theirs[0] == 0
 
 
@@ -486,6 +494,8 @@ DEQUE_MAKINGS = {
     "a collect": "(1..4).collect::<VecDeque<_>>()", "into of a Vec": "{ let q: VecDeque<i32> = vec![1, 2, 3].into(); q }",
     "a generic function's": "same(VecDeque::from(vec![1, 2, 3]))", "a closure's": "deque()",
     "a field's": "held.queue.clone()", "a function's": "made()",
+    "a generic struct's field": "Wrap { x: VecDeque::from(vec![1, 2, 3]) }.x",
+    "a generic impl's": "Wrap { x: VecDeque::from(vec![1, 2, 3]) }.into_x()",
 }
 
 
@@ -495,6 +505,8 @@ def test_a_vecdeque_however_made(making, tmp_path):
     source = f"""use std::collections::VecDeque;
 use std::cell::Cell;
 struct Queued {{ queue: VecDeque<i32> }}
+struct Wrap<T> {{ x: T }}
+impl<T> Wrap<T> {{ fn into_x(self) -> T {{ self.x }} }}
 fn same<T>(x: T) -> T {{ x }}
 fn made() -> VecDeque<i32> {{ vec![1, 2, 3].into() }}
 fn main() {{

@@ -65,8 +65,12 @@ struct Holding {
     enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure };
     Kind kind = Kind::Unknown;
     Holder holder = Holder::None;
-    std::shared_ptr<const Holding> inner;           // the element, payload, item or what is referred to
-    std::vector<Holding> parts;                     // of a tuple
+    std::shared_ptr<const Holding> inner; // the element, payload, item or what is referred to
+    std::vector<Holding> parts;           // of a tuple
+    // Of a value of the program's own generic struct (`record`): what each of its type parameters holds, in their
+    // order, as its literal's fields tell them.
+    std::string_view record{};
+    std::vector<Holding> arguments;
     const parser::Expr::Closure* closure = nullptr; // of a `Parameter`, whose parameter `parameter` it is
     uint32_t parameter = 0;
 
@@ -333,7 +337,12 @@ private:
     // (`&T`, `&mut T`, `T`) and what the arguments hold tells what those stand for.
     // A type parameter that no argument tells is a value of its own where it is the whole result, unless the call's
     // turbofish is written.
-    Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false) const;
+    // A method of a generic impl takes what its type's parameters hold from its receiver's holding, where it has them.
+    Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false,
+                           const Holding* receiver = nullptr) const;
+    Holding generic_struct(const parser::Expr::StructLit& literal) const;
+    // The declared type of a field of the program's own struct.
+    const parser::Type* declared_field(std::string_view record, std::string_view name) const;
     // What a closure, a binding of one or a named function given as a value gives back when it is called.
     // `given` is what the call gives its parameters, which a closure not written at the call hands on.
     Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;

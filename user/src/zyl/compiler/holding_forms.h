@@ -72,6 +72,11 @@ inline Holding join(const Holding& one, const Holding& other) {
         joined.inner = one.inner ? one.inner : other.inner;
     for (size_t part = 0; part < one.parts.size(); ++part)
         joined.parts.push_back(join(one.parts[part], other.parts[part]));
+    if (one.record == other.record && one.arguments.size() == other.arguments.size()) {
+        joined.record = one.record;
+        for (size_t argument = 0; argument < one.arguments.size(); ++argument)
+            joined.arguments.push_back(join(one.arguments[argument], other.arguments[argument]));
+    }
     return joined;
 }
 

@@ -18,7 +18,8 @@ using namespace holding_forms;
 
 bool Holding::operator==(const Holding& other) const {
     return kind == other.kind && holder == other.holder && parts == other.parts && closure == other.closure &&
-           parameter == other.parameter && (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
+           parameter == other.parameter && record == other.record && arguments == other.arguments &&
+           (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
 }
 
 namespace {
@@ -234,10 +235,21 @@ Holding Compiler::holding_of(const Expr& value) const {
             arms.push_back(noted(arm.body));
         return joined(arms);
     }
+    if (const auto* literal = value.as<Expr::StructLit>(); literal && !literal->base) {
+        if (Holding made = generic_struct(*literal); made.kind != Kind::Unknown)
+            return made;
+    }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));
         if (const auto at = base::parse<size_t>(field->name))
             return *at < base.parts.size() ? base.parts[*at] : Holding{};
+        if (const auto* declared = base.arguments.empty() ? nullptr : declared_field(base.record, field->name)) {
+            const auto& generics = type_parameters.find(base.record)->second;
+            ByName<Holding> stands;
+            for (size_t at = 0; at < generics.size() && at < base.arguments.size(); ++at)
+                stands[generics[at]] = base.arguments[at];
+            return holding_of_type(*declared, &stands);
+        }
         if (const parser::Type* declared = field_type(field->name))
             return holding_of_type(*declared);
         return {};
@@ -252,7 +264,47 @@ Holding Compiler::holding_of(const Expr& value) const {
     return access == Access::Owner ? owned() : access == Access::Shared ? reference(Kind::Shared, {}) : Holding{};
 }
 
-Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish) const {
+// A literal of the program's own generic struct, with what its fields tell of what its type parameters hold: a
+// field of a parameter's type holds what the parameter does, and so do the elements of a collection of it.
+Holding Compiler::generic_struct(const Expr::StructLit& literal) const {
+    const Segments path = resolve_self(literal.path);
+    const auto generics = type_parameters.find(path.back());
+    if (!find_struct(path) || generics == type_parameters.end() || generics->second.empty())
+        return {};
+    ByName<Holding> stands;
+    const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
+        const auto* named = type.as<parser::Type::Path>();
+        if (!named || given.kind == Kind::Unknown || named->callable)
+            return;
+        if (const auto standing = stands.find(named->name); standing != stands.end() && named->args.empty())
+            standing->second = standing->second.kind == Kind::Unknown ? given : join(standing->second, given);
+        else if (named->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
+                 given.holder == holding_of_type(type).holder)
+            bind(named->args.front(), inner(given));
+    };
+    for (const std::string& each : generics->second)
+        stands[each] = {};
+    for (const Expr::NamedField& field : literal.fields) {
+        if (const parser::Type* declared = declared_field(generics->first, field.name))
+            bind(*declared, holding_of(field.value));
+    }
+    Holding made = owned();
+    made.record = generics->first;
+    for (const std::string& each : generics->second)
+        made.arguments.push_back(stands[each]);
+    return made;
+}
+
+const parser::Type* Compiler::declared_field(std::string_view record, std::string_view name) const {
+    const StructInfo* info = find_struct({std::string(record)});
+    if (!info || !info->field_types)
+        return nullptr;
+    const auto at = std::ranges::find(info->fields, name);
+    return at == info->fields.end() ? nullptr : &(*info->field_types)[at - info->fields.begin()];
+}
+
+Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish,
+                                 const Holding* receiver) const {
     const auto result = result_types.find(function);
     const auto parameters = parameter_types.find(function);
     if (result == result_types.end() || parameters == parameter_types.end())
@@ -263,8 +315,16 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, 
     const auto name = [&](const std::string& each) { stands[each] = {}, told[each] = false; };
     if (const auto own = generic_parameters.find(function); own != generic_parameters.end())
         std::ranges::for_each(own->second, name);
-    if (const auto impl = generic_impls.find(function); impl != generic_impls.end())
+    if (const auto impl = generic_impls.find(function); impl != generic_impls.end()) {
         std::ranges::for_each(impl->second.generics, name);
+        const auto* self_type = impl->second.self_type ? impl->second.self_type->as<parser::Type::Path>() : nullptr;
+        for (size_t at = 0; receiver && self_type && at < self_type->args.size() && at < receiver->arguments.size() &&
+                            receiver->record == self_type->name;
+             ++at) {
+            if (const auto standing = stands.find(self_type->args[at].name()); standing != stands.end())
+                standing->second = receiver->arguments[at], told[standing->first] = true;
+        }
+    }
     const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
         if (given.kind == Kind::Unknown)
             return;

@@ -404,6 +404,9 @@ WALKED_MAKINGS = {
     "a closure's result": "texts()", "a generic function's": "same(s.clone())", "a field's": "held.names.clone()",
     "a generic struct's field": "Wrap { x: s.clone() }.x", "a generic impl's result": "wrapped.clone().into_x()",
     "references through a generic impl": "wrapped.peek()", "Boxes in a generic struct": "Wrap { x: boxes.clone() }.x",
+    "a generic tuple struct's field": "Pair(s.clone(), 1).0",
+    "a generic struct made from another": "Wrap { ..wrapped.clone() }.x",
+    "a generic enum's variant": "match Either::Left::<_, u8>(s.clone()) { Either::Left(t) => t, Either::Right(_) => vec![] }",
     "a tuple with a String": "s.iter().map(|x| (1, x.clone())).collect::<Vec<_>>()",
     "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",
     "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
@@ -454,6 +457,8 @@ println!("zip next {{}}", p.get());"""
 #[derive(Clone)]
 struct Wrap<T> { x: T }
 impl<T> Wrap<T> { fn into_x(self) -> T { self.x } fn peek(&self) -> &T { &self.x } }
+struct Pair<A, B>(A, B);
+enum Either<L, R> { Left(L), Right(R) }
 """
     ours, theirs = judged_by_rustc(types + program(body), tmp_path)
     assert ours == theirs and theirs[0] == 0

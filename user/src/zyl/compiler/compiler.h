@@ -340,9 +340,14 @@ private:
     // A method of a generic impl takes what its type's parameters hold from its receiver's holding, where it has them.
     Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false,
                            const Holding* receiver = nullptr) const;
-    Holding generic_struct(const parser::Expr::StructLit& literal) const;
+    // A value of the program's own generic struct or enum (`record`), with what the values given to its fields (each
+    // with its declared type) and the one it is made from (`..base`) tell of what its type parameters hold.
+    Holding generic_value(std::string_view record, std::span<const std::pair<const parser::Type*, const Expr*>> fields,
+                          const Expr* base) const;
     // The declared type of a field of the program's own struct.
     const parser::Type* declared_field(std::string_view record, std::string_view name) const;
+    // What the type parameters of the program's own generic type stand for in a value of it, where its holding tells.
+    ByName<Holding> standing(const Holding& value) const;
     // What a closure, a binding of one or a named function given as a value gives back when it is called.
     // `given` is what the call gives its parameters, which a closure not written at the call hands on.
     Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;

@@ -197,6 +197,20 @@ Holding Compiler::holding_of(const Expr& value) const {
             if (result != result_types.end())
                 return holding_of_type(*result->second);
         }
+        // A tuple struct's or a variant's constructor.
+        const StructInfo* record = path.empty() ? nullptr : find_struct(path);
+        const auto variant = record || path.empty() ? std::nullopt : std::optional(resolve_variant(path));
+        const std::vector<parser::Type>* declared = record && record->is_tuple        ? record->field_types
+                                                    : variant && variant->has_value() ? (*variant)->field_types
+                                                                                      : nullptr;
+        if (declared && declared->size() == call->args.size()) {
+            std::vector<std::pair<const parser::Type*, const Expr*>> fields;
+            for (size_t at = 0; at < call->args.size(); ++at)
+                fields.emplace_back(&(*declared)[at], &call->args[at]);
+            const std::string_view type = record ? path.back() : program.types[(*variant)->type].name;
+            if (Holding held = generic_value(type, fields, nullptr); held.kind != Kind::Unknown)
+                return held;
+        }
     }
     // A block, a branch or an arm gives what its value held where it was made; where they disagree, nothing is known.
     // One that never ends with a value (`return`, `break`, a panic) leaves the others to tell it.
@@ -235,19 +249,21 @@ Holding Compiler::holding_of(const Expr& value) const {
             arms.push_back(noted(arm.body));
         return joined(arms);
     }
-    if (const auto* literal = value.as<Expr::StructLit>(); literal && !literal->base) {
-        if (Holding made = generic_struct(*literal); made.kind != Kind::Unknown)
+    if (const auto* literal = value.as<Expr::StructLit>()) {
+        const std::string record = resolve_self(literal->path).back();
+        std::vector<std::pair<const parser::Type*, const Expr*>> fields;
+        for (const Expr::NamedField& field : literal->fields)
+            fields.emplace_back(declared_field(record, field.name), &field.value);
+        const Expr* base = literal->base ? &*literal->base : nullptr;
+        if (Holding made = generic_value(record, fields, base); made.kind != Kind::Unknown)
             return made;
     }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));
-        if (const auto at = base::parse<size_t>(field->name))
+        if (const auto at = base::parse<size_t>(field->name); at && (*at < base.parts.size() || base.record.empty()))
             return *at < base.parts.size() ? base.parts[*at] : Holding{};
         if (const auto* declared = base.arguments.empty() ? nullptr : declared_field(base.record, field->name)) {
-            const auto& generics = type_parameters.find(base.record)->second;
-            ByName<Holding> stands;
-            for (size_t at = 0; at < generics.size() && at < base.arguments.size(); ++at)
-                stands[generics[at]] = base.arguments[at];
+            const ByName<Holding> stands = standing(base);
             return holding_of_type(*declared, &stands);
         }
         if (const parser::Type* declared = field_type(field->name))
@@ -264,12 +280,13 @@ Holding Compiler::holding_of(const Expr& value) const {
     return access == Access::Owner ? owned() : access == Access::Shared ? reference(Kind::Shared, {}) : Holding{};
 }
 
-// A literal of the program's own generic struct, with what its fields tell of what its type parameters hold: a
-// field of a parameter's type holds what the parameter does, and so do the elements of a collection of it.
-Holding Compiler::generic_struct(const Expr::StructLit& literal) const {
-    const Segments path = resolve_self(literal.path);
-    const auto generics = type_parameters.find(path.back());
-    if (!find_struct(path) || generics == type_parameters.end() || generics->second.empty())
+// A field of a parameter's type holds what the parameter does, and so do the elements of a collection of it; one made
+// from another value of its type has the parameters of that one's, which its own fields join.
+Holding Compiler::generic_value(std::string_view record,
+                                std::span<const std::pair<const parser::Type*, const Expr*>> fields,
+                                const Expr* base) const {
+    const auto generics = type_parameters.find(record);
+    if (generics == type_parameters.end() || generics->second.empty())
         return {};
     ByName<Holding> stands;
     const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
@@ -282,17 +299,27 @@ Holding Compiler::generic_struct(const Expr::StructLit& literal) const {
                  given.holder == holding_of_type(type).holder)
             bind(named->args.front(), inner(given));
     };
-    for (const std::string& each : generics->second)
-        stands[each] = {};
-    for (const Expr::NamedField& field : literal.fields) {
-        if (const parser::Type* declared = declared_field(generics->first, field.name))
-            bind(*declared, holding_of(field.value));
+    const Holding from = base ? target(holding_of(*base)) : Holding{};
+    for (size_t at = 0; at < generics->second.size(); ++at)
+        stands[generics->second[at]] =
+            from.record == generics->first && at < from.arguments.size() ? from.arguments[at] : Holding{};
+    for (const auto& [declared, value] : fields) {
+        if (declared)
+            bind(*declared, holding_of(*value));
     }
     Holding made = owned();
     made.record = generics->first;
     for (const std::string& each : generics->second)
         made.arguments.push_back(stands[each]);
     return made;
+}
+
+ByName<Holding> Compiler::standing(const Holding& value) const {
+    ByName<Holding> stands;
+    const auto generics = type_parameters.find(value.record);
+    for (size_t at = 0; generics != type_parameters.end() && at < generics->second.size(); ++at)
+        stands[generics->second[at]] = at < value.arguments.size() ? value.arguments[at] : Holding{};
+    return stands;
 }
 
 const parser::Type* Compiler::declared_field(std::string_view record, std::string_view name) const {
@@ -464,6 +491,11 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         }
         const bool blind = taken.kind == Kind::Unknown && mode != Mode::Ref;
         const auto part = [&](Holding known) { return blind ? Holding{} : known; };
+        // A field of a value of a generic type holds what its type's parameters do in that value.
+        const ByName<Holding> stands = standing(taken);
+        const auto field_holding = [&](const parser::Type& declared) {
+            return holding_of_type(declared, taken.arguments.empty() ? nullptr : &stands);
+        };
 
         if (const auto* parts = pat.as<Pat::Tuple>()) {
             const size_t rest =
@@ -499,7 +531,7 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
                                          (path[0] == "Ok" && taken.holder == Holder::Result)))
                     each = inner(taken);
                 else if (fields && at < fields->size())
-                    each = holding_of_type((*fields)[at]);
+                    each = field_holding((*fields)[at]);
                 walk(variant->elems[at], part(each), mode);
             }
             return;
@@ -511,7 +543,7 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
             if (declared && declared->field_types) {
                 const auto at = std::ranges::find(declared->fields, field.name) - declared->fields.begin();
                 if (static_cast<size_t>(at) < declared->field_types->size())
-                    each = holding_of_type((*declared->field_types)[at]);
+                    each = field_holding((*declared->field_types)[at]);
             }
             walk(field.pat, part(each), mode);
         }

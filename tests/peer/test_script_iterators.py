@@ -406,6 +406,8 @@ WALKED_MAKINGS = {
     "references through a generic impl": "wrapped.peek()", "Boxes in a generic struct": "Wrap { x: boxes.clone() }.x",
     "a generic tuple struct's field": "Pair(s.clone(), 1).0",
     "a generic struct made from another": "Wrap { ..wrapped.clone() }.x",
+    "what mem::take takes": "std::mem::take(&mut s.clone())", "a concat of lists": "[s.clone(), s.clone()].concat()",
+    "a side of an unzip": "{ let (a, _b): (Vec<_>, Vec<_>) = s.iter().map(|x| (x.clone(), 1)).unzip(); a }",
     "a generic enum's variant": "match Either::Left::<_, u8>(s.clone()) { Either::Left(t) => t, Either::Right(_) => vec![] }",
     "a tuple with a String": "s.iter().map(|x| (1, x.clone())).collect::<Vec<_>>()",
     "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",

@@ -338,6 +338,12 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         const auto result = result_types.find(function->second);
         return result == result_types.end() ? owned() : holding_of_type(*result->second);
     }
+    // A list of lists joins into a list of clones of their elements, which are references where those are.
+    if ((method == "concat" || method == "join") && call.args.size() == (method == "join")) {
+        const Holding lists = target(holding_of(*call.receiver));
+        if (lists.holder == Holder::List && element(lists).holder == Holder::List)
+            return owned(Holder::List, element(element(lists)));
+    }
     if (std::ranges::contains(VALUE_RESULTS, method))
         return owned();
     if (std::ranges::contains(OPTION_OF_VALUE, method))
@@ -419,7 +425,10 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
                 return owned(Holder::Map, item);
             return owned();
         }
-        // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names.
+        // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names: of
+        // `unzip`, one of each part of the pairs.
+        if (method == "unzip" && item.parts.size() == 2)
+            return tuple({owned(Holder::List, item.parts[0]), owned(Holder::List, item.parts[1])});
         if (method == "partition" || method == "unzip")
             return tuple({owned(), owned()});
         return {};

@@ -339,7 +339,7 @@ std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
     case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
     case Shape::Record: return found.name.empty() ? "_" : std::string(found.name);
     case Shape::Box: return "Box<" + written(found.parts[0], within) + ">";
-    default: return std::string(integer(var).empty() ? "_" : integer(var));
+    default: return std::string(integer(var).empty() || integer(var) == TEXT ? "_" : integer(var));
     }
 }
 

@@ -413,6 +413,8 @@ WALKED_MAKINGS = {
     "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",
     "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
     "&strs that as_str made": "s.iter().map(|x| x.as_str()).collect::<Vec<_>>()",
+    "Strings that to_owned made of &strs": "[\"a\", \"b\"].iter().copied().map(|x: &str| x.to_owned()).collect::<Vec<_>>()",
+    "&strs that to_owned made of &&strs": "[\"a\", \"b\"].iter().map(|x: &&str| x.to_owned()).collect::<Vec<_>>()",
     "references to Strings": "s.iter().collect::<Vec<_>>()", "numbers a closure gives": "numbers()",
     "Boxes": "vec![Box::new(1), Box::new(2), Box::new(3)]", "Boxes a generic function gives": "same(boxes.clone())",
     "Boxes that map made": "(1..4).map(Box::new).collect::<Vec<_>>()", "Boxes a closure gives": "boxed()",

@@ -2482,9 +2482,15 @@ private:
         if (const auto result = number_method(call, receiver))
             return *result;
         // The `to_owned` of a `&str` is a `String`, but of a `&&str` (what `iter` hands out of a list of them) a
-        // `&str`, which a class does not tell apart.
-        if (call.method == "to_owned" && call.args.empty() && is_text(receiver))
-            return known(call.receiver->is<Expr::Str>() || is_string(receiver) ? STRING : TEXT);
+        // `&str`, which a class does not tell apart: a literal or a name declared a `&str` is one.
+        if (call.method == "to_owned" && call.args.empty() && is_text(receiver)) {
+            const auto* path = call.receiver->as<Expr::Path>();
+            const Binding* name = path && path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr;
+            const auto* declared = name && name->declared ? name->declared->as<Type::Ref>() : nullptr;
+            const bool str = call.receiver->is<Expr::Str>() ||
+                             (declared && declared->inner->name() == "str" && !declared->inner->is<Type::Ref>());
+            return known(str || is_string(receiver) ? STRING : TEXT);
+        }
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
         if (const auto result = collection_method(call, iterated(receiver)))

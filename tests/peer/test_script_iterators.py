@@ -393,10 +393,11 @@ fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
 
 
 # What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements (references too,
-# and tuples of them) is read by index, that of `String`s and `Box`es is not, and a `VecDeque`'s `remove` gives an `Option`. Each way of making a list (a
-# literal of `to_string`s, one taken over from another list without a type, what a closure, a generic function or a
-# field gives, of `String`s, `&str`s, `Box`es and what they hold) goes through each door: `into_iter` and `skip` under a fold, and `zip` given the list by value under a
-# fold and under `next`, with closures that count the pulls.
+# and tuples of them) is read by index, and that of `String`s and `Box`es is not. Each way of making a list (a literal
+# of `to_string`s, one taken over from another list without a type, what a closure, a generic function, a field, a
+# generic struct, enum or impl gives, of `String`s, `&str`s, `Box`es and what they hold) goes through each door:
+# `into_iter` and `skip` under a fold, and `zip` given the list by value under a fold and under `next`, with closures
+# that count the pulls.
 WALKED_MAKINGS = {
     "a literal of to_strings": "vec![\"a\".to_string(), \"b\".to_string(), \"c\".to_string()]",
     "taken over from another list": "s.iter().cloned().collect::<Vec<_>>()",
@@ -408,12 +409,14 @@ WALKED_MAKINGS = {
     "a generic struct made from another": "Wrap { ..wrapped.clone() }.x",
     "what mem::take takes": "std::mem::take(&mut s.clone())", "a concat of lists": "[s.clone(), s.clone()].concat()",
     "a side of an unzip": "{ let (a, _b): (Vec<_>, Vec<_>) = s.iter().map(|x| (x.clone(), 1)).unzip(); a }",
-    "a generic enum's variant": "match Either::Left::<_, u8>(s.clone()) { Either::Left(t) => t, Either::Right(_) => vec![] }",
+    "a generic enum's variant":
+        "match Either::Left::<_, u8>(s.clone()) { Either::Left(t) => t, Either::Right(_) => vec![] }",
     "a tuple with a String": "s.iter().map(|x| (1, x.clone())).collect::<Vec<_>>()",
     "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",
     "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
     "&strs that as_str made": "s.iter().map(|x| x.as_str()).collect::<Vec<_>>()",
-    "Strings that to_owned made of &strs": "[\"a\", \"b\"].iter().copied().map(|x: &str| x.to_owned()).collect::<Vec<_>>()",
+    "Strings that to_owned made of &strs":
+        "[\"a\", \"b\"].iter().copied().map(|x: &str| x.to_owned()).collect::<Vec<_>>()",
     "&strs that to_owned made of &&strs": "[\"a\", \"b\"].iter().map(|x: &&str| x.to_owned()).collect::<Vec<_>>()",
     "references to Strings": "s.iter().collect::<Vec<_>>()", "numbers a closure gives": "numbers()",
     "Boxes": "vec![Box::new(1), Box::new(2), Box::new(3)]", "Boxes a generic function gives": "same(boxes.clone())",
@@ -499,8 +502,10 @@ fn main() {
 # A `VecDeque`, however it is made or reached, answers `remove` with an `Option` and is never read by index when it
 # is walked by value.
 DEQUE_MAKINGS = {
-    "VecDeque::from of a Vec": "VecDeque::from(vec![1, 2, 3])", "VecDeque::from of an array": "VecDeque::from([1, 2, 3])",
-    "a collect": "(1..4).collect::<VecDeque<_>>()", "into of a Vec": "{ let q: VecDeque<i32> = vec![1, 2, 3].into(); q }",
+    "VecDeque::from of a Vec": "VecDeque::from(vec![1, 2, 3])",
+    "VecDeque::from of an array": "VecDeque::from([1, 2, 3])",
+    "a collect": "(1..4).collect::<VecDeque<_>>()",
+    "into of a Vec": "{ let q: VecDeque<i32> = vec![1, 2, 3].into(); q }",
     "a generic function's": "same(VecDeque::from(vec![1, 2, 3]))", "a closure's": "deque()",
     "a field's": "held.queue.clone()", "a function's": "made()",
     "a generic struct's field": "Wrap { x: VecDeque::from(vec![1, 2, 3]) }.x",

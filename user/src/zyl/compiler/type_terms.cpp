@@ -91,6 +91,7 @@ Term Terms::items(Term term) {
     case Shape::Set:
     case Shape::Iter:
     case Shape::Option: return {.kind = Term::Var, .var = found.parts[0]};
+    case Shape::Box: return items({.kind = Term::Var, .var = found.parts[0]}); // a `Box<dyn Iterator>`, a `Box<Vec>`
     case Shape::Map: {
         const std::array pair{Term{.kind = Term::Var, .var = found.parts[0]},
                               Term{.kind = Term::Var, .var = found.parts[1]}};

@@ -36,3 +36,13 @@ def judged_by_rustc(source, folder):
     theirs = subprocess.run([folder / "judged"], capture_output=True)
     ours = subprocess.run([RUNNER, compiled(source, folder)], capture_output=True)
     return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())
+
+
+def mismatched(source, folder, one, other):
+    """Whether forj refuses the program as rustc refuses mismatched types: one value that must be of both types,
+    which its complaint names."""
+    path = folder / "mismatched.rs"
+    path.write_text(source)
+    built = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+    return built.returncode == 1 and "uyumsuz türler" in built.stderr and (
+        f"hem {one} hem {other}" in built.stderr or f"hem {other} hem {one}" in built.stderr)

@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, SAMPLES, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, SAMPLES, judged_by_rustc, mismatched
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -685,8 +685,7 @@ def test_an_f32_meeting_an_f64_is_refused(name, tmp_path):
     source = tmp_path / "mixed.rs"
     source.write_text(PRELUDE + "fn main() {\n" + MIXED_FLOATS[name] + "\n}\n")
     assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
-    refused = subprocess.run([FORJ, "build", source], capture_output=True)
-    assert refused.returncode != 0 and "f32 bir f64 ile" in refused.stderr.decode()
+    assert mismatched(source.read_text(), tmp_path, "f32", "f64")
 
 
 # An f64 that meets the f32 that a method of a type parameter bounded by two traits, one of them generic, gives:
@@ -713,8 +712,7 @@ def test_an_f64_meeting_an_f32_of_a_bound_is_refused(name, tmp_path):
     source.write_text(PRELUDE + "fn main() {\n    let n = std::env::args().count();\n" + UNFOLLOWED_F32 + body +
                       "\n}\ngo(&mut Level(1.5), n);\n}\n")
     assert subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "mixed", source], capture_output=True).returncode != 0
-    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
-    assert ours.returncode == 1 and "bir f32 bir f64 ile buluşuyor" in ours.stderr + ours.stdout
+    assert mismatched(source.read_text(), tmp_path, "f32", "f64")
 
 
 # The programs that are Rust too, and the benchmarks' twins, leave no literal untyped (`probe untyped` names any, with

@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc, mismatched
 
 # Declarations that the programs below share. `n` is the number of arguments, 1, so that rustc cannot work a result
 # out while it compiles.
@@ -386,8 +386,8 @@ def test_what_rustc_makes_of_it(name, tmp_path):
     assert ours == theirs
 
 
-# Programs that rustc refuses, for an i64 or an isize that only inference names meets an integer of another type: each
-# stops where the two meet, with the panic that names both.
+# Programs that rustc refuses, for an i64 or an isize that only inference names meets an integer of another type: forj
+# refuses each as rustc does, naming both types.
 REFUSED_PRELUDE = """
 struct Gen<T> { v: T, k: i32 }
 """
@@ -439,8 +439,7 @@ def test_what_rustc_refuses_stops(name, tmp_path):
     theirs = subprocess.run([RUSTC, "-A", "warnings", "-o", tmp_path / "refused", tmp_path / "refused.rs"],
                             capture_output=True, text=True)
     assert theirs.returncode != 0 and "mismatched types" in theirs.stderr
-    ours = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
-    assert ours.returncode == 101 and f"{mixed} bir işlemde karışmaz" in ours.stderr, ours.stderr
+    assert mismatched(source, tmp_path, *mixed.split(" ile "))
 
 
 # A literal beyond i64 that its type cannot hold is refused when it is compiled, as rustc refuses it; one that nothing

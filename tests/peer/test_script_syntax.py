@@ -120,12 +120,17 @@ AGREED["a match that covers every value"] = (
 # What rustc refuses to build must not run to its end here with an answer of its own. Each names what it says.
 NOT_MUT = "mut olarak bildirilmedi: değiştirilemez"
 REFUSED = {
-    "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "tamsayı ile ondalık sayı karşılaştırılamaz"),
-    "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }",
-                                           "ondalık sayı ile tamsayı karşılaştırılamaz"),
-    "a string ordered against a number": ("println!(\"{}\", \"x\" <= n);", "dizge ile tamsayı karşılaştırılamaz"),
-    "lists of integers and floats": ("println!(\"{}\", vec![n as f64] == vec![n]);",
-                                     "ondalık sayı ile tamsayı karşılaştırılamaz"),
+    "an integer equal to a float": ("println!(\"{}\", n == 1.0);", "hem usize hem {float}"),
+    "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }", "hem {integer} hem f64"),
+    "a string ordered against a number": ("println!(\"{}\", \"x\" <= n);", "hem usize hem String"),
+    "lists of integers and floats": ("println!(\"{}\", vec![n as f64] == vec![n]);", "hem f64 hem usize"),
+    # Where one side comes through what inference does not follow, the machine refuses them where they meet.
+    "an integer equal to a float through a type parameter": ("fn same<T: Copy>(a: T) -> bool { a == 1.0 }\n" + MAIN +
+                                                             "println!(\"{}\", same(n));",
+                                                             "tamsayı ile ondalık sayı karşılaştırılamaz"),
+    "a float ordered against an integer through a type parameter": ("fn less<T: Copy>(a: T) -> bool { a < 2 }\n" + MAIN +
+                                                                    "println!(\"{}\", less(n as f64));",
+                                                                    "ondalık sayı ile tamsayı karşılaştırılamaz"),
     "an option of a char against one of a string": ("println!(\"{}\", Some('a') != Some(\"a\"));",
                                                     "karakter ile dizge karşılaştırılamaz"),
 }
@@ -372,9 +377,9 @@ for door, rows in {
                              "let s = S { v: Some(vec![n]) };\nif let Some(x) = s.slot() { x.push(1); }", "'x' bir &"),
     },
     "a mut binding of a &": {
-        "let mut r = &v": ("let mut r = &v;\nr.push(1);", "'r' bir &"),
+        "let mut r = &v": ("let mut r = &v;\nr.push(vec![1]);", "'r' bir &"),
         "a field through it": ("let p = P { x: 1, y: 2 };\nlet mut r = &p;\nr.x = 3;", "'r' bir &"),
-        "given one later": ("let mut r;\nr = &v;\nr.push(1);", "'r' bir &"),
+        "given one later": ("let mut r;\nr = &v;\nr.push(vec![1]);", "'r' bir &"),
         "first().unwrap()": ("let mut t = v.first().unwrap();\nt.push(1);", "'t' bir &"),
         "a for over iter()": ("for mut x in v.iter() { x.push(1); }", "'x' bir &"),
         "a parameter": ("fn f(mut w: &Vec<usize>) { w.push(1); }\n" + MAIN + "f(&vec![n]);", "'w' bir &"),

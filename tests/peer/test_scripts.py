@@ -6,7 +6,7 @@ import subprocess
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import EDITION, RUNNER, RUSTC, SAMPLES, compiled
+from tests.script_tools import EDITION, RUNNER, RUSTC, SAMPLES, compiled, mismatched
 
 FILTER = """
 fn main() {
@@ -68,9 +68,11 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
 
 
 
-# rustc refuses an integer beside one of another named type; so does the machine, when it runs, by every door: an
-# operator, a comparison, a method. The wide types and the narrow ones alike, and an i64 or an isize, which act as an
-# untyped integer does, beside every other type, each other too.
+# rustc refuses an integer beside one of another named type; so does the compiler, where inference sees both, by
+# every door: an operator, a comparison, a method. The machine refuses them where they meet, where one comes through
+# what is not followed (an operator of a value of a type parameter, which a bound might offer). The wide types and
+# the narrow ones alike, and an i64 or an isize, which act as an untyped integer does, beside every other type, each
+# other too.
 INTEGER_TYPES = ["i8", "i16", "i32", "i64", "isize", "i128", "u8", "u16", "u32", "u64", "u128", "usize"]
 SIXTY_FOUR_BITS = [(first, second) for first in ("i64", "isize") for second in INTEGER_TYPES if second != first]
 
@@ -83,6 +85,12 @@ def test_an_integer_meets_only_its_own_type(pair, tmp_path):
     for operation in ("a + b", "a * b", "a < b", "a == b", "a.checked_sub(b).is_some()", "a.max(b)"):
         program = (f"fn main() {{\n    let a = std::env::args().count() as {first};\n    let b = 3 as {second};\n"
                    f"    println!(\"{{}}\", a.max(1));\n    println!(\"{{}}\", {operation});\n}}\n")
+        assert mismatched(program, tmp_path, first, second), operation
+        if "." in operation:
+            continue
+        program = (f"fn meet<T: Copy + std::fmt::Display>(a: T) {{\n    let b = 3 as {second};\n"
+                   f"    println!(\"{{}}\", a);\n    println!(\"{{}}\", {operation});\n}}\n"
+                   f"fn main() {{\n    meet(std::env::args().count() as {first});\n}}\n")
         status, stdout, stderr = run(compiled(program, tmp_path))
         assert (status, stdout) == (101, "1\n") and f"{first} ile {second}" in stderr, operation
 
@@ -94,8 +102,7 @@ def test_a_function_names_its_integers(integer, tmp_path):
         program = (f"fn take(x: {integer}) -> {integer} {{ x }}\nfn give() -> {integer} {{ 5 }}\n"
                    "fn main() {\n    let n = std::env::args().count();\n    let b = n as u8;\n"
                    f"    println!(\"{{}}\", take(4) + give());\n    println!(\"{{}}\", {use.replace('_', integer)});\n}}\n")
-        status, stdout, stderr = run(compiled(program, tmp_path))
-        assert (status, stdout) == (101, "9\n") and f"{integer} ile u8" in stderr, use
+        assert mismatched(program, tmp_path, integer, "u8"), use
 
 # Bodies of `main`, run here and as rustc builds them (a debug build: overflow checks on); the exit status and what
 # is printed must agree. `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles.

@@ -110,8 +110,8 @@ TEST(Parser, ReadsOverWhatTheLanguageDoesNotUse) {
     EXPECT_EQ(run(R"(
         #![allow(dead_code)] use std::{fmt, io}; extern crate x; type T = Vec<u8>;
         mod m { fn main() { broken } }  trait Tr<T>: Sized { fn f(&self) { broken } }
-        #[derive(Debug)] pub(crate) struct S<'a, T: Into<Vec<u8>>> { #[x] pub a: &'a mut [T; 4] b: *const (u8, _) }
-        enum E { A = 0 B(i32 Box<dyn Fn(i32) -> Vec<Vec<u8>> + Send>) C { x: ! } }
+        #[derive(Debug)] pub(crate) struct S<'a, T: Into<Vec<u8>>> { #[x] pub a: &'a mut T b: *const Vec<u8> }
+        enum E { A = 0 B(i32 Box<dyn Fn(i32) -> Vec<Vec<u8>> + Send>) C { x: ! } D(&'a mut [u8; 4], *const (u8, _)) }
         impl<T> Tr<T> for S<'a, T> where T: Clone { type U = u8; const N: u8 = 1; const unsafe fn f(&'a mut self); }
         static mut COUNT: i64 = 3;
         async fn main() { use a::b; #[inline] ;; print!("{:?}", unsafe { S { a: COUNT b: Vec::<u8>::new().await } }) }

@@ -31,7 +31,8 @@ TEST(Library, Functions) {
          "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
         {"let mut v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
-        {"exit(1.0)", "! tamsayı argüman bekleniyordu: 'exit' işlevine ondalık sayı verildi"},
+        {"exit(1.0)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem {float} olmalı, ki rustc bunu "
+                      "derlemez: birini öbürüne 'as' ile çevirin"},
         {"foo::bar()", "! 'foo::bar' bilinmiyor ya da desteklenmiyor (bar)"},
     });
 }
@@ -40,7 +41,8 @@ TEST(Library, MissingMethodsNameTheirFamily) {
     expect_values(
         {
             {"4.trunc()", "! tamsayı üzerinde 'trunc' yöntemi yok"},
-            {"1.0.cmp(2)", "! ondalık sayı üzerinde 'cmp' yöntemi yok"},
+            {"1.0.cmp(2)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki "
+                           "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"true.f()", "! bool üzerinde 'f' yöntemi yok"},
             {"'a'.f()", "! char üzerinde 'f' yöntemi yok"},
             {R"("a".f::<T>())", "! String üzerinde 'f' yöntemi yok"},
@@ -67,7 +69,7 @@ TEST(Library, Numbers) {
          "(2.718281828459045, 2.302585092994046, 1.0, 0.1411200080598672)"},
         {"(0.5.atan(), 1.0.tan(), 2.0.powf(0.5), 1.0.atan())",
          "(0.4636476090008061, 1.5574077246549023, 1.4142135623730951, 0.7853981633974483)"},
-        {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10))",
+        {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10.0))",
          "(inf, 0.0, NaN, -inf, NaN, inf, 0.0009765625)"},
         {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0.0)",
          "(1.2246467991473532e-16, -3.141592653589793, 1.5707963267948966, -744.4400719213812, true)"},
@@ -75,7 +77,8 @@ TEST(Library, Numbers) {
          "(-3.0, -0.0, -0.0, 0.0, 1.0, 3.0)"},
         {"((-1.0).powi(i32::MAX), (-1.0).powi(i32::MAX - 1), (-2.0).powi(1 << 30), 2.0.powi(-2))",
          "(-1.0, 1.0, inf, 0.25)"},
-        {"(-1.0).powi(1i64 << 31)", "! i32 bekleniyordu: 'powi' yöntemine tamsayı verildi"},
+        {"(-1.0).powi(1i64 << 31)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem i64 olmalı, ki "
+                                    "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
         {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
          "(true, 9223372036854775807, 1, -3)"},
         {"(5.saturating_sub(7), 5usize.saturating_sub(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
@@ -99,7 +102,7 @@ TEST(Library, Strings) {
         {R"(let mut s = "ça"; s.truncate(1); s)", "! karakter sınırında değil"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
         {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
-        {R"("ab".repeat(i64::MAX))", "! dizge çok büyük"},
+        {R"("ab".repeat(1 << 62))", "! dizge çok büyük"},
     });
 }
 
@@ -143,17 +146,22 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {R"("ab".insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
             {R"("ab".eq_ignore_ascii_case(None))",
              "! dizge bekleniyordu: 'eq_ignore_ascii_case' yöntemine Option verildi"},
-            {"String::from(5)", "! dizge bekleniyordu: 'String::from' işlevine tamsayı verildi"},
-            {R"("ab".repeat("3"))", "! tamsayı argüman bekleniyordu: 'repeat' yöntemine dizge verildi"},
+            {"String::from(5)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {integer} olmalı, ki "
+                                "rustc bunu derlemez"},
+            {R"("ab".repeat("3"))",
+             "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem usize olmalı, ki rustc bunu derlemez"},
             {R"("ab".splitn(1))", "! 'splitn' 2 argüman ister"},
             {"exit()", "! tamsayı argüman bekleniyordu: 'exit' işlevine 1. argüman verilmedi"},
-            {R"(1.0.max("2"))", "! sayı bekleniyordu: 'max' yöntemine dizge verildi"},
-            {"1.5.clamp(0, [2])", "! sayı bekleniyordu: 'clamp' yöntemine liste verildi"},
+            {R"(1.0.max("2"))",
+             "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem {float} olmalı, ki rustc bunu derlemez"},
+            {"1.5.clamp(0, [2])", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, "
+                                  "ki rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"sqrt('a')", "! sayı bekleniyordu: 'sqrt' işlevine karakter verildi"},
             {"[1].extend(2)", "! yinelenebilir değer bekleniyordu: 'extend' yöntemine tamsayı verildi"},
             {"[1].zip(Ok(2))", "! yinelenebilir değer bekleniyordu: 'zip' yöntemine Result verildi"},
             {"[1, 2].join(0)", "! dizge bekleniyordu: 'join' yöntemine tamsayı verildi"},
-            {"[1].map(2)", "! kapanış bekleniyordu: 'map' yöntemine tamsayı verildi"},
+            {"[1].map(2)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki "
+                           "rustc bunu derlemez"},
             {"Some(1).and_then(Some(2))", "! kapanış bekleniyordu: 'and_then' yöntemine Option verildi"},
             {"[2, 1].sort_by_key(0..1)", "! kapanış bekleniyordu: 'sort_by_key' yöntemine aralık verildi"},
             {"HashSet::new().union([1])", "! küme ya da eşleme bekleniyordu: 'union' yöntemine liste verildi"},
@@ -176,9 +184,11 @@ TEST(Library, ClosuresThatMethodsCall) {
         {"let mut seen = vec![]; let p = [1, 2, 3].iter().position(|n| { seen.push(n); n == 2 }); (p, seen)",
          "(Some(1), [1, 2])"},
         {"(Vec::new().map(2), Vec::new().any(0), [5].iter().enumerate().map(|(i, n)| i + n).sum::<i64>())",
-         "([], false, 5)"},
-        {"Vec::new().filter(0)", "! kapanış bekleniyordu: 'filter' yöntemine tamsayı verildi"},
-        {"[1, 2].map(2)", "! kapanış bekleniyordu: 'map' yöntemine tamsayı verildi"},
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki rustc bunu derlemez"},
+        {"Vec::new().filter(0)",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki rustc bunu derlemez"},
+        {"[1, 2].map(2)",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki rustc bunu derlemez"},
         {"[1, 2].filter(|n| n.f()).count()", "! tamsayı üzerinde 'f' yöntemi yok"},
         {"let f = |n| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
     });
@@ -192,7 +202,11 @@ TEST(Library, Lists) {
         {"[1, 2].step_by(0).count()", "! 'step_by' sıfır alamaz"},
         {"[1, 2].windows(0).count()", "! 'windows' sıfır alamaz"},
         {"[1, 2].chunks(-1).count()", "! 'chunks' sıfır alamaz"},
-        {"([1, 2.5].sum(), [1].sum::<f64>(), [].product(), [(1,), (2, 3), 4].unzip())", "(3.5, 1.0, 1, ([2], [3]))"},
+        {"([1, 2.5].sum(), [1].sum::<f64>(), [].product())",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu derlemez: "
+         "birini öbürüne 'as' ile çevirin"},
+        {"[(1,), (2, 3), 4].unzip()",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem (..) hem {integer} olmalı, ki rustc bunu derlemez"},
         {"[i64::MAX, 1].sum()", "! taşma"},
         {"['a'].sum()", "! toplama sayı ister"},
         {"[1].insert(2, 0)", "! insert dizini sınır dışı"},
@@ -261,7 +275,9 @@ TEST(Library, KeysHashByTheirExactValue) {
          "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
          "(Some('a'), Some('b'), 2)"},
         // A float is never the key of an integer, however alike they hash.
-        {"let mut m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
+        {"let mut m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu derlemez: "
+         "birini öbürüne 'as' ile çevirin"},
     });
 }
 

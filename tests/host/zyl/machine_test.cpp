@@ -15,20 +15,24 @@ TEST(Machine, Operators) {
         {"-i64::MIN", "! aritmetik taşma"},
         {"7 / 0", "! sıfıra bölme"},
         {"7 % 0", "! sıfıra göre kalan"},
-        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1 + 2.5, 7.0 / 0.0, -8 >> 1, 1i64 >> 63, !0)",
+        {"(-7 / 2, -7 % 2, 7.5 % 2.0, 1.0 + 2.5, 7.0 / 0.0, -8 >> 1, 1i64 >> 63, !0)",
          "(-3, -1, 1.5, 3.5, inf, -4, 0, -1)"},
         {"true + true", "! bool ile bu işlem yapılamaz"},
         {"1.5 & 2.0", "! ondalık sayıyla bu işlem yapılamaz"},
-        {R"(1 + "a")", "! '+' işleci bu türlerle kullanılamaz"},
+        {R"(1 + "a")",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem {integer} olmalı, ki rustc bunu derlemez"},
         {R"("n=" + [1, 2])", R"("n=[1, 2]")"},
         {"!1.0", "! bool bekleniyordu"},
         {"-true", "! sayı bekleniyordu"},
         {"(None < Some(0), [1] < [1, 0], main == main)", "(true, true, false)"},
         // Rust compares values of one type only; an integer is not a float.
-        {"1 == 1.0", "! tamsayı ile ondalık sayı karşılaştırılamaz"},
-        {R"(2 <= "x")", "! tamsayı ile dizge karşılaştırılamaz"},
+        {"1 == 1.0", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc "
+                     "bunu derlemez: birini öbürüne 'as' ile çevirin"},
+        {R"(2 <= "x")",
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {integer} olmalı, ki rustc bunu derlemez"},
         {R"([(1, 'a')] != [(1, "a")])", "! karakter ile dizge karşılaştırılamaz"},
-        {"Some(1.5) > Some(1)", "! ondalık sayı ile tamsayı karşılaştırılamaz"},
+        {"Some(1.5) > Some(1)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, "
+                                "ki rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
         {"Some(1) == ()", "! Option ile () karşılaştırılamaz"},
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
          "(false, false, 0, 0)"},
@@ -38,7 +42,8 @@ TEST(Machine, Operators) {
         {"((1..=3).end(), (1..3).end(), (1..=3).contains(&3), (1..3).contains(&3), (..=i64::MAX).contains(&i64::MAX))",
          "(3, 3, true, false, true)"},
         {"(u64::MAX - 2)..u64::MAX", "! aralığın ucu i64 türüne sığmaz: 18446744073709551613"},
-        {"1.0..2", "! aralık tamsayı ister"},
+        {"1.0..2", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu "
+                   "derlemez: birini öbürüne 'as' ile çevirin"},
         {"3?", "! ? yalnızca Option ve Result ile kullanılır"},
         {"let x = 1; *x = 2", "! *x = ... için değiştirilebilir başvuru gerekir (&mut)"},
     });
@@ -67,7 +72,8 @@ TEST(Machine, EveryOverflowPanics) {
         {"1 >> -1", "! aritmetik taşma"},
         {"let mut n = 8; n >>= 65; n", "! aritmetik taşma"},
         {"2.pow(-1)", "! pow: üs 0 ile 4294967295 arasında olmalı, -1 verildi"},
-        {"1.pow(1i64 << 32)", "! pow: üs 0 ile 4294967295 arasında olmalı, 4294967296 verildi"},
+        {"1.pow(1i64 << 32)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem u32 hem i64 olmalı, ki rustc bunu "
+                              "derlemez: birini öbürüne 'as' ile çevirin"},
         {"i64::MIN.div_euclid(-1)", "! aritmetik taşma"},
         {"i64::MIN.rem_euclid(-1)", "! aritmetik taşma"},
         {"7.div_euclid(0)", "! sıfıra bölme"},
@@ -108,7 +114,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"true.x", "! 'x' alanı okunamaz"},
             {"true.x = 1", "! alan atanamaz"},
             {"[0; -1]", "! tekrar sayısı negatif olamaz"},
-            {"[0; i64::MAX]", "! liste çok büyük"},
+            {"[0; 1 << 62]", "! liste çok büyük"},
             {"let mut n = 0; for i in 5.. { if i > 7 { break; } n += i; } n", "18"},
             {"let mut n = 0; for i in i64::MIN..1 { n += 1; if n == 3 { break; } } n", "3"},
             {"for _ in Ok(1) {}", "! değer yinelenebilir değil"},
@@ -133,7 +139,8 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let mut v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
              "(Some(1), (), Some(2), None, [1, 2, 3])"},
             {"let mut v = [3, 4]; v.map(|x| { v = []; x })", "[3, 4]"},
-            {"let mut v = [1]; v.extend(v); v.resize(3, v); v", "[1, 1, [1, 1]]"},
+            {"let mut v = [1]; v.extend(v); v.resize(3, v); v",
+             "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem Vec olmalı, ki rustc bunu derlemez"},
             {R"(let mut s = "0123456789abcdef"; s.push_str(s); s.insert_str(1, s); s.len())", "64"},
             {"let mut x = 1; x = &mut x; x + 1", "2"},
             {"two(1, 2)", "(1, 2)"},
@@ -146,33 +153,35 @@ TEST(Machine, SharingAndTheOrderOfReads) {
 // steps read a local rather than its copy where nothing can change the local in between, and the inner loop keeps
 // comparisons and unpacked tuples on its fast paths; each must still give what the plain steps give.
 TEST(Machine, WhatTheLoaderLeavesOutChangesNothing) {
-    expect_values({
-        {"let mut v = [0, 0, 0]; let mut i = 0; v[i] += { i += 1; 10 }; (v, i)", "([10, 0, 0], 1)"},
-        {"let mut w = [1, 2]; w[0] += { w = [5, 6]; 1 }; w", "[5, 6]"},
-        {"let mut u = [1, 2]; let mut k = 1; for _ in 0..3 { u[k] *= 3; k = 1 - k; }; (u, k)", "([3, 18], 0)"},
-        {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] += c + j; j += 1; } s", "[0, 2, 4]"},
-        {"let mut m = [[1, 2], [3, 4]]; let r = 1; m[r][0] += m[0][1]; (m, m[r])", "([[1, 2], [5, 4]], [5, 4])"},
-        {"let mut x = 5; let y = x; x += 1; (x, y)", "(6, 5)"},
-        {"let mut s = 0; for i in 0..3 { for j in 0..i { s = s * 10 + j; } } s", "1"},
-        {"let mut s = 0; for i in 0..4 { for j in 0..4 { if j > i { break; } s += j; } } s", "10"},
-        {"let mut s = []; let mut i = 0; while i < 3 { i += 1; let mut j = i; while j > 0 { j -= 1; s.push(j); } } s",
-         "[0, 1, 0, 2, 1, 0]"},
-        {"let mut s = 0; 'o: for i in 0..5 { for j in 0..5 { if j == 2 { continue 'o; } s += i * j; } } s", "10"},
-        {"let mut n = 0; for _ in 0..3 { for _ in 0..0 { n += 100; } n += 1; } n", "3"},
-        {"let mut v = [0, 0]; for _ in 0..3 { for j in 0..2 { v[j] += j + 1; } } v", "[3, 6]"},
-        {"[1, 2, 3].map(|n| (n % 2 != 1, n == 2, n < 2, n > 1, n <= 1, n >= 3))",
-         "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
-         "(false, false, false, true, false, true)]"},
-        {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
-         "([true, false], [true], [(false, false)])"},
-        {"([1.0].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
-         "([true], [true], [true])"},
-        {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
-        {"let (a, b, c) = (1, 2); (a, b, c)", "! 3 öğeli demet deseni 2 öğeli değerle eşleşmez"},
-        {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
-         "(3, 4, 5, 6, P(7, 8), 0)"},
-    },
-                  "struct P(A, B); fn p_of() { P(7, 8) }");
+    expect_values(
+        {
+            {"let mut v = [0, 0, 0]; let mut i = 0; v[i] += { i += 1; 10 }; (v, i)", "([10, 0, 0], 1)"},
+            {"let mut w = [1, 2]; w[0] += { w = [5, 6]; 1 }; w", "[5, 6]"},
+            {"let mut u = [1, 2]; let mut k = 1; for _ in 0..3 { u[k] *= 3; k = 1 - k; }; (u, k)", "([3, 18], 0)"},
+            {"let mut s = [0; 3]; let mut j = 0; while j < 3 { let c = j; s[c] += c + j; j += 1; } s", "[0, 2, 4]"},
+            {"let mut m = [[1, 2], [3, 4]]; let r = 1; m[r][0] += m[0][1]; (m, m[r])", "([[1, 2], [5, 4]], [5, 4])"},
+            {"let mut x = 5; let y = x; x += 1; (x, y)", "(6, 5)"},
+            {"let mut s = 0; for i in 0..3 { for j in 0..i { s = s * 10 + j; } } s", "1"},
+            {"let mut s = 0; for i in 0..4 { for j in 0..4 { if j > i { break; } s += j; } } s", "10"},
+            {"let mut s = []; let mut i = 0; while i < 3 { i += 1; let mut j = i; while j > 0 { j -= 1; s.push(j); } } "
+             "s",
+             "[0, 1, 0, 2, 1, 0]"},
+            {"let mut s = 0; 'o: for i in 0..5 { for j in 0..5 { if j == 2 { continue 'o; } s += i * j; } } s", "10"},
+            {"let mut n = 0; for _ in 0..3 { for _ in 0..0 { n += 100; } n += 1; } n", "3"},
+            {"let mut v = [0, 0]; for _ in 0..3 { for j in 0..2 { v[j] += j + 1; } } v", "[3, 6]"},
+            {"[1, 2, 3].map(|n| (n % 2 != 1, n == 2, n < 2, n > 1, n <= 1, n >= 3))",
+             "[(false, false, true, false, true, false), (true, true, false, true, false, false), "
+             "(false, false, false, true, false, true)]"},
+            {"(['a', 'c'].map(|c| c < 'b'), [1.5].map(|x| x >= 1.5), [0.0 / 0.0].map(|x| (x <= x, x == x)))",
+             "([true, false], [true], [(false, false)])"},
+            {"([1.0].map(|n| n == 1.0), [\"a\"].map(|t| t < \"b\"), [(1, 2)].map(|p| p == (1, 2)))",
+             "([true], [true], [true])"},
+            {"[(1, 'a'), (2, 'b')].map(|(n, c)| (c, n))", "[('a', 1), ('b', 2)]"},
+            {"let (a, b, c) = (1, 2); (a, b, c)", "! 3 öğeli demet deseni 2 öğeli değerle eşleşmez"},
+            {"let [a, b] = [3, 4]; let P(x, y) = P(5, 6); let (p, q) = (p_of(), 0); (a, b, x, y, p, q)",
+             "(3, 4, 5, 6, P(7, 8), 0)"},
+        },
+        "struct P(A, B); fn p_of() { P(7, 8) }");
 }
 
 // A list keeps where its elements lie beside its storage; every way of changing it must leave that right.
@@ -265,7 +274,10 @@ TEST(Machine, DeepValuesAreFreedAndRefusedWithoutRecursion) {
             {"chain(5000)", TOO_DEEP},
             {"HashSet::new().insert(chain(5000))", TOO_DEEP},
         },
-        "fn chain(n: i64) { let mut head = None; for i in 0..n { head = Some([i, head]); } head }");
+        "struct Node { v: i64, next: Option<Box<Node>> } "
+        "fn chain(n: i64) -> Option<Box<Node>> { let mut head = None; for i in 0..n { head = Some(Box::new(Node { v: "
+        "i, "
+        "next: head })); } head }");
 }
 
 } // namespace

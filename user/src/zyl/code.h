@@ -113,6 +113,25 @@ constexpr std::string_view DEBUG_FMT = "Debug::fmt";
 constexpr bool is_comparison_trait(std::string_view trait) {
     return trait == "PartialEq" || trait == "PartialOrd" || trait == "Ord" || trait == "Hash";
 }
+// A type's `impl From<X> for T` is listed once more as a method of X's kind named "From<T>", which no call with `.`
+// can name: the machine finds by it the impl that converts a value of that kind, as Rust picks one by the value's
+// type. A kind is the program's type, an integer's or a float's type, or one of these for the library's values; the
+// library's errors are texts here, so they are of the kind of texts.
+inline std::string conversion_method(std::string_view target) {
+    return "From<" + std::string(target) + ">";
+}
+// The `T` of such a method's name; empty for any other name.
+constexpr std::string_view converted_type(std::string_view method) {
+    return method.starts_with("From<") && method.ends_with('>') ? method.substr(5, method.size() - 6)
+                                                                : std::string_view();
+}
+constexpr std::string_view TEXT_KIND = "String";
+constexpr std::string_view LIST_KIND = "Vec";
+constexpr std::string_view MAP_KIND = "HashMap";
+constexpr std::string_view SET_KIND = "HashSet";
+constexpr std::string_view TUPLE_KIND = "(..)";
+constexpr std::string_view UNIT_KIND = "()";
+constexpr std::string_view ANY_KIND = "_"; // of an impl's type parameter: what no other impl takes
 // A tuple or a list must have exactly as many parts as are taken, as a tuple pattern without `..` needs.
 constexpr uint32_t UNPACK_EXACT = 1;
 

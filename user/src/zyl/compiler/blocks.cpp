@@ -426,8 +426,11 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
         return {};
 
     bool changes = false;
-    if (!local->record.empty() && !part) {
-        const auto method = own_methods.find(local->record + "::" + call.method);
+    const Holding& held = local->holds.kind == Holding::Kind::Owned ? local->holds : Holding{};
+    const std::string record =
+        !local->record.empty() || held.holder != Holding::Holder::Record ? local->record : std::string(held.record);
+    if (!record.empty() && !part) {
+        const auto method = own_methods.find(record + "::" + call.method);
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
         changes = changes_as_library(call, holding_before_compiling(*call.receiver));

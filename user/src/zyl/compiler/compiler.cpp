@@ -58,6 +58,8 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
     if (defined_twice)
         return Failure(
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
+    if (conversion_clash)
+        return Failure(*conversion_clash);
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
 
@@ -101,17 +103,27 @@ void Compiler::register_data(Item& item) {
         consts.insert_or_assign(named->name, ConstInfo{std::move(named->value), std::move(named->ty)});
     } else if (auto* trait = item.as<Item::Trait>()) {
         traits.insert_or_assign(trait->name, std::move(*trait));
+    } else if (auto* alias = item.as<Item::Alias>()) {
+        aliases.insert_or_assign(alias->name, std::move(*alias));
     }
 }
 
 void Compiler::register_functions(Item& item) {
-    const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around) {
-        if (fns.contains(name) && !defined_twice)
+    // A type's several `impl From` give it several functions `T::from`, which a call tells apart by what it converts
+    // (conversions.cpp): the first keeps the name, and each is found through `conversions`.
+    // `converts` holds the impl's type parameters where it is an `impl From`.
+    const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around,
+                           const std::vector<std::string>* converts = nullptr) {
+        const bool another_conversion = converts && conversions.contains(*around.self_type);
+        if (fns.contains(name) && !defined_twice && !another_conversion)
             defined_twice = name;
         const uint32_t index = add_function(name);
         program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
         remember_signature(index, func);
-        fns[name] = index;
+        if (converts)
+            register_conversion(*around.self_type, func, index, *converts);
+        if (!another_conversion)
+            fns[name] = index;
         top_level_fns.insert(name);
         if (around.self_type && func.has_self) {
             program.methods.push_back({*around.self_type, func.name, index});
@@ -136,7 +148,9 @@ void Compiler::register_functions(Item& item) {
             // The machine compares by these wherever Rust does, and by no method that only shares a name with them.
             std::string as_trait = impl->trait_name + "::" + method.name;
             const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;
-            enter(name, method, {.self_type = impl->type_name});
+            const bool converts =
+                impl->trait_name == "From" && method.name == "from" && !method.has_self && method.params.size() == 1;
+            enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
             if (compares)
                 program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
             if (impl->self_type)

@@ -62,19 +62,25 @@ struct Holding {
     // that gives it (`let f = |x| x;`): not known inside the closure, and told by each call that `f` is given to.
     enum class Kind : uint8_t { Unknown, Owned, Shared, Unique, Parameter };
     // A map's `inner` is its (key, value) tuple, a `Result`'s what `Ok` holds, and a closure's what it gives back.
-    enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure };
+    // A `Record` is a value of the program's own struct or enum `record`, whose `parts` are what its type
+    // parameters stand for in this value (none of a type that is not generic).
+    enum class Holder : uint8_t { None, List, Map, Option, Result, Iterator, Closure, Record };
     Kind kind = Kind::Unknown;
     Holder holder = Holder::None;
-    std::shared_ptr<const Holding> inner; // the element, payload, item or what is referred to
-    std::vector<Holding> parts;           // of a tuple
-    // Of a value of the program's own generic struct (`record`): what each of its type parameters holds, in their
-    // order, as its literal's fields tell them.
-    std::string_view record{};
-    std::vector<Holding> arguments;
+    std::shared_ptr<const Holding> inner;           // the element, payload, item or what is referred to
+    std::vector<Holding> parts;                     // of a tuple; of a record, its type parameters
+    std::string_view record{};                      // of a `Record`, the name as the compiler keeps it
     const parser::Expr::Closure* closure = nullptr; // of a `Parameter`, whose parameter `parameter` it is
     uint32_t parameter = 0;
 
     bool operator==(const Holding& other) const;
+};
+
+// The types that a turbofish writes: a function's own parameters (`make::<Vec<i32>>`), or its type with the type's
+// parameters (`W::<u8>::new`).
+struct Turbofish {
+    std::span<const parser::Type> own{};
+    std::optional<parser::Type> type{};
 };
 
 // What a `for` or `into_iter` takes from such a value, one by one.
@@ -212,6 +218,27 @@ private:
         bool expanding = false;
     };
 
+    // conversions.cpp: a type's `impl From<X> for T`, each by the kind of value that it converts (see
+    // `code::conversion_method`), with X as written, for messages.
+    struct Conversion {
+        std::string kind;
+        std::string source;
+        uint32_t func;
+    };
+    void register_conversion(const std::string& target, const parser::Func& from, uint32_t index,
+                             const std::vector<std::string>& generics);
+    // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
+    // the function or closure being compiled; empty where the error is handed on as it is.
+    std::string_view converted_error(const parser::Type* returns) const;
+    // The impl that makes a `target` of a value of that kind; none where the kind is not known (empty) or none does.
+    const Conversion* conversion_from(std::string_view target, std::string_view kind) const;
+    // `T::from(v)` of a type with several impls, which the machine chooses between by v's kind.
+    Outcome<void> conversion_call(std::string_view target, std::span<const Expr> arguments);
+    // `From::from(v)` and `Into::into(v)`, which are `v.into()` of what the place of their value names.
+    static bool is_conversion(const Segments& path);
+    bool is_own_type(std::string_view name) const;
+    Outcome<void> conversion_into(const Expr& value, std::string_view target);
+
     // effects.cpp: a sort whose calls the program could see past the length where they are Rust's is told so in the
     // hint of its call, for the machine to stop it there.
     void learn_seen_calls();
@@ -337,17 +364,33 @@ private:
     // (`&T`, `&mut T`, `T`) and what the arguments hold tells what those stand for.
     // A type parameter that no argument tells is a value of its own where it is the whole result, unless the call's
     // turbofish is written.
-    // A method of a generic impl takes what its type's parameters hold from its receiver's holding, where it has them.
+    // A method's receiver, where it is called with `.`, tells what its impl's type parameters stand for.
+    static Turbofish turbofish_of(const Expr::Path& path);
+    // A turbofish (`written`) tells the parameters that it names.
     Holding generic_result(uint32_t function, std::span<const Expr> args, bool turbofish = false,
-                           const Holding* receiver = nullptr) const;
-    // A value of the program's own generic struct or enum (`record`), with what the values given to its fields (each
-    // with its declared type) and the one it is made from (`..base`) tell of what its type parameters hold.
-    Holding generic_value(std::string_view record, std::span<const std::pair<const parser::Type*, const Expr*>> fields,
-                          const Expr* base) const;
-    // The declared type of a field of the program's own struct.
-    const parser::Type* declared_field(std::string_view record, std::string_view name) const;
-    // What the type parameters of the program's own generic type stand for in a value of it, where its holding tells.
-    ByName<Holding> standing(const Holding& value) const;
+                           std::optional<Holding> receiver = std::nullopt, const Turbofish& written = {}) const;
+    // What type parameters stand for in one call or one value, each while none has told it yet.
+    using Standing = ByName<std::optional<Holding>>;
+    // Tells the type parameters among `stands` that a declared type names what a value given for it holds.
+    void stand_for(const parser::Type& type, const Holding& given, Standing& stands) const;
+    // The program's own struct or enum of that name, as the compiler keeps it; empty for any other.
+    std::string_view own_type_named(std::string_view name) const;
+    // A field of a value of the program's own struct, of its declared type in what the value's parameters stand for.
+    Holding field_of_record(const Holding& record, std::string_view field) const;
+    std::unique_ptr<ByName<Holding>> parameters_of_record(const Holding& record) const;
+    // A value of the program's own type that a struct literal, a tuple struct or a variant makes of its fields.
+    Holding made_record(const Expr::StructLit& literal) const;
+    Holding made_by_constructor(const Segments& path, std::span<const Expr> args) const;
+    Holding record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
+                             std::span<const Holding> given, const Holding& base = {}) const;
+    // The fields by name of the program's struct or variant that a path names, with their declared types.
+    struct NamedFields {
+        std::string_view record{};
+        const std::vector<std::string>* names = nullptr;
+        const std::vector<parser::Type>* types = nullptr;
+        const parser::Type* type_of(std::string_view field) const;
+    };
+    NamedFields named_fields(const Segments& path) const;
     // What a closure, a binding of one or a named function given as a value gives back when it is called.
     // `given` is what the call gives its parameters, which a closure not written at the call hands on.
     Holding result_of_callable(const Expr& callable, std::span<const Holding> given = {}) const;
@@ -623,6 +666,9 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
+    ByName<std::vector<Conversion>> conversions; // by the type that they make
+    ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
+    std::optional<std::string> conversion_clash; // two that the machine could not tell apart
     SeenCalls seen_calls;
     uint32_t closure_count = 0;
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a

@@ -262,12 +262,6 @@ Outcome<void> Compiler::node(const Expr::Cast& cast) {
     return {};
 }
 
-Outcome<void> Compiler::node(const Expr::Try& attempt) {
-    TRY(expr(*attempt.expr));
-    emit(Op::Try);
-    return {};
-}
-
 Outcome<void> Compiler::node(const Expr::Unary& unary) {
     if (unary.op.starts_with('&')) {
         return lend(*unary.operand, unary.op == "&mut" ? Lending::Mutable : Lending::Shared);

@@ -26,6 +26,14 @@ inline Holding tuple(std::vector<Holding> parts) {
     return holding;
 }
 
+// A value of the program's own type, with what its type parameters stand for in it.
+inline Holding of_record(std::string_view name, std::vector<Holding> parameters = {}) {
+    Holding holding = owned(Holder::Record);
+    holding.record = name;
+    holding.parts = std::move(parameters);
+    return holding;
+}
+
 inline bool is_reference(const Holding& holding) {
     return holding.kind == Kind::Shared || holding.kind == Kind::Unique;
 }
@@ -63,20 +71,16 @@ inline Holding join(const Holding& one, const Holding& other) {
         return one;
     if (is_reference(one) && is_reference(other))
         return reference(one.kind == other.kind ? one.kind : Kind::Shared, join(inner(one), inner(other)));
-    if (one.kind != other.kind || one.holder != other.holder || one.parts.size() != other.parts.size())
+    if (one.kind != other.kind || one.holder != other.holder || one.parts.size() != other.parts.size() ||
+        one.record != other.record)
         return {};
-    Holding joined{.kind = one.kind, .holder = one.holder};
+    Holding joined{.kind = one.kind, .holder = one.holder, .record = one.record};
     if (one.inner && other.inner)
         joined.inner = std::make_shared<const Holding>(join(*one.inner, *other.inner));
     else
         joined.inner = one.inner ? one.inner : other.inner;
     for (size_t part = 0; part < one.parts.size(); ++part)
         joined.parts.push_back(join(one.parts[part], other.parts[part]));
-    if (one.record == other.record && one.arguments.size() == other.arguments.size()) {
-        joined.record = one.record;
-        for (size_t argument = 0; argument < one.arguments.size(); ++argument)
-            joined.arguments.push_back(join(one.arguments[argument], other.arguments[argument]));
-    }
     return joined;
 }
 

@@ -17,8 +17,8 @@ namespace kovra::zyl::compiler {
 using namespace holding_forms;
 
 bool Holding::operator==(const Holding& other) const {
-    return kind == other.kind && holder == other.holder && parts == other.parts && closure == other.closure &&
-           parameter == other.parameter && record == other.record && arguments == other.arguments &&
+    return kind == other.kind && holder == other.holder && parts == other.parts && record == other.record &&
+           closure == other.closure && parameter == other.parameter &&
            (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
 }
 
@@ -91,6 +91,17 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
         return owned(Holder::Result, argument(0));
     if (name == "Box")
         return owned(Holder::None, argument(0));
+    if (const std::string_view own = own_type_named(name); !own.empty()) {
+        std::vector<Holding> parameters;
+        if (const auto names = type_parameters.find(own); names != type_parameters.end()) {
+            for (size_t at = 0; at < names->second.size(); ++at)
+                parameters.push_back(argument(at));
+        }
+        return of_record(own, std::move(parameters));
+    }
+    // `impl Iterator<Item = T>`, and a collection's `IntoIter<T>`, which hands out its elements.
+    if ((name == "Iterator" || name == "IntoIter") && path->args.size() == 1)
+        return iterator(argument(0));
     if (const auto known = known_access(type); known && known->first == Access::Owner)
         return owned();
     return {};
@@ -101,7 +112,7 @@ Holding Compiler::holding_of_let(const parser::Type* type, const Expr* value) co
     const auto fill_in = [](this const auto& fill_in, const Holding& declared, const Holding& made) -> Holding {
         if (declared.kind == Kind::Unknown)
             return made;
-        if (made.kind != declared.kind || made.holder != declared.holder)
+        if (made.kind != declared.kind || made.holder != declared.holder || made.record != declared.record)
             return declared;
         Holding filled = declared;
         if (declared.inner && made.inner)
@@ -133,6 +144,8 @@ Holding Compiler::holding_of(const Expr& value) const {
     }
     if (value.is<Expr::Range>())
         return iterator(owned());
+    if (const auto* literal = value.as<Expr::StructLit>())
+        return made_record(*literal);
     // A closure gives what its body holds, which may be what each call gives its parameters.
     if (const auto* closure = value.as<Expr::Closure>()) {
         const auto body = before_compiling ? value_holdings.end() : value_holdings.find(&*closure->body);
@@ -198,25 +211,16 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::List, element(holding_of(call->args.front())));
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);
-            if (result != result_types.end() && generic_parameters.contains(function->second))
-                return generic_result(function->second, call->args, callee->turbofish);
+            if (result != result_types.end() &&
+                (generic_parameters.contains(function->second) || generic_impls.contains(function->second)))
+                return generic_result(function->second, call->args, callee->turbofish, std::nullopt,
+                                      turbofish_of(*callee));
             if (result != result_types.end())
                 return holding_of_type(*result->second);
         }
-        // A tuple struct's or a variant's constructor.
-        const StructInfo* record = path.empty() ? nullptr : find_struct(path);
-        const auto variant = record || path.empty() ? std::nullopt : std::optional(resolve_variant(path));
-        const std::vector<parser::Type>* declared = record && record->is_tuple        ? record->field_types
-                                                    : variant && variant->has_value() ? (*variant)->field_types
-                                                                                      : nullptr;
-        if (declared && declared->size() == call->args.size()) {
-            std::vector<std::pair<const parser::Type*, const Expr*>> fields;
-            for (size_t at = 0; at < call->args.size(); ++at)
-                fields.emplace_back(&(*declared)[at], &call->args[at]);
-            const std::string_view type = record ? path.back() : program.types[(*variant)->type].name;
-            if (Holding held = generic_value(type, fields, nullptr); held.kind != Kind::Unknown)
-                return held;
-        }
+        if (const Holding record = path.empty() ? Holding{} : made_by_constructor(path, call->args);
+            record.kind != Kind::Unknown)
+            return record;
     }
     // A block, a branch or an arm gives what its value held where it was made; where they disagree, nothing is known.
     // One that never ends with a value (`return`, `break`, a panic) leaves the others to tell it.
@@ -255,23 +259,12 @@ Holding Compiler::holding_of(const Expr& value) const {
             arms.push_back(noted(arm.body));
         return joined(arms);
     }
-    if (const auto* literal = value.as<Expr::StructLit>()) {
-        const std::string record = resolve_self(literal->path).back();
-        std::vector<std::pair<const parser::Type*, const Expr*>> fields;
-        for (const Expr::NamedField& field : literal->fields)
-            fields.emplace_back(declared_field(record, field.name), &field.value);
-        const Expr* base = literal->base ? &*literal->base : nullptr;
-        if (Holding made = generic_value(record, fields, base); made.kind != Kind::Unknown)
-            return made;
-    }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));
-        if (const auto at = base::parse<size_t>(field->name); at && (*at < base.parts.size() || base.record.empty()))
+        if (base.holder == Holder::Record)
+            return field_of_record(base, field->name);
+        if (const auto at = base::parse<size_t>(field->name))
             return *at < base.parts.size() ? base.parts[*at] : Holding{};
-        if (const auto* declared = base.arguments.empty() ? nullptr : declared_field(base.record, field->name)) {
-            const ByName<Holding> stands = standing(base);
-            return holding_of_type(*declared, &stands);
-        }
         if (const parser::Type* declared = field_type(field->name))
             return holding_of_type(*declared);
         return {};
@@ -286,116 +279,99 @@ Holding Compiler::holding_of(const Expr& value) const {
     return access == Access::Owner ? owned() : access == Access::Shared ? reference(Kind::Shared, {}) : Holding{};
 }
 
-// A field of a parameter's type holds what the parameter does, and so do the elements of a collection of it; one made
-// from another value of its type has the parameters of that one's, which its own fields join.
-Holding Compiler::generic_value(std::string_view record,
-                                std::span<const std::pair<const parser::Type*, const Expr*>> fields,
-                                const Expr* base) const {
-    const auto generics = type_parameters.find(record);
-    if (generics == type_parameters.end() || generics->second.empty())
-        return {};
-    ByName<Holding> stands;
-    const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
-        const auto* named = type.as<parser::Type::Path>();
-        if (!named || given.kind == Kind::Unknown || named->callable)
-            return;
-        if (const auto standing = stands.find(named->name); standing != stands.end() && named->args.empty())
-            standing->second = standing->second.kind == Kind::Unknown ? given : join(standing->second, given);
-        else if (named->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
-                 given.holder == holding_of_type(type).holder)
-            bind(named->args.front(), inner(given));
-    };
-    const Holding from = base ? target(holding_of(*base)) : Holding{};
-    for (size_t at = 0; at < generics->second.size(); ++at)
-        stands[generics->second[at]] =
-            from.record == generics->first && at < from.arguments.size() ? from.arguments[at] : Holding{};
-    for (const auto& [declared, value] : fields) {
-        if (declared)
-            bind(*declared, holding_of(*value));
+void Compiler::stand_for(const parser::Type& type, const Holding& given, Standing& stands) const {
+    if (given.kind == Kind::Unknown)
+        return;
+    if (const auto* ref = type.as<parser::Type::Ref>()) {
+        // A `&mut` is taken where a `&` is asked for; what it refers to is the same.
+        if (given.kind == Kind::Unique || (given.kind == Kind::Shared && !ref->mutable_))
+            stand_for(*ref->inner, inner(given), stands);
+        return;
     }
-    Holding made = owned();
-    made.record = generics->first;
-    for (const std::string& each : generics->second)
-        made.arguments.push_back(stands[each]);
-    return made;
+    if (const auto* parts = type.as<parser::Type::Tuple>()) {
+        for (size_t at = 0; at < parts->elems.size() && parts->elems.size() == given.parts.size(); ++at)
+            stand_for(parts->elems[at], given.parts[at], stands);
+        return;
+    }
+    if (const auto* slice = type.as<parser::Type::Slice>()) {
+        if (given.holder == Holder::List)
+            stand_for(*slice->elem, inner(given), stands);
+        return;
+    }
+    const auto* path = type.as<parser::Type::Path>();
+    if (!path || path->callable)
+        return;
+    if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {
+        standing->second = standing->second ? join(*standing->second, given) : given;
+        return;
+    }
+    if (given.holder == Holder::Record) {
+        if (given.record == own_type_named(path->name) && given.parts.size() == path->args.size()) {
+            for (size_t at = 0; at < path->args.size(); ++at)
+                stand_for(path->args[at], given.parts[at], stands);
+        }
+        return;
+    }
+    if (given.kind != Kind::Owned || given.holder == Holder::None || given.holder != holding_of_type(type).holder ||
+        path->args.empty())
+        return;
+    // A map's keys and values; a `Result`'s `Ok`, since what `Err` holds is not followed; any other's element.
+    if (given.holder == Holder::Map && path->args.size() == 2 && given.inner && given.inner->parts.size() == 2) {
+        stand_for(path->args[0], given.inner->parts[0], stands);
+        stand_for(path->args[1], given.inner->parts[1], stands);
+    } else if (path->args.size() == 1 || given.holder == Holder::Result) {
+        stand_for(path->args.front(), inner(given), stands);
+    }
 }
 
-ByName<Holding> Compiler::standing(const Holding& value) const {
-    ByName<Holding> stands;
-    const auto generics = type_parameters.find(value.record);
-    for (size_t at = 0; generics != type_parameters.end() && at < generics->second.size(); ++at)
-        stands[generics->second[at]] = at < value.arguments.size() ? value.arguments[at] : Holding{};
-    return stands;
-}
-
-const parser::Type* Compiler::declared_field(std::string_view record, std::string_view name) const {
-    const StructInfo* info = find_struct({std::string(record)});
-    if (!info || !info->field_types)
-        return nullptr;
-    const auto at = std::ranges::find(info->fields, name);
-    return at == info->fields.end() ? nullptr : &(*info->field_types)[at - info->fields.begin()];
+Turbofish Compiler::turbofish_of(const Expr::Path& path) {
+    if (path.generics.empty())
+        return {};
+    if (path.generics_after == path.segments.size())
+        return {.own = path.generics};
+    if (path.generics_after + 1 == path.segments.size())
+        return {.type = parser::Type(parser::Type::Path{path.segments[path.generics_after - 1], path.generics})};
+    return {};
 }
 
 Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, bool turbofish,
-                                 const Holding* receiver) const {
+                                 std::optional<Holding> receiver, const Turbofish& written) const {
     const auto result = result_types.find(function);
     const auto parameters = parameter_types.find(function);
     if (result == result_types.end() || parameters == parameter_types.end())
         return {};
     // Each type parameter stands for what the arguments of its type hold, where they agree; until one tells, nothing.
-    ByName<Holding> stands;
-    ByName<bool> told;
-    const auto name = [&](const std::string& each) { stands[each] = {}, told[each] = false; };
-    if (const auto own = generic_parameters.find(function); own != generic_parameters.end())
+    Standing stands;
+    const auto name = [&](const std::string& each) { stands[each] = std::nullopt; };
+    const auto own = generic_parameters.find(function);
+    if (own != generic_parameters.end())
         std::ranges::for_each(own->second, name);
-    if (const auto impl = generic_impls.find(function); impl != generic_impls.end()) {
+    const auto impl = generic_impls.find(function);
+    const parser::Type* self_type = impl == generic_impls.end() ? nullptr : impl->second.self_type;
+    if (self_type)
         std::ranges::for_each(impl->second.generics, name);
-        const auto* self_type = impl->second.self_type ? impl->second.self_type->as<parser::Type::Path>() : nullptr;
-        for (size_t at = 0; receiver && self_type && at < self_type->args.size() && at < receiver->arguments.size() &&
-                            receiver->record == self_type->name;
-             ++at) {
-            if (const auto standing = stands.find(self_type->args[at].name()); standing != stands.end())
-                standing->second = receiver->arguments[at], told[standing->first] = true;
-        }
+    // A turbofish names the function's own parameters (`make::<Vec<i32>>()`) or its type's (`W::<u8>::new`).
+    if (own != generic_parameters.end() && own->second.size() == written.own.size()) {
+        for (size_t at = 0; at < own->second.size(); ++at)
+            stand_for(parser::Type(parser::Type::Path{own->second[at], {}}), holding_of_type(written.own[at]), stands);
     }
-    const auto bind = [&](this const auto& bind, const parser::Type& type, const Holding& given) -> void {
-        if (given.kind == Kind::Unknown)
-            return;
-        if (const auto* ref = type.as<parser::Type::Ref>()) {
-            // A `&mut` is taken where a `&` is asked for; what it refers to is the same.
-            if (given.kind == Kind::Unique || (given.kind == Kind::Shared && !ref->mutable_))
-                bind(*ref->inner, inner(given));
-            return;
-        }
-        if (const auto* parts = type.as<parser::Type::Tuple>()) {
-            for (size_t at = 0; at < parts->elems.size() && parts->elems.size() == given.parts.size(); ++at)
-                bind(parts->elems[at], given.parts[at]);
-            return;
-        }
-        if (const auto* slice = type.as<parser::Type::Slice>()) {
-            if (given.holder == Holder::List)
-                bind(*slice->elem, inner(given));
-            return;
-        }
-        const auto* path = type.as<parser::Type::Path>();
-        if (!path || path->callable)
-            return;
-        if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {
-            standing->second = told[path->name] ? join(standing->second, given) : given;
-            told[path->name] = true;
-            return;
-        }
-        if (path->args.size() == 1 && given.kind == Kind::Owned && given.holder != Holder::None &&
-            given.holder == holding_of_type(type).holder)
-            bind(path->args.front(), inner(given));
-    };
-    // A method's receiver is not among its arguments.
+    if (written.type && self_type)
+        stand_for(*self_type, holding_of_type(*written.type), stands);
+    // A method's receiver is the value that it is called on, or by its path (`W::get(&w)`) the first argument; its
+    // type's parameters, as the impl writes them, stand for what that value's hold.
     std::span<const parser::Type* const> declared = parameters->second;
-    if (!declared.empty() && !declared.front() && declared.size() == args.size() + 1)
+    if (!declared.empty() && !declared.front()) {
+        if (declared.size() == args.size() && !args.empty()) {
+            receiver = holding_of(args.front());
+            args = args.subspan(1);
+        }
         declared = declared.subspan(1);
+        if (receiver && self_type)
+            stand_for(*self_type, target(*receiver), stands);
+    }
     for (size_t at = 0; at < declared.size() && at < args.size(); ++at) {
         if (declared[at])
-            bind(*declared[at], holding_of(args[at]));
+            stand_for(*declared[at], holding_of(args[at]), stands);
     }
     // A result that is a type parameter of the function's own, where no parameter's type names any of them (not
     // even a closure's, whose bound may tell it), is made from nothing of its type (through `Default` or a trait's
@@ -411,11 +387,115 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, 
         return path && (stands.contains(path->name) || std::ranges::any_of(path->args, mentions));
     };
     const auto* whole = result->second->as<parser::Type::Path>();
-    if (whole && whole->args.empty() && stands.contains(whole->name) && !turbofish &&
-        !generic_impls.contains(function) &&
+    if (whole && whole->args.empty() && stands.contains(whole->name) && !turbofish && !self_type &&
         std::ranges::none_of(declared, [&](const parser::Type* each) { return each && mentions(*each); }))
         return owned();
-    return holding_of_type(*result->second, &stands);
+    ByName<Holding> told;
+    for (const auto& [each, standing] : stands)
+        told.emplace(each, standing.value_or(Holding{}));
+    // `Self` is the impl's type as it writes it.
+    const bool itself = whole && whole->args.empty() && whole->name == "Self" && self_type;
+    return holding_of_type(itself ? *self_type : *result->second, &told);
+}
+
+std::string_view Compiler::own_type_named(std::string_view name) const {
+    if (const auto found = structs.find(name); found != structs.end())
+        return found->first;
+    if (const auto found = enums.find(name); found != enums.end())
+        return found->first;
+    return {};
+}
+
+Holding Compiler::field_of_record(const Holding& record, std::string_view field) const {
+    const auto found = structs.find(record.record);
+    if (found == structs.end() || !found->second.field_types)
+        return {};
+    const auto at = static_cast<size_t>(std::ranges::find(found->second.fields, field) - found->second.fields.begin());
+    if (at >= found->second.field_types->size())
+        return {};
+    return holding_of_type((*found->second.field_types)[at], parameters_of_record(record).get());
+}
+
+std::unique_ptr<ByName<Holding>> Compiler::parameters_of_record(const Holding& record) const {
+    const auto names = type_parameters.find(record.record);
+    if (names == type_parameters.end() || names->second.size() != record.parts.size())
+        return nullptr;
+    auto parameters = std::make_unique<ByName<Holding>>();
+    for (size_t at = 0; at < record.parts.size(); ++at)
+        parameters->emplace(names->second[at], record.parts[at]);
+    return parameters;
+}
+
+Holding Compiler::record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
+                                   std::span<const Holding> given, const Holding& base) const {
+    const auto names = type_parameters.find(record);
+    if (names == type_parameters.end())
+        return of_record(record);
+    // Each field given tells what its declared type's parameters stand for; `..base` tells those of the base.
+    Standing stands;
+    for (size_t at = 0; at < names->second.size(); ++at) {
+        const bool told = base.record == record && at < base.parts.size() && base.parts[at].kind != Kind::Unknown;
+        stands[names->second[at]] = told ? std::optional(base.parts[at]) : std::nullopt;
+    }
+    for (size_t at = 0; at < declared.size() && at < given.size(); ++at)
+        stand_for(*declared[at], given[at], stands);
+    std::vector<Holding> parameters;
+    for (const std::string& name : names->second)
+        parameters.push_back(stands.at(name).value_or(Holding{}));
+    return of_record(record, std::move(parameters));
+}
+
+Compiler::NamedFields Compiler::named_fields(const Segments& path) const {
+    if (const StructInfo* found = find_struct(path))
+        return {own_type_named(path.back()), &found->fields, found->field_types};
+    if (const auto variant = resolve_variant(path); variant && variant->field_types)
+        return {own_type_named(program.types[variant->type].name),
+                &program.types[variant->type].variants[variant->index].fields, variant->field_types};
+    return {};
+}
+
+const parser::Type* Compiler::NamedFields::type_of(std::string_view field) const {
+    if (!names || !types)
+        return nullptr;
+    const auto at = static_cast<size_t>(std::ranges::find(*names, field) - names->begin());
+    return at < types->size() ? &(*types)[at] : nullptr;
+}
+
+Holding Compiler::made_record(const Expr::StructLit& literal) const {
+    const NamedFields fields = named_fields(resolve_self(literal.path));
+    if (fields.record.empty())
+        return owned();
+    std::vector<const parser::Type*> declared;
+    std::vector<Holding> given;
+    for (const Expr::NamedField& field : literal.fields) {
+        if (const parser::Type* type = fields.type_of(field.name)) {
+            declared.push_back(type);
+            given.push_back(holding_of(field.value));
+        }
+    }
+    return record_of_fields(fields.record, declared, given,
+                            literal.base ? target(holding_of(*literal.base)) : Holding{});
+}
+
+Holding Compiler::made_by_constructor(const Segments& path, std::span<const Expr> args) const {
+    std::string_view record;
+    const std::vector<parser::Type>* declared = nullptr;
+    if (const StructInfo* found = find_struct(path); found && found->is_tuple) {
+        record = own_type_named(path.back());
+        declared = found->field_types;
+    } else if (const auto variant = resolve_variant(path); variant && variant->field_types) {
+        record = own_type_named(program.types[variant->type].name);
+        declared = variant->field_types;
+    }
+    if (record.empty() || !declared || declared->size() != args.size())
+        return {};
+    std::vector<const parser::Type*> types;
+    std::vector<Holding> given;
+    for (size_t at = 0; at < args.size(); ++at) {
+        types.push_back(&(*declared)[at]);
+        given.push_back(holding_of(args[at]));
+    }
+    return record_of_fields(record, types, given);
 }
 
 void Compiler::note_value_holding(const Expr& value) {
@@ -497,10 +577,10 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         }
         const bool blind = taken.kind == Kind::Unknown && mode != Mode::Ref;
         const auto part = [&](Holding known) { return blind ? Holding{} : known; };
-        // A field of a value of a generic type holds what its type's parameters do in that value.
-        const ByName<Holding> stands = standing(taken);
-        const auto field_holding = [&](const parser::Type& declared) {
-            return holding_of_type(declared, taken.arguments.empty() ? nullptr : &stands);
+        // A field of the program's generic type is of its declared type in what the value's parameters stand for.
+        const auto parameters_of = [&](std::string_view type) {
+            return taken.holder == Holder::Record && taken.record == own_type_named(type) ? parameters_of_record(taken)
+                                                                                          : nullptr;
         };
 
         if (const auto* parts = pat.as<Pat::Tuple>()) {
@@ -526,32 +606,31 @@ void Compiler::hold_bindings(const Pat& top, const Holding& value, size_t first_
         if (const auto* variant = pat.as<Pat::TupleStruct>()) {
             const Segments path = resolve_self(variant->path);
             const std::vector<parser::Type>* fields = nullptr;
-            if (const StructInfo* record = find_struct(path); record && record->is_tuple)
+            std::unique_ptr<ByName<Holding>> parameters;
+            if (const StructInfo* record = find_struct(path); record && record->is_tuple) {
                 fields = record->field_types;
-            else if (const auto made = resolve_variant(path);
-                     made && !(path.size() == 1 && (path[0] == "Some" || path[0] == "Ok")))
+                parameters = parameters_of(path.back());
+            } else if (const auto made = resolve_variant(path);
+                       made && !(path.size() == 1 && (path[0] == "Some" || path[0] == "Ok"))) {
                 fields = made->field_types;
+                parameters = parameters_of(program.types[made->type].name);
+            }
             for (size_t at = 0; at < variant->elems.size(); ++at) {
                 Holding each;
                 if (path.size() == 1 && ((path[0] == "Some" && taken.holder == Holder::Option) ||
                                          (path[0] == "Ok" && taken.holder == Holder::Result)))
                     each = inner(taken);
                 else if (fields && at < fields->size())
-                    each = field_holding((*fields)[at]);
+                    each = holding_of_type((*fields)[at], parameters.get());
                 walk(variant->elems[at], part(each), mode);
             }
             return;
         }
-        const auto& record = *pat.as<Pat::Struct>();
-        const StructInfo* declared = find_struct(resolve_self(record.path));
-        for (const Pat::NamedField& field : record.fields) {
-            Holding each;
-            if (declared && declared->field_types) {
-                const auto at = std::ranges::find(declared->fields, field.name) - declared->fields.begin();
-                if (static_cast<size_t>(at) < declared->field_types->size())
-                    each = field_holding((*declared->field_types)[at]);
-            }
-            walk(field.pat, part(each), mode);
+        const NamedFields declared = named_fields(resolve_self(pat.as<Pat::Struct>()->path));
+        const auto parameters = declared.record.empty() ? nullptr : parameters_of(declared.record);
+        for (const Pat::NamedField& field : pat.as<Pat::Struct>()->fields) {
+            const parser::Type* type = declared.type_of(field.name);
+            walk(field.pat, part(type ? holding_of_type(*type, parameters.get()) : Holding{}), mode);
         }
     };
     walk(top, value, Mode::Move);
@@ -600,7 +679,7 @@ void Compiler::learn_elements(const Expr::MethodCall& call) {
 
 bool Compiler::may_be_cell(const Holding& value) {
     const Holding reached = target(value);
-    return reached.kind != Kind::Owned || reached.holder == Holder::None;
+    return reached.kind != Kind::Owned || reached.holder == Holder::None || reached.holder == Holder::Record;
 }
 
 Holding Compiler::holding_before_compiling(const Expr& value) const {

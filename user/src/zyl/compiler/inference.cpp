@@ -6,10 +6,11 @@
 // type parameters fresh at each call), a method, and a method of a trait of the program's, as its declaration
 // writes it. A value of `Fn(A) -> R` is a closure of that signature. A class of integers that meets only untyped
 // literals is an `i32`, and one of floats an `f64`, as Rust's defaults are. A use that this does not follow (a library
-// method that it does not know, a value of a type parameter inside its own function, two forms that disagree) makes
-// its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a type only when
-// every use agrees. What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures'
-// parameters, and the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
+// method that it does not know, an operator that a type parameter's bound offers, two structural forms that
+// disagree) makes its class opaque, with everything inside it, so a guess never replaces Rust's type: a class gets a
+// type only when every use agrees. A value that must be of two types, which rustc refuses, refuses the function.
+// What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and
+// the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
 #include <numeric>
 #include <ranges>
@@ -244,8 +245,10 @@ public:
         impl_ = &impl->second;
         std::map<std::string_view, Term> parameters;
         for (const std::string& name : impl->second.generics) {
-            const Term inside =
+            Term inside =
                 bound_by(name, impl->second.bounds, impl->second.callable_bounds, impl->second.written_bounds);
+            if (inside.kind == Term::Opaque && own_parameter(name, impl->second.bounds))
+                inside = parameter_type(name);
             parameters.emplace(name, inside);
             if (inside.kind != Term::Opaque)
                 bounded_.emplace(name, inside);
@@ -263,7 +266,11 @@ public:
     }
 
     void run(const Block& body) {
-        tie(block(body), returns_);
+        const Term result = block(body);
+        // A result of another type than the one declared is met at the tail that gives it.
+        const void* outer = std::exchange(cause_, body.tail ? &*body.tail : cause_);
+        tie(result, returns_);
+        cause_ = outer;
         finish();
     }
 
@@ -302,7 +309,7 @@ public:
     std::map<const Expr::Int*, std::string_view> literals() {
         std::map<const Expr::Int*, std::string_view> types;
         for (const auto& [literal, var] : literals_) {
-            if (const std::string_view type = integer_or_first(var);
+            if (const std::string_view type = integer(var);
                 is_integer(type) && (fits(*literal, type) || !literal->suffix.empty()))
                 types[literal] = type;
         }
@@ -362,6 +369,20 @@ public:
             if (const std::string_view type = integer(var); !type.empty())
                 types[call] = is_text_type(type) ? STRING : type;
             else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
+                types[call] = found.name;
+        }
+        for (const auto& [attempt, var] : tried_) {
+            const Class& found = classes_[find(var)];
+            if (found.opaque || found.shape != Shape::Result || found.parts.size() != 2)
+                continue;
+            if (const Class& error = classes_[find(found.parts[1])]; !error.opaque && error.shape == Shape::Record)
+                types[attempt] = error.name;
+        }
+        for (const auto& [call, var] : converted_) {
+            const Class& found = classes_[find(var)];
+            if (const std::string_view type = integer(var); !type.empty())
+                types[call] = is_text_type(type) ? STRING : type;
+            else if (!found.opaque && !found.name.empty())
                 types[call] = found.name;
         }
         for (const auto& [call, var] : walked_) {
@@ -462,13 +483,6 @@ private:
             "an array",   "a repeat",  "a macro",    "a closure",   "a cast",  "a ?"};
         static_assert(std::size(KINDS) == std::variant_size_v<Expr::Form>);
         return std::string(KINDS[use.form.index()]);
-    }
-
-    // A value that must be of two integer types, which rustc refuses, is of the first that it met, so that it meets
-    // the other with the panic that names both.
-    std::string_view integer_or_first(uint32_t var) {
-        const Class& found = classes_[find(var)];
-        return found.conflicts && found.shape == Shape::Unknown && !found.real ? found.type : integer(var);
     }
 
     bool fits(const Expr::Int& literal, std::string_view type) const {
@@ -907,19 +921,23 @@ private:
     Term block(const Block& body) {
         open();
         nested_.emplace_back();
-        const base::OnExit leave{[&] {
+        const base::OnExit leave{[&, outer = statement_] {
             close();
             nested_.pop_back();
+            statement_ = outer;
         }};
         for (const Stmt& stmt : body.stmts) {
             if (const auto* declared = stmt.as<Stmt::Fn>())
                 nested_.back().emplace(declared->func->name, &*declared->func);
         }
         for (const Stmt& stmt : body.stmts) {
-            if (const auto* let = stmt.as<Stmt::Let>())
+            if (const auto* let = stmt.as<Stmt::Let>()) {
+                statement_ = let->line;
                 this->let(*let);
-            else if (const auto* plain = stmt.as<Stmt::Expr>())
+            } else if (const auto* plain = stmt.as<Stmt::Expr>()) {
+                statement_ = plain->line;
                 value(plain->expr);
+            }
         }
         return body.tail ? value(*body.tail) : NOTHING;
     }
@@ -1390,13 +1408,19 @@ private:
     }
 
     // As `signature`, for arguments whose terms are known: an operator's operands.
+    // `named` are the function's own type parameters as a turbofish writes them, in their order.
     Term signature_of(std::span<const Term> arguments, std::span<const Type* const> parameters, const Type* result,
                       const std::vector<std::string>* generic_names, std::string_view self_name,
-                      const Compiler::GenericImpl* impl, std::optional<Term> receiver, const OfTrait* trait) {
+                      const Compiler::GenericImpl* impl, std::optional<Term> receiver, const OfTrait* trait,
+                      std::span<const Term> named = {}) {
         std::map<std::string_view, Term> generics;
         if (generic_names) {
-            for (const std::string& name : *generic_names)
-                generics.emplace(name, fresh());
+            for (size_t at = 0; at < generic_names->size(); ++at) {
+                const Term parameter = fresh();
+                if (named.size() == generic_names->size())
+                    unify(parameter, named[at]);
+                generics.emplace((*generic_names)[at], parameter);
+            }
         }
         std::optional<Term> self_value;
         if (impl) {
@@ -1456,24 +1480,110 @@ private:
                 parameters.push_back(&param.ty);
             return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
         }
+        // `Ok::<T, E>(v)` is of the `Result` that its turbofish names, which a `?` before it converts into.
+        if (callee->generics.size() == 2 && call.args.size() == 1 && path.size() == 1 &&
+            (path.front() == "Ok" || path.front() == "Err")) {
+            const Term ok = of_type(&callee->generics[0]);
+            const Term error = of_type(&callee->generics[1]);
+            unify(path.front() == "Ok" ? ok : error, value(call.args.front()));
+            return shaped(Shape::Result, {ok, error});
+        }
+        // `From::from(v)` and `Into::into(v)` are `v.into()`, which makes what its place names.
+        if (call.args.size() == 1 && path.size() >= 2 &&
+            ((path[path.size() - 2] == "From" && path.back() == "from") ||
+             (path[path.size() - 2] == "Into" && path.back() == "into")))
+            return converted_into(call, value(call.args.front()));
+        const auto called = [&](uint32_t function, std::span<const Term> arguments) {
+            const auto parameters = compiler_.parameter_types.find(function);
+            const auto result = compiler_.result_types.find(function);
+            const auto generics = compiler_.generic_parameters.find(function);
+            const auto impl = compiler_.generic_impls.find(function);
+            return signature_of(arguments,
+                                parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
+                                                                              : parameters->second,
+                                result == compiler_.result_types.end() ? nullptr : result->second,
+                                generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
+                                path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
+                                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, std::nullopt, nullptr);
+        };
+        // `T::from(v)` of a type with several `impl From` is the one whose source is of v's type, where that is
+        // known; v is tied to none of them otherwise. Of one of the library's types that the program converts into
+        // too, what no impl takes converts as `v.into()` does.
+        if (const auto several = path.size() == 2 && path.back() == "from" && call.args.size() == 1
+                                     ? compiler_.conversions.find(path.front())
+                                     : compiler_.conversions.end();
+            several != compiler_.conversions.end() &&
+            (several->second.size() > 1 || !compiler_.is_own_type(several->first))) {
+            const Term given = value(call.args.front());
+            if (const auto* chosen = compiler_.conversion_from(several->first, kind_of_term(given)))
+                return called(chosen->func, std::span(&given, 1));
+            if (!compiler_.is_own_type(several->first) && !is_own(given)) {
+                const Term made = fresh();
+                unify(made, known(several->first));
+                intos_.push_back({given, made, call.line});
+                return made;
+            }
+            escape(given);
+            return called(several->second.front().func, {});
+        }
+        if (path.size() == 2 && path.back() == "from" && call.args.size() == 1 && compiler_.is_own_type(path.front()) &&
+            !compiler_.find_function(segs(path)))
+            return value(call.args.front());
         if (const auto function = compiler_.find_function(segs(path))) {
             const auto parameters = compiler_.parameter_types.find(*function);
             const auto result = compiler_.result_types.find(*function);
             const auto generics = compiler_.generic_parameters.find(*function);
             const auto impl = compiler_.generic_impls.find(*function);
-            return signature(call.args,
-                             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>()
-                                                                           : parameters->second,
-                             result == compiler_.result_types.end() ? nullptr : result->second,
-                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second,
-                             path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "",
-                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second);
+            const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
+            // A turbofish after the type names its parameters (`W::<u8>::new`), one after the function its own
+            // (`make::<u8>()`); each is read here, where the caller's type parameters stand.
+            std::optional<Term> written_self;
+            std::vector<Term> named;
+            if (!callee->generics.empty() && callee->generics_after + 1 == callee->segments.size() &&
+                !record_named(owner).empty()) {
+                const Type written(Type::Path{std::string(owner), callee->generics});
+                written_self = of_type(&written);
+            } else if (callee->generics_after == callee->segments.size()) {
+                named = callee->generics | std::views::transform([&](const Type& each) { return of_type(&each); }) |
+                        std::ranges::to<std::vector>();
+            }
+            // A method called by its path (`W::into_x(w)`) is called on its first argument.
+            if (parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
+                !parameters->second.front() && parameters->second.size() == call.args.size() && !named.size()) {
+                const Term receiver = value(call.args.front());
+                if (written_self)
+                    unify(receiver, *written_self);
+                return own_function(*function, record_named(owner), receiver, {}, [&] {
+                    std::vector<Term> arguments;
+                    for (const Expr& each : std::span(call.args).subspan(1))
+                        arguments.push_back(value(each));
+                    return arguments;
+                });
+            }
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            return signature_of(
+                arguments,
+                parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second,
+                result == compiler_.result_types.end() ? nullptr : result->second,
+                generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, owner,
+                impl == compiler_.generic_impls.end() ? nullptr : &impl->second, written_self, nullptr, named);
         }
         // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
         if (const auto variant = compiler_.resolve_variant(path);
             compiler_.find_struct(path) == nullptr && (!variant || !variant->field_types)) {
-            if (const auto made = made_by_library(path, call.args))
+            if (const auto made = made_by_library(path, call.args)) {
+                // A turbofish on a collection's type names its elements (`Vec::<u8>::new()`).
+                constexpr std::string_view COLLECTIONS_NAMED[] = {"Vec",     "VecDeque", "HashMap",
+                                                                  "HashSet", "BTreeMap", "BTreeSet"};
+                if (!callee->generics.empty() && callee->generics_after + 1 == callee->segments.size() &&
+                    std::ranges::contains(COLLECTIONS_NAMED, callee->segments[callee->generics_after - 1])) {
+                    const Type written(Type::Path{callee->segments[callee->generics_after - 1], callee->generics});
+                    unify(*made, of_type(&written));
+                }
                 return *made;
+            }
             return unfollowed(call.args);
         }
         if (const auto [record, declared] = generic_maker(path); declared && declared->size() == call.args.size()) {
@@ -1740,6 +1850,11 @@ private:
                 }
                 return each;
             }
+            // A list's `swap` takes two positions; one with one argument is a holder's, whose value is swapped.
+            if (shape == Shape::List && method == "swap" && count == 1) {
+                unify(receiver, argument(0));
+                return NOTHING;
+            }
             if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize")) {
                 for (size_t at = 0; at < count; ++at)
                     at == 1 && method == "resize" ? unify(each, argument(at)) : usize(at);
@@ -1930,7 +2045,11 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
-        return own_function(function->second, record, receiver, [&] {
+        // A turbofish names the method's own type parameter (`w.conv::<u8>(200)`), where it has one.
+        std::vector<Term> named;
+        if (call.turbofish)
+            named.push_back(of_type(&*call.turbofish));
+        return own_function(function->second, record, receiver, named, [&] {
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
@@ -1940,7 +2059,7 @@ private:
 
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
     // which are followed once the receiver's parameters are known.
-    Term own_function(uint32_t function, std::string_view record, Term receiver,
+    Term own_function(uint32_t function, std::string_view record, Term receiver, std::span<const Term> named,
                       base::FunctionRef<std::vector<Term>()> arguments) {
         const auto parameters = compiler_.parameter_types.find(function);
         const auto result = compiler_.result_types.find(function);
@@ -1957,7 +2076,7 @@ private:
         return signature_of(arguments(), declared, result == compiler_.result_types.end() ? nullptr : result->second,
                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
-                            generic ? std::optional(receiver) : std::nullopt, nullptr);
+                            generic ? std::optional(receiver) : std::nullopt, nullptr, named);
     }
 
     // A method of an impl whose type parameter an `Fn(..) -> R` bounds (`impl<F: Fn(u64) -> u64> Counter<F>`) is
@@ -2090,18 +2209,40 @@ private:
 
 public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
-    // one for all the values of it; the others are not followed.
+    // one for all the values of it. One that only the library's traits bound is a type of its own, which rustc lets
+    // meet no other but by what a bound offers: a conversion (`T::from`, `into`), an operator or a comparison.
     void bounded(const parser::Func& func) {
         function_ = &func;
         for (const std::string& name : func.generics) {
-            if (const Term inside = bound_by(name, func.bounds, {}, func.written_bounds); inside.kind != Term::Opaque)
+            const bool own = own_parameter(name, func.bounds);
+            const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
+            if (inside.kind != Term::Opaque) {
+                // One that `Into` bounds converts by its `into`, and meets no other type either.
+                if (own &&
+                    std::ranges::contains(converting_, inside.var, &std::pair<uint32_t, std::string_view>::first))
+                    classes_[inside.var].parameter = name;
                 bounded_.emplace(name, inside);
+            } else if (own) {
+                bounded_.emplace(name, parameter_type(name));
+            }
         }
         if (!bounded_.empty())
             generics_ = &bounded_;
     }
 
 private:
+    // Whether no trait of the program's bounds the type parameter, whose values are then of a type of their own.
+    bool own_parameter(std::string_view name, std::span<const std::pair<std::string, std::string>> bounds) const {
+        return std::ranges::none_of(
+            bounds, [&](const auto& bound) { return bound.first == name && compiler_.traits.contains(bound.second); });
+    }
+
+    Term parameter_type(std::string_view name) {
+        const Term made = fresh();
+        classes_[made.var].parameter = name;
+        return made;
+    }
+
     // What a type parameter is inside the function or impl that declares it: a closure of its `Fn(..) -> R`, or a
     // type of the traits of ours that bound it, which has the methods of each, with each one's parameters as its
     // bound writes them (`T: Conv<u8> + Named`); else it is not followed.
@@ -2539,12 +2680,24 @@ private:
         return made;
     }
 
+    Term converted_into(const Expr::Call& call, Term given) {
+        const Term made = fresh();
+        converted_.emplace_back(&call, made.var);
+        intos_.push_back({given, made, call.line});
+        return made;
+    }
+
+    // A value of the program's own type, which its own `impl From` converts.
+    bool is_own(Term term) { return shape_of(term) == Shape::Record; }
+
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
         for (const auto& [receiver, made, line] : intos_) {
-            if (!is_number(receiver) && !is_text(receiver)) {
+            if (is_own(receiver) || is_own(made)) {
+                // The impl declares both sides, as the place and the value tell them.
+            } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
             } else if (classes_[find(made.var)].opaque) {
@@ -2619,8 +2772,9 @@ private:
         }
         if (shape != Shape::List)
             escape(base);
-        // A map is indexed by a reference, a list by a usize.
-        if (const auto* unary = element.index->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+        // A map is indexed by a reference, a list by a usize, and the program's own type by what its `Index` takes.
+        if (const auto* unary = element.index->as<Expr::Unary>();
+            (unary && unary->op.starts_with('&')) || shape == Shape::Record)
             escape(value(*element.index));
         else
             unify(value(*element.index), known("usize"));
@@ -2692,7 +2846,7 @@ private:
             const auto function = compiler_.fns.find(base::format("{}::{}", record, method));
             if (record.empty() || compiler_.traits.contains(record) || function == compiler_.fns.end())
                 return std::nullopt;
-            return own_function(function->second, record, left, argument);
+            return own_function(function->second, record, left, {}, argument);
         }
         const std::string_view typed = left.kind == Term::Known ? left.type : classes_[find(left.var)].type;
         const bool real = typed == "f32" || typed == "f64" || (left.kind == Term::Var && classes_[find(left.var)].real);
@@ -2709,7 +2863,7 @@ private:
                 !takes_right(function->second))
                 continue;
             unify(left, known(type));
-            return own_function(function->second, type, left, argument);
+            return own_function(function->second, type, left, {}, argument);
         }
         return std::nullopt;
     }
@@ -2731,6 +2885,12 @@ private:
             unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
             return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
         }
+        // A bound of a type parameter may offer an operator or a comparison with another type (`T: Add<f32>`).
+        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && meets_parameter(left, right)) {
+            escape(left);
+            escape(right);
+            return is_arithmetic(binary.op) ? OPAQUE : NOTHING;
+        }
         // A `String` and what is added to it, a `&str`, make a `String`.
         if (binary.op == "+" && is_text(left)) {
             unify_but_texts(left, right);
@@ -2748,9 +2908,12 @@ private:
         const Term assigned = value(*assign.value);
         if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
             return NOTHING;
-        if (assign.op == "<<=" || assign.op == ">>=")
+        // A compound assignment to a value of the program's own type that has no such operator is refused by name
+        // where it is compiled.
+        if (assign.op == "<<=" || assign.op == ">>=" || (assign.op != "=" && shape_of(target) == Shape::Record))
             return NOTHING;
-        if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())
+        if ((target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>()) ||
+            (assign.op != "=" && meets_parameter(target, assigned)))
             escape(assigned);
         else if (assign.op == "+=")
             unify_but_texts(target, assigned);
@@ -2990,13 +3153,45 @@ private:
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 
+    // The kind of value that a term is when the program runs, as a conversion tells its source apart; empty where
+    // inference does not know it.
+    std::string_view kind_of_term(Term term) {
+        if (term.kind == Term::Known)
+            return is_text_type(term.type) ? code::TEXT_KIND : term.type;
+        if (term.kind != Term::Var)
+            return {};
+        const Class& found = classes_[find(term.var)];
+        if (found.opaque)
+            return {};
+        if (found.shape == Shape::Record)
+            return found.name;
+        if (found.shape == Shape::List)
+            return code::LIST_KIND;
+        if (found.shape == Shape::Option)
+            return "Option";
+        if (found.shape == Shape::Result)
+            return "Result";
+        const std::string_view type =
+            found.shape == Shape::Unknown && !found.type.empty() ? found.type : std::string_view();
+        return is_text_type(type) ? code::TEXT_KIND : type;
+    }
+
     Term of(const Expr::Try& attempt) {
         const Term inside = value(*attempt.expr);
         const Shape shape = shape_of(inside);
         if (shape == Shape::Option)
             return part(inside, Shape::Option, 1, 0);
         if (shape == Shape::Result) {
-            escape(part(inside, Shape::Result, 2, 1));
+            // An error that goes through its function's `From` is of the type that the impl takes.
+            const Term error = part(inside, Shape::Result, 2, 1);
+            const std::string_view target = compiler_.converted_error(returns_);
+            if (const auto* chosen = compiler_.conversion_from(target, kind_of_term(error)))
+                tie(error, compiler_.parameter_types.at(chosen->func).front());
+            else
+                escape(error);
+            // A closure that declares no result converts into the error of the result that its uses give it.
+            if (!returns_ && closure_result_ && closure_result_->kind == Term::Var)
+                tried_.emplace_back(&attempt, closure_result_->var);
             return part(inside, Shape::Result, 2, 0);
         }
         escape(inside);
@@ -3012,7 +3207,9 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
-    std::vector<std::pair<const void*, uint32_t>> walked_; // see `walked`
+    std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
+    std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
+    std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
@@ -3046,7 +3243,36 @@ private:
     bool has_given_ = false;
 
 public:
-    bool mixes_floats() const { return mixes_floats_; }
+    // The two types that one value had to have, which rustc refuses, and the line where the second was met.
+    struct Refused {
+        std::string_view one;
+        std::string_view other;
+        uint32_t line;
+    };
+    std::optional<Refused> mismatch() const {
+        if (!mismatch_)
+            return std::nullopt;
+        // A use inside the statement lies on its line or below; one outside it (a `let`'s own type) above.
+        return Refused{mismatch_->one, mismatch_->other, std::max(line_in(mismatch_->use), mismatch_->statement)};
+    }
+
+    // The line of a use: its expression's, or for one without a line of its own (a tuple, a block) the first of
+    // what it holds; 0 where none tells.
+    static uint32_t line_in(const void* use) {
+        const auto line_of = [](const auto& form) -> uint32_t {
+            if constexpr (requires { form.line; })
+                return form.line;
+            return 0;
+        };
+        uint32_t first = 0;
+        if (use) {
+            visit(*static_cast<const Expr*>(use), [&](const Expr& each) {
+                const uint32_t line = std::visit(line_of, each.form);
+                first = line && (!first || line < first) ? line : first;
+            });
+        }
+        return first;
+    }
 
     // A value whose type would hold itself, as its type and the first line of the uses that make it (0 where none
     // tells).
@@ -3054,14 +3280,9 @@ public:
         const auto itself = holding_itself();
         if (!itself)
             return std::nullopt;
-        const auto line_of = [](const auto& form) -> uint32_t {
-            if constexpr (requires { form.line; })
-                return form.line;
-            return 0;
-        };
         uint32_t first = 0;
         for (const void* made : itself->made) {
-            const uint32_t line = made ? std::visit(line_of, static_cast<const Expr*>(made)->form) : 0;
+            const uint32_t line = line_in(made);
             first = line && (!first || line < first) ? line : first;
         }
         return std::pair(itself->type, first);
@@ -3095,10 +3316,18 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                                           infinite->first));
     if (const auto refused = inference.undecided())
         return error_on_line(refused->line, refused->what);
-    if (inference.mixes_floats())
-        return error_on_line(func.line, base::format("'{}' içinde bir f32 bir f64 ile buluşuyor, ki rustc bunu "
-                                                     "derlemez: birini öbürüne 'as' ile çevirin",
-                                                     func.name));
+    if (const auto mismatch = inference.mismatch()) {
+        const auto is_number = [](std::string_view type) {
+            return type.starts_with('{') || type == "f64" || !integer_type_named(type).empty();
+        };
+        return error_on_line(mismatch->line ? mismatch->line : func.line,
+                             base::format("uyumsuz türler: '{}' içinde bir değer hem {} hem {} olmalı, ki rustc bunu "
+                                          "derlemez{}",
+                                          func.name, mismatch->one, mismatch->other,
+                                          is_number(mismatch->one) && is_number(mismatch->other)
+                                              ? ": birini öbürüne 'as' ile çevirin"
+                                              : ""));
+    }
     return {};
 }
 
@@ -3151,6 +3380,8 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
         else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
             floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
+        else if (const auto* attempt = original.as<Expr::Try>(); attempt && made.is<Expr::Try>())
+            targets.emplace_back(made.as<Expr::Try>(), inferred_target(attempt));
         else if (original.is<Expr::MethodCall, Expr::Call>())
             targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
                                                        : static_cast<const void*>(made.as<Expr::MethodCall>()),

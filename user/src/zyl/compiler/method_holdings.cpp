@@ -326,15 +326,18 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     if (function_names.contains(method)) {
         // A method of the program's own gives what it declares, where the receiver's type and its parameters are known.
         const Local* local = local_named_by(*call.receiver);
-        const Holding receiver = local && local->name == "self" ? Holding{} : target(holding_of(*call.receiver));
-        const std::string type = !local                                               ? std::string(receiver.record)
+        const Holding receiver = holding_of(*call.receiver);
+        const std::string type = target(receiver).holder == Holder::Record ? std::string(target(receiver).record)
+                                 : !local                                  ? std::string()
                                  : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
                                                                                       : local->record;
         const auto function = type.empty() ? fns.end() : fns.find(base::format("{}::{}", type, method));
         if (function == fns.end())
             return {};
         if (generic_impls.contains(function->second) || generic_parameters.contains(function->second))
-            return generic_result(function->second, call.args, static_cast<bool>(call.turbofish), &receiver);
+            return generic_result(
+                function->second, call.args, static_cast<bool>(call.turbofish), receiver,
+                {.own = call.turbofish ? std::span(&*call.turbofish, 1) : std::span<const parser::Type>()});
         const auto result = result_types.find(function->second);
         return result == result_types.end() ? owned() : holding_of_type(*result->second);
     }

@@ -284,6 +284,8 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
             (path->segments == Segments{"Default", "default"} || path->segments == Segments{"default"}))
             return default_value(*integer_type_node(type));
         const Segments callee = resolve_self(path->segments);
+        if (is_conversion(callee) && expr.args.size() == 1)
+            return conversion_into(expr.args.front(), inferred_target(&expr));
         TRY(call(callee, expr.args));
         release_dropped(callee, expr.args);
         move_guards(expr.args);
@@ -306,6 +308,14 @@ Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
 
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
+    if (const auto chosen =
+            path.size() == 2 && path.back() == "from" ? conversions.find(path.front()) : conversions.end();
+        chosen != conversions.end())
+        return conversion_call(chosen->first, arguments);
+    // Rust's own `impl From<T> for T` of a type of the program's that writes none.
+    if (path.size() == 2 && path.back() == "from" && arguments.size() == 1 && is_own_type(path.front()) &&
+        !find_function(key))
+        return expr(arguments.front());
     if (const auto function = find_function(key)) {
         TRY(check_arity(*function, arguments.size()));
         emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));

@@ -105,16 +105,26 @@ void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
     if (into.shape == Shape::Box && !type.empty())
         return learn(find(into.parts[0]), type); // where rustc derefs a `Box` (`&b` given for a `&i32`)
-    if (into.shape != Shape::Unknown)
+    if (!into.parameter.empty() && !type.empty())
+        conflict(into.parameter, type);
+    if (into.shape != Shape::Unknown) {
+        if (is_integer(type) || is_float(type))
+            conflict(kind_of(into), type);
         return escape_class(root);
+    }
     if (type.empty())
         into.opaque = true;
     else if (is_text_type(type) && is_text_type(into.type))
         learn_text(into, type);
     else if (into.type.empty())
         into.type = type;
-    else if (into.type != type)
-        conflict(into.type, type), into.conflicts = true;
+    else if (into.type != type) {
+        // Two texts' types are not numbers, whose mismatch is for the texts' own rules to tell.
+        if (is_integer(into.type) || is_float(into.type) || is_integer(type) || is_float(type))
+            conflict(into.type, type);
+        into.conflicts = true;
+    }
+    check_number(root);
 }
 
 void Terms::learn_text(Class& into, std::string_view type) {
@@ -127,8 +137,43 @@ void Terms::learn_text(Class& into, std::string_view type) {
 }
 
 void Terms::conflict(std::string_view one, std::string_view other) {
-    const auto is_float = [](std::string_view type) { return type == "f32" || type == "f64"; };
-    mixes_floats_ = mixes_floats_ || (is_float(one) && is_float(other));
+    // As rustc names a text's type; one that could be either is named as the owned one.
+    const auto named = [](std::string_view type) {
+        return type == STR ? std::string_view("&str") : type == TEXT ? STRING : type;
+    };
+    if (!mismatch_)
+        mismatch_ = Mismatch{named(one), named(other), cause_, statement_};
+}
+
+void Terms::check_number(uint32_t root) {
+    const Class& found = classes_[root];
+    const bool integral = found.literal || is_integer(found.type);
+    const bool floating = found.real || is_float(found.type);
+    if (integral && floating && !is_text_type(found.type))
+        conflict(is_integer(found.type) ? found.type : "{integer}", is_float(found.type) ? found.type : "{float}");
+    else if ((found.literal || found.real) && is_text_type(found.type))
+        conflict(found.type, found.literal ? "{integer}" : "{float}");
+}
+
+std::string_view Terms::kind_of(const Class& found) {
+    switch (found.shape) {
+    case Shape::Unknown:
+        if (!found.parameter.empty())
+            return found.parameter;
+        return !found.type.empty() ? found.type : found.real ? "{float}" : found.literal ? "{integer}" : "_";
+    case Shape::List: return found.name.empty() ? "Vec" : found.name;
+    case Shape::Option: return "Option";
+    case Shape::Result: return "Result";
+    case Shape::Tuple: return "(..)";
+    case Shape::Map: return found.name.empty() ? "HashMap" : found.name;
+    case Shape::Set: return found.name.empty() ? "HashSet" : found.name;
+    case Shape::Iter: return "Iterator";
+    case Shape::Closure: return "closure";
+    case Shape::Entry: return "Entry";
+    case Shape::Record: return found.name.empty() ? "_" : found.name;
+    case Shape::Box: return "Box";
+    }
+    return "_";
 }
 
 void Terms::escape(Term term) {
@@ -151,7 +196,8 @@ void Terms::escape_class(uint32_t root) {
 }
 
 void Terms::unify(Term a, Term b) {
-    if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type)
+    if (a.kind == Term::Known && b.kind == Term::Known && a.type != b.type &&
+        (is_integer(a.type) || is_float(a.type) || is_integer(b.type) || is_float(b.type)))
         conflict(a.type, b.type);
     if (a.kind != Term::Var)
         std::swap(a, b);
@@ -183,6 +229,18 @@ void Terms::merge(uint32_t left, uint32_t right) {
     const bool into_number = into.literal || into.real || !into.type.empty();
     const bool from_number = from.literal || from.real || !from.type.empty();
     bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
+    if (mismatch)
+        conflict(kind_of(into), kind_of(from));
+    // A value of a type parameter meets another type only where rustc refuses the program.
+    const auto is_other = [](const Class& one, const Class& other) {
+        return !one.parameter.empty() && one.parameter != other.parameter &&
+               (!other.parameter.empty() || !other.type.empty() || other.shape != Shape::Unknown || other.literal ||
+                other.real);
+    };
+    if (is_other(into, from) || is_other(from, into))
+        conflict(kind_of(into), kind_of(from));
+    if (into.parameter.empty())
+        into.parameter = from.parameter;
     // A value of a type of the trait stands where one known by the trait does (a `Box<dyn Shape>` made of a
     // `Square`): the class stays the trait's, and the parts of the type's own are not followed.
     if (into.shape == Shape::Record && from.shape == Shape::Record && into.by_trait != from.by_trait) {
@@ -221,6 +279,8 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.source = into.source ? into.source : from.source;
     if (!from.type.empty())
         learn(left, from.type);
+    else
+        check_number(left);
     if (mismatch || opaque) {
         // What was opaque already keeps the use that made it so.
         const void* why = !mismatch && into.opaque ? into.why : !mismatch && from.opaque ? from.why : cause_;
@@ -253,7 +313,25 @@ void Terms::fill(uint32_t root) {
     const uint32_t source = *found.source;
     classes_[root].source.reset();
     const Term made{.kind = Term::Var, .var = root};
+    if (found.shape == Shape::Result && found.parts.size() == 2) {
+        // A `collect` into `Result<C, E>` gathers items of `Result<T, E>`, and C collects the Ts.
+        const Term ok{.kind = Term::Var, .var = found.parts[0]};
+        const Term error{.kind = Term::Var, .var = found.parts[1]};
+        const Term each = fresh();
+        classes_[find(ok.var)].source = each.var;
+        fill(find(ok.var));
+        unify(shaped(Shape::Result, {each, error}), {.kind = Term::Var, .var = source});
+        return;
+    }
     unify(items(made), {.kind = Term::Var, .var = source});
+}
+
+bool Terms::meets_parameter(Term a, Term b) {
+    const auto parameter = [&](Term term) {
+        return term.kind == Term::Var && !classes_[find(term.var)].parameter.empty();
+    };
+    return (parameter(a) || parameter(b)) &&
+           !(a.kind == Term::Var && b.kind == Term::Var && find(a.var) == find(b.var));
 }
 
 bool Terms::is_number(Term term) {

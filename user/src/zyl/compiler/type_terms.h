@@ -1,7 +1,10 @@
 // The type terms of script inference: a union-find over classes of values, each a number, a text or a structural
 // node with parts (a list, an Option, a Result, a tuple, a map, a set, an iterator, a closure, a map's entry, a value
 // of the program's own type, a `Box`). Two classes unify part by part; where their forms disagree, or a use is not
-// followed, the class becomes opaque with everything inside it, and an opaque class is given no type.
+// followed, the class becomes opaque with everything inside it, and an opaque class is given no type. Where a class
+// must be of two types that rustc tells apart (two integer types, an f32 and an f64, a number and a text or a
+// structural value, a type parameter and anything else), the first such mismatch is kept, and the compiler refuses
+// the function. A `String` and a `&str` that meet are no mismatch: rustc derefs the one to the other.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +65,11 @@ protected:
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
         bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`
-        bool places = false;     // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
-                                 // given to a binding would copy
+        // A value of the function's own type parameter of that name, which rustc lets meet no other type but by an
+        // operator or a comparison that a bound of it may offer.
+        std::string_view parameter{};
+        bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
+                             // given to a binding would copy
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
         const void* why = nullptr;        // the use that made it opaque, for those who work on the inference
         const void* made = nullptr;       // the use being followed when it was made
@@ -88,8 +94,17 @@ protected:
     // A text of one type that meets one of another: a `TEXT` takes the other's, and a `String` and a `&str`, which
     // meet where rustc derefs the one to the other, are `TEXT` from then on.
     void learn_text(Class& into, std::string_view type);
-    // Two types that must be one, which rustc refuses. An f32 that meets an f64 would go on as one of them here.
+    // Two types that one value must have, which rustc refuses as mismatched types: the first of them that this
+    // meets is kept, with the use being followed then.
     void conflict(std::string_view one, std::string_view other);
+    // A class whose numbers disagree with its type: an integer literal in a float's class or a float literal in an
+    // integer's, either in a text's.
+    void check_number(uint32_t root);
+    // What the class is, as rustc names a type in a mismatch: `{integer}` and `{float}` for untyped literals.
+    std::string_view kind_of(const Class& found);
+    // Whether the two are of the function's own type parameters, not both of one class: an operator or a
+    // comparison between them is not followed, since a bound may offer it for another type.
+    bool meets_parameter(Term a, Term b);
     // The value goes where its type is not followed, and so does everything inside it.
     void escape(Term term);
     void escape_class(uint32_t root);
@@ -118,10 +133,20 @@ protected:
     static bool is_integer(std::string_view type) {
         return !type.empty() && type != "f32" && type != "f64" && !is_text_type(type);
     }
+    static bool is_float(std::string_view type) { return type == "f32" || type == "f64"; }
+
+    // The first mismatch met, which makes the function a compile error.
+    struct Mismatch {
+        std::string_view one;
+        std::string_view other;
+        const void* use;
+        uint32_t statement;
+    };
 
     std::vector<Class> classes_;
-    bool mixes_floats_ = false;   // an f32 and an f64 had to be of one type
+    std::optional<Mismatch> mismatch_;
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
+    uint32_t statement_ = 0;      // the line of the statement being followed
 };
 
 } // namespace kovra::zyl::compiler::terms

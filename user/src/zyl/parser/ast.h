@@ -169,7 +169,11 @@ struct Expr : Choice {
     struct Path {
         Segments segments;
         uint32_t line;
-        bool turbofish = false; // it names generic arguments (`make::<T>`), which are not kept
+        bool turbofish = false; // it names generic arguments (`make::<T>`, `W::<u8>::new`)
+        // Those arguments, where they are types, and how many segments stand before them: `W::<u8>::new` names the
+        // type's, `make::<T>` the function's.
+        std::vector<Type> generics{};
+        size_t generics_after = 0;
     };
     struct Call {
         Box<Expr> callee;
@@ -437,7 +441,14 @@ struct Item : Choice {
         Expr value;
     };
 
-    using Form = std::variant<Fn, Struct, Enum, Impl, Trait, Const>;
+    // `type Name<T> = Type;`, which the compiler reads for what `?` converts an error into.
+    struct Alias {
+        std::string name;
+        std::vector<std::string> generics;
+        Type aliased;
+    };
+
+    using Form = std::variant<Fn, Struct, Enum, Impl, Trait, Const, Alias>;
     Item(Form&& form) : form(std::move(form)) {}
 
     Form form;

@@ -233,12 +233,25 @@ Outcome<Expr> Parser::path_expr() {
     const uint32_t path_line = line();
     Segments path{next().text};
     bool turbofish = false;
+    std::vector<Type> generics;
+    size_t generics_after = 0;
     while (eat("::")) {
-        if (is("<")) {
-            skip_generics();
-            turbofish = true;
-        } else {
+        if (!is("<")) {
             path.push_back(TRY(ident()));
+            continue;
+        }
+        // Arguments that are not all types (`f::<3>`) are passed over; reading them may have split a ">>".
+        turbofish = true;
+        const size_t start = pos;
+        const lexer::Tokens before = tokens;
+        next();
+        if (auto read = generic_args()) {
+            generics = std::move(*read);
+            generics_after = path.size();
+        } else {
+            tokens = before;
+            pos = start;
+            skip_generics();
         }
     }
 
@@ -246,7 +259,7 @@ Outcome<Expr> Parser::path_expr() {
         return macro_call(std::move(path.back()), path_line);
     if (!no_struct && is_capitalised(path.back()) && eat("{"))
         return struct_literal(std::move(path), path_line);
-    return Expr(Expr::Path{std::move(path), path_line, turbofish});
+    return Expr(Expr::Path{std::move(path), path_line, turbofish, std::move(generics), generics_after});
 }
 
 Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {

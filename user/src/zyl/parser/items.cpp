@@ -45,9 +45,27 @@ Outcome<std::optional<Item>> Parser::item() {
         return impl_item();
     if (eat_word("trait"))
         return trait_item();
+    if (is_word("type")) {
+        if (auto alias = alias_item())
+            return Item(std::move(*alias));
+    }
     if (skip_ignored_item())
         return std::nullopt;
     return err("öğe (fn, struct, enum, impl)");
+}
+
+// One that this cannot read is skipped, as every other is.
+std::optional<Item::Alias> Parser::alias_item() {
+    const size_t start = pos;
+    next();
+    auto name = ident();
+    std::vector<std::string> generics = name ? generic_names() : std::vector<std::string>();
+    if (name && eat("=")) {
+        if (auto aliased = ty(); aliased && eat(";"))
+            return Item::Alias{std::move(*name), std::move(generics), std::move(*aliased)};
+    }
+    pos = start;
+    return std::nullopt;
 }
 
 // A language without static types or modules has no use for these.

@@ -68,6 +68,7 @@ private:
     // The names of the type parameters of a generic list, which it skips but for their bounds, which it keeps
     // where it is given a place for them.
     std::vector<std::string> generic_names(Bounds* bounds = nullptr);
+    std::optional<Item::Alias> alias_item();
     void skip_where(Bounds* bounds = nullptr);
     // At the name of a bound of `subject`: an `Fn(..) -> R` is read whole and the parser stands after it (true);
     // another bound's name is noted, and the bound read whole where it has parameters (true) or stood on (false).

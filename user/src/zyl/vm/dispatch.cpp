@@ -72,6 +72,9 @@ bool converts_losslessly(IntType from, IntType to) {
 // names both.
 Result<V> into(const Call& call) {
     const V& self = call.self;
+    // Into a type of the program's, or from one, by its own `impl From`, as Rust's blanket `Into` does.
+    if (auto made = TRY(call.vm.own_into(self, call.hint)))
+        return std::move(*made);
     if (self.is_f32() && call.hint == "f64")
         return V(self.real(), FloatType::F64);
     if (!self.is_int())
@@ -310,6 +313,8 @@ Family family(size_t index) {
 }
 
 [[gnu::cold]] Selector::Builtin resolve(size_t family_index, std::string_view name) {
+    if (const Native* native = conversion_native(name))
+        return {native};
     const Family own = family(family_index);
     for (const Natives table : {Natives(COMMON_METHODS), own.methods}) {
         if (const Native* native = find_native(table, name))

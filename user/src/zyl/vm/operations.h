@@ -76,6 +76,11 @@ Result<Order> cmp(const V& left, const V& right, OrderKind kind);
 
 // How a message names the kind of a value; a struct or an enum by its name, when the types are given.
 std::string kind_name(const V& value, std::span<const code::TypeDef> types = {});
+// conversions.cpp: the kind by which a conversion's source is told apart (`code::conversion_method`).
+std::string_view conversion_kind(const V& value, std::span<const code::TypeDef> types);
+// What answers a call of that name where no impl of the program's does; null for any name but a conversion's.
+struct Native;
+const Native* conversion_native(std::string_view method);
 
 // Fails for two values that `eq` and `cmp` refuse, naming their kinds.
 Result<void> check_comparable(const V& left, const V& right, std::span<const code::TypeDef> types = {});

@@ -63,6 +63,13 @@ public:
     Result<std::optional<bool>> own_test(code::Operator comparison, const V& left, const V& right) override;
     Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) override;
     Result<void> check_hashed_key(const V& key) override;
+    // The program's `impl From` that makes a value of the `target` type of this one, chosen by the value's kind, and
+    // what converting by it gives: the value itself where it is already of that type, else a panic that names both.
+    std::optional<uint32_t> conversion(const V& value, std::string_view target) const;
+    Result<V> convert(const V& value, std::string_view target);
+    // What `into` makes of a value of the program's type, or into one (`target`, empty where no place tells it):
+    // what the impl that converts it gives; nothing where none of the program's does.
+    Result<std::optional<V>> own_into(const V& value, std::string_view target);
     // Whether any type of the program has its own `partial_cmp`.
     bool has_own_orders() const { return has_own_orders_; }
     bool has_own_order(const V& value) {

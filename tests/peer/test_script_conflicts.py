@@ -1,0 +1,200 @@
+"""A value that inference finds must be of two types, judged by rustc: where rustc refuses the program as mismatched
+types, forj refuses it too, naming both types and the line where the second is met, by every door into the value's
+class; the nearest programs that rustc builds, where the compiler could take two places for one, must print what
+rustc's build prints and end alike."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc
+
+PRELUDE = """
+use std::collections::{HashMap, HashSet};
+use std::time::Duration;
+struct P { x: u8 }
+impl P { fn put(&mut self, x: u8) { self.x = x; } }
+fn takes(x: u8) -> u8 { x }
+fn same<T>(x: T) -> T { x }
+fn give(k: usize) -> u8 { let a = 5; let w = a as u16 + 65000; if k > 5 { return (w / 1000) as u8; } a + 250 }
+fn shown(k: usize) -> u16 { let a = 5; if k > 5 { return 1u16; } let w: u8 = 7; a + w as u16 }
+fn first(v: Option<u16>) -> Option<u8> { let x = v?; Some(x as u8) }
+fn level(v: Option<u8>) -> Option<u16> { let x = v?; let y = x as u16 + 65000; Some(y) }
+"""
+
+# Each program marks with `// here` the line on which the second type is met.
+REFUSED = {
+    "a let with a type": ("let a = 5;\nlet b: i64 = a;\nlet c: u8 = a; // here\nprintln!(\"{} {}\", b, c);", "i64", "u8"),
+    "an assignment": ("let mut a = 5;\nlet b: i64 = a;\nlet m = 300i64;\na = m as u8; // here\nprintln!(\"{} {}\", a, b);",
+                      "i64", "u8"),
+    "a compound assignment": ("let mut a = 5;\nlet b: u16 = a;\na += n as u8; // here\nprintln!(\"{} {}\", a, b);",
+                              "u16", "u8"),
+    "a push": ("let mut v = Vec::new();\nv.push(1i128);\nv.push(n as u128); // here\nprintln!(\"{:?}\", v);", "i128", "u128"),
+    "an insert into a map": ("let mut m = HashMap::new();\nm.insert(1u8, 2);\nm.insert(n as u16, 3); // here\n"
+                             "println!(\"{}\", m.len());", "u8", "u16"),
+    "an insert into a set": ("let mut s = HashSet::new();\ns.insert(n as u32);\ns.insert(2u64); // here\n"
+                             "println!(\"{}\", s.len());", "u32", "u64"),
+    "an extend": ("let mut v = vec![1u8];\nv.extend(vec![n as u32]); // here\nprintln!(\"{:?}\", v);", "u8", "u32"),
+    "a field": ("let k = 5;\nlet w: u16 = k;\nlet p = P { x: k }; // here\nprintln!(\"{} {}\", p.x, w);", "u16", "u8"),
+    "a parameter of a function": ("let k = 5;\nlet w: u16 = k;\nprintln!(\"{}\", takes(k)); // here\nprintln!(\"{}\", w);",
+                                  "u16", "u8"),
+    "a parameter of a method": ("let mut p = P { x: 1 };\nlet k = 5;\nlet w: u16 = k;\np.put(k); // here\n"
+                                "println!(\"{} {}\", p.x, w);", "u16", "u8"),
+    "a parameter of a closure": ("let f = |x: u8| x;\nlet k = 5;\nlet w: i32 = k;\nprintln!(\"{}\", f(k)); // here\n"
+                                 "println!(\"{}\", w);", "i32", "u8"),
+    "a closure called at two types": ("let f = |x| x;\nprintln!(\"{}\", f(1u8));\nprintln!(\"{}\", f(n as u16)); // here",
+                                      "u8", "u16"),
+    "a result": ("fn made() -> u8 {\n    let a = 5;\n    let w: u16 = a;\n    a // here\n}\n// main\nprintln!(\"{}\", made());",
+                 "u16", "u8"),
+    "a return": ("fn made(k: usize) -> u8 {\n    let a = 5;\n    let w: u16 = a;\n    if k > 0 { return a; } // here\n"
+                 "    1\n}\n// main\nprintln!(\"{}\", made(n));", "u16", "u8"),
+    "a tuple's part": ("let k = 5;\nlet w: u16 = k;\nlet t: (u8, i32) = (k, 1); // here\nprintln!(\"{:?} {}\", t, w);",
+                       "u16", "u8"),
+    "an array's part": ("let k = 5;\nlet w: u16 = k;\nlet a = [1u8, k]; // here\nprintln!(\"{:?} {}\", a, w);",
+                        "u8", "u16"),
+    "a match arm": ("let k = n as u8;\nlet j = n as u16;\nlet x = match n { 1 => k, _ => j }; // here\nprintln!(\"{}\", x);",
+                    "u8", "u16"),
+    "an if arm": ("let x = if n > 0 { n as u8 } else { n as u16 }; // here\nprintln!(\"{}\", x);", "u8", "u16"),
+    "a ?": ("fn f(v: Option<u16>) -> Option<u8> {\n    let x = v?;\n    let y: u8 = x; // here\n    Some(y)\n}\n// main\n"
+            "println!(\"{:?}\", f(Some(1)));", "u16", "u8"),
+    "an f32 and an f64": ("let a = 1.5f32;\nlet mut b = 2.0;\nb = a;\nlet c: f64 = b; // here\nprintln!(\"{}\", c);",
+                          "f32", "f64"),
+    "an f64 given for an f32": ("let v: Vec<f32> = Vec::new();\nlet mut w = v.clone();\nw.push(n as f64); // here\n"
+                                "println!(\"{:?}\", w);", "f32", "f64"),
+    "an integer literal for an f64": ("let x: f64 = 5; // here\nprintln!(\"{}\", x);", "{integer}", "f64"),
+    "a float assigned to an integer": ("let mut a = 5;\nprintln!(\"{}\", a);\na = 2.5; // here\nprintln!(\"{}\", a);",
+                                       "{integer}", "{float}"),
+    "an integer and a float in one list": ("let v = vec![1, 2.5]; // here\nprintln!(\"{:?}\", v);", "{integer}", "{float}"),
+    "an integer for an f64 parameter": ("fn half(x: f64) -> f64 { x / 2.0 }\n// main\nprintln!(\"{}\", half(3)); // here",
+                                        "{integer}", "f64"),
+    "a number given for a text": ("let mut s = String::new();\ns.push('a');\ns = 5; // here\nprintln!(\"{}\", s);",
+                                  "String", "{integer}"),
+    "a text given for a number": ("let mut k = n;\nk = \"x\".to_string(); // here\nprintln!(\"{}\", k);", "usize", "String"),
+    "a list given for a number": ("let mut a = 5;\na = vec![1]; // here\nprintln!(\"{:?}\", a);", "{integer}", "Vec"),
+}
+
+# A value of a type parameter that only the library's traits bound meets no other type, where rustc refuses that
+# (but for an operator or a comparison, which a bound may offer): so an f64 written in the program, which is untyped
+# when it runs, does not go on as an f32 there.
+S = "struct S { v: f64 }\n"
+REFUSED |= {f"a value of a type parameter: {name}": (S + body, one, other) for name, (body, one, other) in {
+    "a let of an f32": ("fn keep<T: Copy + std::fmt::Display>(x: T) {\n    let y: f32 = x; // here\n    println!(\"{}\", y);\n}\n"
+                        "// main\nlet s = S { v: n as f64 / 10.0 };\nkeep(s.v * 3.0);", "T", "f32"),
+    "one that Into bounds": ("fn keep<T: Into<f64> + Copy>(x: T) -> f64 {\n    let y: f32 = x; // here\n    x.into()\n}\n"
+                             "// main\nlet s = S { v: n as f64 / 10.0 };\nprintln!(\"{}\", keep(s.v * 3.0));", "T", "f32"),
+    "a result": ("fn made<T: Copy>(x: T) -> u8 {\n    x // here\n}\n// main\nprintln!(\"{}\", made(n as u8));", "T", "u8"),
+    "an element": ("fn listed<T: Clone>(x: T) -> Vec<u8> {\n    let mut v = vec![1u8];\n    v.push(x); // here\n    v\n}\n"
+                   "// main\nprintln!(\"{:?}\", listed(2u8));", "T", "u8"),
+    "a method of the receiver's type": ("fn most<T: Ord + Copy>(x: T) -> T {\n    x.max(5) // here\n}\n// main\n"
+                                        "println!(\"{}\", most(n));", "T", "{integer}"),
+    "one of a generic impl": ("struct Pen<T> { t: T }\nimpl<T: Copy> Pen<T> {\n    fn level(&self) -> f32 {\n"
+                              "        let y: f32 = self.t; // here\n        y\n    }\n}\n// main\n"
+                              "let s = S { v: n as f64 / 10.0 };\nprintln!(\"{}\", Pen { t: s.v * 3.0 }.level());", "T", "f32"),
+    "two type parameters": ("fn swapped<A: Copy, B: Copy>(a: A, b: B) -> (A, B) {\n    (b, a) // here\n}\n// main\n"
+                            "println!(\"{:?}\", swapped(1u8, 2u16));", "A", "B"),
+}.items()}
+
+
+def source_of(body):
+    items, _, main = body.rpartition("// main\n")
+    return PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_names_both_types_and_the_line(name, tmp_path):
+    body, one, other = REFUSED[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(source_of(body))
+    theirs = subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True, text=True)
+    assert theirs.returncode != 0 and ("E0308" in theirs.stderr or "E0277" in theirs.stderr)
+    line = next(at for at, text in enumerate(source.read_text().splitlines(), 1) if "// here" in text)
+    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert ours.returncode == 1
+    assert f"{line}. satır: uyumsuz türler" in ours.stderr, ours.stderr
+    assert f"hem {one} hem {other}" in ours.stderr or f"hem {other} hem {one}" in ours.stderr, ours.stderr
+
+
+# Where the compiler might take two places for one although rustc keeps them apart: each door's neighbour that rustc
+# builds. Values are chosen so that a wrong type would overflow or print otherwise.
+AGREED = {
+    "a generic function at two types": "println!(\"{} {}\", same(200u8) as u32 + 100, same(n as u16) + 65000);",
+    "into and from": "let a = 5u8;\nlet b: u16 = a.into();\nlet c: u32 = a.into();\nlet d: i64 = (n as i32).into();\n"
+                     "println!(\"{} {} {}\", b + 65000, c + 4_000_000_000, d * 5_000_000_000);",
+    "a cast of an inferred value": "let k = 5;\nlet w: u16 = k;\nlet c = k as u8;\nlet d = (k * 1000) as u8;\n"
+                                   "println!(\"{} {} {}\", w + 65000, c + 250, d);",
+    "shifts with their own right side": "let a = 1u64 << 3u8;\nlet b = 200u8 >> n;\nlet s = 2;\nlet c = 1i64 << s;\n"
+                                        "let t: u8 = s;\nprintln!(\"{} {} {} {}\", a, b + 155, c * 4_000_000_000, t + 250);",
+    "pow's u32 exponent": "let e = 3;\nlet b = 2u64.pow(e);\nlet f: u32 = e;\nlet c = (n as u8).pow(2);\n"
+                          "println!(\"{} {} {}\", b * 3_000_000_000, f + 4_000_000_000, c + 250);",
+    "a Duration times a u32": "let k = 3;\nlet d = Duration::from_millis(5) * k;\nlet kk: u32 = k;\n"
+                              "println!(\"{:?} {}\", d, kk + 4_000_000_000);",
+    "indices": "let v = vec![200u8, 1];\nlet i = 0;\nlet j: usize = i;\nlet t = [1u16; 3];\n"
+               "println!(\"{} {} {}\", v[i] + 55, v[j + 1], t[i] + 65000);",
+    "rest patterns": "let (a, .., b) = (200u8, 2u16, 3_000_000_000u32);\nlet [c, .., d] = [1u16, 2, 65000];\n"
+                     "println!(\"{} {} {}\", a + 55, b + 1_000_000_000, c + d);",
+    "shadowing": "let a = 200u8;\nlet a = a as u16 + 65000;\nlet a: i64 = a as i64 * 5_000_000_000;\nprintln!(\"{}\", a);",
+    "a ? that hands on the value": "println!(\"{:?} {:?}\", first(Some(300 + n as u16)), level(Some(200)).map(|x| x.wrapping_add(500)));",
+    "a result and a return of one type": "println!(\"{} {}\", give(n), shown(n).wrapping_add(65530));",
+    "two closures of one shape": "let f = |x: u8| x;\nlet g = |x: u16| x;\nprintln!(\"{} {}\", f(200) + 55, g(60000) + 5535);",
+    "arms through casts": "let x = if n > 0 { n as u8 as u16 } else { n as u16 };\n"
+                          "let y = match n { 1 => 65000, _ => x };\nprintln!(\"{}\", y + x + 534);",
+    "floats and the integers that their methods take": "let x = 2.0;\nlet y: f64 = x;\nlet k = 3;\n"
+                                                         "println!(\"{} {} {} {}\", y.powi(k), x.powf(0.5), (n as f64) * 2.5, (k + n as i32).wrapping_mul(1_000_000_000));",
+    "floats kept apart by a cast": "let a = 1.1f32;\nlet b = a as f64 * 3.0;\nlet c = b as f32 + a;\n"
+                                   "println!(\"{} {} {}\", a * 3.0, b, c);",
+}
+# The values of a type parameter among themselves, through the library's own methods and into other generic
+# functions, and beside another type where a bound offers a conversion, an operator or a comparison with it.
+GENERIC = """
+use std::ops::{Add, Mul};
+fn largest<T: PartialOrd + Copy>(v: &[T]) -> T { let mut m = v[0]; for &x in v { if x > m { m = x; } } m }
+fn twice<T: Clone>(x: T) -> (T, T) { (x.clone(), x) }
+fn count<T: PartialEq>(v: &[T], x: &T) -> usize { v.iter().filter(|y| *y == x).count() }
+fn total<T: Add<Output = T> + Copy>(v: &[T]) -> T { let mut s = v[0]; for &x in &v[1..] { s = s + x; } s }
+fn scaled<T: Mul<f32, Output = f32> + Copy>(x: T) -> f32 { x * 2.5 }
+fn kept<T>(v: Vec<T>) -> Vec<T> { let mut w = Vec::new(); for x in v { w.push(x); } w }
+fn wrapped<T>(x: T) -> Option<T> { Some(x) }
+fn most<T: Ord + Copy>(a: T, b: T) -> T { a.max(b) }
+fn sorted<T: Ord + Clone>(v: &[T]) -> Vec<T> { let mut w = v.to_vec(); w.sort(); w.dedup(); w }
+fn distinct<T: std::hash::Hash + Eq + Clone>(v: &[T]) -> usize { let s: HashSet<T> = v.iter().cloned().collect(); s.len() }
+fn at<T: PartialEq>(v: &[T], x: T) -> Option<usize> { v.iter().position(|y| *y == x) }
+fn repeated<T: Copy + Add<Output = T>>(x: T, k: usize) -> T { let mut s = x; for _ in 1..k { s = s + x; } s }
+fn summed<T: std::iter::Sum<T> + Copy>(v: &[T]) -> T { v.iter().copied().sum() }
+fn debugged<T: std::fmt::Debug>(v: Vec<T>) -> String { format!("{:?}", v) }
+fn applied<T, F: Fn(T) -> T>(x: T, f: F) -> T { f(x) }
+fn widened<T: Into<u64> + Copy>(v: &[T]) -> u64 { v.iter().map(|&x| x.into()).sum() }
+fn nested<T: PartialOrd + Copy>(v: &[T]) -> (T, usize) { (largest(v), count(v, &v[0])) }
+fn near<T: PartialEq<f64> + PartialOrd<f64> + Copy>(x: T) -> bool { x == 1.5 || x < 0.25 }
+fn bytes<I: Iterator<Item = u8>>(v: I) -> u8 { let mut t = 0; for b in v { t += b; } t }
+fn plus<T: Add<f32, Output = f32> + Copy>(x: T) -> f32 { x + 0.1 }
+struct Pen<T> { t: T }
+impl<T: Copy + PartialOrd> Pen<T> {
+    fn larger(&self, o: T) -> T { if o > self.t { o } else { self.t } }
+    fn both(&self) -> (T, T) { let k = self.t; (k, self.larger(k)) }
+}
+struct Meters(f32);
+impl Mul<f32> for Meters { type Output = f32; fn mul(self, k: f32) -> f32 { self.0 * k } }
+impl Clone for Meters { fn clone(&self) -> Meters { Meters(self.0) } }
+impl Copy for Meters {}
+"""
+AGREED |= {f"values of a type parameter: {name}": GENERIC + "// main\n" + body for name, body in {
+    "among themselves": "let v = vec![200u8, 100, 250];\nprintln!(\"{} {:?} {} {}\", largest(&v) as u32 + 1, twice(n as u16), "
+                        "count(&v, &100), total(&[2_000_000_000u32, 2_000_000_000]));",
+    "in collections": "println!(\"{:?} {:?} {} {:?} {}\", kept(vec![200u8, 1]), wrapped(n as i64 * 5_000_000_000), most(3u8, 250), "
+                      "sorted(&[3u16, 1, 3]), distinct(&[1u8, 1, 2]));",
+    "by their methods": "println!(\"{:?} {} {} {}\", at(&[1u8, 2], 2), repeated(100u8, 2) + 55, summed(&[200u16, 300]) + 65000, "
+                        "debugged(vec![1u8]));",
+    "through a closure and into another": "println!(\"{} {} {:?}\", applied(200u8, |x| x + 55), widened(&[4_000_000_000u32, 1]), "
+                                          "nested(&[1u8, 200]));",
+    "an operator that a bound offers": "println!(\"{}\", scaled(Meters(1.1 * n as f32)));",
+    "in a generic impl": "let p = Pen { t: 200u8 };\nlet q = Pen { t: 3_000_000_000u32 };\n"
+                         "println!(\"{} {:?} {}\", p.larger(n as u8) + 55, q.both(), q.larger(1) + 1_000_000_000);",
+    "bounds with type arguments": "println!(\"{} {} {}\", near(1.5 * n as f64), bytes(vec![100u8, 155].into_iter()), "
+                                  "plus(0.2f32 * n as f32));",
+}.items()}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_builds_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs

@@ -1,0 +1,146 @@
+"""`?`, `From` and `into` judged by rustc: `?` hands an error on through the `From` of the error type that its
+function, method, closure or `main` declares; a type's several `From` impls are chosen by what is converted, through
+`T::from`, `From::from`, `into` and `?` alike; `into` of the program's own values runs their impls; and the library's
+`Box<dyn Error>` takes texts and errors as they are."""
+
+import subprocess
+
+import pytest
+
+from tests.peer.test_scripts import RUSTC
+from tests.script_tools import EDITION, FORJ, judged_by_rustc
+
+PRELUDE = """use std::fmt;
+use std::num::ParseIntError;
+use std::error::Error;
+
+#[derive(Debug, PartialEq)]
+enum E { Small(u8), Parse(String), Text(String), Big(u32) }
+impl From<u8> for E { fn from(x: u8) -> E { println!("from u8 {}", x); E::Small(x) } }
+impl From<ParseIntError> for E { fn from(_e: ParseIntError) -> E { println!("from parse"); E::Parse("bad".to_string()) } }
+impl From<Inner> for E { fn from(i: Inner) -> E { println!("from inner {}", i.0); E::Big(i.0) } }
+impl fmt::Display for E { fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "E") } }
+
+#[derive(Debug, PartialEq)]
+struct Inner(u32);
+
+#[derive(Debug)]
+struct Outer { why: String }
+impl From<E> for Outer { fn from(e: E) -> Outer { Outer { why: format!("{:?}", e) } } }
+
+#[derive(Debug, Clone, Copy)]
+struct M(i32);
+impl From<M> for i32 { fn from(m: M) -> i32 { m.0 } }
+impl From<M> for String { fn from(m: M) -> String { format!("M{}", m.0) } }
+
+#[derive(Debug)]
+struct Celsius(f64);
+#[derive(Debug)]
+struct Fahrenheit(f64);
+impl From<Celsius> for Fahrenheit { fn from(c: Celsius) -> Fahrenheit { Fahrenheit(c.0 * 9.0 / 5.0 + 32.0) } }
+
+fn small(x: u8) -> Result<u8, u8> { if x > 200 { Err(x) } else { Ok(x) } }
+fn inner(x: u32) -> Result<u32, Inner> { if x > 10 { Err(Inner(x)) } else { Ok(x) } }
+fn checked(x: u8) -> Result<u8, E> { let y = small(x)?; Ok(y + 1) }
+fn parsed(s: &str) -> Result<i32, E> { let n: i32 = s.parse()?; Ok(n * 2) }
+fn both(s: &str) -> Result<u32, E> { let n: u8 = s.parse()?; let m = small(n)?; Ok(inner(m as u32)?) }
+fn same(x: u8) -> Result<u8, E> { let y = checked(x)?; Ok(y) }
+fn chained(s: &str) -> Result<u32, Outer> { Ok(both(s)?) }
+fn boxed(s: &str) -> Result<i32, Box<dyn Error>> {
+    let n: i32 = s.parse()?;
+    if n < 0 { return Err("negatif".into()); }
+    if n == 0 { Err(format!("sıfır {}", n))?; }
+    Ok(n)
+}
+// Takes what no other impl takes, but itself.
+#[derive(Debug)]
+struct Msg(String);
+impl<T: fmt::Display> From<T> for Msg { fn from(t: T) -> Msg { Msg(format!("<{}>", t)) } }
+fn word(x: u8) -> Result<u8, &'static str> { if x > 100 { Err("big") } else { Ok(x) } }
+fn generic(x: u8) -> Result<u8, Msg> { let a = small(x)?; let b = word(a)?; Ok(b) }
+fn again(r: Result<u8, Msg>) -> Result<u8, Msg> { Ok(r?) }
+
+type Res<T> = Result<T, E>;
+type Either<T, X> = Result<T, X>;
+fn aliased(x: u8) -> Res<u8> { Ok(small(x)?) }
+fn spelled(x: u8) -> Either<u8, E> { Ok(small(x)?) }
+fn io_result() -> std::io::Result<u8> { Ok(1) }
+struct Reader;
+impl Reader { fn read(&self, x: u8) -> Result<u8, E> { Ok(small(x)? * 2) } }
+"""
+
+CASES = {
+    "? in a function": 'println!("{:?}", checked(250)); println!("{:?}", checked(5));\n'
+                       'match checked(251) { Err(E::Small(n)) => println!("small {}", n), _ => println!("other") }',
+    "? of a parse error": 'println!("{:?} {:?}", parsed("21"), parsed("x1"));',
+    "? through three impls": 'for s in ["3", "250", "x", "300", "9"] { println!("{:?}", both(s)); }',
+    "? of the same type": 'println!("{:?} {:?}", same(250), same(3));',
+    "a chain through two error types": 'println!("{:?} {:?} {:?}", chained("250"), chained("q"), chained("4"));',
+    "? through a type alias": 'println!("{:?} {:?} {:?} {:?}", aliased(250), aliased(2), spelled(209), io_result());',
+    "? through a generic impl": 'println!("{:?} {:?} {:?}", generic(250), generic(150), generic(5));\n'
+                                'println!("{:?} {:?}", again(Err(Msg("m".to_string()))), Msg::from(3.5));',
+    "? in a method": 'println!("{:?} {:?}", Reader.read(3), Reader.read(222));',
+    "? in a closure": 'let f = |x: u8| -> Result<u8, E> { let y = small(x)?; Ok(y) };\n'
+                      'println!("{:?} {:?}", f(1), f(240));',
+    "? in a closure that its uses type": 'let all: Result<Vec<u8>, E> = ["1", "x"].iter().map(|s| { let n: u8 = s.parse()?; Ok(n) }).collect();\n'
+                                         'let r: Result<Vec<u8>, E> = [1u8, 230].iter().map(|&x| { let y = small(x)?; Ok(y) }).collect();\n'
+                                         'let f = |x: u8| { let y = small(x)?; Ok::<_, E>(y) };\n'
+                                         'fn takes(c: impl Fn(u8) -> Result<u8, E>) -> Result<u8, E> { c(250) }\n'
+                                         'println!("{:?} {:?} {:?} {:?}", all, r, f(240), takes(|x| { let y = small(x)?; Ok(y + 1) }));',
+    "Box<dyn Error> from texts and errors": 'for s in ["5", "-1", "0"] {\n'
+                                            '    match boxed(s) { Ok(n) => println!("ok {}", n), Err(e) => println!("err {}", e) }\n}',
+    "T::from by the source's type": 'println!("{:?}", E::from(7u8)); println!("{:?}", E::from(Inner(40)));\n'
+                                    'if let Err(e) = "x".parse::<u8>() { println!("{:?}", E::from(e)); }',
+    "a type converts into itself": 'let c = Celsius(1.0); let d = Celsius::from(Celsius(2.0)); let e: E = E::from(E::Big(1));\n'
+                                   'let f: E = E::Small(2).into(); println!("{:?} {:?} {:?} {:?}", c, d, e, f);',
+    "From::from and Into::into": 'let e: E = From::from(Inner(2)); println!("{:?}", e);\n'
+                                 'let f: E = Into::<E>::into(9u8); println!("{:?}", f);',
+    "into an own type": 'let e: E = 4u8.into(); let i: E = Inner(5).into(); println!("{:?} {:?}", e, i);\n'
+                        'let f: Fahrenheit = Celsius(100.0).into(); println!("{:?}", f);',
+    "into a number overflows as that number": 'let a: i32 = M(2_000_000_000).into(); println!("{}", a + a);',
+    "the library's types beside the program's impls": 'let a = i32::from(M(2_000_000)); let b = i32::from(7u8);\n'
+                                                       'let s = String::from(M(3)); let t = String::from("x"); let u: String = M(4).into();\n'
+                                                       'println!("{} {} {} {} {}", a * 2, b, s, t, u);\n'
+                                                       'let big = i32::from(M(2_000_000_000)); println!("{}", big + big);',
+    "into a number": 'let a: i32 = M(21).into(); println!("{}", a * 2);',
+    "? on an Option beside them": 'fn first(v: &[u8]) -> Option<E> { let x = v.first()?; Some(E::from(*x)) }\n'
+                                  'println!("{:?} {:?}", first(&[]), first(&[6]));',
+    "a function's argument": 'fn show(e: E) { println!("{:?}", e); } show(3u8.into()); show(Inner(8).into());',
+}
+
+
+def program(body, main="fn main() {{\n{}\n}}\n"):
+    return PRELUDE + main.format(body)
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    ours, theirs = judged_by_rustc(program(CASES[name]), tmp_path)
+    assert ours == theirs
+
+
+# `main` that returns an `Err`: exit 1 and the error's Debug text on standard error, after its `From` ran.
+@pytest.mark.parametrize("error, body", [
+    ("E", 'let n = small(230)?; println!("{}", n); Ok(())'),
+    ("E", 'println!("{}", checked(2)?); Ok(())'),
+    ("Box<dyn Error>", 'println!("{}", boxed("7")?); boxed("-3")?; println!("not here"); Ok(())'),
+])
+def test_main_returning_result(error, body, tmp_path):
+    ours, theirs = judged_by_rustc(program(body, f"fn main() -> Result<(), {error}> {{{{\n{{}}\n}}}}\n"), tmp_path)
+    assert ours == theirs
+
+
+# A `String` and a `&str` are one kind of value when the program runs, so two impls that take them cannot be told
+# apart there: the program is refused by name, where rustc builds it.
+def test_impls_that_no_value_tells_apart_are_refused_by_name(tmp_path):
+    source = tmp_path / "twice.rs"
+    source.write_text("""#[derive(Debug)]
+struct T(String);
+impl From<String> for T { fn from(s: String) -> T { T(s) } }
+impl From<&str> for T { fn from(s: &str) -> T { T(s.to_uppercase()) } }
+fn main() { println!("{:?}", T::from("a")); }
+""")
+    assert subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "twice", source],
+                          capture_output=True).returncode == 0
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert built.returncode != 0 and "'T::from' iki kez tanımlı: From<String> ile From<&str>" in built.stderr

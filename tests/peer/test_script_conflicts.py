@@ -71,6 +71,10 @@ REFUSED = {
                                   "String", "{integer}"),
     "a text given for a number": ("let mut k = n;\nk = \"x\".to_string(); // here\nprintln!(\"{}\", k);", "usize", "String"),
     "a list given for a number": ("let mut a = 5;\na = vec![1]; // here\nprintln!(\"{:?}\", a);", "{integer}", "Vec"),
+    "a &str given for a number": ("let mut k = n;\nk = \"x\"; // here\nprintln!(\"{}\", k);", "usize", "&str"),
+    "a number given for a &str that a String met": ("let s = String::from(\"a\");\nlet mut t = \"b\";\nt = &s;\n"
+                                                    "println!(\"{}\", t);\nt = n; // here\nprintln!(\"{}\", t);",
+                                                    "&str", "usize"),
 }
 
 # A value of a type parameter that only the library's traits bound meets no other type, where rustc refuses that
@@ -140,6 +144,16 @@ AGREED = {
                           "let y = match n { 1 => 65000, _ => x };\nprintln!(\"{}\", y + x + 534);",
     "floats and the integers that their methods take": "let x = 2.0;\nlet y: f64 = x;\nlet k = 3;\n"
                                                          "println!(\"{} {} {} {}\", y.powi(k), x.powf(0.5), (n as f64) * 2.5, (k + n as i32).wrapping_mul(1_000_000_000));",
+    # rustc derefs a `&String` or a `&Box<String>` to a `&str`: where the two meet, no mismatch.
+    "a String and a &str that meet": "fn pick(first: bool, owned: &String) -> &str {\n    if first { \"lit\" } else { owned }\n}\n"
+                                     "// main\nlet owned = String::from(\"own\");\nlet mut words = vec![owned.clone()];\n"
+                                     "words.push(\"x\".to_string());\nlet s: &str = &owned;\n"
+                                     "let t = if words.len() > n { s } else { \"y\" };\nlet mut acc = String::new();\n"
+                                     "acc += t;\nacc += &words[1];\nlet joined = acc.clone() + \"!\" + &owned;\n"
+                                     "let b = Box::new(owned.clone());\nlet c: &str = &b;\n"
+                                     "println!(\"{} {} {} {}\", pick(n > 0, &owned), pick(n > 5, &owned), joined, c);\n"
+                                     "println!(\"{}\", t == \"own\");\n"
+                                     "for w in words { println!(\"{}\", w); }",
     "floats kept apart by a cast": "let a = 1.1f32;\nlet b = a as f64 * 3.0;\nlet c = b as f32 + a;\n"
                                    "println!(\"{} {} {}\", a * 3.0, b, c);",
 }

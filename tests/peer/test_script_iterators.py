@@ -392,6 +392,194 @@ fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
     assert ours == theirs and theirs[0] == 0
 
 
+# What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements (references too,
+# and tuples of them) is read by index, and that of `String`s and `Box`es is not. Each way of making a list (a literal
+# of `to_string`s, one taken over from another list without a type, what a closure, a generic function, a field, a
+# generic struct, enum or impl gives, of `String`s, `&str`s, `Box`es and what they hold) goes through each door:
+# `into_iter` and `skip` under a fold, and `zip` given the list by value under a fold and under `next`, with closures
+# that count the pulls.
+WALKED_MAKINGS = {
+    "a literal of to_strings": "vec![\"a\".to_string(), \"b\".to_string(), \"c\".to_string()]",
+    "taken over from another list": "s.iter().cloned().collect::<Vec<_>>()",
+    "pushed from another list": "{ let mut t = Vec::new(); for x in s.iter() { t.push(x.clone()); } t }",
+    "a closure's result": "texts()", "a generic function's": "same(s.clone())", "a field's": "held.names.clone()",
+    "a generic struct's field": "Wrap { x: s.clone() }.x", "a generic impl's result": "wrapped.clone().into_x()",
+    "references through a generic impl": "wrapped.peek()", "Boxes in a generic struct": "Wrap { x: boxes.clone() }.x",
+    "a generic tuple struct's field": "Pair(s.clone(), 1).0",
+    "a generic struct made from another": "Wrap { ..wrapped.clone() }.x",
+    "what mem::take takes": "std::mem::take(&mut s.clone())", "a concat of lists": "[s.clone(), s.clone()].concat()",
+    "a side of an unzip": "{ let (a, _b): (Vec<_>, Vec<_>) = s.iter().map(|x| (x.clone(), 1)).unzip(); a }",
+    "a generic enum's variant":
+        "match Either::Left::<_, u8>(s.clone()) { Either::Left(t) => t, Either::Right(_) => vec![] }",
+    "a tuple with a String": "s.iter().map(|x| (1, x.clone())).collect::<Vec<_>>()",
+    "strings that map to_string made": "[\"a\", \"b\", \"c\"].iter().map(|x| x.to_string()).collect::<Vec<_>>()",
+    "&strs that split made": "\"a b c\".split(' ').collect::<Vec<_>>()",
+    "&strs that as_str made": "s.iter().map(|x| x.as_str()).collect::<Vec<_>>()",
+    "Strings that to_owned made of &strs":
+        "[\"a\", \"b\"].iter().copied().map(|x: &str| x.to_owned()).collect::<Vec<_>>()",
+    "&strs that to_owned made of &&strs": "[\"a\", \"b\"].iter().map(|x: &&str| x.to_owned()).collect::<Vec<_>>()",
+    "references to Strings": "s.iter().collect::<Vec<_>>()", "numbers a closure gives": "numbers()",
+    "Boxes": "vec![Box::new(1), Box::new(2), Box::new(3)]", "Boxes a generic function gives": "same(boxes.clone())",
+    "Boxes that map made": "(1..4).map(Box::new).collect::<Vec<_>>()", "Boxes a closure gives": "boxed()",
+    "what Boxes hold": "boxes.iter().map(|b| **b).collect::<Vec<_>>()",
+    "references to Boxes": "boxes.iter().collect::<Vec<_>>()", "references a generic function gives": "firsts(&s)",
+    "pairs of an index and a reference": "s.iter().enumerate().collect::<Vec<_>>()",
+    "pairs of numbers and references": "v.iter().map(|x| (x, 1)).collect::<Vec<_>>()",
+    "Options of references": "s.iter().map(|x| Some(x)).collect::<Vec<_>>()",
+    "a reference a closure gives": "lent()",
+    "Strings that &strs meet": "{ let t = s.clone(); let mut m = std::collections::HashMap::new(); for x in &t { "
+                               "if x == \"a\" || x.as_str() < \"b\" { m.insert(x.clone(), 1); } } "
+                               "let _ = (m.get(\"a\"), m.contains_key(&t[0]), takes(&t[1]), t[2].clone() + \"!\"); t }",
+}
+
+
+@pytest.mark.parametrize("making", WALKED_MAKINGS)
+def test_what_a_list_holds_decides_its_walk(making, tmp_path):
+    made = WALKED_MAKINGS[making]
+    body = f"""
+use std::cell::Cell;
+fn same<T>(x: T) -> T {{ x }}
+fn firsts<T>(v: &[T]) -> Vec<&T> {{ v.iter().collect() }}
+fn takes(s: &str) -> usize {{ s.len() }}
+let p = Cell::new(0);
+let u: Vec<i64> = Vec::new();
+let s = vec!["a".to_string(), "b".to_string(), "c".to_string()];
+let held = Named {{ names: s.clone() }};
+let texts = || vec!["a".to_string(), "b".to_string(), "c".to_string()];
+let numbers = || vec![1, 2, 3];
+let lent = || &s;
+let boxes = vec![Box::new(1), Box::new(2), Box::new(3)];
+let boxed = || vec![Box::new(1u8), Box::new(2), Box::new(3)];
+let wrapped = Wrap {{ x: s.clone() }};
+let n = {made}.into_iter().skip(1).map(|x| {{ p.set(p.get() + 1); x }}).zip(u.iter()).fold(0, |a, _| a + 1);
+println!("into_iter {{}} {{}}", n, p.get());
+p.set(0);
+let n = v.iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made}).fold(0, |a, _| a + 1);
+println!("zip fold {{}} {{}}", n, p.get());
+p.set(0);
+let mut z = v.iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made});
+while let Some(_) = z.next() {{}}
+println!("zip next {{}}", p.get());"""
+    types = """struct Named { names: Vec<String> }
+#[derive(Clone)]
+struct Wrap<T> { x: T }
+impl<T> Wrap<T> { fn into_x(self) -> T { self.x } fn peek(&self) -> &T { &self.x } }
+struct Pair<A, B>(A, B);
+enum Either<L, R> { Left(L), Right(R) }
+"""
+    ours, theirs = judged_by_rustc(types + program(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# An empty list of lists joins into an empty list, and one of strings into an empty string, however it is made.
+def test_what_an_empty_list_joins_into(tmp_path):
+    source = """struct W<T> { x: T }
+impl<T> W<T> { fn into_x(self) -> T { self.x } }
+struct Lists { all: Vec<Vec<i32>> }
+fn lists() -> Vec<Vec<u8>> { Vec::new() }
+fn same<T>(x: T) -> T { x }
+fn main() {
+    let a: Vec<Vec<i32>> = Vec::new();
+    println!("{:?} {:?}", W { x: a.clone() }.into_x().concat(), W { x: a.clone() }.x.join(&0));
+    let f = || lists();
+    println!("{:?} {:?} {:?}", f().concat(), f().join(&[0u8][..]), same(lists()).concat());
+    let l = Lists { all: Vec::new() };
+    let taken: Vec<_> = l.all.iter().cloned().collect();
+    println!("{:?} {:?} {:?}", l.all.concat(), taken.join(&1), vec![a.clone()][0].concat());
+    let d: Vec<&str> = Vec::new();
+    let e: Vec<String> = Vec::new();
+    println!("{:?} {:?} {:?}", W { x: d.clone() }.into_x().concat(), same(d).join("-"), W { x: e }.x.join("-"));
+    let g: Vec<Vec<String>> = Vec::new();
+    let h: Vec<&[i32]> = Vec::new();
+    let o: Option<Vec<Vec<i32>>> = Some(vec![]);
+    println!("{:?} {:?} {:?}", g.concat(), h.concat(), o.unwrap().concat());
+}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# A `VecDeque`, however it is made or reached, answers `remove` with an `Option` and is never read by index when it
+# is walked by value.
+DEQUE_MAKINGS = {
+    "VecDeque::from of a Vec": "VecDeque::from(vec![1, 2, 3])",
+    "VecDeque::from of an array": "VecDeque::from([1, 2, 3])",
+    "a collect": "(1..4).collect::<VecDeque<_>>()",
+    "into of a Vec": "{ let q: VecDeque<i32> = vec![1, 2, 3].into(); q }",
+    "a generic function's": "same(VecDeque::from(vec![1, 2, 3]))", "a closure's": "deque()",
+    "a field's": "held.queue.clone()", "a function's": "made()",
+    "a generic struct's field": "Wrap { x: VecDeque::from(vec![1, 2, 3]) }.x",
+    "a generic impl's": "Wrap { x: VecDeque::from(vec![1, 2, 3]) }.into_x()",
+}
+
+
+@pytest.mark.parametrize("making", DEQUE_MAKINGS)
+def test_a_vecdeque_however_made(making, tmp_path):
+    made = DEQUE_MAKINGS[making]
+    source = f"""use std::collections::VecDeque;
+use std::cell::Cell;
+struct Queued {{ queue: VecDeque<i32> }}
+struct Wrap<T> {{ x: T }}
+impl<T> Wrap<T> {{ fn into_x(self) -> T {{ self.x }} }}
+fn same<T>(x: T) -> T {{ x }}
+fn made() -> VecDeque<i32> {{ vec![1, 2, 3].into() }}
+fn main() {{
+    let p = Cell::new(0);
+    let u: Vec<i64> = Vec::new();
+    let held = Queued {{ queue: VecDeque::from(vec![1, 2, 3]) }};
+    let deque = || VecDeque::from(vec![1, 2, 3]);
+    let mut q = {made};
+    println!("{{:?}} {{:?}} {{:?}}", q.remove(1), q.remove(7), q);
+    let n = {made}.into_iter().skip(1).map(|x| {{ p.set(p.get() + 1); x }}).zip(u.iter()).fold(0, |a, _| a + 1);
+    println!("into_iter {{}} {{}}", n, p.get());
+    p.set(0);
+    let n = [1, 2, 3, 4].iter().map(|x| {{ p.set(p.get() + 1); x }}).zip({made}).fold(0, |a, _| a + 1);
+    println!("zip {{}} {{}}", n, p.get());
+}}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+def test_a_vecdeque_removes_wherever_it_is_reached(tmp_path):
+    source = """use std::collections::{BTreeMap, HashMap, VecDeque};
+use std::cell::RefCell;
+use std::rc::Rc;
+struct W<T> { x: T }
+impl<T> W<T> { fn into_x(self) -> T { self.x } fn get(&mut self) -> &mut T { &mut self.x } }
+fn conv(v: Vec<i32>) -> VecDeque<i32> { v.into() }
+fn take(mut q: VecDeque<i32>) -> Option<i32> { q.remove(0) }
+fn fails() -> Result<i32, VecDeque<i32>> { Err(VecDeque::from(vec![1])) }
+fn passes() -> Result<i32, VecDeque<i32>> { let n = fails()?; Ok(n) }
+fn main() {
+    println!("{:?}", W { x: VecDeque::from(vec![1, 2]) }.into_x().remove(0));
+    let mut w = W { x: VecDeque::from([1, 2]) };
+    println!("{:?}", w.get().remove(1));
+    let r = Rc::new(RefCell::new(VecDeque::from(vec![3])));
+    println!("{:?}", r.borrow_mut().remove(0));
+    let mut m: HashMap<i32, VecDeque<i32>> = HashMap::new();
+    m.entry(1).or_insert_with(VecDeque::new).push_back(4);
+    println!("{:?}", m.get_mut(&1).unwrap().remove(0));
+    let mut b = BTreeMap::new();
+    b.entry("k").or_insert_with(VecDeque::new).push_back(5);
+    println!("{:?}", b.get_mut("k").unwrap().remove(0));
+    let mut qs = vec![VecDeque::new(); 2];
+    qs[1].push_back(6);
+    for q in qs.iter_mut() { println!("{:?}", q.remove(0)); }
+    let mut o = Some(VecDeque::from(vec![7]));
+    println!("{:?}", o.as_mut().unwrap().remove(0));
+    let mut q: VecDeque<i32> = vec![8, 9].into();
+    println!("{:?} {:?}", q.remove(0), conv(vec![10]).remove(0));
+    println!("{:?}", take(vec![11].into()));
+    if let Err(mut e) = passes() { println!("{:?}", e.remove(0)); }
+    let mut d = VecDeque::from(vec![12]);
+    println!("{} {:?}", d == vec![12], d.remove(0));
+}
+"""
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
 # `env::args()` is an iterator, as Rust's: its adapters are lazy and it knows its length.
 JUDGED["env::args"] = """
 let a = std::env::args();

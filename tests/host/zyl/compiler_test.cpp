@@ -125,7 +125,7 @@ TEST(Compiler, WhereTheLanguageIsNotRust) {
             {"let (b, c) = (3,); (b, c)", "! 2 öğeli demet deseni 1 öğeli değerle eşleşmez"},
             {"let [a] = [1, 2]; a", "! let deseni eşleşmedi"},
             {R"(match "a" { 1..=5 => true, _ => false })", "1. satır: uyumsuz türler: 'main' içinde bir değer hem "
-                                                           "String hem {integer} olmalı, ki rustc bunu derlemez"},
+                                                           "&str hem {integer} olmalı, ki rustc bunu derlemez"},
             {"let Some(x) = None; x", "! let deseni eşleşmedi"},
             {"let Some(x) = None else {}; x", "! let-else bloğu çıkmadı"},
             {"match 4 { n if n < LIMIT => 0 }", "! match hiçbir kolla eşleşmedi"},

@@ -150,11 +150,11 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {"String::from(5)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {integer} olmalı, ki "
                                 "rustc bunu derlemez"},
             {R"("ab".repeat("3"))",
-             "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem usize olmalı, ki rustc bunu derlemez"},
+             "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem usize olmalı, ki rustc bunu derlemez"},
             {R"("ab".splitn(1))", "! 'splitn' 2 argüman ister"},
             {"exit()", "! tamsayı argüman bekleniyordu: 'exit' işlevine 1. argüman verilmedi"},
             {R"(1.0.max("2"))",
-             "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {float} olmalı, ki rustc bunu derlemez"},
+             "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem {float} olmalı, ki rustc bunu derlemez"},
             {"1.5.clamp(0, [2])", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, "
                                   "ki rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"sqrt('a')", "! sayı bekleniyordu: 'sqrt' işlevine karakter verildi"},

@@ -20,7 +20,7 @@ TEST(Machine, Operators) {
         {"true + true", "! bool ile bu işlem yapılamaz"},
         {"1.5 & 2.0", "! ondalık sayıyla bu işlem yapılamaz"},
         {R"(1 + "a")",
-         "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {integer} olmalı, ki rustc bunu derlemez"},
+         "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem {integer} olmalı, ki rustc bunu derlemez"},
         {R"("n=" + [1, 2])", R"("n=[1, 2]")"},
         {"!1.0", "! bool bekleniyordu"},
         {"-true", "! sayı bekleniyordu"},

@@ -297,8 +297,9 @@ private:
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
     // What the machine is told of a collection that a call walks by value, which its value does not show: "VecDeque",
-    // "Moved" (a list whose declared elements are not `Copy`), "String" (a list that is made of `String`s, which
-    // Rust does not copy), or nothing. None where the collection is not walked by value.
+    // "Moved" (a list whose elements are not `Copy` by their type), "Copy" (one whose elements are), "String" (a list
+    // that is made of `String`s, which Rust does not copy), or nothing. None where the collection is not walked by
+    // value.
     std::optional<std::string_view> moved_walk(const Expr& collection, const void* call) const;
     // Rust walks a list by value (`into_iter`, a list given to `zip`), and joins one (`concat`, `join`), by its type,
     // which the machine is told as a turbofish would tell it; the `into_iter` of a `&` is its `iter` and of a `&mut`
@@ -626,6 +627,10 @@ private:
     std::string_view inferred_binding(const Pat::Bind& bind) const;
     std::string_view inferred_literal(const parser::Expr::Int& literal) const;
     std::string_view inferred_target(const void* call) const;
+    // The type of the elements of what an `into_iter` or a `zip` walks, as far as inference found it, with a
+    // `String`, a `&str` and a `Box` told apart; references are followed as what they refer to. Null where nothing
+    // was found.
+    const parser::Type* inferred_elements(const void* call) const;
     std::string_view inferred_float(const parser::Expr::Float& literal) const;
     // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
     // value's parts holds for those of the changed copy while it is compiled.
@@ -703,6 +708,7 @@ private:
     // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.
     std::map<const parser::Expr*, const parser::Type*> placed_parts;
     std::map<const void*, std::string_view> inferred_targets;
+    std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
     std::set<const parser::Expr*> checked_f64s;

@@ -201,6 +201,14 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::Map);
         if (made == "Box::new" && call->args.size() == 1)
             return owned(Holder::None, holding_of(call->args.front()));
+        // What a place held, which `mem::take` and `mem::replace` hand out.
+        if ((made == "mem::take" || made == "mem::replace") && !call->args.empty() && !fns.contains(made)) {
+            const Holding place = holding_of(call->args.front());
+            if (place.kind == Kind::Unique)
+                return inner(place);
+        }
+        if (made == "VecDeque::from" && call->args.size() == 1)
+            return owned(Holder::List, element(holding_of(call->args.front())));
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);
             if (result != result_types.end() &&

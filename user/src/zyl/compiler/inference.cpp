@@ -157,16 +157,16 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "checked_duration_since", "mul_f64", "as_secs_f64", "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice",
     "set", "replace", "then", "then_some", "then_with", "is_eq", "is_lt", "is_gt", "into",
     // functions
-    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "HashMap::new", "HashMap::with_capacity",
-    "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default", "String::with_capacity",
-    "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new", "Arc::new",
-    "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop", "mem::drop", "stdout",
-    "io::stdout", "stdin", "io::stdin", "env::args", "args", "max", "cmp::max", "min", "cmp::min", "f64::sqrt",
-    "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from", "fs::read_to_string", "fs::write",
-    "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit", "Duration::from_secs",
-    "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos", "Duration::from_secs_f64",
-    "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep", "thread::sleep",
-    "kovra::random", "kovra::uptime_ms", "kovra::sleep_ms", "kovra::clear"};
+    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "VecDeque::from", "HashMap::new",
+    "HashMap::with_capacity", "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default",
+    "String::with_capacity", "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new",
+    "Arc::new", "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop",
+    "mem::drop", "stdout", "io::stdout", "stdin", "io::stdin", "env::args", "args", "max", "cmp::max", "min",
+    "cmp::min", "f64::sqrt", "f64::from", "f32::from", "char::from_u32", "char::from_digit", "char::from",
+    "fs::read_to_string", "fs::write", "mem::swap", "mem::take", "take", "mem::replace", "process::exit", "exit",
+    "Duration::from_secs", "Duration::from_millis", "Duration::from_micros", "Duration::from_nanos",
+    "Duration::from_secs_f64", "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep",
+    "thread::sleep", "kovra::random", "kovra::uptime_ms", "kovra::sleep_ms", "kovra::clear"};
 
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
@@ -367,7 +367,7 @@ public:
         for (const auto& [call, var] : targets_) {
             const Class& found = classes_[find(var)];
             if (const std::string_view type = integer(var); !type.empty())
-                types[call] = type;
+                types[call] = is_text_type(type) ? STRING : type;
             else if (!found.opaque && !found.name.empty() && found.shape != Shape::Record)
                 types[call] = found.name;
         }
@@ -381,13 +381,15 @@ public:
         for (const auto& [call, var] : converted_) {
             const Class& found = classes_[find(var)];
             if (const std::string_view type = integer(var); !type.empty())
-                types[call] = type;
+                types[call] = is_text_type(type) ? STRING : type;
             else if (!found.opaque && !found.name.empty())
                 types[call] = found.name;
         }
         for (const auto& [call, var] : walked_) {
+            // Only a `VecDeque` makes one: a declared one stays one where it meets what is not followed (the
+            // `into` that gives it its value).
             const Class& found = classes_[find(var)];
-            if (found.opaque)
+            if (found.opaque && !(found.shape == Shape::List && found.name == "VecDeque"))
                 continue;
             if (found.shape == Shape::List)
                 types[call] = found.name == "VecDeque" ? "VecDeque" : "Vec";
@@ -395,7 +397,58 @@ public:
         return types;
     }
 
+    // The type of the elements of each list that an `into_iter` or a `zip` walks, where inference found one.
+    std::map<const void*, const Type*> walked_elements(Compiler& compiler) {
+        std::map<const void*, const Type*> types;
+        for (const auto& [call, var] : walked_) {
+            const Class& found = classes_[find(var)];
+            if (found.opaque || found.shape != Shape::List || !is_walk(*static_cast<const Expr::MethodCall*>(call)))
+                continue;
+            if (Type type = written_type(found.parts[0], 0); !type.is<Type::Infer>())
+                types[call] = &compiler.kept_types.emplace_back(std::move(type));
+        }
+        return types;
+    }
+
 private:
+    static bool is_walk(const Expr::MethodCall& call) { return call.method == "into_iter" || call.method == "zip"; }
+
+    // A class as the type that a program would write for it, with `_` for what is not known: a number, a `String`, a
+    // `&str`, a `Box`, a collection, an `Option`, a `Result` or a tuple of them.
+    Type written_type(uint32_t var, size_t depth) {
+        const Class& found = classes_[find(var)];
+        if (found.opaque || depth > 16)
+            return Type(Type::Infer{});
+        const auto path = [&](std::string_view name) {
+            std::vector<Type> args;
+            for (const uint32_t part : found.parts)
+                args.push_back(written_type(part, depth + 1));
+            return Type(Type::Path{std::string(name), std::move(args)});
+        };
+        switch (found.shape) {
+        case Shape::Box: return path("Box");
+        case Shape::List: return path(found.name.empty() ? "Vec" : found.name);
+        case Shape::Set: return path(found.name.empty() ? "HashSet" : found.name);
+        case Shape::Map: return path(found.name.empty() ? "HashMap" : found.name);
+        case Shape::Option: return path("Option");
+        case Shape::Result: return path("Result");
+        case Shape::Tuple: {
+            std::vector<Type> parts;
+            for (const uint32_t part : found.parts)
+                parts.push_back(written_type(part, depth + 1));
+            return Type(Type::Tuple{std::move(parts)});
+        }
+        case Shape::Unknown: break;
+        default: return Type(Type::Infer{});
+        }
+        if (found.type == STR)
+            return Type(Type::Ref{Type(Type::Path{"str", {}}), false});
+        const std::string_view type = integer(var);
+        if (type.empty() || type == TEXT)
+            return Type(Type::Infer{});
+        return Type(Type::Path{std::string(type), {}});
+    }
+
     // A collection that `into_iter` or `zip` walks, or the elements that `concat` or `join` joins, whose kind the
     // machine cannot see in a value: where it is a list, the call's target is "VecDeque" or "Vec".
     void walked(const Expr::MethodCall& call, Term collection) {
@@ -551,8 +604,10 @@ private:
     static std::string_view named(std::string_view name) {
         if (name == "f64")
             return "f64";
-        if (name == "String" || name == "str")
-            return "String";
+        if (name == "String")
+            return STRING;
+        if (name == "str")
+            return STR;
         return integer_named(name);
     }
 
@@ -633,7 +688,7 @@ private:
         if (path.name == "HashMap" || path.name == "BTreeMap")
             return shaped(Shape::Map, {argument(0), argument(1)}, path.name);
         if (path.name == "Box" && path.args.size() == 1)
-            return of_type(&path.args[0]);
+            return boxed(of_type(&path.args[0]));
         if (std::ranges::contains(HOLDERS, path.name) && path.args.size() == 1)
             return held(of_type(&path.args[0]));
         if (const std::string_view record = record_named(path.name); !record.empty()) {
@@ -965,7 +1020,7 @@ private:
         floats_.emplace_back(&literal, var.var);
         return var;
     }
-    Term of(const Expr::Str&) { return known("String"); }
+    Term of(const Expr::Str&) { return known(STR); }
     Term of(const Expr::Char&) { return NOTHING; }
     Term of(const Expr::Bool&) { return NOTHING; }
     Term of(const Expr::Unit&) { return NOTHING; }
@@ -1044,8 +1099,12 @@ private:
         if (const auto made = made_by_library(path, {}))
             return closure(*made);
         if (owner == "String" && last == "from")
-            return closure(known("String"), known("String"));
-        if ((owner == "Box" && last == "new") || ((owner == "Rc" || owner == "Arc") && last == "clone")) {
+            return closure(known(STRING), known(TEXT));
+        if (owner == "Box" && last == "new") {
+            const Term each = fresh();
+            return closure(boxed(each), each);
+        }
+        if ((owner == "Rc" || owner == "Arc") && last == "clone") {
             const Term each = fresh();
             return closure(each, each);
         }
@@ -1061,6 +1120,16 @@ private:
     }
 
     Term option_of(Term inside) { return shaped(Shape::Option, {inside}); }
+
+    // A `Box` is a value of its own, which is not `Copy` whatever it holds; a method, a field, an index, a `*` and a
+    // call reach through it to what it holds, as Rust's do.
+    Term boxed(Term inside) { return shaped(Shape::Box, {inside}); }
+
+    Term unboxed(Term term) {
+        for (size_t depth = 0; shape_of(term) == Shape::Box && depth < 64; ++depth)
+            term = {.kind = Term::Var, .var = classes_[find(term.var)].parts[0]};
+        return term;
+    }
 
     // A variant without fields of the program's own enum, or a unit struct, is a value of that type; a generic one's
     // parameters are fresh, for what the value meets later to tell (`Slot::Empty` beside a `Slot::Full(1u8)`).
@@ -1139,6 +1208,7 @@ private:
 
     // A call of a closure of that term with those arguments gives its result.
     Term call_closure(Term closure, std::span<const Term> arguments) {
+        closure = unboxed(closure); // a `Box<dyn Fn(..)>` is called as what it holds
         std::vector<Term> parts(arguments.begin(), arguments.end());
         const std::vector<Term> found = parts_of(closure, Shape::Closure, arguments.size() + 1);
         for (size_t at = 0; at < arguments.size(); ++at)
@@ -1234,14 +1304,14 @@ private:
             return shaped(Shape::Result, {known(type), NOTHING});
         }
         if (owner == "String" && (last == "new" || last == "default") && count == 0)
-            return known("String");
+            return known(STRING);
         if (owner == "String" && last == "with_capacity" && count == 1) {
             all(known("usize"));
-            return known("String");
+            return known(STRING);
         }
         if (owner == "String" && (last == "from" || last == "from_str") && count == 1) {
-            all(known("String"));
-            return last == "from" ? known("String") : shaped(Shape::Result, {known("String"), NOTHING});
+            all(known(TEXT));
+            return last == "from" ? known(STRING) : shaped(Shape::Result, {known(STRING), NOTHING});
         }
         if (is("mem", "swap", 2)) {
             unify(value(args[0]), value(args[1]));
@@ -1254,8 +1324,11 @@ private:
             unify(place, value(args[1]));
             return place;
         }
-        if ((owner == "Box" && last == "new" && count == 1) ||
-            ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1))
+        if (owner == "Box" && last == "new" && count == 1)
+            return boxed(value(args.front()));
+        if (owner == "VecDeque" && last == "from" && count == 1)
+            return shaped(Shape::List, {part(value(args.front()), Shape::List, 1, 0)}, "VecDeque");
+        if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
             return value(args.front());
         if (std::ranges::contains(HOLDERS, owner) && last == "new" && count == 1)
             return held(value(args.front()));
@@ -1265,7 +1338,7 @@ private:
         }
         if (is("fs", "read_to_string", 1) || is("fs", "write", 2)) {
             escape_all(args);
-            return shaped(Shape::Result, {last == "write" ? NOTHING : known("String"), NOTHING});
+            return shaped(Shape::Result, {last == "write" ? NOTHING : known(STRING), NOTHING});
         }
         // The system's own, of the types that the machine works in: `kovra::random(n)` gives a `u64` below `n`,
         // `kovra::uptime_ms()` the milliseconds since the start, and `kovra::sleep_ms(n)` waits `n` of them.
@@ -1278,7 +1351,7 @@ private:
             return NOTHING;
         }
         if (owner.empty() && last == "args" && count == 0 && !compiler_.function_names.contains("args"))
-            return shaped(Shape::List, {known("String")}, "Vec");
+            return shaped(Shape::List, {known(STRING)}, "Vec");
         return std::nullopt;
     }
 
@@ -1292,7 +1365,7 @@ private:
             return last == "Ok" ? shaped(Shape::Result, {inside, fresh()}) : shaped(Shape::Result, {fresh(), inside});
         }
         if (path.size() >= 2 && path[path.size() - 2] == "env" && last == "args" && args.empty())
-            return shaped(Shape::Iter, {known("String")});
+            return shaped(Shape::Iter, {known(STRING)});
         if (const auto result = library_function(path, args))
             return *result;
         if (path.size() < 2 || !(last == "new" || last == "with_capacity" || last == "default") ||
@@ -1578,11 +1651,11 @@ private:
                 return option(part(receiver, Shape::Map, 2, 1));
             }
             if (map && (method == "get" || method == "remove") && count == 1) {
-                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                unify_but_texts(part(receiver, Shape::Map, 2, 0), argument(0));
                 return option(part(receiver, Shape::Map, 2, 1));
             }
             if (map && method == "contains_key" && count == 1) {
-                unify(part(receiver, Shape::Map, 2, 0), argument(0));
+                unify_but_texts(part(receiver, Shape::Map, 2, 0), argument(0));
                 return NOTHING;
             }
             if (map && method == "entry" && count == 1) {
@@ -1663,7 +1736,7 @@ private:
                 return tuple(lists);
             }
             if (shape == Shape::Iter && method == "as_str" && count == 0)
-                return known("String");
+                return known(STR);
             // A range's ends, and whether it holds a number.
             if (shape == Shape::Iter && (method == "start" || method == "end") && count == 0)
                 return element();
@@ -1749,7 +1822,7 @@ private:
                 return NOTHING;
             }
             if ((method == "contains" || (shape == Shape::Set && method == "remove")) && count == 1) {
-                unify(each, argument(0));
+                unify_but_texts(each, argument(0));
                 return NOTHING;
             }
             if ((method == "pop" || method == "pop_back" || method == "pop_front" || method == "first" ||
@@ -1836,8 +1909,8 @@ private:
                 escape(separator);
                 if (lists)
                     return each;
-                unify(each, known("String"));
-                return known("String");
+                unify(each, known(TEXT));
+                return known(STRING);
             }
             if (shape == Shape::List && method == "get" && count == 1 && call.args[0].is<Expr::Range>()) {
                 unify(items(argument(0)), known("usize"));
@@ -2243,7 +2316,10 @@ public:
             if (types.size() != choice.parts.size())
                 continue;
             const bool one = std::ranges::any_of(choice.written, [&](const std::vector<Term>& parameters) {
-                return std::ranges::equal(parameters, types, {}, &Term::type);
+                // Texts are told apart by what the machine makes of them, which is one for all.
+                const auto machine = [](std::string_view type) { return is_text_type(type) ? STRING : type; };
+                return std::ranges::equal(
+                    parameters, types, {}, [&](const Term& each) { return machine(each.type); }, machine);
             });
             if (!one)
                 return Refusal{choice.line, base::format("'{}' çağrısının hangi '{}' sınırından olduğu belli değil, ki "
@@ -2257,9 +2333,22 @@ private:
     // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
     bool is_text(Term term) {
         if (term.kind == Term::Known)
-            return term.type == "String";
+            return is_text_type(term.type);
         return term.kind == Term::Var && classes_[find(term.var)].shape == Shape::Unknown &&
-               classes_[find(term.var)].type == "String";
+               is_text_type(classes_[find(term.var)].type);
+    }
+
+    bool is_string(Term term) {
+        return term.kind == Term::Known ? term.type == STRING
+                                        : term.kind == Term::Var && classes_[find(term.var)].type == STRING;
+    }
+
+    // Two values that rustc lets meet where one is a `String` and the other a `&str` (the sides of a comparison or
+    // of a `+`, a key and what looks it up): of one type but where they are texts, which tell only that.
+    void unify_but_texts(Term a, Term b) {
+        if (is_text(a) || is_text(b))
+            return unify(a, known(TEXT)), unify(b, known(TEXT));
+        unify(a, b);
     }
 
     // A pattern of a string method: a text, a character, a list of them or a closure of a character.
@@ -2308,7 +2397,7 @@ private:
             return tuple(pair);
         }
         if (method == "to_string" && call.args.empty() && !compiler_.function_names.contains(method))
-            return known("String");
+            return known(STRING);
         if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
             return NOTHING;
         // A `Duration`'s and an `Instant`'s.
@@ -2347,7 +2436,8 @@ private:
         if (compiler_.function_names.contains(method) && !is_text(receiver))
             return std::nullopt;
         const auto usize = [&](size_t at) { unify(value(call.args[at]), known("usize")); };
-        const Term text = known("String");
+        // What a string's methods cut from it borrows from it.
+        const Term text = known(STR);
         if ((method == "split" || method == "rsplit" || method == "split_terminator" || method == "matches") &&
             count == 1) {
             pattern(call.args.front());
@@ -2395,9 +2485,9 @@ private:
                 return std::nullopt;
             for (const Expr& each : call.args)
                 pattern(each);
-            const bool makes_text =
-                method.starts_with("to_") || method.starts_with("trim") || method == "replace" || method == "as_str";
-            return makes_text && is_text(receiver) ? text : NOTHING;
+            const bool borrows = method.starts_with("trim") || method == "as_str";
+            const bool makes = method.starts_with("to_") || method == "replace";
+            return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING) : NOTHING;
         }
         if (!std::ranges::contains(STRING_NUMBER_METHODS, method) || !is_text(receiver))
             return std::nullopt;
@@ -2424,13 +2514,13 @@ private:
         }
         if (method == "repeat" && count == 1) {
             usize(0);
-            return text;
+            return known(STRING);
         }
         if (method == "replacen" && count == 3) {
             pattern(call.args[0]);
             escape(value(call.args[1]));
             usize(2);
-            return text;
+            return known(STRING);
         }
         if (method == "split_at" && count == 1) {
             usize(0);
@@ -2521,7 +2611,10 @@ private:
     Term walked(Term value) { return items(iterated(value)); }
 
     Term of(const Expr::MethodCall& call) {
-        const Term receiver = value(*call.receiver);
+        const Term written = value(*call.receiver);
+        if (shape_of(written) == Shape::Box && call.method == "clone" && call.args.empty())
+            return written;
+        const Term receiver = unboxed(written);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
@@ -2529,6 +2622,16 @@ private:
             return into(call, receiver);
         if (const auto result = number_method(call, receiver))
             return *result;
+        // The `to_owned` of a `&str` is a `String`, but of a `&&str` (what `iter` hands out of a list of them) a
+        // `&str`, which a class does not tell apart: a literal or a name declared a `&str` is one.
+        if (call.method == "to_owned" && call.args.empty() && is_text(receiver)) {
+            const auto* path = call.receiver->as<Expr::Path>();
+            const Binding* name = path && path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr;
+            const auto* declared = name && name->declared ? name->declared->as<Type::Ref>() : nullptr;
+            const bool str = call.receiver->is<Expr::Str>() ||
+                             (declared && declared->inner->name() == "str" && !declared->inner->is<Type::Ref>());
+            return known(str || is_string(receiver) ? STRING : TEXT);
+        }
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
         if (const auto result = collection_method(call, iterated(receiver)))
@@ -2627,7 +2730,7 @@ private:
     }
 
     Term of(const Expr::Field& member) {
-        const Term base = value(*member.base);
+        const Term base = unboxed(value(*member.base));
         if (shape_of(base) == Shape::Tuple && !member.name.empty() && member.name.size() < 6 &&
             std::ranges::all_of(member.name, [](char each) { return base::ascii::is_digit(each); })) {
             const Class& found = classes_[find(base.var)];
@@ -2652,13 +2755,15 @@ private:
 
     Term of(const Expr::Index& element) {
         const Type* declared = declared_type_of(*element.base);
-        const Term base = value(*element.base);
+        const Term base = unboxed(value(*element.base));
         const Shape shape = shape_of(base);
         if (const auto* range = element.index->as<Expr::Range>()) {
             for (const auto* end : {&range->start, &range->end}) {
                 if (*end)
                     unify(value(**end), known("usize"));
             }
+            if (is_text(base))
+                return known(STR);
             return shape == Shape::List ? base : (escape(base), OPAQUE);
         }
         if (shape == Shape::Map) {
@@ -2681,9 +2786,14 @@ private:
 
     // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
-        const Term operand = value(*unary.operand);
+        Term operand = value(*unary.operand);
+        if (unary.op == "*" && shape_of(operand) == Shape::Box)
+            operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
+        // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.
+        if (unary.op == "&" && is_text(operand))
+            return known(TEXT);
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
         // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator
@@ -2781,10 +2891,15 @@ private:
             escape(right);
             return is_arithmetic(binary.op) ? OPAQUE : NOTHING;
         }
+        // A `String` and what is added to it, a `&str`, make a `String`.
+        if (binary.op == "+" && is_text(left)) {
+            unify_but_texts(left, right);
+            return known(STRING);
+        }
         if (is_arithmetic(binary.op))
             return joined(left, right);
         if (is_comparison(binary.op))
-            unify(left, right);
+            unify_but_texts(left, right);
         return NOTHING;
     }
 
@@ -2800,6 +2915,8 @@ private:
         if ((target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>()) ||
             (assign.op != "=" && meets_parameter(target, assigned)))
             escape(assigned);
+        else if (assign.op == "+=")
+            unify_but_texts(target, assigned);
         else
             unify(target, assigned);
         return NOTHING;
@@ -2979,10 +3096,10 @@ private:
         if (std::ranges::contains(FORMATTING_MACROS, macro.name)) {
             for (const Expr& argument : macro.args)
                 value(argument);
-            return macro.name == "format" ? known("String") : NOTHING;
+            return macro.name == "format" ? known(STRING) : NOTHING;
         }
         if ((macro.name == "assert_eq" || macro.name == "assert_ne") && macro.args.size() >= 2) {
-            unify(value(macro.args[0]), value(macro.args[1]));
+            unify_but_texts(value(macro.args[0]), value(macro.args[1]));
             for (const Expr& argument : std::span(macro.args).subspan(2))
                 value(argument);
             return NOTHING;
@@ -3033,14 +3150,14 @@ private:
     Term of(const Expr::Cast& cast) {
         value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
-        return type.empty() || type == "String" ? NOTHING : known(type);
+        return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 
     // The kind of value that a term is when the program runs, as a conversion tells its source apart; empty where
     // inference does not know it.
     std::string_view kind_of_term(Term term) {
         if (term.kind == Term::Known)
-            return term.type == "String" || term.type == "str" ? code::TEXT_KIND : term.type;
+            return is_text_type(term.type) ? code::TEXT_KIND : term.type;
         if (term.kind != Term::Var)
             return {};
         const Class& found = classes_[find(term.var)];
@@ -3056,7 +3173,7 @@ private:
             return "Result";
         const std::string_view type =
             found.shape == Shape::Unknown && !found.type.empty() ? found.type : std::string_view();
-        return type == "String" || type == "str" ? code::TEXT_KIND : type;
+        return is_text_type(type) ? code::TEXT_KIND : type;
     }
 
     Term of(const Expr::Try& attempt) {
@@ -3185,6 +3302,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_bindings = inference.bindings();
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
+    inferred_walked = inference.walked_elements(*this);
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
     if (untyped) {
@@ -3236,6 +3354,11 @@ std::string_view Compiler::inferred_float(const Expr::Float& literal) const {
 std::string_view Compiler::inferred_target(const void* call) const {
     const auto found = inferred_targets.find(call);
     return found == inferred_targets.end() ? std::string_view() : found->second;
+}
+
+const Type* Compiler::inferred_elements(const void* call) const {
+    const auto found = inferred_walked.find(call);
+    return found == inferred_walked.end() ? nullptr : found->second;
 }
 
 Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,

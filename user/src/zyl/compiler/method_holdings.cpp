@@ -341,6 +341,12 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         const auto result = result_types.find(function->second);
         return result == result_types.end() ? owned() : holding_of_type(*result->second);
     }
+    // A list of lists joins into a list of clones of their elements, which are references where those are.
+    if ((method == "concat" || method == "join") && call.args.size() == (method == "join")) {
+        const Holding lists = target(holding_of(*call.receiver));
+        if (lists.holder == Holder::List && element(lists).holder == Holder::List)
+            return owned(Holder::List, element(element(lists)));
+    }
     if (std::ranges::contains(VALUE_RESULTS, method))
         return owned();
     if (std::ranges::contains(OPTION_OF_VALUE, method))
@@ -422,7 +428,10 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
                 return owned(Holder::Map, item);
             return owned();
         }
-        // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names.
+        // Each side is a collection of the items that `Default` and `Extend` make, whichever the place names: of
+        // `unzip`, one of each part of the pairs.
+        if (method == "unzip" && item.parts.size() == 2)
+            return tuple({owned(Holder::List, item.parts[0]), owned(Holder::List, item.parts[1])});
         if (method == "partition" || method == "unzip")
             return tuple({owned(), owned()});
         return {};
@@ -514,9 +523,17 @@ Holding Compiler::result_of_callable(const Expr& callable, std::span<const Holdi
         const Holding made = local ? local->holds : holding_of(callable);
         return made.holder == Holder::Closure ? given_to(inner(made), made.closure, given) : Holding{};
     }
-    // A named function gives what it declares; a generic one, what its parameters stand for in each call.
+    // A named function gives what it declares; a generic one, what its parameters stand for in each call. Of the
+    // library's, `Box::new` and the makers of a `String` give values of their own.
     const auto* path = callable.as<Expr::Path>();
-    const auto function = path ? fns.find(segs(resolve_self(path->segments))) : fns.end();
+    const std::string name = path ? segs(resolve_self(path->segments)) : std::string();
+    constexpr std::string_view MAKE_STRINGS[] = {"String::from", "str::to_string", "str::to_owned",
+                                                 "ToString::to_string"};
+    if (!fns.contains(name) && name == "Box::new" && given.size() == 1)
+        return owned(Holder::None, given.front());
+    if (!fns.contains(name) && std::ranges::contains(MAKE_STRINGS, name))
+        return owned();
+    const auto function = path ? fns.find(name) : fns.end();
     if (function == fns.end() || generic_parameters.contains(function->second) ||
         generic_impls.contains(function->second))
         return {};

@@ -91,6 +91,7 @@ Term Terms::items(Term term) {
     case Shape::Set:
     case Shape::Iter:
     case Shape::Option: return {.kind = Term::Var, .var = found.parts[0]};
+    case Shape::Box: return items({.kind = Term::Var, .var = found.parts[0]}); // a `Box<dyn Iterator>`, a `Box<Vec>`
     case Shape::Map: {
         const std::array pair{Term{.kind = Term::Var, .var = found.parts[0]},
                               Term{.kind = Term::Var, .var = found.parts[1]}};
@@ -102,6 +103,8 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
+    if (into.shape == Shape::Box && !type.empty())
+        return learn(find(into.parts[0]), type); // where rustc derefs a `Box` (`&b` given for a `&i32`)
     if (!into.parameter.empty() && !type.empty())
         conflict(into.parameter, type);
     if (into.shape != Shape::Unknown) {
@@ -111,6 +114,8 @@ void Terms::learn(uint32_t root, std::string_view type) {
     }
     if (type.empty())
         into.opaque = true;
+    else if (is_text_type(type) && is_text_type(into.type))
+        learn_text(into, type);
     else if (into.type.empty())
         into.type = type;
     else if (into.type != type) {
@@ -122,19 +127,32 @@ void Terms::learn(uint32_t root, std::string_view type) {
     check_number(root);
 }
 
+void Terms::learn_text(Class& into, std::string_view type) {
+    if (into.texts_meet || type == TEXT || into.type == type)
+        return;
+    if (into.type == TEXT)
+        into.type = type;
+    else
+        into.type = TEXT, into.texts_meet = true;
+}
+
 void Terms::conflict(std::string_view one, std::string_view other) {
+    // As rustc names a text's type; one that could be either is named as the owned one.
+    const auto named = [](std::string_view type) {
+        return type == STR ? std::string_view("&str") : type == TEXT ? STRING : type;
+    };
     if (!mismatch_)
-        mismatch_ = Mismatch{one, other, cause_, statement_};
+        mismatch_ = Mismatch{named(one), named(other), cause_, statement_};
 }
 
 void Terms::check_number(uint32_t root) {
     const Class& found = classes_[root];
     const bool integral = found.literal || is_integer(found.type);
     const bool floating = found.real || is_float(found.type);
-    if (integral && floating && found.type != "String")
+    if (integral && floating && !is_text_type(found.type))
         conflict(is_integer(found.type) ? found.type : "{integer}", is_float(found.type) ? found.type : "{float}");
-    else if ((found.literal || found.real) && found.type == "String")
-        conflict("String", found.literal ? "{integer}" : "{float}");
+    else if ((found.literal || found.real) && is_text_type(found.type))
+        conflict(found.type, found.literal ? "{integer}" : "{float}");
 }
 
 std::string_view Terms::kind_of(const Class& found) {
@@ -153,6 +171,7 @@ std::string_view Terms::kind_of(const Class& found) {
     case Shape::Closure: return "closure";
     case Shape::Entry: return "Entry";
     case Shape::Record: return found.name.empty() ? "_" : found.name;
+    case Shape::Box: return "Box";
     }
     return "_";
 }
@@ -195,6 +214,15 @@ void Terms::unify(Term a, Term b) {
 void Terms::merge(uint32_t left, uint32_t right) {
     if (left == right)
         return;
+    // A `Box` where what it holds is asked for, as where rustc derefs it (`&b` given for a `&T`, a `Box<Square>` for
+    // a `&dyn Shape`), stays a `Box`: what it holds meets the other.
+    const auto told = [&](const Class& other) {
+        return other.shape != Shape::Unknown || other.literal || other.real || !other.type.empty();
+    };
+    for (const auto [boxed, other] : {std::pair(left, right), std::pair(right, left)}) {
+        if (classes_[boxed].shape == Shape::Box && classes_[other].shape != Shape::Box && told(classes_[other]))
+            return merge(find(classes_[boxed].parts[0]), other);
+    }
     Class& into = classes_[left];
     Class& from = classes_[right];
     from.parent = left;
@@ -244,6 +272,9 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.places = into.places || from.places;
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;
+    into.texts_meet = into.texts_meet || from.texts_meet;
+    if (into.texts_meet && is_text_type(into.type))
+        into.type = TEXT;
     const std::optional<uint32_t> sources[] = {into.source, from.source};
     into.source = into.source ? into.source : from.source;
     if (!from.type.empty())
@@ -310,7 +341,7 @@ bool Terms::is_number(Term term) {
         return false;
     const Class& found = classes_[find(term.var)];
     return found.shape == Shape::Unknown && (found.literal || found.real || !found.type.empty()) &&
-           found.type != "String";
+           !is_text_type(found.type);
 }
 
 Shape Terms::shape_of(Term term) {
@@ -386,7 +417,8 @@ std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
     case Shape::Result: return "Result<" + parts + ">";
     case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
     case Shape::Record: return found.name.empty() ? "_" : std::string(found.name);
-    default: return std::string(integer(var).empty() ? "_" : integer(var));
+    case Shape::Box: return "Box<" + written(found.parts[0], within) + ">";
+    default: return std::string(integer(var).empty() || integer(var) == TEXT ? "_" : integer(var));
     }
 }
 

@@ -1,9 +1,10 @@
 // The type terms of script inference: a union-find over classes of values, each a number, a text or a structural
 // node with parts (a list, an Option, a Result, a tuple, a map, a set, an iterator, a closure, a map's entry, a value
-// of the program's own type). Two classes unify part by part; where their forms disagree, or a use is not followed,
-// the class becomes opaque with everything inside it, and an opaque class is given no type. Where a class must be of
-// two types that rustc tells apart (two integer types, an f32 and an f64, a number and a text or a structural value,
-// a type parameter and anything else), the first such mismatch is kept, and the compiler refuses the function.
+// of the program's own type, a `Box`). Two classes unify part by part; where their forms disagree, or a use is not
+// followed, the class becomes opaque with everything inside it, and an opaque class is given no type. Where a class
+// must be of two types that rustc tells apart (two integer types, an f32 and an f64, a number and a text or a
+// structural value, a type parameter and anything else), the first such mismatch is kept, and the compiler refuses
+// the function. A `String` and a `&str` that meet are no mismatch: rustc derefs the one to the other.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,18 @@
 namespace kovra::zyl::compiler::terms {
 
 // The structural kinds of a class; `Unknown` may still become any of them, or an integer.
-enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record };
+enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record, Box };
+
+// The types of texts. A `String` owns its bytes and a `&str` borrows them, which decides whether a list of them is
+// walked as one of `Copy` values; a text whose making does not tell which it is (what `to_owned` of a `&&str`
+// gives, a `&` of a `String`) is `TEXT`, either of them. The machine keeps all three alike.
+constexpr std::string_view STRING = "String";
+constexpr std::string_view STR = "&str";
+constexpr std::string_view TEXT = "text";
+
+inline bool is_text_type(std::string_view type) {
+    return type == STRING || type == STR || type == TEXT;
+}
 
 // What an expression's value tells of its type.
 struct Term {
@@ -52,6 +64,7 @@ protected:
         bool opaque = false;
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
+        bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`
         // A value of the function's own type parameter of that name, which rustc lets meet no other type but by an
         // operator or a comparison that a bound of it may offer.
         std::string_view parameter{};
@@ -78,6 +91,9 @@ protected:
     // the pairs of a map.
     Term items(Term term);
     void learn(uint32_t root, std::string_view type);
+    // A text of one type that meets one of another: a `TEXT` takes the other's, and a `String` and a `&str`, which
+    // meet where rustc derefs the one to the other, are `TEXT` from then on.
+    void learn_text(Class& into, std::string_view type);
     // Two types that one value must have, which rustc refuses as mismatched types: the first of them that this
     // meets is kept, with the use being followed then.
     void conflict(std::string_view one, std::string_view other);
@@ -115,7 +131,7 @@ protected:
 
     // Whether a type's name is an integer's, as a class holds it.
     static bool is_integer(std::string_view type) {
-        return !type.empty() && type != "f32" && type != "f64" && type != "String";
+        return !type.empty() && type != "f32" && type != "f64" && !is_text_type(type);
     }
     static bool is_float(std::string_view type) { return type == "f32" || type == "f64"; }
 

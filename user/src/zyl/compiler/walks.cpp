@@ -4,9 +4,11 @@
 // makes a list of even when it is empty; a `VecDeque`, whose `remove` gives an `Option`. Each is told in the method's
 // name, as a turbofish would tell it.
 #include <algorithm>
+#include <ranges>
 
 #include "base/format.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 
 namespace kovra::zyl::compiler {
 
@@ -56,6 +58,41 @@ std::optional<bool> is_copy_type(const parser::Type* type) {
     if (path->name == "Option" || path->name == "Result")
         return all(path->args);
     return std::nullopt;
+}
+
+// Whether values of the type that inference found are `Copy`, where what they hold tells whether each part is a
+// reference, which inference follows as what it refers to: a `&` is `Copy` and a `&mut` is not, whatever it refers
+// to. A part that may be a reference is `Copy` only where what it refers to is.
+std::optional<bool> is_copy_held(const parser::Type* type, const Holding& held) {
+    using holding_forms::Kind;
+    if (held.kind == Kind::Shared || held.kind == Kind::Unique)
+        return held.kind == Kind::Shared;
+    if (!type)
+        return std::nullopt;
+    const bool own = held.kind == Kind::Owned;
+    const auto all = [](auto&& parts) -> std::optional<bool> {
+        bool known = true;
+        for (const std::optional<bool> each : parts) {
+            if (each == false)
+                return false;
+            known = known && each.has_value();
+        }
+        return known ? std::optional(true) : std::nullopt;
+    };
+    if (const auto* tuple = type->as<parser::Type::Tuple>()) {
+        const bool told = own && held.parts.size() == tuple->elems.size();
+        return all(std::views::iota(size_t{0}, tuple->elems.size()) | std::views::transform([&](size_t at) {
+                       return is_copy_held(&tuple->elems[at], told ? held.parts[at] : Holding{});
+                   }));
+    }
+    const auto* path = type->as<parser::Type::Path>();
+    if (path && (path->name == "Option" || path->name == "Result")) {
+        const Holding inside = own && held.holder == Holding::Holder::Option ? holding_forms::inner(held) : Holding{};
+        return all(path->args |
+                   std::views::transform([&](const parser::Type& each) { return is_copy_held(&each, inside); }));
+    }
+    const auto copy = is_copy_type(type);
+    return copy == true || own ? copy : std::nullopt;
 }
 
 // `String::from`, `str::to_string`, `ToString::to_string` and the like, given to `map` by name.
@@ -111,10 +148,11 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
         return std::nullopt;
     if (!kind.empty() && kind != "Vec")
         return kind;
-    // Inference takes a `String` and a `&str` for one type, and a `Box` for what it holds: a declaration tells them
-    // apart, or else what makes the list.
+    // The type that inference found, or else a declaration, or else what makes the list.
+    if (const auto copy = is_copy_held(inferred_elements(call), holding_forms::inner(held)))
+        return *copy ? "Copy" : "Moved";
     if (const auto copy = is_copy_type(declared_elements(copied_from(collection))))
-        return *copy ? "" : "Moved";
+        return *copy ? "Copy" : "Moved";
     return moved_by_making(collection);
 }
 

@@ -1,6 +1,7 @@
 // The functions that a script calls by path. Boxes wrap nothing. Durations and instants are in time.cpp.
 #include <algorithm>
 
+#include "base/format.h"
 #include "base/number.h"
 #include "base/text.h"
 #include "base/try.h"
@@ -15,6 +16,13 @@ namespace {
 
 Result<V> string_from(const Call& call) {
     return clone_deep(TRY(call.text_arg()));
+}
+
+// A `VecDeque` is a list, made of the `Vec` or the array that it is given, which an array of `Copy` values keeps.
+Result<V> deque_from(const Call& call) {
+    if (!deref(call.arg()).is(V::List))
+        return panic(base::format("'VecDeque::from' bir liste ya da dizi bekler, {} verildi", kind_name(call.arg())));
+    return copy_of(call.arg());
 }
 
 // The program's path and its arguments, as texts.
@@ -151,6 +159,7 @@ Result<V> random(const Call& call) {
 
 constexpr Native FUNCTIONS[] = {
     {"Vec::new Vec::default VecDeque::new Vec::with_capacity", [](const Call&) { return Items(); }},
+    {"VecDeque::from", deque_from, 1},
     {"String::new String::default String::with_capacity", [](const Call&) { return ""; }},
     {"String::from String::from_str", string_from},
     {"HashMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},

@@ -111,8 +111,9 @@ constexpr Native COMMON_METHODS[] = {
      }},
     {"copied", copied},
     // Rust reads a slice's walk by index, but not a `Vec`'s `into_iter` nor a map's walk. The compiler tells an
-    // `into_iter` what the list's value does not show: that it is a `VecDeque`, that its elements are not `Copy` by
-    // their declared type, or that its texts are `String`s by what made them.
+    // `into_iter` what the list's value does not show: that it is a `VecDeque`, that its elements are or are not
+    // `Copy` by their type (a `Box` wraps nothing, and a tuple of references holds them), or that its texts are
+    // `String`s by what made them.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
          if (!call.self.is(V::Map) && !call.self.is(V::List))
@@ -123,8 +124,9 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
-             walk.cursor().trusted = call.hint == "VecDeque" || call.hint == "Moved"
-                                         ? Trust::Folding
+             walk.cursor().trusted = call.hint == "VecDeque" || call.hint == "Moved" ? Trust::Folding
+                                     : call.hint == "Copy"
+                                         ? Trust::Folding | Trust::FoldIndex
                                          : moved_list_trust(walk.cursor().snapshot, call.hint == "String");
          walk.cursor().lent = by_value ? Lent::Nothing : call.name == "iter" ? Lent::Shared : Lent::Mutable;
          return walk;
@@ -416,8 +418,8 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     // A value of the program's own type that implements `Iterator` has the adapters and consumers of every iterator,
     // which pull from its `next`. Its type's own methods and those of every record come first, but for one that wants
     // more arguments than the call gives (`Ord::max`, where `Iterator::max` takes none).
-    if ((!found->native || found->native->required_args > arguments.size()) && self.has_named_type() &&
-        iterates(self)) [[unlikely]] {
+    if ((!found->native || found->native->required_args > arguments.size()) && self.has_named_type() && iterates(self))
+        [[unlikely]] {
         TRY(check_library_walk(self));
         self = own_iterator(*this, self);
         found = &selector.by_family[V::Iterator];

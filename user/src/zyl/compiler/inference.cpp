@@ -2591,9 +2591,26 @@ private:
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
+        // An error that `?` converts into one of the library's types, as `into` converts it: a pair that Rust has no
+        // `From` for is refused as rustc refuses it, and one whose type is not known here is checked when it runs.
+        for (const auto& [error, into, line] : library_errors_) {
+            const std::string_view kind = kind_of_term(error);
+            if (kind.empty())
+                escape(error);
+            else if (code::library_from(kind, into) == code::LibraryFrom::Refused)
+                refused_.push_back({line, base::format("'?' hatayı {} türünden {} türüne çeviremez: Rust'ta bunu "
+                                                       "yapan bir 'From' yok, ki rustc bunu derlemez",
+                                                       kind, into)});
+        }
         for (const auto& [receiver, made, line] : intos_) {
+            const std::string_view from = kind_of_term(receiver);
+            const std::string_view into = kind_of_term(made);
             if (is_own(receiver) || is_own(made)) {
                 // The impl declares both sides, as the place and the value tell them.
+            } else if (!from.empty() && !into.empty() && code::library_from(from, into) == code::LibraryFrom::Refused) {
+                refused_.push_back({line, base::format("'into' {} türünü {} türüne çeviremez: Rust'ta bunu yapan bir "
+                                                       "'From' yok, ki rustc bunu derlemez",
+                                                       from, into)});
             } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
@@ -3070,6 +3087,9 @@ private:
             const std::string_view target = compiler_.converted_error(returns_);
             if (const auto* chosen = compiler_.conversion_from(target, kind_of_term(error)))
                 tie(error, compiler_.parameter_types.at(chosen->func).front());
+            else if (const std::string_view into = compiler_.declared_error(returns_);
+                     !compiler_.is_own_type(into) && code::library_converts_into(into))
+                library_errors_.push_back({error, into, attempt.line});
             else
                 escape(error);
             // A closure that declares no result converts into the error of the result that its uses give it.
@@ -3122,6 +3142,13 @@ private:
     std::vector<Refusal> refused_;            // calls that rustc refuses whatever their values meet
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
     std::string_view called_self_;            // the type whose function that is
+    // Each `?` that converts its error into one of the library's types.
+    struct LibraryError {
+        Term error;
+        std::string_view into;
+        uint32_t line;
+    };
+    std::vector<LibraryError> library_errors_;
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 

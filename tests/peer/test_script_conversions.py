@@ -188,6 +188,11 @@ LIBRARY_CASES = {
                                      'let f = |x: u8| -> Result<u8, u16> { let y = small(x)?; Ok(y) };\n'
                                      'if let Err(e) = f(210) { println!("{}", e + 1000); }\n'
                                      'if let Err(e) = aliased(250) { println!("{}", e * 200); }',
+    "a closure that its uses type": 'let f = |x: u8| { let y = small(x)?; Ok::<_, u16>(y) };\n'
+                                    'let r: Result<Vec<u8>, u16> = [1u8, 230].iter().map(|&x| { let y = small(x)?; Ok(y) }).collect();\n'
+                                    'fn takes(c: impl Fn(u8) -> Result<u8, u16>) -> Result<u8, u16> { c(250) }\n'
+                                    'for e in [f(250), r.map(|_| 0), takes(|x| { let y = small(x)?; Ok(y + 1) })] {\n'
+                                    '    if let Err(e) = e { println!("{}", e + e); }\n}',
     "an Option's ? beside": 'println!("{:?} {:?}", first(&[]), first(&[200]));',
 }
 

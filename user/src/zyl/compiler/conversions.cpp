@@ -109,7 +109,9 @@ Outcome<void> Compiler::node(const Expr::Try& attempt) {
     if (const std::string_view inferred = inferred_target(&attempt); target.empty() && conversions.contains(inferred))
         target = inferred;
     // Into one of the library's types, the error converts as `into` converts it.
-    const std::string_view error = target.empty() ? declared_error(fn_state.returns) : target;
+    std::string_view error = target.empty() ? declared_error(fn_state.returns) : target;
+    if (error.empty())
+        error = inferred_target(&attempt);
     std::string method;
     if (!is_own_type(error) && code::library_converts_into(error))
         method = base::format("into:{}", error);

@@ -375,8 +375,10 @@ public:
             const Class& found = classes_[find(var)];
             if (found.opaque || found.shape != Shape::Result || found.parts.size() != 2)
                 continue;
-            if (const Class& error = classes_[find(found.parts[1])]; !error.opaque && error.shape == Shape::Record)
-                types[attempt] = error.name;
+            // The program's type, or one of the library's that the error converts into as `into` converts.
+            if (const std::string_view error = kind_of_term({.kind = Term::Var, .var = found.parts[1]});
+                !error.empty())
+                types[attempt] = error;
         }
         for (const auto& [call, var] : converted_) {
             const Class& found = classes_[find(var)];

@@ -376,8 +376,7 @@ public:
             if (found.opaque || found.shape != Shape::Result || found.parts.size() != 2)
                 continue;
             // The program's type, or one of the library's that the error converts into as `into` converts.
-            if (const std::string_view error = kind_of_term({.kind = Term::Var, .var = found.parts[1]});
-                !error.empty())
+            if (const std::string_view error = kind_of_term({.kind = Term::Var, .var = found.parts[1]}); !error.empty())
                 types[attempt] = error;
         }
         for (const auto& [call, var] : converted_) {

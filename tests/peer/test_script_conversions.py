@@ -193,6 +193,8 @@ LIBRARY_CASES = {
                                     'fn takes(c: impl Fn(u8) -> Result<u8, u16>) -> Result<u8, u16> { c(250) }\n'
                                     'for e in [f(250), r.map(|_| 0), takes(|x| { let y = small(x)?; Ok(y + 1) })] {\n'
                                     '    if let Err(e) = e { println!("{}", e + e); }\n}',
+    "a number's from": 'println!("{} {} {}", u16::from(250u8) + 250, f64::from(0.1f32), u32::from(true));\n'
+                       'println!("{} {}", i64::from(-3i8) * 1_000_000_000_000, f32::from(-7i16) / 2.0);',
     "an Option's ? beside": 'println!("{:?} {:?}", first(&[]), first(&[200]));',
 }
 
@@ -230,6 +232,12 @@ INTO = """fn main() {{
     println!("{{:?}}", y);
 }}
 """
+FROM = """fn main() {{
+    let x: {from} = {value};
+    let y = {to}::from(x);
+    println!("{{:?}}", y);
+}}
+"""
 HIDDEN = """use std::cell::RefCell;
 fn f(c: &RefCell<Vec<Result<u8, {from}>>>) -> Result<u8, {to}> {{
     let x = c.borrow_mut().pop().unwrap()?;
@@ -243,10 +251,12 @@ REFUSED = [("f64", "f32", "0.1 + 0.2"), ("u16", "u8", "300"), ("i8", "u8", "-1")
            ("i64", "isize", "1"), ("bool", "char", "true")]
 
 
-@pytest.mark.parametrize("door", ["?", "into", "? of a value not followed"])
-@pytest.mark.parametrize("source, target, value", REFUSED)
+# `char::from` and `String::from` have their own readers; a number's `from` is its argument's `into`.
+@pytest.mark.parametrize("door, source, target, value", [
+    (door, *pair) for door in ("?", "into", "T::from", "? of a value not followed") for pair in REFUSED
+    if door != "T::from" or pair[1] not in ("char", "String")])
 def test_a_pair_that_rust_has_no_from_for_is_refused(door, source, target, value, tmp_path):
-    text = {"?": QUESTION, "into": INTO, "? of a value not followed": HIDDEN}[door]
+    text = {"?": QUESTION, "into": INTO, "T::from": FROM, "? of a value not followed": HIDDEN}[door]
     path = tmp_path / "refused.rs"
     path.write_text(text.format(**{"from": source, "to": target, "value": value}))
     theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "refused", path],

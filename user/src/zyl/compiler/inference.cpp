@@ -1160,7 +1160,7 @@ private:
     // The library's functions, by the types that rustc gives their arguments and results: `Duration`'s makers,
     // `process::exit`, `cmp::max` and `min`, `char`'s, `f64::from`, an integer type's `from_str_radix`, `mem`'s, the
     // holders `Box`, `Rc`, `RefCell` and `Cell`, and those of files and streams.
-    std::optional<Term> library_function(const Segments& path, std::span<const Expr> args) {
+    std::optional<Term> library_function(const Segments& path, std::span<const Expr> args, uint32_t line) {
         const std::string& last = path.back();
         const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
         const size_t count = args.size();
@@ -1223,10 +1223,15 @@ private:
             all(known("f64"));
             return known("f64");
         }
-        // Each of several integer and float types converts losslessly into a float: the call does not tell which.
-        if ((owner == "f64" || owner == "f32") && last == "from" && count == 1) {
-            escape(value(args.front()));
-            return known(owner);
+        // A number's `from` is the `into` of its argument, by the one rule of the library's `From`.
+        if (const std::string_view number = owner == "f64"   ? "f64"
+                                            : owner == "f32" ? "f32"
+                                                             : integer_named(owner);
+            !number.empty() && last == "from" && count == 1) {
+            const Term made = fresh();
+            unify(made, known(number));
+            intos_.push_back({value(args.front()), made, line, "from"});
+            return made;
         }
         if (const std::string_view type = integer_named(owner);
             !type.empty() && last == "from_str_radix" && count == 2) {
@@ -1284,7 +1289,7 @@ private:
     }
 
     // A library type's function that makes an empty collection, or a variant of Option or Result.
-    std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args) {
+    std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args, uint32_t line = 0) {
         const std::string& last = path.back();
         if (path.size() == 1 && args.size() == 1 && (last == "Some" || last == "Ok" || last == "Err")) {
             const Term inside = value(args.front());
@@ -1294,7 +1299,7 @@ private:
         }
         if (path.size() >= 2 && path[path.size() - 2] == "env" && last == "args" && args.empty())
             return shaped(Shape::Iter, {known("String")});
-        if (const auto result = library_function(path, args))
+        if (const auto result = library_function(path, args, line))
             return *result;
         if (path.size() < 2 || !(last == "new" || last == "with_capacity" || last == "default") ||
             args.size() > (last == "with_capacity"))
@@ -1501,7 +1506,7 @@ private:
         // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
         if (const auto variant = compiler_.resolve_variant(path);
             compiler_.find_struct(path) == nullptr && (!variant || !variant->field_types)) {
-            if (const auto made = made_by_library(path, call.args)) {
+            if (const auto made = made_by_library(path, call.args, call.line)) {
                 // A turbofish on a collection's type names its elements (`Vec::<u8>::new()`).
                 constexpr std::string_view COLLECTIONS_NAMED[] = {"Vec",     "VecDeque", "HashMap",
                                                                   "HashSet", "BTreeMap", "BTreeSet"};
@@ -2603,15 +2608,15 @@ private:
                                                        "yapan bir 'From' yok, ki rustc bunu derlemez",
                                                        kind, into)});
         }
-        for (const auto& [receiver, made, line] : intos_) {
+        for (const auto& [receiver, made, line, call] : intos_) {
             const std::string_view from = kind_of_term(receiver);
             const std::string_view into = kind_of_term(made);
             if (is_own(receiver) || is_own(made)) {
                 // The impl declares both sides, as the place and the value tell them.
             } else if (!from.empty() && !into.empty() && code::library_from(from, into) == code::LibraryFrom::Refused) {
-                refused_.push_back({line, base::format("'into' {} türünü {} türüne çeviremez: Rust'ta bunu yapan bir "
+                refused_.push_back({line, base::format("'{}' {} türünü {} türüne çeviremez: Rust'ta bunu yapan bir "
                                                        "'From' yok, ki rustc bunu derlemez",
-                                                       from, into)});
+                                                       call, from, into)});
             } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
@@ -2624,7 +2629,7 @@ private:
                 unify(receiver, made);
             }
         }
-        for (const auto& [receiver, made, line] : intos_) {
+        for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
             if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty() &&
                 (found.literal || found.real))
@@ -3138,6 +3143,7 @@ private:
         Term receiver;
         Term made;
         uint32_t line;
+        std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
     std::vector<Refusal> refused_;            // calls that rustc refuses whatever their values meet

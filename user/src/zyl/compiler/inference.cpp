@@ -1057,7 +1057,7 @@ private:
         if (owner == "char" && (last == "from" || last == "from_u32"))
             return last == "from" ? closure(NOTHING, known("u8")) : closure(option_of(NOTHING), known("u32"));
         if ((owner == "f64" || owner == "f32") && last == "from")
-            return closure(known(owner), OPAQUE);
+            return closure(known(owner == "f64" ? "f64" : "f32"), OPAQUE);
         return std::nullopt;
     }
 

@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 from tests.peer.test_scripts import RUSTC
-from tests.script_tools import EDITION, FORJ, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, judged_by_rustc
 
 PRELUDE = """use std::fmt;
 use std::num::ParseIntError;
@@ -144,3 +144,127 @@ fn main() { println!("{:?}", T::from("a")); }
                           capture_output=True).returncode == 0
     built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
     assert built.returncode != 0 and "'T::from' iki kez tanımlı: From<String> ile From<&str>" in built.stderr
+
+
+# `?` into one of the library's types converts the error as `into` does, through the `From` that Rust has: the
+# error is then of the declared type, and overflows as that type does.
+LIBRARY = """use std::collections::HashMap;
+fn small(x: u8) -> Result<u8, u8> { if x > 200 { Err(x) } else { Ok(x) } }
+fn widened(x: u8) -> Result<u8, u16> { let y = small(x)?; Ok(y) }
+fn chained(x: u8) -> Result<u8, u64> { let y = widened(x)?; Ok(y) }
+fn twice(x: u8) -> Result<u8, u32> { let y = small(x)?; let z = widened(y + 50)?; Ok(z) }
+fn same(x: u8) -> Result<u8, u8> { Ok(small(x)?) }
+fn neg(x: i8) -> Result<i8, i8> { if x < 0 { Err(x) } else { Ok(x) } }
+fn signed(x: i8) -> Result<i8, i64> { Ok(neg(x)?) }
+fn sized(x: u8) -> Result<u8, isize> { Ok(small(x)?) }
+fn counted(x: u16) -> Result<u16, usize> { let r: Result<u16, u16> = Err(x); Ok(r?) }
+fn real(x: f32) -> Result<f32, f64> { let r: Result<f32, f32> = Err(x); Ok(r?) }
+fn whole(x: i32) -> Result<i32, f64> { let r: Result<i32, i32> = Err(x); Ok(r?) }
+fn letter(x: u8) -> Result<u8, char> { Ok(small(x)?) }
+fn code(c: char) -> Result<u8, u32> { let r: Result<u8, char> = Err(c); Ok(r?) }
+fn truth(b: bool) -> Result<u8, u8> { let r: Result<u8, bool> = Err(b); Ok(r?) }
+fn text(c: char) -> Result<u8, String> { let r: Result<u8, char> = Err(c); Ok(r?) }
+fn word(s: &'static str) -> Result<u8, String> { let r: Result<u8, &str> = Err(s); Ok(r?) }
+type Wide<T> = Result<T, u16>;
+fn aliased(x: u8) -> Wide<u8> { Ok(small(x)?) }
+fn first(v: &[u8]) -> Option<u16> { let x = v.first()?; Some(*x as u16 * 300) }
+struct Reader;
+impl Reader { fn read(&self, x: u8) -> Result<u8, u16> { let y = small(x)?; Ok(y) } }
+"""
+
+LIBRARY_CASES = {
+    "a u8 into a u16 adds as a u16": 'if let Err(e) = widened(250) { println!("{} {:?}", e + e, widened(3)); }',
+    "a u8 into a u16 overflows as a u16": 'if let Err(e) = widened(250) { println!("{}", e * 262); println!("{}", e * 263); }',
+    "each integer widening": 'println!("{:?} {:?} {:?} {:?}", chained(220), same(201), sized(230), counted(65535));\n'
+                             'if let Err(e) = signed(-100) { println!("{}", e * 1_000_000_000_000); }\n'
+                             'if let Err(e) = chained(255) { println!("{}", e << 40); }',
+    "a chain of two ? in one function": 'println!("{:?} {:?} {:?}", twice(250), twice(160), twice(3));\n'
+                                        'if let Err(e) = twice(180) { println!("{}", e * 100_000); }',
+    "into a float": 'println!("{:?} {:?} {:?}", real(0.1), whole(-3), whole(2_000_000_000));',
+    "into a char, a u32 and a String": 'println!("{:?} {:?} {:?} {:?}", letter(233), code(\'é\'), truth(true), text(\'ğ\'));\n'
+                                       'if let Err(mut s) = word("kötü") { s.push(\'!\'); println!("{} {}", s, s.len()); }\n'
+                                       'if let Err(s) = text(\'x\') { let mut m = HashMap::new(); m.insert(s, 1); println!("{:?}", m); }',
+    "a method, a closure, an alias": 'println!("{:?} {:?}", Reader.read(240), Reader.read(1));\n'
+                                     'let f = |x: u8| -> Result<u8, u16> { let y = small(x)?; Ok(y) };\n'
+                                     'if let Err(e) = f(210) { println!("{}", e + 1000); }\n'
+                                     'if let Err(e) = aliased(250) { println!("{}", e * 200); }',
+    "a closure that its uses type": 'let f = |x: u8| { let y = small(x)?; Ok::<_, u16>(y) };\n'
+                                    'let r: Result<Vec<u8>, u16> = [1u8, 230].iter().map(|&x| { let y = small(x)?; Ok(y) }).collect();\n'
+                                    'fn takes(c: impl Fn(u8) -> Result<u8, u16>) -> Result<u8, u16> { c(250) }\n'
+                                    'for e in [f(250), r.map(|_| 0), takes(|x| { let y = small(x)?; Ok(y + 1) })] {\n'
+                                    '    if let Err(e) = e { println!("{}", e + e); }\n}',
+    "a number's from": 'println!("{} {} {}", u16::from(250u8) + 250, f64::from(0.1f32), u32::from(true));\n'
+                       'println!("{} {}", i64::from(-3i8) * 1_000_000_000_000, f32::from(-7i16) / 2.0);',
+    "an Option's ? beside": 'println!("{:?} {:?}", first(&[]), first(&[200]));',
+}
+
+
+@pytest.mark.parametrize("name", LIBRARY_CASES)
+def test_question_mark_into_the_librarys_types(name, tmp_path):
+    ours, theirs = judged_by_rustc(program(LIBRARY_CASES[name]).replace(PRELUDE, LIBRARY), tmp_path)
+    assert ours == theirs
+
+
+@pytest.mark.parametrize("error, body", [
+    ("u16", 'let n = widened(230)?; println!("{}", n); Ok(())'),
+    ("u32", 'println!("{}", twice(2)?); twice(251)?; println!("not here"); Ok(())'),
+    ("String", 'println!("{}", word("a").unwrap_or(1)); text(\'q\')?; Ok(())'),
+])
+def test_main_returning_a_librarys_error(error, body, tmp_path):
+    source = LIBRARY + f"fn main() -> Result<(), {error}> {{\n{body}\n}}\n"
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+
+
+# A pair that Rust has no `From` for, through `?` and through `into`: rustc refuses the program on that line, and so
+# does forj, naming both types; where the error's type is only known when the program runs, it stops there, naming
+# both, and never goes on with the value unconverted.
+QUESTION = """fn g() -> Result<u8, {from}> {{ Err({value}) }}
+fn f() -> Result<u8, {to}> {{
+    let x = g()?;
+    Ok(x)
+}}
+fn main() {{ println!("{{:?}}", f()); }}
+"""
+INTO = """fn main() {{
+    let x: {from} = {value};
+    let y: {to} = x.into();
+    println!("{{:?}}", y);
+}}
+"""
+FROM = """fn main() {{
+    let x: {from} = {value};
+    let y = {to}::from(x);
+    println!("{{:?}}", y);
+}}
+"""
+HIDDEN = """use std::cell::RefCell;
+fn f(c: &RefCell<Vec<Result<u8, {from}>>>) -> Result<u8, {to}> {{
+    let x = c.borrow_mut().pop().unwrap()?;
+    Ok(x)
+}}
+fn main() {{ println!("{{:?}}", f(&RefCell::new(vec![Err({value})]))); }}
+"""
+REFUSED = [("f64", "f32", "0.1 + 0.2"), ("u16", "u8", "300"), ("i8", "u8", "-1"), ("u32", "f32", "7"),
+           ("u16", "char", "65"), ("u8", "String", "1"), ("i32", "usize", "1"), ("usize", "u64", "1"),
+           ("char", "u16", "'a'"), ("String", "u8", "String::new()"), ("f32", "u32", "1.0"), ("u64", "f64", "1"),
+           ("i64", "isize", "1"), ("bool", "char", "true")]
+
+
+# `char::from` and `String::from` have their own readers; a number's `from` is its argument's `into`.
+@pytest.mark.parametrize("door, source, target, value", [
+    (door, *pair) for door in ("?", "into", "T::from", "? of a value not followed") for pair in REFUSED
+    if door != "T::from" or pair[1] not in ("char", "String")])
+def test_a_pair_that_rust_has_no_from_for_is_refused(door, source, target, value, tmp_path):
+    text = {"?": QUESTION, "into": INTO, "T::from": FROM, "? of a value not followed": HIDDEN}[door]
+    path = tmp_path / "refused.rs"
+    path.write_text(text.format(**{"from": source, "to": target, "value": value}))
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "refused", path],
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0 and "E0277" in theirs.stderr and "refused.rs:3:" in theirs.stderr
+    built = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+    if built.returncode == 0:
+        built = subprocess.run([RUNNER, path.with_suffix(".kovra")], capture_output=True, text=True)
+        assert built.returncode == 101 and built.stdout == "", built.stdout
+    assert "3. satır" in built.stderr and f"{source} tür" in built.stderr and f"{target} tür" in built.stderr, \
+        built.stderr

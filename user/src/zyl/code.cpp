@@ -3,7 +3,9 @@
 // before they were listed ends without them, and what follows a file is still ignored.
 #include "user/src/zyl/code.h"
 
+#include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "base/scope.h"
 #include "base/try.h"
@@ -11,6 +13,31 @@
 
 namespace kovra::zyl::code {
 namespace {
+
+// An integer type by its name: its bits (0 for a `usize` or an `isize`, whose width is the machine's) and sign.
+struct IntegerName {
+    int bits;
+    bool is_signed;
+};
+std::optional<IntegerName> integer_named(std::string_view name) {
+    constexpr std::pair<std::string_view, IntegerName> TYPES[] = {
+        {"i8", {8, true}},     {"i16", {16, true}},  {"i32", {32, true}},    {"i64", {64, true}},
+        {"i128", {128, true}}, {"isize", {0, true}}, {"u8", {8, false}},     {"u16", {16, false}},
+        {"u32", {32, false}},  {"u64", {64, false}}, {"u128", {128, false}}, {"usize", {0, false}}};
+    const auto* found = std::ranges::find(TYPES, name, &std::pair<std::string_view, IntegerName>::first);
+    return found == std::end(TYPES) ? std::nullopt : std::optional(found->second);
+}
+
+bool integer_holds(IntegerName from, IntegerName to) {
+    if (from.bits == 0)
+        return false;
+    // Every machine's `usize` holds a `u16`, and its `isize` an `i16` or a `u8`.
+    if (to.bits == 0)
+        return to.is_signed ? from.bits <= (from.is_signed ? 16 : 8) : !from.is_signed && from.bits <= 16;
+    if (from.is_signed)
+        return to.is_signed && to.bits >= from.bits;
+    return to.is_signed ? to.bits > from.bits : to.bits >= from.bits;
+}
 
 // Its first line lets the file be started like any other program.
 constexpr std::string_view HEADER = "#!/bin/kovra-run\nKVR1";
@@ -255,6 +282,36 @@ std::vector<uint8_t> encode(const Program& program) {
 
 std::optional<Program> decode(base::Bytes file) {
     return Rd(file).program();
+}
+
+bool library_converts_into(std::string_view to) {
+    return integer_named(to) || to == "f32" || to == "f64" || to == "char" || to == "bool" || to == TEXT_KIND ||
+           to == "str";
+}
+
+LibraryFrom library_from(std::string_view from, std::string_view to) {
+    if (from == "str")
+        from = TEXT_KIND;
+    if (to == "str") // a text lent as it is
+        return from == TEXT_KIND ? LibraryFrom::Converts : LibraryFrom::Refused;
+    if (!library_converts_into(to))
+        return LibraryFrom::Other;
+    if (from == to)
+        return LibraryFrom::Converts;
+    const auto integer = integer_named(to);
+    const auto source = integer_named(from);
+    bool converts = false;
+    if (integer)
+        converts = source ? integer_holds(*source, *integer)
+                          : from == "bool" || (from == "char" && integer->bits >= 32 && !integer->is_signed);
+    else if (to == "f32" || to == "f64")
+        converts = source ? source->bits != 0 && source->bits <= (to == "f64" ? 32 : 16)
+                          : from == "bool" || (from == "f32" && to == "f64");
+    else if (to == "char")
+        converts = from == "u8";
+    else if (to == TEXT_KIND)
+        converts = from == "char";
+    return converts ? LibraryFrom::Converts : LibraryFrom::Refused;
 }
 
 } // namespace kovra::zyl::code

@@ -126,6 +126,16 @@ constexpr std::string_view converted_type(std::string_view method) {
                                                                 : std::string_view();
 }
 constexpr std::string_view TEXT_KIND = "String";
+// What the library's `From` makes of a value of type `from` (named as a conversion's kind names it, a text as
+// `String`) into one of type `to`, as Rust's impls are: itself, an integer into one that holds each of its values (to
+// or from a `usize` or an `isize` only where every machine's would), a `bool` into any number, a `char` into a `u32`
+// and up, an integer of up to 32 bits into an `f64` (16 into an `f32`), an `f32` into an `f64`, a `u8` into a `char`,
+// a text or a `char` into a `String`. `Other` where `to` is not one of these types, whose `From` is not known here.
+// `into` and `?` ask this one rule, when the program is compiled and when it runs.
+enum class LibraryFrom : uint8_t { Converts, Refused, Other };
+LibraryFrom library_from(std::string_view from, std::string_view to);
+// Whether `to` is one of the types whose `From` that rule knows.
+bool library_converts_into(std::string_view to);
 constexpr std::string_view LIST_KIND = "Vec";
 constexpr std::string_view MAP_KIND = "HashMap";
 constexpr std::string_view SET_KIND = "HashSet";

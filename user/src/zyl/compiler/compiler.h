@@ -230,6 +230,9 @@ private:
     // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
     // the function or closure being compiled; empty where the error is handed on as it is.
     std::string_view converted_error(const parser::Type* returns) const;
+    // The error type of that declared result (`Result<_, F>`, or an alias of `Result`), as written; empty where it
+    // declares none.
+    std::string_view declared_error(const parser::Type* returns) const;
     // The impl that makes a `target` of a value of that kind; none where the kind is not known (empty) or none does.
     const Conversion* conversion_from(std::string_view target, std::string_view kind) const;
     // `T::from(v)` of a type with several impls, which the machine chooses between by v's kind.

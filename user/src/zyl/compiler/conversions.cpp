@@ -64,7 +64,7 @@ void Compiler::register_conversion(const std::string& target, const parser::Func
     program.methods.push_back({std::move(kind), code::conversion_method(target), index});
 }
 
-std::string_view Compiler::converted_error(const parser::Type* returns) const {
+std::string_view Compiler::declared_error(const parser::Type* returns) const {
     const auto* path = returns ? returns->as<parser::Type::Path>() : nullptr;
     std::string_view error;
     if (path && path->name == "Result" && path->args.size() == 2) {
@@ -83,7 +83,11 @@ std::string_view Compiler::converted_error(const parser::Type* returns) const {
     }
     if (error == "Self" && fn_state.around.self_type)
         error = *fn_state.around.self_type;
-    const auto found = conversions.find(error);
+    return error;
+}
+
+std::string_view Compiler::converted_error(const parser::Type* returns) const {
+    const auto found = conversions.find(declared_error(returns));
     return found == conversions.end() ? std::string_view() : std::string_view(found->first);
 }
 
@@ -102,13 +106,22 @@ Outcome<void> Compiler::node(const Expr::Try& attempt) {
     std::string_view target = converted_error(fn_state.returns);
     if (const std::string_view inferred = inferred_target(&attempt); target.empty() && conversions.contains(inferred))
         target = inferred;
-    if (!target.empty()) {
+    // Into one of the library's types, the error converts as `into` converts it.
+    std::string_view error = target.empty() ? declared_error(fn_state.returns) : target;
+    if (error.empty())
+        error = inferred_target(&attempt);
+    std::string method;
+    if (!is_own_type(error) && code::library_converts_into(error))
+        method = base::format("into:{}", error);
+    else if (!target.empty())
+        method = code::conversion_method(target);
+    if (!method.empty()) {
         const VariantInfo err = TRY(resolve_variant({"Result", "Err"}));
         emit(Op::Dup);
         emit(Op::IsVariant, err.type, err.index);
         const uint32_t handed_on = emit(Op::JumpIfNot);
         emit(Op::Unpack, 1);
-        emit(Op::CallMethod, str_const(code::conversion_method(target)), 0);
+        emit(Op::CallMethod, str_const(method), 0);
         TRY(make_variant(err));
         emit(Op::Return);
         land({handed_on});

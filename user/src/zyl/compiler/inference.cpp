@@ -375,8 +375,9 @@ public:
             const Class& found = classes_[find(var)];
             if (found.opaque || found.shape != Shape::Result || found.parts.size() != 2)
                 continue;
-            if (const Class& error = classes_[find(found.parts[1])]; !error.opaque && error.shape == Shape::Record)
-                types[attempt] = error.name;
+            // The program's type, or one of the library's that the error converts into as `into` converts.
+            if (const std::string_view error = kind_of_term({.kind = Term::Var, .var = found.parts[1]}); !error.empty())
+                types[attempt] = error;
         }
         for (const auto& [call, var] : converted_) {
             const Class& found = classes_[find(var)];
@@ -1115,7 +1116,7 @@ private:
         if (owner == "char" && (last == "from" || last == "from_u32"))
             return last == "from" ? closure(NOTHING, known("u8")) : closure(option_of(NOTHING), known("u32"));
         if ((owner == "f64" || owner == "f32") && last == "from")
-            return closure(known(owner), OPAQUE);
+            return closure(known(owner == "f64" ? "f64" : "f32"), OPAQUE);
         return std::nullopt;
     }
 
@@ -1229,7 +1230,7 @@ private:
     // The library's functions, by the types that rustc gives their arguments and results: `Duration`'s makers,
     // `process::exit`, `cmp::max` and `min`, `char`'s, `f64::from`, an integer type's `from_str_radix`, `mem`'s, the
     // holders `Box`, `Rc`, `RefCell` and `Cell`, and those of files and streams.
-    std::optional<Term> library_function(const Segments& path, std::span<const Expr> args) {
+    std::optional<Term> library_function(const Segments& path, std::span<const Expr> args, uint32_t line) {
         const std::string& last = path.back();
         const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
         const size_t count = args.size();
@@ -1292,10 +1293,15 @@ private:
             all(known("f64"));
             return known("f64");
         }
-        // Each of several integer and float types converts losslessly into a float: the call does not tell which.
-        if ((owner == "f64" || owner == "f32") && last == "from" && count == 1) {
-            escape(value(args.front()));
-            return known(owner);
+        // A number's `from` is the `into` of its argument, by the one rule of the library's `From`.
+        if (const std::string_view number = owner == "f64"   ? "f64"
+                                            : owner == "f32" ? "f32"
+                                                             : integer_named(owner);
+            !number.empty() && last == "from" && count == 1) {
+            const Term made = fresh();
+            unify(made, known(number));
+            intos_.push_back({value(args.front()), made, line, "from"});
+            return made;
         }
         if (const std::string_view type = integer_named(owner);
             !type.empty() && last == "from_str_radix" && count == 2) {
@@ -1356,7 +1362,7 @@ private:
     }
 
     // A library type's function that makes an empty collection, or a variant of Option or Result.
-    std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args) {
+    std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args, uint32_t line = 0) {
         const std::string& last = path.back();
         if (path.size() == 1 && args.size() == 1 && (last == "Some" || last == "Ok" || last == "Err")) {
             const Term inside = value(args.front());
@@ -1366,7 +1372,7 @@ private:
         }
         if (path.size() >= 2 && path[path.size() - 2] == "env" && last == "args" && args.empty())
             return shaped(Shape::Iter, {known(STRING)});
-        if (const auto result = library_function(path, args))
+        if (const auto result = library_function(path, args, line))
             return *result;
         if (path.size() < 2 || !(last == "new" || last == "with_capacity" || last == "default") ||
             args.size() > (last == "with_capacity"))
@@ -1573,7 +1579,7 @@ private:
         // `Some`, `Ok` and `Err` are the library's variants, which declare no fields of the program's.
         if (const auto variant = compiler_.resolve_variant(path);
             compiler_.find_struct(path) == nullptr && (!variant || !variant->field_types)) {
-            if (const auto made = made_by_library(path, call.args)) {
+            if (const auto made = made_by_library(path, call.args, call.line)) {
                 // A turbofish on a collection's type names its elements (`Vec::<u8>::new()`).
                 constexpr std::string_view COLLECTIONS_NAMED[] = {"Vec",     "VecDeque", "HashMap",
                                                                   "HashSet", "BTreeMap", "BTreeSet"};
@@ -2694,9 +2700,26 @@ private:
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
-        for (const auto& [receiver, made, line] : intos_) {
+        // An error that `?` converts into one of the library's types, as `into` converts it: a pair that Rust has no
+        // `From` for is refused as rustc refuses it, and one whose type is not known here is checked when it runs.
+        for (const auto& [error, into, line] : library_errors_) {
+            const std::string_view kind = kind_of_term(error);
+            if (kind.empty())
+                escape(error);
+            else if (code::library_from(kind, into) == code::LibraryFrom::Refused)
+                refused_.push_back({line, base::format("'?' hatayı {} türünden {} türüne çeviremez: Rust'ta bunu "
+                                                       "yapan bir 'From' yok, ki rustc bunu derlemez",
+                                                       kind, into)});
+        }
+        for (const auto& [receiver, made, line, call] : intos_) {
+            const std::string_view from = kind_of_term(receiver);
+            const std::string_view into = kind_of_term(made);
             if (is_own(receiver) || is_own(made)) {
                 // The impl declares both sides, as the place and the value tell them.
+            } else if (!from.empty() && !into.empty() && code::library_from(from, into) == code::LibraryFrom::Refused) {
+                refused_.push_back({line, base::format("'{}' {} türünü {} türüne çeviremez: Rust'ta bunu yapan bir "
+                                                       "'From' yok, ki rustc bunu derlemez",
+                                                       call, from, into)});
             } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
@@ -2709,7 +2732,7 @@ private:
                 unify(receiver, made);
             }
         }
-        for (const auto& [receiver, made, line] : intos_) {
+        for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
             if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty() &&
                 (found.literal || found.real))
@@ -3187,6 +3210,9 @@ private:
             const std::string_view target = compiler_.converted_error(returns_);
             if (const auto* chosen = compiler_.conversion_from(target, kind_of_term(error)))
                 tie(error, compiler_.parameter_types.at(chosen->func).front());
+            else if (const std::string_view into = compiler_.declared_error(returns_);
+                     !compiler_.is_own_type(into) && code::library_converts_into(into))
+                library_errors_.push_back({error, into, attempt.line});
             else
                 escape(error);
             // A closure that declares no result converts into the error of the result that its uses give it.
@@ -3234,11 +3260,19 @@ private:
         Term receiver;
         Term made;
         uint32_t line;
+        std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
     std::vector<Refusal> refused_;            // calls that rustc refuses whatever their values meet
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
     std::string_view called_self_;            // the type whose function that is
+    // Each `?` that converts its error into one of the library's types.
+    struct LibraryError {
+        Term error;
+        std::string_view into;
+        uint32_t line;
+    };
+    std::vector<LibraryError> library_errors_;
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
 

@@ -312,6 +312,10 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
             path.size() == 2 && path.back() == "from" ? conversions.find(path.front()) : conversions.end();
         chosen != conversions.end())
         return conversion_call(chosen->first, arguments);
+    // A number's `from` converts as `into` does.
+    const bool number = !integer_type_named(path.front()).empty() || path.front() == "f64" || path.front() == "f32";
+    if (path.size() == 2 && path.back() == "from" && arguments.size() == 1 && number && !find_function(key))
+        return conversion_into(arguments.front(), path.front());
     // Rust's own `impl From<T> for T` of a type of the program's that writes none.
     if (path.size() == 2 && path.back() == "from" && arguments.size() == 1 && is_own_type(path.front()) &&
         !find_function(key))

@@ -176,8 +176,9 @@ constexpr Native FUNCTIONS[] = {
     {"max cmp::max", [](const Call& call) { return choose(call, true); }, 2},
     {"min cmp::min", [](const Call& call) { return choose(call, false); }, 2},
     {"sqrt f64::sqrt", [](const Call& call) -> Result<V> { return V(__builtin_sqrt(TRY(call.number_arg()))); }, 1},
-    {"f64::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float}); }, 1},
-    {"f32::from", [](const Call& call) { return cast(call.arg(), {.kind = CastTarget::Float, .single = true}); }, 1},
+    // Called as a value (`map(f64::from)`); a call by name is its argument's `into`.
+    {"f64::from", [](const Call& call) { return library_into(call.arg(), "f64", call.vm.types()); }, 1},
+    {"f32::from", [](const Call& call) { return library_into(call.arg(), "f32", call.vm.types()); }, 1},
     {code::F32_INSIDE, f32_inside, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},

@@ -5,6 +5,7 @@
 
 #include "base/format.h"
 #include "base/try.h"
+#include "base/utf8.h"
 #include "user/src/zyl/vm/integers.h"
 #include "user/src/zyl/vm/native.h"
 #include "user/src/zyl/vm/operations.h"
@@ -87,6 +88,40 @@ constexpr Native CONVERSION{
 
 const Native* conversion_native(std::string_view method) {
     return code::converted_type(method).empty() ? nullptr : &CONVERSION;
+}
+
+Result<V> library_into(const V& wrapped, std::string_view target, std::span<const code::TypeDef> types) {
+    const V& value = deref(wrapped);
+    const std::string_view kind = conversion_kind(value, types);
+    const auto to = int_type_named(target);
+    // An integer without a type is of whichever type holds it, as rustc types a literal: one that fits the target, or
+    // for a float or a `char`, the widest type whose `From` it has.
+    const auto holds = [&](IntType type) { return fits(wide(value), negative(value), type); };
+    const bool untyped = value.is_int() && kind.empty();
+    const code::LibraryFrom rule = code::library_from(untyped ? "i32" : kind, target);
+    if (rule == code::LibraryFrom::Other)
+        return wrapped;
+    const bool converts = untyped
+                              ? (to && holds(*to)) || (target == "f64" && holds(IntType::I32)) ||
+                                    (target == "f32" && holds(IntType::I16)) || (target == "char" && holds(IntType::U8))
+                              : rule == code::LibraryFrom::Converts;
+    if (!converts)
+        return panic(
+            base::format("{} türü {} türüne çevrilmez: Rust'ta bunu yapan bir 'From' yok, ki rustc bunu derlemez",
+                         untyped ? "{integer}" : kind, target));
+    if (to)
+        return integer_of(wide(value), *to);
+    if (target == "f64" || target == "f32") {
+        const FloatType type = target == "f64" ? FloatType::F64 : FloatType::F32;
+        if (value.is(V::Float))
+            return V(value.real(), type);
+        return V(static_cast<double>(value.integer()), type); // of an integer or a `bool`
+    }
+    if (target == "char" && value.is_int())
+        return V(static_cast<char32_t>(value.integer()));
+    if (target == code::TEXT_KIND && value.is(V::Char))
+        return V(base::utf8::encode(value.character()));
+    return wrapped;
 }
 
 Result<std::optional<V>> Vm::own_into(const V& value, std::string_view target) {

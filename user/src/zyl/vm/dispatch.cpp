@@ -49,55 +49,12 @@ Result<V> copied(const Call& call) {
 
 // The iterator of a list or a map walks a snapshot, which costs nothing until one of the two is changed; a range and
 // an iterator are their own.
-// Whether Rust's `From` takes every integer of the one type to the other: to a type that holds each of them, and to
-// or from a `usize` or an `isize` only where every machine's would (a `u16` into a `usize`).
-bool converts_losslessly(IntType from, IntType to) {
-    if (from == to)
-        return true;
-    const auto narrow = [&](std::initializer_list<IntType> types) { return std::ranges::contains(types, from); };
-    if (to == IntType::Usize)
-        return narrow({IntType::U8, IntType::U16});
-    if (to == IntType::Isize)
-        return narrow({IntType::U8, IntType::I8, IntType::I16});
-    if (from == IntType::Usize || from == IntType::Isize)
-        return false;
-    const int had = limits(from).bits;
-    const int has = limits(to).bits;
-    return is_signed(from) ? is_signed(to) && has >= had : is_signed(to) ? has > had : has >= had;
-}
-
-// `into` makes the type that its place names, as a `let` or a turbofish tells it: an integer of a type that holds
-// every value of its own (an untyped one that fits), a float of an f32 or of an integer of up to 32 bits (16 for an
-// f32), a character of a `u8`. Rust has no `From` for any other, and refuses the program; here that is a panic that
-// names both.
+// `into` makes the type that its place names, as a `let` or a turbofish tells it: by the program's own `impl From`
+// into or from a type of the program's, as Rust's blanket `Into` does, else as the library's `From` does.
 Result<V> into(const Call& call) {
-    const V& self = call.self;
-    // Into a type of the program's, or from one, by its own `impl From`, as Rust's blanket `Into` does.
-    if (auto made = TRY(call.vm.own_into(self, call.hint)))
+    if (auto made = TRY(call.vm.own_into(call.self, call.hint)))
         return std::move(*made);
-    if (self.is_f32() && call.hint == "f64")
-        return V(self.real(), FloatType::F64);
-    if (!self.is_int())
-        return self;
-    const IntType from = self.int_type();
-    const bool untyped = from == IntType::Inferred;
-    if (call.hint == "char" && (untyped ? fits(wide(self), negative(self), IntType::U8) : from == IntType::U8))
-        return V(static_cast<char32_t>(self.integer()));
-    if (call.hint == "f64" || call.hint == "f32") {
-        const int bits = call.hint == "f64" ? 32 : 16;
-        const bool holds = untyped ? fits(wide(self), negative(self), call.hint == "f64" ? IntType::I32 : IntType::I16)
-                                   : !is_wide_type(from) && from != IntType::Usize && from != IntType::Isize &&
-                                         limits(from).bits <= bits;
-        if (holds)
-            return V(static_cast<double>(self.integer()), call.hint == "f64" ? FloatType::F64 : FloatType::F32);
-    } else if (const auto to = int_type_named(call.hint)) {
-        if (untyped ? fits(wide(self), negative(self), *to) : converts_losslessly(from, *to))
-            return integer_of(wide(self), *to);
-    } else {
-        return self;
-    }
-    return panic(base::format("'into' {} türünü {} türüne çevirmez, ki rustc bunu derlemez: 'as' ile çevirin",
-                              int_type_name(from), call.hint));
+    return library_into(call.self, call.hint, call.vm.types());
 }
 
 constexpr Native COMMON_METHODS[] = {

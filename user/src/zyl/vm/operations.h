@@ -90,6 +90,9 @@ Result<Order> cmp(const V& left, const V& right, OrderKind kind);
 std::string kind_name(const V& value, std::span<const code::TypeDef> types = {});
 // conversions.cpp: the kind by which a conversion's source is told apart (`code::conversion_method`).
 std::string_view conversion_kind(const V& value, std::span<const code::TypeDef> types);
+// The library's `From` of the value into the type named `target` (`code::library_from`): a panic that names both types
+// where Rust has none, which rustc would have refused; the value as it is where `target` is no type of the library's.
+Result<V> library_into(const V& value, std::string_view target, std::span<const code::TypeDef> types);
 // What answers a call of that name where no impl of the program's does; null for any name but a conversion's.
 struct Native;
 const Native* conversion_native(std::string_view method);

@@ -24,14 +24,14 @@ constexpr std::array ORDERING_LISTS{std::string_view("sort"), std::string_view("
                                     std::string_view("binary_search")};
 constexpr std::array ORDERING_ITERATORS{std::string_view("max"), std::string_view("min")};
 // Those whose closure gives the key that they order by: the closure is the last argument.
-constexpr std::array ORDERING_KEYS{std::string_view("sort_by_key"), std::string_view("sort_unstable_by_key"),
+constexpr std::array ORDERING_KEYS{std::string_view("sort_by_key"),        std::string_view("sort_unstable_by_key"),
                                    std::string_view("sort_by_cached_key"), std::string_view("max_by_key"),
-                                   std::string_view("min_by_key"), std::string_view("binary_search_by_key")};
+                                   std::string_view("min_by_key"),         std::string_view("binary_search_by_key")};
 // The methods of a map or a set that hash or order the key they are given or hold; `new`, `len` and the walks ask
 // nothing of it.
 constexpr std::array KEYED{std::string_view("insert"), std::string_view("contains"), std::string_view("contains_key"),
-                           std::string_view("get"), std::string_view("get_mut"), std::string_view("remove"),
-                           std::string_view("entry"), std::string_view("extend")};
+                           std::string_view("get"),    std::string_view("get_mut"),  std::string_view("remove"),
+                           std::string_view("entry"),  std::string_view("extend")};
 
 bool among(std::span<const std::string_view> names, std::string_view name) {
     return std::ranges::contains(names, name);
@@ -52,14 +52,14 @@ public:
         const std::optional<Term> receiver = term_of(*call.receiver);
         if (!receiver)
             return std::nullopt;
-        const Terms::Class& found = terms_.classes_[terms_.find(receiver->var)];
-        const bool open = receiver->kind != Term::Var || found.opaque;
-        if (!open && found.shape == Shape::List && among(ORDERING_LISTS, call.method))
-            return ordered(call.line, call.method, found.parts[0]);
-        if (!open && found.shape == Shape::Iter && among(ORDERING_ITERATORS, call.method) && call.args.empty())
-            return ordered(call.line, call.method, found.parts[0]);
-        if (!open && (found.shape == Shape::List || found.shape == Shape::Iter) &&
-            among(ORDERING_KEYS, call.method) && !call.args.empty()) {
+        const Terms::Class* held = receiver->kind == Term::Var ? &terms_.classes_[terms_.find(receiver->var)] : nullptr;
+        const bool open = !held || held->opaque;
+        if (!open && held->shape == Shape::List && among(ORDERING_LISTS, call.method))
+            return ordered(call.line, call.method, held->parts[0]);
+        if (!open && held->shape == Shape::Iter && among(ORDERING_ITERATORS, call.method) && call.args.empty())
+            return ordered(call.line, call.method, held->parts[0]);
+        if (!open && (held->shape == Shape::List || held->shape == Shape::Iter) && among(ORDERING_KEYS, call.method) &&
+            !call.args.empty()) {
             const std::optional<Term> key = term_of(call.args.back());
             if (key && key->kind == Term::Var) {
                 const Terms::Class& closure = terms_.classes_[terms_.find(key->var)];
@@ -67,8 +67,19 @@ public:
                     return ordered(call.line, call.method, closure.parts[0]);
             }
         }
-        if (!open && (found.shape == Shape::Map || found.shape == Shape::Set) && among(KEYED, call.method))
-            return keyed(call.line, call.method, found);
+        if (!open && (held->shape == Shape::Map || held->shape == Shape::Set) && among(KEYED, call.method))
+            return keyed(call.line, call.method, *held);
+        if ((call.method == "cmp" || call.method == "partial_cmp") && call.args.size() == 1 && number(*receiver)) {
+            if (call.method == "cmp") {
+                if (auto refusal = ordered(call.line, call.method, *receiver))
+                    return refusal;
+            }
+            if (by_value(call.args.front()))
+                return TraitChecks::Refusal{
+                    call.line, base::format("'{}' bir sayıyı başvuruyla alır (&x), değeriyle değil, ki rustc bunu "
+                                            "derlemez",
+                                            call.method)};
+        }
         if (call.method == "collect" && result.kind == Term::Var) {
             const Terms::Class& made = terms_.classes_[terms_.find(result.var)];
             if (!made.opaque && (made.shape == Shape::Map || made.shape == Shape::Set))
@@ -94,7 +105,31 @@ public:
         return std::nullopt;
     }
 
+    // Two texts are added only to a `String` on the left: a literal there is a `&str`, which has no `+`.
+    static std::optional<TraitChecks::Refusal> added(const Expr::Binary& binary) {
+        if (binary.op != "+" || !binary.lhs->is<Expr::Str>())
+            return std::nullopt;
+        return TraitChecks::Refusal{binary.line, "'+' bir &str ile yapılmaz (soldaki \"..\" bir &str), ki rustc bunu "
+                                                 "derlemez: soldakini String yapın (\"..\".to_string() + ..)"};
+    }
+
 private:
+    // Whether a value is a number, as far as inference knows it.
+    bool number(Term term) {
+        if (term.kind == Term::Known)
+            return !term.type.empty() && term.type != "String" && term.type != "str";
+        return term.kind == Term::Var && !terms_.integer(term.var).empty();
+    }
+
+    // An expression that makes a number by value, never a reference to one: a literal, a cast, arithmetic.
+    static bool by_value(const Expr& expr) {
+        if (const auto* unary = expr.as<Expr::Unary>())
+            return unary->op == "-" && by_value(*unary->operand);
+        if (const auto* binary = expr.as<Expr::Binary>())
+            return std::ranges::contains(std::array<std::string_view, 5>{"+", "-", "*", "/", "%"}, binary->op);
+        return expr.is<Expr::Int, Expr::Float, Expr::Cast>();
+    }
+
     std::optional<Term> term_of(const Expr& expr) const {
         const auto found = terms_of_.find(&expr);
         return found == terms_of_.end() ? std::nullopt : std::optional(found->second);
@@ -160,6 +195,67 @@ private:
     std::vector<uint32_t> within_; // the classes being read, which a type that holds itself meets again
 };
 
+namespace {
+
+// The float that a declared type is or holds (in a tuple, an array, an Option, a list, behind a reference).
+std::string_view float_written(const parser::Type& type) {
+    using parser::Type;
+    if (const auto* path = type.as<Type::Path>()) {
+        if (path->callable)
+            return {};
+        if (path->name == "f32" || path->name == "f64")
+            return path->name;
+        for (const Type& argument : path->args) {
+            if (const std::string_view real = float_written(argument); !real.empty())
+                return real;
+        }
+        return {};
+    }
+    if (const auto* reference = type.as<Type::Ref>())
+        return float_written(*reference->inner);
+    if (const auto* slice = type.as<Type::Slice>())
+        return float_written(*slice->elem);
+    if (const auto* tuple = type.as<Type::Tuple>()) {
+        for (const Type& part : tuple->elems) {
+            if (const std::string_view real = float_written(part); !real.empty())
+                return real;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<TraitChecks::Refusal> float_derive(const parser::Item& item) {
+    const auto* record = item.as<parser::Item::Struct>();
+    const auto* choice = item.as<parser::Item::Enum>();
+    if (!record && !choice)
+        return std::nullopt;
+    const auto& derives = record ? record->derives : choice->derives;
+    const auto trait = std::ranges::find_if(
+        derives, [](std::string_view name) { return name == "Eq" || name == "Ord" || name == "Hash"; });
+    if (trait == derives.end())
+        return std::nullopt;
+    std::vector<const parser::Type*> fields;
+    if (record) {
+        for (const parser::Type& field : record->field_types)
+            fields.push_back(&field);
+    } else {
+        for (const auto& [name, shape] : choice->variants) {
+            for (const parser::Type& field : shape.field_types)
+                fields.push_back(&field);
+        }
+    }
+    for (const parser::Type* field : fields) {
+        if (const std::string_view real = float_written(*field); !real.empty())
+            return TraitChecks::Refusal{
+                record ? record->line : choice->line,
+                base::format("'{}' {} türetemez: bir alanı {} tutar, ki {} değil, rustc bunu derlemez",
+                             record ? record->name : choice->name, *trait, real, *trait)};
+    }
+    return std::nullopt;
+}
+
 std::optional<TraitChecks::Refusal> TraitChecks::refused(Terms& terms, const Names& own) {
     TraitCheck check(terms, met_);
     for (const auto& [expr, term] : met_) {
@@ -168,6 +264,8 @@ std::optional<TraitChecks::Refusal> TraitChecks::refused(Terms& terms, const Nam
             refusal = check.method(*call, term, own);
         else if (const auto* call = expr->as<Expr::Call>())
             refusal = check.call(*call);
+        else if (const auto* binary = expr->as<Expr::Binary>())
+            refusal = TraitCheck::added(*binary);
         if (refusal)
             return refusal;
     }

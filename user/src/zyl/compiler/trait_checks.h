@@ -1,7 +1,8 @@
 // The traits that the library's methods ask of the types that inference found: a float is neither `Ord` nor `Hash`
-// nor `Eq`, so a sort, a `max` of an iterator, a key of a map or a set, or a `cmp::max` of floats (or of what holds
-// one: a tuple, an Option, a list) is refused where rustc refuses it. Where inference does not know the type, nothing
-// is refused.
+// nor `Eq`, so a sort, a `max` of an iterator, a key of a map or a set, a `cmp::max` of floats (or of what holds one:
+// a tuple, an Option, a list) and a derive of those traits over a float field are refused where rustc refuses them;
+// so are a `+` of a `&str` and a `cmp` given a number by value. Where inference does not know the type, nothing is
+// refused.
 #pragma once
 
 #include <optional>
@@ -32,5 +33,9 @@ public:
 private:
     std::vector<std::pair<const parser::Expr*, Term>> met_;
 };
+
+// A `#[derive(Eq)]`, `Ord` or `Hash` of a struct or an enum with a float in a field, which rustc refuses at the
+// derive.
+std::optional<TraitChecks::Refusal> float_derive(const parser::Item& item);
 
 } // namespace kovra::zyl::compiler::terms

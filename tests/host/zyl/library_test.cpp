@@ -349,8 +349,9 @@ TEST(Library, MapsAndOptions) {
     expect_values({
         {"let mut m = BTreeMap::new(); for k in [3, 1, 2, 1] { m.insert(k, m.len()); } m", "{1: 3, 2: 2, 3: 0}"},
         {"let mut m = HashMap::new(); for k in [3, 1, 2, 1] { m.insert(k, m.len()); } m", "{3: 0, 1: 3, 2: 2}"},
+        // A float is no key, since a NaN is unequal to itself.
         {"let mut s = HashSet::new(); let n = 0.0 / 0.0; [n, n, 0.0, -0.0].map(|k| s.insert(k))",
-         "[true, true, true, false]"},
+         "1. satır: 'insert': HashSet anahtarı {float}, ki Hash ve Eq değil, rustc bunu derlemez"},
         {"let mut s = HashSet::new(); let mut k = [1]; s.insert(k); k.push(2); (s.contains([1]), s.contains(k))",
          "(true, false)"},
         {"let mut s = (0..5000).collect::<HashSet>(); for k in 0..5000 { if k % 999 != 0 { s.remove(k); } } "

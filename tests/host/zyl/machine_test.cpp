@@ -21,7 +21,8 @@ TEST(Machine, Operators) {
         {"1.5 & 2.0", "! ondalık sayıyla bu işlem yapılamaz"},
         {R"(1 + "a")",
          "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem {integer} olmalı, ki rustc bunu derlemez"},
-        {R"("n=" + [1, 2])", R"("n=[1, 2]")"},
+        {R"("n=" + [1, 2])", R"(1. satır: '+' bir &str ile yapılmaz (soldaki ".." bir &str), ki rustc bunu derlemez: )"
+                             R"(soldakini String yapın ("..".to_string() + ..))"},
         {"!1.0", "! bool bekleniyordu"},
         {"-true", "! sayı bekleniyordu"},
         {"(None < Some(0), [1] < [1, 0], main == main)", "(true, true, false)"},

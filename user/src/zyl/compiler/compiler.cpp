@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/scope.h"
 #include "base/try.h"
+#include "user/src/zyl/compiler/trait_checks.h"
 #include "user/src/zyl/parser/parser.h"
 
 namespace kovra::zyl::compiler {
@@ -49,8 +50,11 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
     this->releases = releases;
     for (code::TypeDef& type : code::builtin_types())
         register_enum(std::move(type));
-    for (Item& item : items)
+    for (Item& item : items) {
+        if (const auto refused = terms::float_derive(item))
+            return error_on_line(refused->line, refused->what);
         register_data(item);
+    }
     for (Item& item : items)
         register_functions(item);
     // Two impls of one generic trait for a type (`Conv<u8>` and `Conv<i64>`) give it two methods of one name, which a

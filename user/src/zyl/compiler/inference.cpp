@@ -20,6 +20,7 @@
 #include "base/scope.h"
 #include "base/text.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/trait_checks.h"
 #include "user/src/zyl/compiler/type_terms.h"
 #include "user/src/zyl/lexer.h"
 
@@ -989,6 +990,7 @@ private:
         const void* outer = std::exchange(cause_, &expr);
         const base::OnExit restore{[&] { cause_ = outer; }};
         const Term found = std::visit([&](const auto& form) { return of(form); }, expr.form);
+        checks_.met(expr, found);
         // What a method that is not followed gives, and an `as f64`, have a class of their own, so that where it
         // turns out an f64 that meets what is not followed the value can be checked when it runs.
         if (expr.is<Expr::MethodCall>() && found.kind == Term::Var && classes_[find(found.var)].opaque) {
@@ -3275,8 +3277,12 @@ private:
     std::vector<LibraryError> library_errors_;
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
+    TraitChecks checks_;
 
 public:
+    // The first use of a value whose type lacks a trait that the library asks of it there, which rustc refuses.
+    std::optional<TraitChecks::Refusal> missing_trait() { return checks_.refused(*this, compiler_.function_names); }
+
     // The two types that one value had to have, which rustc refuses, and the line where the second was met.
     struct Refused {
         std::string_view one;
@@ -3362,6 +3368,8 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                                               ? ": birini öbürüne 'as' ile çevirin"
                                               : ""));
     }
+    if (const auto refused = inference.missing_trait())
+        return error_on_line(refused->line, refused->what);
     return {};
 }
 

@@ -52,6 +52,7 @@ inline Term known(std::string_view type) {
 }
 
 class Terms {
+    friend class TraitCheck; // reads the classes that inference found
 protected:
     struct Class {
         uint32_t parent;

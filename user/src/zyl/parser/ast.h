@@ -413,12 +413,16 @@ struct Item : Choice {
         std::vector<Type> field_types{};
         bool derives_default = false;
         std::vector<std::string> generics{}; // the names of its type parameters
+        std::vector<std::string> derives{};  // the traits that `#[derive]` names
+        uint32_t line = 0;
     };
     struct Enum {
         std::string name;
         std::vector<std::pair<std::string, VariantShape>> variants;
         bool copy;
         std::vector<std::string> generics{}; // the names of its type parameters
+        std::vector<std::string> derives{};  // the traits that `#[derive]` names
+        uint32_t line = 0;
     };
     struct Impl {
         std::string type_name;

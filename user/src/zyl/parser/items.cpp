@@ -34,13 +34,20 @@ Outcome<std::optional<Item>> Parser::item() {
         return Item(Item::Fn{TRY(func())});
     if (eat_word("const") || eat_word("static"))
         return const_item();
+    const uint32_t at = line();
     if (eat_word("struct")) {
         Item declared = TRY(struct_item(copy));
         declared.as<Item::Struct>()->derives_default = std::ranges::contains(derived, "Default");
+        declared.as<Item::Struct>()->derives = derived;
+        declared.as<Item::Struct>()->line = at;
         return declared;
     }
-    if (eat_word("enum"))
-        return enum_item(copy);
+    if (eat_word("enum")) {
+        Item declared = TRY(enum_item(copy));
+        declared.as<Item::Enum>()->derives = derived;
+        declared.as<Item::Enum>()->line = at;
+        return declared;
+    }
     if (eat_word("impl"))
         return impl_item();
     if (eat_word("trait"))

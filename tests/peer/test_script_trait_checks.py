@@ -1,0 +1,108 @@
+"""The traits that the library asks of a value, judged by rustc: where rustc refuses a program because a float is not
+`Ord`, `Hash` or `Eq`, a `&str` has no `+`, or `cmp` is given a number by value, forj refuses it too, naming the
+method or operator and the type on the line of the use; the nearest forms that rustc builds print what rustc's build
+prints and end alike."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc
+
+PRELUDE = "use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};\n"
+
+# Each program marks with `// here` the line that forj names, with the words that its complaint holds.
+REFUSED = {
+    "a sort of floats": ("let mut v = vec![2.0, 1.0];\nv.sort(); // here\nprintln!(\"{:?}\", v);", "'sort'", "Ord"),
+    "an unstable sort of f32s": ("let mut v: Vec<f32> = vec![2.0];\nv.sort_unstable(); // here", "'sort_unstable'", "f32"),
+    "a binary search of floats": ("let v = vec![1.0, n as f64];\nprintln!(\"{:?}\", v.binary_search(&1.0)); // here",
+                                  "'binary_search'", "Ord"),
+    "max of an iterator of floats": ("let v = vec![2.0, 1.0];\nprintln!(\"{:?}\", v.iter().max()); // here", "'max'", "Ord"),
+    "min of mapped floats": ("let v = vec![2, 1];\nprintln!(\"{:?}\", v.iter().map(|x| *x as f64).min()); // here",
+                             "'min'", "f64"),
+    "a sort of tuples with a float": ("let mut v = vec![(1.5, 2), (0.5, n)];\nv.sort(); // here", "'sort'", "{float}"),
+    "max of Options of floats": ("let v = vec![Some(1.0), None];\nprintln!(\"{:?}\", v.iter().max()); // here",
+                                 "'max'", "Ord"),
+    "a sort by a float key": ("let mut v = vec![1.5, 0.5];\nv.sort_by_key(|x| *x); // here", "'sort_by_key'", "Ord"),
+    "max_by_key of a float key": ("let v = vec![(1, 2.5)];\nprintln!(\"{:?}\", v.iter().max_by_key(|p| p.1)); // here",
+                                  "'max_by_key'", "Ord"),
+    "cmp::max of floats": ("println!(\"{}\", std::cmp::max(1.0, n as f64)); // here", "'cmp::max'", "Ord"),
+    "cmp of floats": ("let a = 1.5f64;\nprintln!(\"{:?}\", a.cmp(&2.5)); // here", "'cmp'", "Ord"),
+    "a HashSet of floats": ("let mut s = HashSet::new();\ns.insert(1.5 * n as f64); // here\nprintln!(\"{}\", s.len());",
+                            "HashSet", "f64"),
+    "a HashMap keyed by floats": ("let mut m = HashMap::new();\nm.insert(0.5, \"a\"); // here", "Hash ve Eq", "{float}"),
+    "a BTreeMap keyed by f64": ("let mut m: BTreeMap<f64, i32> = BTreeMap::new();\nm.insert(2.0, 1); // here",
+                                "BTreeMap", "Ord"),
+    "a BTreeSet of f32 collected": ("let s: BTreeSet<f32> = vec![1.0f32].into_iter().collect(); // here\n"
+                                    "println!(\"{:?}\", s);", "'collect'", "f32"),
+    "a HashSet keyed by a tuple with a float": ("let mut s = HashSet::new();\ns.insert((1, 2.5)); // here", "HashSet",
+                                                "Hash"),
+    "two &strs added": ("let s = \"a\" + \"b\"; // here\nprintln!(\"{}\", s);", "'+'", "&str"),
+    "a &str and a String added": ("let b = String::from(\"b\");\nlet s = \"a\" + &b; // here", "'+'", "&str"),
+    "cmp of a literal by value": ("let x = 5;\nprintln!(\"{:?}\", x.cmp(3)); // here", "'cmp'", "&x"),
+    "partial_cmp of a sum by value": ("let x = 5u8;\nprintln!(\"{:?}\", x.partial_cmp(x + 1)); // here", "'partial_cmp'",
+                                      "&x"),
+    "an index of an i32": ("let v = vec![1, 2];\nlet i: i32 = 1;\nprintln!(\"{}\", v[i]); // here", "i32", "usize"),
+    "a range of u32s as an index": ("let v = vec![1, 2];\nlet i = 1u32;\nprintln!(\"{:?}\", &v[..i]); // here", "u32",
+                                    "usize"),
+    "a struct that derives Ord with an f64": ("#[derive(PartialEq, PartialOrd, Eq, Ord)]\nstruct S { k: i32, x: f64 } // here\n"
+                                              "// main\nlet mut v = vec![S { k: 1, x: 0.5 }];\nv.sort();", "'S'", "Eq"),
+    "an enum that derives Hash with an Option<f32>": ("#[derive(PartialEq, Hash)]\nenum E { A(Option<f32>), B } // here\n"
+                                                      "// main\nlet e = E::B;", "'E'", "Hash", "f32"),
+}
+
+
+def source_of(body):
+    items, _, main = body.rpartition("// main\n")
+    return PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_for_a_missing_trait_is_refused(name, tmp_path):
+    body, *words = REFUSED[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(source_of(body))
+    theirs = subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True, text=True)
+    assert theirs.returncode != 0 and any(code in theirs.stderr for code in ("E0277", "E0369", "E0308", "E0599"))
+    line = next(at for at, text in enumerate(source.read_text().splitlines(), 1) if "// here" in text)
+    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert ours.returncode == 1
+    assert f"{line}. satır: " in ours.stderr and "rustc bunu derlemez" in ours.stderr, ours.stderr
+    for word in words:
+        assert word in ours.stderr, ours.stderr
+
+
+# The neighbours that rustc builds: what orders floats by `partial_cmp` or `f64::max`, what asks only `PartialEq`
+# (`dedup`, `contains`), floats as values of a map, integers sorted and hashed, a map only made and measured, texts
+# added to a `String`, and `cmp` given references.
+AGREED = {
+    "floats ordered by partial_cmp": "let mut v = vec![2.5, 1.0, n as f64];\nv.sort_by(|a, b| a.partial_cmp(b).unwrap());\n"
+                                     "v.dedup();\nlet m = v.iter().cloned().fold(f64::MIN, |a, b| a.max(b));\n"
+                                     "println!(\"{:?} {} {} {}\", v, m, 1.5f64.min(0.5), v.contains(&1.0));",
+    "floats by total_cmp and max_by": "let mut v = vec![2.5f32, -1.0];\nv.sort_unstable_by(|a, b| a.total_cmp(b));\n"
+                                      "println!(\"{:?} {:?}\", v, v.iter().max_by(|a, b| a.total_cmp(b)));",
+    "floats as a map's values": "let mut m = HashMap::new();\nm.insert(\"a\", 1.5);\nlet mut b = BTreeMap::new();\n"
+                                "b.insert(2, 0.5 * n as f64);\nprintln!(\"{:?} {:?}\", m.get(\"a\"), b);",
+    "integers and tuples of them sorted and hashed": "let mut v = vec![(2, 'b'), (1, 'a')];\nv.sort();\n"
+                                                     "let s: HashSet<i32> = vec![1, 2, 2].into_iter().collect();\n"
+                                                     "println!(\"{:?} {} {:?} {:?}\", v, s.len(), v.iter().max(), std::cmp::max(3, n));",
+    "a sort by an integer key": "let mut v = vec![(1.5, 2), (0.5, 1)];\nv.sort_by_key(|p| p.1);\n"
+                                "println!(\"{:?} {:?}\", v, v.iter().min_by_key(|p| p.1));",
+    "a map of floats only made": "let m: HashMap<f64, i32> = HashMap::new();\nlet s: BTreeSet<f32> = BTreeSet::new();\n"
+                                 "println!(\"{} {}\", m.len(), s.is_empty());",
+    "texts added to a String": "let b = String::from(\"b\");\nlet s = \"a\".to_string() + \"b\" + &b;\n"
+                               "let t = String::from(\"x\") + \"y\";\nprintln!(\"{} {} {}\", s, t, 1 + n);",
+    "derives that floats allow": "#[derive(Debug, Clone, Copy, PartialEq, PartialOrd)]\nstruct S { x: f64 }\n"
+                                 "#[derive(Debug, Clone, PartialEq, Eq, Hash, PartialOrd, Ord)]\nstruct K { k: i32, s: String }\n"
+                                 "// main\nlet mut v = vec![K { k: 2, s: \"b\".into() }, K { k: 1, s: \"a\".into() }];\n"
+                                 "v.sort();\nlet s: HashSet<K> = v.iter().cloned().collect();\n"
+                                 "println!(\"{:?} {} {:?}\", v, s.len(), S { x: 0.5 } < S { x: n as f64 });",
+    "cmp given references": "let x = 5;\nlet y = 3;\nlet mut v = vec![3, 1];\nv.sort_by(|a, b| b.cmp(a));\n"
+                            "println!(\"{:?} {:?} {:?} {:?}\", x.cmp(&y), x.cmp(&4), 1.5.partial_cmp(&2.5), v);",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_builds_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs

@@ -46,3 +46,26 @@ def mismatched(source, folder, one, other):
     built = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
     return built.returncode == 1 and "uyumsuz türler" in built.stderr and (
         f"hem {one} hem {other}" in built.stderr or f"hem {other} hem {one}" in built.stderr)
+
+
+def in_main(body, prelude=""):
+    """A program of a table's body: what stands before a `// main` line are items, the rest is `main`'s, which has an
+    `n` that the compiler cannot know (1)."""
+    items, _, main = body.rpartition("// main\n")
+    return prelude + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+
+
+def marked_line(text):
+    """The number of the line that a program marks with `// here`, which a complaint is to name."""
+    return next(at for at, line in enumerate(text.splitlines(), 1) if "// here" in line)
+
+
+def refused_by_both(source, folder, codes):
+    """forj's build of a program that rustc refuses with one of the error `codes` (the test fails where rustc does
+    not): its completed process, with the complaint in `stderr`."""
+    path = folder / "refused.rs"
+    path.write_text(source)
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", folder / "refused", path],
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0 and any(code in theirs.stderr for code in codes), theirs.stderr
+    return subprocess.run([FORJ, "build", path], capture_output=True, text=True)

@@ -3,11 +3,9 @@ types, forj refuses it too, naming both types and the line where the second is m
 class; the nearest programs that rustc builds, where the compiler could take two places for one, must print what
 rustc's build prints and end alike."""
 
-import subprocess
-
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc
+from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both
 
 PRELUDE = """
 use std::collections::{HashMap, HashSet};
@@ -100,21 +98,16 @@ REFUSED |= {f"a value of a type parameter: {name}": (S + body, one, other) for n
 
 
 def source_of(body):
-    items, _, main = body.rpartition("// main\n")
-    return PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+    return in_main(body, PRELUDE)
 
 
 @pytest.mark.parametrize("name", REFUSED)
 def test_what_rustc_refuses_names_both_types_and_the_line(name, tmp_path):
     body, one, other = REFUSED[name]
-    source = tmp_path / "refused.rs"
-    source.write_text(source_of(body))
-    theirs = subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True, text=True)
-    assert theirs.returncode != 0 and ("E0308" in theirs.stderr or "E0277" in theirs.stderr)
-    line = next(at for at, text in enumerate(source.read_text().splitlines(), 1) if "// here" in text)
-    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0308", "E0277"))
     assert ours.returncode == 1
-    assert f"{line}. satır: uyumsuz türler" in ours.stderr, ours.stderr
+    assert f"{marked_line(source)}. satır: uyumsuz türler" in ours.stderr, ours.stderr
     assert f"hem {one} hem {other}" in ours.stderr or f"hem {other} hem {one}" in ours.stderr, ours.stderr
 
 

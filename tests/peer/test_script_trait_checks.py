@@ -3,11 +3,9 @@
 method or operator and the type on the line of the use; the nearest forms that rustc builds print what rustc's build
 prints and end alike."""
 
-import subprocess
-
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc
+from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both
 
 PRELUDE = "use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};\n"
 
@@ -53,21 +51,16 @@ REFUSED = {
 
 
 def source_of(body):
-    items, _, main = body.rpartition("// main\n")
-    return PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+    return in_main(body, PRELUDE)
 
 
 @pytest.mark.parametrize("name", REFUSED)
 def test_what_rustc_refuses_for_a_missing_trait_is_refused(name, tmp_path):
     body, *words = REFUSED[name]
-    source = tmp_path / "refused.rs"
-    source.write_text(source_of(body))
-    theirs = subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True, text=True)
-    assert theirs.returncode != 0 and any(code in theirs.stderr for code in ("E0277", "E0369", "E0308", "E0599"))
-    line = next(at for at, text in enumerate(source.read_text().splitlines(), 1) if "// here" in text)
-    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0277", "E0369", "E0308", "E0599"))
     assert ours.returncode == 1
-    assert f"{line}. satır: " in ours.stderr and "rustc bunu derlemez" in ours.stderr, ours.stderr
+    assert f"{marked_line(source)}. satır: " in ours.stderr and "rustc bunu derlemez" in ours.stderr, ours.stderr
     for word in words:
         assert word in ours.stderr, ours.stderr
 

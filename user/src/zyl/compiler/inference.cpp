@@ -397,6 +397,29 @@ public:
         return types;
     }
 
+    // What each method call is called on where inference found it a text, by its type, or a tuple, as its type is
+    // written; nothing of a value that a type parameter or a trait of the program's may be, nor of one that a holder
+    // (an `Rc`, a `RefCell`, a `Cell`) may stand for, whose class is that of what it holds.
+    std::map<const void*, std::string> receivers() {
+        std::map<const void*, std::string> kinds;
+        for (const auto& [call, receiver] : receivers_) {
+            if (receiver.kind == Term::Known && is_text_type(receiver.type))
+                kinds[call] = receiver.type;
+            if (receiver.kind != Term::Var)
+                continue;
+            const Class& found = classes_[find(receiver.var)];
+            if (found.opaque || found.by_trait || found.places || !found.parameter.empty())
+                continue;
+            if (found.shape == Shape::Unknown && is_text_type(found.type)) {
+                kinds[call] = found.type;
+            } else if (found.shape == Shape::Tuple) {
+                std::vector<uint32_t> within;
+                kinds[call] = written(receiver.var, within);
+            }
+        }
+        return kinds;
+    }
+
     // The type of the elements of each list that an `into_iter` or a `zip` walks, where inference found one.
     std::map<const void*, const Type*> walked_elements(Compiler& compiler) {
         std::map<const void*, const Type*> types;
@@ -2615,6 +2638,7 @@ private:
         if (shape_of(written) == Shape::Box && call.method == "clone" && call.args.empty())
             return written;
         const Term receiver = unboxed(written);
+        receivers_.emplace_back(&call, receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
@@ -3210,6 +3234,7 @@ private:
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
     std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
+    std::vector<std::pair<const void*, Term>> receivers_;     // see `receivers`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
@@ -3303,6 +3328,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
+    inferred_receivers = inference.receivers();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
     if (untyped) {

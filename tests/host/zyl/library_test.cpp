@@ -45,7 +45,7 @@ TEST(Library, MissingMethodsNameTheirFamily) {
                            "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"true.f()", "! bool üzerinde 'f' yöntemi yok"},
             {"'a'.f()", "! char üzerinde 'f' yöntemi yok"},
-            {R"("a".f::<T>())", "! String üzerinde 'f' yöntemi yok"},
+            {R"("a".f::<T>())", "1. satır: &str üzerinde 'f' yöntemi yok, ki rustc bunu derlemez"},
             {"(1..3).f()", "! aralık üzerinde 'f' yöntemi yok"},
             {"[1].iter().f()", "! yineleyici üzerinde 'f' yöntemi yok"},
             {"HashMap::new().f()", "! eşleme üzerinde 'f' yöntemi yok"},
@@ -97,8 +97,11 @@ TEST(Library, Strings) {
         {R"(("p,q,".split_terminator(',').collect::<Vec<_>>(), "pXqX".replacen("X", "-", 1), )"
          R"("ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
          R"((["p", "q"], "p-qX", "ß", "çAğ"))"},
-        {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1), "xy".rev(), "ça".char_count()))",
-         R"((None, Some("bc"), None, None, ['y', 'x'], 2))"},
+        {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1)))", R"((None, Some("bc"), None, None))"},
+        // A list's methods and the machine's own steps are no text's.
+        {R"("xy".rev())", "1. satır: &str üzerinde 'rev' yöntemi yok, ki rustc bunu derlemez"},
+        {R"(String::from("ça").char_count())",
+         "1. satır: String üzerinde 'char_count' yöntemi yok, ki rustc bunu derlemez"},
         {R"(let mut s = "ça"; s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
         {R"(let mut s = "ça"; s.truncate(1); s)", "! karakter sınırında değil"},
         {R"("ç".remove(1))", "! geçersiz dizin"},
@@ -199,7 +202,8 @@ TEST(Library, Lists) {
     expect_values({
         {"([1, 2, 3].get(1..9), [1, 2, 3].get(1..), [1].get(2..3), [1].get(-1), [1].nth(-1), [].last_index())",
          "(None, Some([2, 3]), None, None, None, -1)"},
-        {"([1].take(-3).collect::<Vec<_>>(), (1, 2).len(), (5..2).count())", "([], 2, 0)"},
+        {"([1].take(-3).collect::<Vec<_>>(), (5..2).count())", "([], 0)"},
+        {"(1, 2).len()", "1. satır: (i32, i32) üzerinde 'len' yöntemi yok, ki rustc bunu derlemez"},
         {"[1, 2].step_by(0).count()", "! 'step_by' sıfır alamaz"},
         {"[1, 2].windows(0).count()", "! 'windows' sıfır alamaz"},
         {"[1, 2].chunks(-1).count()", "! 'chunks' sıfır alamaz"},

@@ -345,6 +345,8 @@ private:
     // A collection made empty learns what its elements hold from the first that a `push` or `insert` gives it.
     void learn_elements(const Expr::MethodCall& call);
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
+    // method_sets.cpp: a call on a text or a tuple of a method that Rust's type does not have is refused.
+    Outcome<void> check_method_set(const Expr::MethodCall& call) const;
     bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
     // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where
     // there is one; `compiled` says that the place has been, so that what its closures give is known.
@@ -712,6 +714,8 @@ private:
     std::map<const parser::Expr*, const parser::Type*> placed_parts;
     std::map<const void*, std::string_view> inferred_targets;
     std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
+    // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
+    std::map<const void*, std::string> inferred_receivers;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
     std::set<const parser::Expr*> checked_f64s;

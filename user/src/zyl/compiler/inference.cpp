@@ -399,6 +399,35 @@ public:
         return types;
     }
 
+    // What each method call is called on where inference found it a text, by its type, or a tuple, as its type is
+    // written. What a receiver is counts where the call stands, as in rustc, which must know it there: a method
+    // that the library lacks makes the class opaque from then on.
+    std::map<const void*, std::string> receivers() {
+        std::map<const void*, std::string> kinds;
+        for (const Receiver& each : receivers_) {
+            std::vector<uint32_t> within;
+            kinds[each.call] = each.text.empty() ? written(each.var, within) : std::string(each.text);
+        }
+        return kinds;
+    }
+
+    // A receiver that is a text or a tuple where the call stands; nothing of a value that a type parameter or a trait
+    // of the program's may be, nor of one that a holder (an `Rc`, a `RefCell`, a `Cell`) may stand for, whose class
+    // is that of what it holds.
+    void note_receiver(const Expr::MethodCall& call, Term receiver) {
+        if (receiver.kind == Term::Known && is_text_type(receiver.type))
+            receivers_.push_back({&call, receiver.type, 0});
+        if (receiver.kind != Term::Var)
+            return;
+        const Class& found = classes_[find(receiver.var)];
+        if (found.opaque || found.by_trait || found.places || !found.parameter.empty())
+            return;
+        if (found.shape == Shape::Unknown && is_text_type(found.type))
+            receivers_.push_back({&call, found.type, 0});
+        else if (found.shape == Shape::Tuple)
+            receivers_.push_back({&call, {}, receiver.var});
+    }
+
     // The type of the elements of each list that an `into_iter` or a `zip` walks, where inference found one.
     std::map<const void*, const Type*> walked_elements(Compiler& compiler) {
         std::map<const void*, const Type*> types;
@@ -2623,6 +2652,7 @@ private:
         if (shape_of(written) == Shape::Box && call.method == "clone" && call.args.empty())
             return written;
         const Term receiver = unboxed(written);
+        note_receiver(call, receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
@@ -3238,6 +3268,12 @@ private:
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
     std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
+    struct Receiver {
+        const void* call;
+        std::string_view text; // its type, or empty for a tuple
+        uint32_t var;          // the tuple's class
+    };
+    std::vector<Receiver> receivers_; // see `note_receiver`
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
@@ -3343,6 +3379,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
+    inferred_receivers = inference.receivers();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
     if (untyped) {
@@ -3415,9 +3452,14 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     std::vector<std::pair<const void*, std::string_view>> targets;
     std::vector<std::pair<const Pat::Bind*, std::string_view>> bindings;
     std::vector<std::pair<const Expr::Float*, std::string_view>> floats;
+    std::vector<std::pair<const void*, std::string>> receivers;
     for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
         const Expr& original = *originals[at];
         const Expr& made = *copies[at];
+        if (const auto* call = original.as<Expr::MethodCall>(); call && made.is<Expr::MethodCall>()) {
+            if (const auto receiver = inferred_receivers.find(call); receiver != inferred_receivers.end())
+                receivers.emplace_back(made.as<Expr::MethodCall>(), receiver->second);
+        }
         if (const auto* literal = original.as<Expr::Int>(); literal && made.is<Expr::Int>())
             literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
         else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
@@ -3449,7 +3491,10 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     lend(inferred_targets, targets);
     lend(inferred_bindings, bindings);
     lend(inferred_floats, floats);
+    lend(inferred_receivers, receivers);
     const base::OnExit forget{[&] {
+        for (const auto& [key, type] : receivers)
+            inferred_receivers.erase(key);
         for (const auto& [key, type] : literals)
             inferred_literals.erase(key);
         for (const auto& [key, type] : targets)

@@ -493,6 +493,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
+    TRY(check_method_set(call));
     TRY(check_receiver(call));
     const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,

@@ -400,6 +400,10 @@ std::vector<Natives> method_tables() {
     return tables;
 }
 
+bool answers(size_t family, std::string_view name) {
+    return resolve(family, name).native != nullptr;
+}
+
 std::vector<Natives> function_tables() {
     return {builtin_functions(), holder_functions(), time_functions()};
 }

@@ -175,6 +175,9 @@ Natives instant_methods();
 std::vector<Natives> method_tables();
 std::vector<Natives> function_tables();
 std::vector<Natives> holder_method_tables(); // of Rc, RefCell and Cell
+// Whether a value of that family answers a method of that name: for the test that holds the compiler's method sets
+// to what the machine answers.
+bool answers(size_t family, std::string_view name);
 
 // A method of an Rc, RefCell or Cell on the way from the receiver to what it holds, which is called on that holder.
 struct HolderMethod {

@@ -1,0 +1,114 @@
+"""A method that Rust's type lacks, judged by rustc: a call on a text or a tuple whose type inference knows, of a
+method that neither the type (with what it derefs to and the prelude's traits) nor a trait of the program's has, is
+refused as rustc refuses it (no method of that name), naming the method, the type and the line, by every door that
+makes such a value; the nearest calls that rustc builds must print what rustc's build prints and end alike."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc
+
+PRELUDE = """
+use std::cell::RefCell;
+use std::rc::Rc;
+struct W { name: String }
+fn named() -> String { String::from("ab") }
+fn pair() -> (u8, char) { (1, 'x') }
+"""
+
+# Each program marks with `// here` the line of the call that rustc refuses: the method and the type named.
+REFUSED = {
+    "a literal's first": ("println!(\"{:?}\", \"abc\".first()); // here", "first", "&str"),
+    "a String's iter": ("let s = String::from(\"héllo\");\nprintln!(\"{}\", s.iter().count()); // here", "iter", "String"),
+    "a format!'s rev": ("let s = format!(\"{}\", n);\nlet r: Vec<char> = s.rev().collect(); // here\nprintln!(\"{:?}\", r);",
+                        "rev", "String"),
+    "a parameter's nth": ("fn third(s: &str) -> Option<char> {\n    s.nth(2) // here\n}\n// main\n"
+                          "println!(\"{:?}\", third(\"abc\"));", "nth", "&str"),
+    "a function's result's last": ("println!(\"{:?}\", named().last()); // here", "last", "String"),
+    "a to_string's into_iter": ("let s = n.to_string();\nfor c in s.into_iter() { // here\n    println!(\"{}\", c);\n}",
+                                "into_iter", "String"),
+    "a closure's parameter": ("let f = |s: &str| s.first(); // here\nprintln!(\"{:?}\", f(\"ab\"));", "first", "&str"),
+    "a String that a &str met": ("let s = String::from(\"a\");\nlet mut t = \"b\";\nt = &s;\n"
+                                 "println!(\"{:?}\", t.first()); // here", "first", "&str"),
+    "a list's element": ("let v = vec![String::from(\"ab\")];\nfor s in &v {\n    println!(\"{}\", s.count()); // here\n}",
+                         "count", "String"),
+    "a field": ("let w = W { name: named() };\nprintln!(\"{:?}\", w.name.first()); // here", "first", "String"),
+    "a machine's own step": ("println!(\"{}\", String::from(\"ça\").char_count()); // here", "char_count", "String"),
+    "a list change": ("let mut s = named();\ns.sort(); // here\nprintln!(\"{}\", s);", "sort", "String"),
+    "a tuple's len": ("println!(\"{}\", (1, 2).len()); // here", "len", "(i32, i32)"),
+    "a returned tuple's iter": ("println!(\"{}\", pair().iter().count()); // here", "iter", "(u8, _)"),
+    "a tuple in a local's first": ("let t = (n, 2u8);\nprintln!(\"{:?}\", t.first()); // here", "first", "(usize, u8)"),
+    "a tuple's to_string": ("let t = (1u8, 2u8);\nprintln!(\"{}\", t.to_string()); // here", "to_string", "(u8, u8)"),
+}
+
+
+def source_of(body):
+    items, _, main = body.rpartition("// main\n")
+    return PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_names_the_method_the_type_and_the_line(name, tmp_path):
+    body, method, type_ = REFUSED[name]
+    source = tmp_path / "refused.rs"
+    source.write_text(source_of(body))
+    theirs = subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True, text=True)
+    assert theirs.returncode != 0 and "E0599" in theirs.stderr, theirs.stderr
+    line = next(at for at, text in enumerate(source.read_text().splitlines(), 1) if "// here" in text)
+    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert ours.returncode == 1
+    assert f"{line}. satır: {type_} üzerinde '{method}' yöntemi yok" in ours.stderr, ours.stderr
+
+
+# Beside each refused call, the nearest that rustc builds: Rust's own methods of texts and tuples, those of the
+# prelude's traits, and texts behind a `Box`, an `Rc` or a `RefCell`, whose own methods come first.
+AGREED = {
+    "a text's own": "let s = String::from(\"héllo\");\nprintln!(\"{:?} {} {} {:?}\", \"abc\".chars().next(), s.len(), "
+                    "s.chars().count(), s.chars().rev().collect::<String>());\n"
+                    "println!(\"{:?} {:?} {:?}\", named().chars().last(), s.char_indices().nth(1), s.split_once('l'));",
+    "the prelude's traits on texts": "let s = named();\nlet t: &str = \"ab\";\nlet o: String = t.into();\n"
+                                     "println!(\"{} {:?} {} {} {:?}\", s.clone(), s.cmp(&o), s.eq(&o), t.to_owned(), "
+                                     "s.as_str().max(\"b\"));\nlet r: &str = s.as_ref();\nprintln!(\"{}\", r);",
+    "the prelude's traits on tuples": "let t = (n, 2u8);\nlet u = t.clone();\n"
+                                      "println!(\"{:?} {:?} {} {:?} {:?}\", u, t.cmp(&(1, 3)), t.eq(&u), t.max((0, 9)), "
+                                      "pair().clamp((0, 'a'), (1, 'b')));\nprintln!(\"{} {}\", t.0, pair().1);",
+    "texts behind holders": "let b = Box::new(named());\nlet r = Rc::new(String::from(\"xyz\"));\n"
+                            "let c = RefCell::new(String::from(\"q\"));\nc.borrow_mut().push('!');\n"
+                            "println!(\"{} {} {} {:?}\", b.len(), r.chars().count(), c.borrow(), c.take());",
+    "a tuple's parts and a text's iterators": "let t = (String::from(\"ab\"), vec![1, 2]);\n"
+                                              "println!(\"{} {}\", t.0.chars().rev().collect::<String>(), "
+                                              "t.1.iter().count());\nfor (i, c) in \"xy\".chars().enumerate() {\n"
+                                              "    println!(\"{} {}\", i, c);\n}",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_calls_that_rustc_builds_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs
+
+
+# What a library trait brought by `use`, or a trait of the program's for `str`, `String`, a tuple or every type, may
+# add is not refused. (The machine looks at no impl for a value of the library's types, which is another matter.)
+ADDED = {
+    "a library trait by use": "use std::borrow::Borrow;\nuse std::fmt::Write;\nlet mut s = named();\n"
+                              "s.write_str(\"!\").unwrap();\nlet b: &str = s.borrow();\nprintln!(\"{}\", b);",
+    "a trait of the program's on str": "trait Initial { fn first(&self) -> Option<char>; }\n"
+                                       "impl Initial for str { fn first(&self) -> Option<char> { self.chars().last() } }\n"
+                                       "// main\nprintln!(\"{:?}\", \"abc\".first());",
+    "a trait of the program's on String": "trait Count { fn count(&self) -> usize; }\n"
+                                          "impl Count for String { fn count(&self) -> usize { self.len() * 10 } }\n"
+                                          "// main\nprintln!(\"{}\", named().count());",
+    "a blanket trait of the program's": "trait Show { fn show(&self) -> String; }\n"
+                                        "impl<T: std::fmt::Debug> Show for T { fn show(&self) -> String { format!(\"{:?}\", self) } }\n"
+                                        "// main\nprintln!(\"{} {}\", \"ab\".show(), (1, 'c').show());",
+}
+
+
+@pytest.mark.parametrize("name", ADDED)
+def test_what_a_trait_may_add_is_not_refused(name, tmp_path):
+    source = tmp_path / "added.rs"
+    source.write_text(source_of(ADDED[name]))
+    subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "added", source], check=True, capture_output=True)
+    assert subprocess.run([FORJ, "build", source], capture_output=True).returncode == 0

@@ -57,7 +57,9 @@ def test_an_agent_that_ends_is_started_again(lab):
               and line.endswith(" kovra-agent")]
     shell.sudo(f"kill {pid}")
     wait_until(lambda: starts() == 4, "the start after the signal")
-    assert "services: kovra-agent ended: signal 9\nservices: starting kovra-agent again in 4000 ms\n" in machine.serial
+    # The prompt that the shell prints after the kill may fall between these two lines of the log.
+    assert re.search(r"services: kovra-agent ended: signal 9\n.*?services: starting kovra-agent again in 4000 ms\n",
+                     machine.serial, re.S), machine.serial[-2000:]
 
 
 def test_education_mode(lab):

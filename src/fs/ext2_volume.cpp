@@ -19,6 +19,11 @@ Result<void> Ext2Volume::flush() {
     return {};
 }
 
+Result<void> Ext2Volume::close() {
+    TRY(driver_.close());
+    return {};
+}
+
 Result<Metadata> Ext2Volume::describe(std::string_view name, ext2::InodeNumber number) {
     return describe(name, TRY(driver_.inode(number)));
 }

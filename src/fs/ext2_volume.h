@@ -17,6 +17,7 @@ public:
     std::string copy_in_use() const override;
     Result<Capacity> capacity() override;
     Result<void> flush() override;
+    Result<void> close() override;
     uint64_t root_number() const override { return ext2::ROOT_INODE; }
 
     bool name_fits(std::string_view name) const override { return name.size() <= ext2::Record::MAX_NAME; }

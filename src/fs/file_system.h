@@ -84,6 +84,8 @@ public:
 
     // Tries again to write what an I/O error kept from the disk.
     virtual Result<void> flush() = 0;
+    // As `flush`, at the end of the last operation before the volume is let go of or the power goes.
+    virtual Result<void> close() { return flush(); }
 
     // What a walk reads of the volume stays true while the stamps of what it read hold (fs/stamps.h), and while
     // this count stays: it rises where anything may have changed, after a repair or an operation that failed part

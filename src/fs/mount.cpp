@@ -109,7 +109,7 @@ Result<void> unmount(std::string_view point) {
     forget_walks(volume.serial());
 
     // A last chance for what an earlier I/O error, reported at the time, kept from the disk.
-    (void)volume.lock()->flush();
+    (void)volume.lock()->close();
     return {};
 }
 

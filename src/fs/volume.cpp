@@ -11,10 +11,14 @@ bool Volume::freeze(uint64_t patience_ms) const {
     using Held = sched::mutex::Mutex<>::Guard;
     new Held(state_->turnstile.lock());
     state_->frozen.store(true, std::memory_order_release);
-    return drivers::wait_until(patience_ms, [&] {
+    const bool idle = drivers::wait_until(patience_ms, [&] {
         auto held = state_->mutex.try_lock();
         return held && new Held(std::move(*held));
     });
+    // The volume is left whole; one still busy is left saying that it is in use, as after a power cut.
+    if (idle)
+        (void)state_->files->close();
+    return idle;
 }
 
 bool Volume::is_ext2() const {

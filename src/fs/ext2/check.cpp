@@ -10,6 +10,9 @@
 namespace fs::ext2 {
 
 Result<CheckReport> Checker::run() {
+    // The last pass counts every free count afresh and names each one that was wrong, so a repair's first write is
+    // not to put them right beforehand. A look leaves them to the mount's first write.
+    volume_.counts_trusted_ |= repair_;
     TRY(prepare());
 
     say(findings::ext2::TREE_PASS);

@@ -109,6 +109,92 @@ Result<void> Ext2::commit() {
     return flush();
 }
 
+// A power cut may keep a part of an operation: the free counts in the descriptors and the superblock without the
+// bitmaps they count, or the reverse. So the superblock says that the volume is in use, on the disk before the first
+// change of a mount, until `close`; a volume found in use (a cut, or another system that did not finish) gets its
+// counts from its bitmaps before anything else is written, or a clean end would keep the stale ones.
+Result<void> Ext2::open_for_writing() {
+    const uint16_t state = superblock::STATE.get(TRY(cache_.read_at(superblock::POSITION, superblock::SIZE)));
+    const bool left_whole = state & superblock::STATE_CLEAN;
+    if (counts_trusted_ && !left_whole)
+        return {};
+    const Result<void> opened = [&]() -> Result<void> {
+        if (!left_whole && !counts_trusted_)
+            TRY(recount_summaries());
+        superblock::STATE.set(TRY(modify_superblock()), state & ~superblock::STATE_CLEAN);
+        return flush();
+    }();
+    if (!opened) {
+        roll_back();
+        return opened;
+    }
+    counts_trusted_ = true;
+    return {};
+}
+
+Result<void> Ext2::close() {
+    if (geometry_.read_only)
+        return {};
+    TRY(flush());
+    const uint16_t state = superblock::STATE.get(TRY(cache_.read_at(superblock::POSITION, superblock::SIZE)));
+    if (state & superblock::STATE_CLEAN)
+        return {};
+    const Result<void> closed = [&]() -> Result<void> {
+        superblock::STATE.set(TRY(modify_superblock()), state | superblock::STATE_CLEAN);
+        return flush();
+    }();
+    if (!closed)
+        roll_back();
+    return closed;
+}
+
+// The free blocks and inodes of each group from its bitmaps, its directories from the inodes that its bitmap marks
+// in use, and the volume's totals from the groups.
+Result<void> Ext2::recount_summaries() {
+    uint32_t free_blocks = 0;
+    uint32_t free_inodes = 0;
+    for (uint32_t number = 0; number < geometry_.group_count; ++number) {
+        Group counted = TRY(group(number));
+        const auto free_members = [&](Bitmap bitmap, BlockNumber holder) -> Result<uint32_t> {
+            const base::Bytes bits = TRY(cache_.read(TRY(checked(holder))));
+            uint32_t free_count = 0;
+            for (uint32_t member = 0, end = members(bitmap, number); member < end; ++member)
+                free_count += !test_bit(bits, member);
+            return free_count;
+        };
+        const uint32_t group_free_blocks = TRY(free_members(Bitmap::Blocks, counted.block_bitmap));
+        const std::vector<uint8_t> inode_bits{std::from_range, TRY(cache_.read(TRY(checked(counted.inode_bitmap))))};
+        uint32_t group_free_inodes = 0;
+        uint32_t directories = 0;
+        for (uint32_t member = 0, end = members(Bitmap::Inodes, number); member < end; ++member) {
+            if (!test_bit(inode_bits, member)) {
+                ++group_free_inodes;
+                continue;
+            }
+            const InodeNumber inode_number = first_member(Bitmap::Inodes, number) + member;
+            if (const Result<Inode> found = inode(inode_number); found && !found->is_deleted() && found->is_directory())
+                ++directories;
+        }
+        free_blocks += group_free_blocks;
+        free_inodes += group_free_inodes;
+
+        const Group stored = counted;
+        counted.free_blocks = std::min<uint32_t>(group_free_blocks, UINT16_MAX);
+        counted.free_inodes = std::min<uint32_t>(group_free_inodes, UINT16_MAX);
+        counted.used_directories = std::min<uint32_t>(directories, UINT16_MAX);
+        if (!(counted == stored))
+            TRY(write_group(number, counted));
+    }
+    const base::Bytes totals = TRY(cache_.read_at(superblock::POSITION, superblock::SIZE));
+    if (superblock::FREE_BLOCKS_COUNT.get(totals) != free_blocks ||
+        superblock::FREE_INODES_COUNT.get(totals) != free_inodes) {
+        const base::MutableBytes bytes = TRY(modify_superblock());
+        superblock::FREE_BLOCKS_COUNT.set(bytes, free_blocks);
+        superblock::FREE_INODES_COUNT.set(bytes, free_inodes);
+    }
+    return {};
+}
+
 void Ext2::roll_back() {
     cache_.roll_back();
     hint_ = {};

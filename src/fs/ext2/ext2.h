@@ -46,6 +46,9 @@ public:
     std::optional<uint64_t> superblock_copy() const { return superblock_copy_; }
     Result<Capacity> capacity();
     Result<void> flush();
+    // Marks the volume as left whole, for a mount that has ended its last operation: the next mount then trusts its
+    // free counts.
+    Result<void> close();
 
     // From now on, the blocks that the superblock keeps for root go only to a caller that `may_take` lets have them,
     // as the formatter intends (5 % of the volume by default), and so does the same share of the inodes, which the
@@ -159,6 +162,8 @@ private:
         if (geometry_.read_only)
             return std::unexpected(Error::ReadOnly);
 
+        if (const Result<void> opened = open_for_writing(); !opened)
+            return std::unexpected(opened.error());
         auto result = change();
         last_folder_ = {}; // it may have moved, gone or changed
         const Result<void> written = result ? commit() : Result<void>{};
@@ -178,6 +183,8 @@ private:
     Result<void> write_group(uint32_t number, const Group& group);
     void forget_inode_table(uint32_t group);
     Result<void> count_directories(InodeNumber number, int difference);
+    Result<void> open_for_writing();
+    Result<void> recount_summaries();
     Result<uint64_t> inode_location(InodeNumber number);
     Result<void> write_inode(InodeNumber number, const Inode& inode);
     Result<void> write_new_inode(InodeNumber number, const Inode& inode);
@@ -265,6 +272,9 @@ private:
     std::function<bool(Bitmap, uint32_t)> in_use_;
 
     ReserveRule may_take_reserve_ = nullptr;
+    // Whether the free and directory counts agree with the bitmaps: they do on a volume last left whole, and after
+    // `recount_summaries`.
+    bool counts_trusted_ = false;
 };
 
 } // namespace fs::ext2

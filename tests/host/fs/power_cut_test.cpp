@@ -410,3 +410,43 @@ INSTANTIATE_TEST_SUITE_P(Volumes, PowerCut, testing::Values(EXT2, FAT32, EXFAT),
 
 } // namespace
 } // namespace fs_test
+
+namespace fs_test {
+namespace {
+
+// A cut in the middle of making a directory, then a mount that uses the volume as it finds it, removes a directory
+// and ends cleanly: the free and directory counts that it leaves agree with the bitmaps, without a check in between.
+TEST(PowerCutThenCleanEnd, TheFreeCountsAgreeWithTheBitmaps) {
+    Image image{EXT2};
+    ASSERT_TRUE(image->create("/old", fs::Kind::Directory, OWNER));
+    ASSERT_TRUE(image->flush());
+    image.unmount();
+    const std::vector<uint8_t> start = image.disk->bytes;
+
+    Recorder recorder{*image.disk};
+    ASSERT_TRUE(image->create("/stage", fs::Kind::Directory, OWNER));
+    ASSERT_TRUE(image->flush());
+    image.unmount();
+    const size_t writes = recorder.count();
+    image.disk->fails = nullptr;
+
+    std::vector<std::string> faults;
+    for (size_t cut = 0; cut <= writes; ++cut) {
+        image.disk->bytes = recorder.after(start, cut);
+        image.unmount();
+        (void)image->remove("/stage");
+        if (!image->remove("/old") || !image->close())
+            faults.push_back(base::format("cut after write {}: the removal failed", cut));
+        image.unmount();
+        // Only a check mends the rest of what a cut keeps (a parent's link count raised for an entry that never
+        // arrived); the counts are the clean end's to put right.
+        (void)image.run("e2fsck -fn $IMAGE");
+        if (image.output.find("count wrong") != std::string::npos)
+            faults.push_back(base::format("cut after write {} of {}: {}", cut, writes, image.output));
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " cuts failed; the first:\n"
+                                << (faults.empty() ? "" : faults.front());
+}
+
+} // namespace
+} // namespace fs_test

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUSTC, in_main, judged_by_rustc, marked_line, refused_by_both
 
 PRELUDE = """
 use std::cell::RefCell;
@@ -44,21 +44,16 @@ REFUSED = {
 
 
 def source_of(body):
-    items, _, main = body.rpartition("// main\n")
-    return PRELUDE + items + "fn main() {\n    let n = std::env::args().count();\n" + main + "\n}\n"
+    return in_main(body, PRELUDE)
 
 
 @pytest.mark.parametrize("name", REFUSED)
 def test_what_rustc_refuses_names_the_method_the_type_and_the_line(name, tmp_path):
     body, method, type_ = REFUSED[name]
-    source = tmp_path / "refused.rs"
-    source.write_text(source_of(body))
-    theirs = subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "refused", source], capture_output=True, text=True)
-    assert theirs.returncode != 0 and "E0599" in theirs.stderr, theirs.stderr
-    line = next(at for at, text in enumerate(source.read_text().splitlines(), 1) if "// here" in text)
-    ours = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0599",))
     assert ours.returncode == 1
-    assert f"{line}. satır: {type_} üzerinde '{method}' yöntemi yok" in ours.stderr, ours.stderr
+    assert f"{marked_line(source)}. satır: {type_} üzerinde '{method}' yöntemi yok" in ours.stderr, ours.stderr
 
 
 # Beside each refused call, the nearest that rustc builds: Rust's own methods of texts and tuples, those of the

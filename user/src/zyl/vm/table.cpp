@@ -86,10 +86,10 @@ private:
     size_t taken_ = count_;
 };
 
-// Equal values hash alike: hashed are what equality compares, at any depth it reaches, the parts of a sequence in
-// order and the pairs of a map or set in any order. What lies past the budget is left out.
-uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth = 0) {
-    const V& value = deref(wrapped);
+uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth = 0);
+
+// Of a value that is not a record of one part.
+uint64_t hash_level(const V& value, size_t budget, size_t depth) {
     std::span<const V> parts;
     switch (value.kind()) {
     case V::Int:
@@ -132,6 +132,23 @@ uint64_t hash_value(const V& wrapped, size_t budget = HASH_BUDGET, size_t depth 
     return hash;
 }
 
+// Equal values hash alike: hashed are what equality compares, at any depth it reaches, the parts of a sequence in
+// order and the pairs of a map or set in any order. What lies past the budget is left out. A record of one part
+// (`Some(…)`, most often, or a chain of them) hands its part the whole budget less its own, in a loop.
+uint64_t hash_value(const V& wrapped, size_t budget, size_t depth) {
+    const V* value = &deref(wrapped);
+    uint64_t levels = 0;
+    const size_t top = depth;
+    for (; budget > 1 && depth < Descent::MAX_LEVELS && value->fields().size() == 1 &&
+           (value->is(V::Tuple) || value->has_named_type());
+         --budget, ++depth) {
+        levels = mix(levels, value->shape().variant());
+        value = &deref(value->fields()[0]);
+    }
+    const uint64_t hash = hash_level(*value, budget, depth);
+    return depth == top ? hash : mix(levels, hash);
+}
+
 // Keys of one shape that are numbers of a type, characters or texts are equal when their contents are; any other pair
 // is left to `eq`, or of the BTree kinds to `Ord`, which Rust's compare their keys by.
 Result<bool> keys_equal(const V& stored, const V& wanted, bool key_ordered) {
@@ -146,10 +163,31 @@ Result<bool> keys_equal(const V& stored, const V& wanted, bool key_ordered) {
     return eq(stored, wanted);
 }
 
+// An `Option` or a `Result` of a number, character or flag, at any depth: nothing changes one where it lies (a change
+// of such a place puts a new value there), so a table may keep the key that it was given rather than a copy.
+bool is_unchangeable(const V& key) {
+    const V* level = &key;
+    while ((level->is_enum(code::OPTION) || level->is_enum(code::RESULT)) && level->fields().size() == 1)
+        level = &level->fields()[0];
+    return !level->shape().has(V::Shape::IN_CELL) || level->is_wide();
+}
+
 } // namespace
 
 uint64_t hash_key(const V& key) {
     return hash_value(key);
+}
+
+std::optional<Table::Pair*> Table::find_plain_among_few(const V& key, uint32_t hash) {
+    for (Pair& pair : pairs_) {
+        if (pair.hash != hash || pair.removed)
+            continue;
+        if (pair.key.shape() != key.shape())
+            return std::nullopt;
+        if (pair.key.integer() == key.integer())
+            return &pair;
+    }
+    return nullptr;
 }
 
 std::optional<Table::Pair*> Table::find_text(const V& key) {
@@ -157,6 +195,17 @@ std::optional<Table::Pair*> Table::find_text(const V& key) {
         return nullptr;
 
     const auto hash = static_cast<uint32_t>(hash_text(key.text()));
+    if (buckets_.empty()) {
+        for (Pair& pair : pairs_) {
+            if (pair.hash != hash || pair.removed)
+                continue;
+            if (!pair.key.is(V::Str))
+                return std::nullopt;
+            if (pair.key.text() == key.text())
+                return &pair;
+        }
+        return nullptr;
+    }
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
         Pair& pair = pairs_[buckets_[bucket]];
@@ -186,6 +235,13 @@ Result<Table::Pair*> Table::find(const V& key, uint32_t hash) {
     if (size_ == 0)
         return nullptr;
 
+    if (buckets_.empty()) {
+        for (Pair& pair : pairs_) {
+            if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key, key_ordered_)))
+                return &pair;
+        }
+        return nullptr;
+    }
     const size_t mask = buckets_.size() - 1;
     for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
         Pair& pair = pairs_[buckets_[bucket]];
@@ -200,7 +256,7 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 }
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
-    V own_key = TRY(clone_deep(key));
+    V own_key = is_unchangeable(key) ? key : TRY(clone_deep(key));
     if (const auto place = std::exchange(place_, std::nullopt); place && in_order_ && !grown_) {
         // In one node of Rust's tree a key goes where its search stopped, which asked all that Rust's asks.
         pairs_.insert(pairs_.begin() + static_cast<ptrdiff_t>(*place), {std::move(own_key), std::move(value), hash});
@@ -211,11 +267,14 @@ Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     if (in_order_)
         sorted_ = pairs_.size();
     in_order_ = !key_ordered_ || size_ == 0;
-    if (2 * pairs_.size() >= buckets_.size())
+    if (pairs_.size() >= FEW && 2 * pairs_.size() >= buckets_.size())
         reindex();
 
+    if (pairs_.capacity() == 0)
+        pairs_.reserve(FEW / 2);
     pairs_.push_back({std::move(own_key), std::move(value), hash});
-    link(pairs_.size() - 1);
+    if (!buckets_.empty())
+        link(pairs_.size() - 1);
     ++size_;
     grown_ = grown_ || size_ > NODE_KEYS;
     return &pairs_.back();
@@ -371,6 +430,10 @@ void Table::drop_removed() {
 void Table::reindex() {
     constexpr size_t MIN_BUCKETS = 8;
     drop_removed();
+    if (pairs_.size() <= FEW) {
+        buckets_ = {};
+        return;
+    }
     buckets_.assign(std::bit_ceil(std::max(3 * size_, MIN_BUCKETS)), FREE);
     for (uint32_t position = 0; position < pairs_.size(); ++position)
         link(position);

@@ -38,6 +38,8 @@ public:
     Table emptied() const { return key_ordered_ ? in_key_order() : Table(); }
 
     size_t size() const { return size_; }
+    // Room for as many pairs, for a table that is filled with a known number of them.
+    void reserve(size_t count) { pairs_.reserve(count); }
     // In the order of insertion; call `order` first where the order of the keys counts.
     auto pairs() const {
         return pairs_ | std::views::filter([](const Pair& pair) { return !pair.removed; });
@@ -70,6 +72,8 @@ public:
             return nullptr;
 
         const auto hash = static_cast<uint32_t>(mix(0, key.integer()));
+        if (buckets_.empty()) [[unlikely]]
+            return find_plain_among_few(key, hash);
         const uint32_t* buckets = buckets_.data();
         Pair* pairs = pairs_.data();
         const size_t mask = buckets_.size() - 1;
@@ -100,23 +104,30 @@ public:
 private:
     static constexpr uint32_t FREE = UINT32_MAX;
 
+    // Up to this many pairs a search reads them all, and no index is kept: most maps and sets that are keys or
+    // elements of others are this small, and so cost one allocation less to make, copy and free.
+    static constexpr size_t FEW = 8;
+
     std::optional<Pair*> find_text(const V& key);
+    std::optional<Pair*> find_plain_among_few(const V& key, uint32_t hash);
     Result<Pair*> find(const V& key, uint32_t hash);
     Result<Pair*> find_in_order(const V& key);
     void drop_removed();
     void link(uint32_t position);
     void reindex();
 
+    // In an order that leaves no gaps, so that a table's cell is small enough to be recycled.
     std::vector<Pair> pairs_;
-    std::vector<uint32_t> buckets_; // positions in `pairs_`; a power of two of them, at most half in use
+    // Positions in `pairs_`; a power of two of them, at most half in use. None while there are few pairs.
+    std::vector<uint32_t> buckets_;
     size_t size_ = 0;
+    size_t sorted_ = 0; // of a key-ordered table that is not in order: how many pairs at the front are
+    // Of a key-ordered table with the program's own comparisons: where the search that found no key found that it
+    // belongs, for the append that follows it, and whether it has held more keys than one node of Rust's tree.
+    std::optional<size_t> place_;
+    bool grown_ = false;
     bool key_ordered_ = false;
     bool in_order_ = true; // of a key-ordered table: no pair was added since `order`
-    size_t sorted_ = 0;    // otherwise: how many pairs at the front are in order
-    // Of a key-ordered table with the program's own comparisons: whether it has held more keys than one node of
-    // Rust's tree, and where the search that found no key found that it belongs, for the append that follows it.
-    bool grown_ = false;
-    std::optional<size_t> place_;
 };
 
 inline Table& V::table() const {

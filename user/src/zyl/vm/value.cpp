@@ -45,12 +45,14 @@ public:
         ::operator delete(block, class_bytes(size));
     }
 
+    static constexpr size_t LARGEST = 96; // bytes: a record of five fields
+
 private:
     // Sizes go up by the word, not by 16: a pair asks for 40 bytes rather than 48, which a heap that adds a word of its
     // own and rounds to 16 serves from 48 rather than 64, so a long list of pairs (or of Options, or of tree nodes)
     // takes a quarter less memory and the processor's caches hold more of it.
     static constexpr size_t GRAIN = 8;
-    static constexpr size_t SIZES = 12; // up to 96 bytes: a record of five fields
+    static constexpr size_t SIZES = LARGEST / GRAIN;
     static constexpr size_t MAX_KEPT = SANITIZED ? 0 : 1 << 16;
 
     static constexpr size_t size_class(size_t bytes) { return (bytes - 1) / GRAIN; }
@@ -60,6 +62,9 @@ private:
 };
 
 [[clang::no_destroy]] constinit Recycler recycler;
+
+// Sets of sets, and maps as values of maps, make and drop many; their cells are recycled as records are.
+static_assert(sizeof(CellOf<Table>) <= Recycler::LARGEST);
 
 template <typename Content>
 Cell* new_cell(Content content) {
@@ -80,6 +85,20 @@ size_t record_bytes(size_t field_count) {
 void delete_record(RecordCell* record) {
     std::ranges::destroy(record->fields());
     recycler.give(record, record_bytes(record->count));
+}
+
+// Whether the cell of a value of this kind is a `RecordCell`.
+bool is_record(V::Kind kind) {
+    switch (kind) {
+    case V::List:
+    case V::Map:
+    case V::Ref:
+    case V::Range:
+    case V::Iterator:
+    case V::Int:
+    case V::Str: return false;
+    default: return true;
+    }
 }
 
 void destroy(V::Kind kind, Cell* cell) {
@@ -216,7 +235,20 @@ void V::free(Shape shape, Cell* cell) {
     static size_t depth = 0;
     [[clang::no_destroy]] static constinit std::vector<std::pair<Kind, Cell*>> postponed;
 
-    const Kind kind = shape.kind();
+    Kind kind = shape.kind();
+    // A record of one field (`Some(…)`, a node of a chain) that holds the last handle of another cell goes first,
+    // and the loop frees that cell in its place: a chain of them costs no call for each link.
+    while (is_record(kind) && static_cast<RecordCell*>(cell)->count == 1) {
+        auto* record = static_cast<RecordCell*>(cell);
+        const Shape next_shape = record->fields()[0].shape_;
+        auto* next_cell = std::bit_cast<Cell*>(record->fields()[0].payload_);
+        recycler.give(record, record_bytes(1)); // what the field held is the loop's now
+        if (!next_shape.has(Shape::IN_CELL) || --next_cell->handles != 0)
+            return;
+        shape = next_shape;
+        kind = shape.kind();
+        cell = next_cell;
+    }
     // The borrow ends with its guard's last handle, at once, even where freeing what it holds is put off.
     if (const auto* guard = static_cast<CellOf<V>*>(cell);
         kind == Ref && is_guard(static_cast<Holder>(shape.variant())) && guard->borrows != 0) {

@@ -234,7 +234,10 @@ public:
         return false;
     }
 
-    Extent extent() const override { return {.endless = extent_of(from_).endless}; }
+    Extent extent() const override {
+        const Extent below = extent_of(from_);
+        return {.endless = below.endless, .at_most = below.exact ? below.exact : below.at_most};
+    }
 
     // Rust's searches the source for each element it gives, even where it is asked for them one at a time.
     Result<void> walk(Sink sink) override {
@@ -327,7 +330,9 @@ public:
     }
 
     Result<void> walk(Sink sink) override {
-        return walk_for(sink, from_, [&](const V& element) { return sink(V::pair(size_value(count_++), element)); });
+        V pair;
+        return walk_for(sink, from_,
+                        [&](const V& element) { return sink(V::pair_in(pair, size_value(count_++), element)); });
     }
 
     Result<bool> nth(uint64_t count, V& element) override {
@@ -617,13 +622,13 @@ public:
         } else if (!TRY(pull(first_, left)) || !TRY(pull(second_, right))) {
             return false;
         }
-        element = V::pair(std::move(left), std::move(right));
+        V::pair_in(element, std::move(left), std::move(right));
         return true;
     }
 
     Result<void> walk(Sink sink) override {
         if (plainly_) {
-            for (;;) {
+            for (V pair;;) {
                 if (pairs_ && (*pairs_)-- == 0) {
                     pairs_ = 0;
                     return {};
@@ -631,7 +636,7 @@ public:
                 V left;
                 V right;
                 if (!first_.advance(left) || !second_.advance(right) ||
-                    !TRY(sink(V::pair(std::move(left), std::move(right)))))
+                    !TRY(sink(V::pair_in(pair, std::move(left), std::move(right)))))
                     return {};
             }
         }
@@ -992,9 +997,15 @@ Result<Items> drain(const V& source, std::string_view consumer, Consuming consum
             return std::move(cursor.snapshot);
         }
     }
+    // Room for as many as the walk gives, or, of a filter, for as many as it may give up to a bound, which what it
+    // leaves out gives back.
+    constexpr uint64_t MAX_ROOM_UNUSED = uint64_t{1} << 16;
     std::vector<V> all;
-    if (const auto exact = extent_of(source).exact)
-        all.reserve(std::min<uint64_t>(*exact, MAX_ELEMENTS));
+    const Extent extent = extent_of(source);
+    if (extent.exact)
+        all.reserve(std::min<uint64_t>(*extent.exact, MAX_ELEMENTS));
+    else if (extent.at_most)
+        all.reserve(std::min(*extent.at_most, MAX_ROOM_UNUSED));
     TRY(walk(
         source,
         [&](const V& element) -> Result<bool> {
@@ -1003,6 +1014,8 @@ Result<Items> drain(const V& source, std::string_view consumer, Consuming consum
             return true;
         },
         consuming));
+    if (!extent.exact && all.capacity() > 2 * all.size())
+        all.shrink_to_fit();
     return Items(std::move(all));
 }
 

@@ -15,6 +15,8 @@ struct Extent {
     bool endless = false;          // an endless range, through adapters that keep every element or more
     // Where Rust trusts the length, `zip` pulls only as many pairs as the shorter side holds.
     Trust trusted = Trust::None;
+    // Of a walk that may leave elements out (`filter`): how many it gives at most, where that is known.
+    std::optional<uint64_t> at_most{};
 
     // The number that Rust can count on, with an endless one as the greatest.
     std::optional<uint64_t> bound() const { return endless ? std::optional(UINT64_MAX) : exact; }

@@ -172,6 +172,9 @@ public:
     // A Tuple, Struct, Enum or Fn whose fields, or captures, are all unit for now.
     static V record(Shape shape, size_t field_count);
     static V pair(V first, V second);
+    // The same in the cell that `place` holds when nothing else holds it any more, else in a new one that `place`
+    // keeps: a walk that hands out pairs (`enumerate`, `zip`) then makes one cell for all that the program lets go.
+    static inline const V& pair_in(V& place, V first, V second);
     static V map(bool is_set, bool in_key_order = false);
     // What a Ref stands for, kept in its variant: a `&mut` of a variable, an `Rc`, whose clones share it, a
     // `RefCell` or `Cell`, through which what it holds is changed, or a borrow of a RefCell that counts in it while it
@@ -505,6 +508,18 @@ inline Items& V::list() const {
 
 inline std::span<V> V::fields() const {
     return shape_.has(Shape::IN_CELL) ? cell<RecordCell>().fields() : std::span<V>();
+}
+
+const V& V::pair_in(V& place, V first, V second) {
+    if (place.shape_ == Shape(Tuple).with(Shape::IN_CELL) && place.cell<Cell>().handles == 1 &&
+        place.cell<RecordCell>().count == 2) [[likely]] {
+        const std::span<V> parts = place.fields();
+        parts[0] = std::move(first);
+        parts[1] = std::move(second);
+    } else {
+        place = pair(std::move(first), std::move(second));
+    }
+    return place;
 }
 
 inline const Bounds& V::bounds() const {

@@ -155,6 +155,12 @@ private:
                 return set(step, std::move(*converted));
             return false;
         case Action::Not: return left.shape() == V::Bool && set(step, V(!left.is_true()));
+        // Of an untyped float, or of an integer that works out as an i64 and is not the least, which overflows.
+        case Action::Neg:
+            if (left.shape() == V::Float)
+                return set(step, V(-left.real()));
+            return V::Shape::joined_i64(left.shape(), left.shape()) < V::Shape::JOINED_I64_END &&
+                   left.integer() != INT64_MIN && set(step, V::int_of_shape(-left.integer(), left.shape()));
 
         case Action::Add: return arithmetic(Operator::Add, step);
         case Action::Subtract: return arithmetic(Operator::Subtract, step);

@@ -284,9 +284,15 @@ Items& Items::operator=(Items other) noexcept {
     return *this;
 }
 
+Items::Storage* Items::new_storage(std::vector<V> values) {
+    return new (recycler.take(sizeof(Storage))) Storage{std::move(values)};
+}
+
 Items::~Items() {
-    if (storage_ && --storage_->owners == 0)
-        delete storage_;
+    if (storage_ && --storage_->owners == 0) {
+        std::destroy_at(storage_);
+        recycler.give(storage_, sizeof(Storage));
+    }
 }
 
 // Moves to storage of its own that has `gap` unused places in front.

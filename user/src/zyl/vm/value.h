@@ -320,7 +320,7 @@ static_assert(V::Shape::joined_i64(V::Int, V::Float) >= V::Shape::JOINED_I64_END
 class Items {
 public:
     Items() = default;
-    explicit Items(std::vector<V> values) : storage_(new Storage{std::move(values)}) { refresh(); }
+    explicit Items(std::vector<V> values) : storage_(new_storage(std::move(values))) { refresh(); }
     Items(const Items& other);
     Items(Items&& other) noexcept
         : storage_(std::exchange(other.storage_, {})), front_(std::exchange(other.front_, 0)),
@@ -354,6 +354,9 @@ private:
         std::vector<V> values;
         size_t owners = 1;
     };
+
+    // Recycled as cells are, for a script makes and drops lists as often.
+    static Storage* new_storage(std::vector<V> values);
 
     std::vector<V>& own() {
         if (!storage_ || storage_->owners > 1) [[unlikely]]

@@ -112,6 +112,33 @@ b.insert(-1, None);
 b.insert(5, Some(5));
 println!("{} {} {:?} {}", outer.len(), found, maps.get(&b), maps.len());"""
 
+# A clone of a `BTreeSet` or `BTreeMap` has the shape of the original tree and asks no `cmp`: searching and growing it
+# asks what searching and growing the original would, which keys with a `cmp` of their own count.
+JUDGED["a clone of a tree searched by its own cmp"] = """use std::cell::Cell;
+use std::cmp::Ordering;
+use std::rc::Rc;
+#[derive(Clone, Debug)]
+struct K(i64, Rc<Cell<u32>>);
+impl PartialEq for K { fn eq(&self, o: &K) -> bool { self.0 == o.0 } }
+impl Eq for K {}
+impl PartialOrd for K { fn partial_cmp(&self, o: &K) -> Option<Ordering> { Some(self.cmp(o)) } }
+impl Ord for K { fn cmp(&self, o: &K) -> Ordering { self.1.set(self.1.get() + 1); self.0.cmp(&o.0) } }
+// main
+let calls = Rc::new(Cell::new(0));
+let mut s = BTreeSet::new();
+for k in [5, 1, 4, 2, 3] { s.insert(K(k, calls.clone())); }
+s.remove(&K(2, calls.clone()));
+let mut m = BTreeMap::new();
+for k in [3, 9, n as i64] { m.insert(K(k, calls.clone()), k); }
+let before = calls.get();
+let t = s.clone();
+let c = m.clone();
+println!("{} {} {} {}", before, calls.get(), t.contains(&K(4, calls.clone())), c.contains_key(&K(9, calls.clone())));
+println!("{} {:?} {:?}", calls.get(), t.iter().map(|k| k.0).collect::<Vec<_>>(), c.values().collect::<Vec<_>>());
+let mut u = t.clone();
+u.insert(K(0, calls.clone()));
+println!("{} {:?} {}", calls.get(), u.iter().map(|k| k.0).collect::<Vec<_>>(), s.len());"""
+
 # A chain of one-field records, which is freed in a loop: what it holds goes with it.
 JUDGED["a long chain of one-field records"] = """#[derive(Debug)]
 struct L(Option<Box<L>>);

@@ -53,9 +53,7 @@ Result<V> clone_map(const V& original) {
     const Descent descent;
     TRY(descent.check());
     V copy = V::map(original.shape().has(V::Shape::IS_SET), original.table().is_key_ordered());
-    copy.table().reserve(original.table().size());
-    for (const Table::Pair& pair : original.table().pairs())
-        TRY(copy.table().append(pair.key, TRY(clone_deep(pair.value)), pair.hash));
+    copy.table() = TRY(original.table().copy());
     return copy;
 }
 

@@ -118,7 +118,9 @@ uint64_t hash_level(const V& value, size_t budget, size_t depth) {
         for (const Table::Pair& pair : table.pairs()) {
             if (share == 0)
                 break;
-            sum += mix(hash_value(pair.key, (share + 1) / 2, depth + 1), hash_value(pair.value, share / 2, depth + 1));
+            // A key that is a number or a text hashes whole at any share, as it did when it was put in.
+            const uint64_t key = is_scalar(pair.key) ? pair.hash : hash_value(pair.key, (share + 1) / 2, depth + 1);
+            sum += mix(key, hash_value(pair.value, share / 2, depth + 1));
         }
         return sum;
     }
@@ -170,6 +172,11 @@ bool is_unchangeable(const V& key) {
     while ((level->is_enum(code::OPTION) || level->is_enum(code::RESULT)) && level->fields().size() == 1)
         level = &level->fields()[0];
     return !level->shape().has(V::Shape::IN_CELL) || level->is_wide();
+}
+
+// What a table keeps of a key that it is given: a deep copy, which a change to the original cannot misplace.
+Result<V> kept_key(const V& key) {
+    return is_unchangeable(key) ? key : clone_deep(key);
 }
 
 } // namespace
@@ -256,7 +263,7 @@ Result<Table::Pair*> Table::append(const V& key, V value) {
 }
 
 Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
-    V own_key = is_unchangeable(key) ? key : TRY(clone_deep(key));
+    V own_key = TRY(kept_key(key));
     if (const auto place = std::exchange(place_, std::nullopt); place && in_order_ && !grown_) {
         // In one node of Rust's tree a key goes where its search stopped, which asked all that Rust's asks.
         pairs_.insert(pairs_.begin() + static_cast<ptrdiff_t>(*place), {std::move(own_key), std::move(value), hash});
@@ -278,6 +285,21 @@ Result<Table::Pair*> Table::append(const V& key, V value, uint32_t hash) {
     ++size_;
     grown_ = grown_ || size_ > NODE_KEYS;
     return &pairs_.back();
+}
+
+Result<Table> Table::copy() const {
+    Table copy = emptied();
+    copy.pairs_.reserve(size_);
+    for (const Pair& pair : pairs())
+        copy.pairs_.push_back({TRY(kept_key(pair.key)), TRY(clone_deep(pair.value)), pair.hash});
+    // A clone of Rust's tree has its shape and asks no `cmp`: the copy is as far in order as the table is.
+    copy.size_ = size_;
+    copy.in_order_ = in_order_;
+    copy.sorted_ = std::count_if(pairs_.begin(), pairs_.begin() + std::min(sorted_, pairs_.size()),
+                                 [](const Pair& pair) { return !pair.removed; });
+    copy.grown_ = grown_;
+    copy.reindex();
+    return copy;
 }
 
 // A key that is no number or text is hashed once, for the search and for the new pair.

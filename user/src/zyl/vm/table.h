@@ -38,8 +38,6 @@ public:
     Table emptied() const { return key_ordered_ ? in_key_order() : Table(); }
 
     size_t size() const { return size_; }
-    // Room for as many pairs, for a table that is filled with a known number of them.
-    void reserve(size_t count) { pairs_.reserve(count); }
     // In the order of insertion; call `order` first where the order of the keys counts.
     auto pairs() const {
         return pairs_ | std::views::filter([](const Pair& pair) { return !pair.removed; });
@@ -95,6 +93,10 @@ public:
     Result<Pair*> append(const V& key, V value);
     // The same for a key whose hash is known, such as a copy of another table's key.
     Result<Pair*> append(const V& key, V value, uint32_t hash);
+
+    // Another table of the same pairs in the same order, with keys kept as `append` keeps them and deep copies of
+    // the values.
+    Result<Table> copy() const;
 
     // Gives the value that was replaced, if any.
     Result<std::optional<V>> insert(const V& key, V value);

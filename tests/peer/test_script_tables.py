@@ -139,6 +139,31 @@ let mut u = t.clone();
 u.insert(K(0, calls.clone()));
 println!("{} {:?} {}", calls.get(), u.iter().map(|k| k.0).collect::<Vec<_>>(), s.len());"""
 
+# Chains of one-field records are compared level by level in a loop (up to the depth where a comparison is refused,
+# 2048 levels, which here are two for each `W`): they differ at the bottom, in a variant on the way, or in the kind of
+# what the last level holds, and are equal to a copy, as keys and by `==`.
+JUDGED["chains of one-field records compared"] = """#[derive(Clone, Debug, PartialEq, Eq, Hash)]
+struct W(Option<Box<W>>);
+#[derive(Clone, Debug, PartialEq, Eq, Hash)]
+struct T((Option<Result<(i64,), char>>,));
+fn chain(depth: usize, bottom: Option<Box<W>>) -> W {
+    (0..depth).fold(W(bottom), |inner, _| W(Some(Box::new(inner))))
+}
+// main
+let base = chain(900 * n, None);
+let other = chain(900 * n, Some(Box::new(W(None))));
+let shorter = chain(899 * n, None);
+println!("{} {} {} {}", base == base.clone(), base == other, base == shorter, other == chain(901, None));
+let ts = [T((Some(Ok((n as i64,))),)), T((Some(Ok((2,))),)), T((Some(Err('a')),)), T((None,))];
+for a in &ts {
+    println!("{:?}", ts.iter().map(|b| a == b).collect::<Vec<_>>());
+}
+let mut keys = HashSet::new();
+for k in 0..40 { keys.insert(chain(k % 13, None)); }
+println!("{} {} {}", keys.len(), keys.contains(&chain(12, None)), keys.contains(&chain(13, None)));
+let deep: Option<Option<Option<Result<Option<i64>, ()>>>> = Some(Some(Some(Ok(Some(n as i64)))));
+println!("{} {} {}", deep == Some(Some(Some(Ok(Some(1))))), deep == Some(Some(Some(Ok(None)))), deep == Some(None));"""
+
 # A chain of one-field records, which is freed in a loop: what it holds goes with it.
 JUDGED["a long chain of one-field records"] = """#[derive(Debug)]
 struct L(Option<Box<L>>);

@@ -282,6 +282,17 @@ TEST(Machine, DeepValuesAreFreedAndRefusedWithoutRecursion) {
         "fn chain(n: i64) -> Option<Box<Node>> { let mut head = None; for i in 0..n { head = Some(Box::new(Node { v: "
         "i, "
         "next: head })); } head }");
+    // Records of one field each, which are compared and freed in a loop, count their levels all the same.
+    expect_values(
+        {
+            {"wrap(1000) == wrap(1000)", "true"},
+            {"wrap(1000) == wrap(999)", "false"},
+            {"wrap(1100) == wrap(1100)", TOO_DEEP},
+            {"wrap(1100) != wrap(1100)", TOO_DEEP},
+            {"let w = wrap(100000); 1", "1"},
+        },
+        "struct W(Option<Box<W>>); "
+        "fn wrap(n: i64) -> W { let mut w = W(None); for _ in 0..n { w = W(Some(Box::new(w))); } w }");
 }
 
 } // namespace

@@ -70,6 +70,26 @@ Result<bool> parts_equal(std::span<const V> left, std::span<const V> right, bool
     return true;
 }
 
+// Two records of one shape, of which a chain of one field each (`Some(Some(…))`, mostly) is followed in a loop for as
+// long as the levels have one shape, with no comparison of the program's own to ask.
+Result<bool> records_equal(const V& left, const V& right) {
+    const V* mine = &left;
+    const V* theirs = &right;
+    size_t levels = 0;
+    while (mine->fields().size() == 1 && theirs->fields().size() == 1) {
+        const V& next_mine = deref(mine->fields()[0]);
+        const V& next_theirs = deref(theirs->fields()[0]);
+        if (!(next_mine.is(V::Tuple) || next_mine.has_named_type()) || !next_mine.shape().matches(next_theirs.shape()))
+            break;
+        mine = &next_mine;
+        theirs = &next_theirs;
+        ++levels;
+    }
+    const Descent descent(levels);
+    TRY(descent.check());
+    return parts_equal(parts_of(*mine), parts_of(*theirs));
+}
+
 // Two BTreeMaps or BTreeSets as Rust walks them, pair by pair in the order of their keys: of each pair, the keys by
 // `kind` and then, of a map, the values. Rust asks `==` (`equality`) of them as it asks `<`, so that a type's own
 // `eq` sees the pairs in order.
@@ -342,7 +362,7 @@ Result<bool> eq(const V& wrapped_left, const V& wrapped_right) {
     case V::List: return parts_equal(parts_of(left), parts_of(right), own_comparisons != nullptr);
     case V::Tuple:
     case V::Struct:
-    case V::Enum: return parts_equal(parts_of(left), parts_of(right));
+    case V::Enum: return !own_comparisons ? records_equal(left, right) : parts_equal(parts_of(left), parts_of(right));
     default: return false;
     }
 }

@@ -652,9 +652,10 @@ class Descent {
 public:
     static constexpr size_t MAX_LEVELS = 2048;
 
-    Descent() { ++levels_; }
+    // A walk that passes several levels in one loop counts them all.
+    explicit Descent(size_t levels = 1) : counted_(levels) { levels_ += levels; }
     Descent(const Descent&) = delete;
-    ~Descent() { --levels_; }
+    ~Descent() { levels_ -= counted_; }
 
     Result<void> check() const {
         if (levels_ > MAX_LEVELS)
@@ -664,6 +665,7 @@ public:
 
 private:
     static inline size_t levels_ = 0;
+    size_t counted_;
 };
 
 } // namespace kovra::zyl::vm

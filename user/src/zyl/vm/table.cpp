@@ -185,45 +185,19 @@ uint64_t hash_key(const V& key) {
     return hash_value(key);
 }
 
-std::optional<Table::Pair*> Table::find_plain_among_few(const V& key, uint32_t hash) {
-    for (Pair& pair : pairs_) {
-        if (pair.hash != hash || pair.removed)
-            continue;
-        if (pair.key.shape() != key.shape())
-            return std::nullopt;
-        if (pair.key.integer() == key.integer())
-            return &pair;
-    }
-    return nullptr;
-}
-
 std::optional<Table::Pair*> Table::find_text(const V& key) {
     if (size_ == 0)
         return nullptr;
 
     const auto hash = static_cast<uint32_t>(hash_text(key.text()));
-    if (buckets_.empty()) {
-        for (Pair& pair : pairs_) {
-            if (pair.hash != hash || pair.removed)
-                continue;
-            if (!pair.key.is(V::Str))
-                return std::nullopt;
-            if (pair.key.text() == key.text())
-                return &pair;
-        }
-        return nullptr;
-    }
-    const size_t mask = buckets_.size() - 1;
-    for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
-        Pair& pair = pairs_[buckets_[bucket]];
-        if (pair.hash != hash || pair.removed)
-            continue;
-        if (!pair.key.is(V::Str))
-            return std::nullopt;
-        if (pair.key.text() == key.text())
-            return &pair;
-    }
-    return nullptr;
+    bool undecided = false;
+    Pair* found = search(hash, [&](const Pair& pair) {
+        undecided = !pair.key.is(V::Str);
+        return undecided || pair.key.text() == key.text();
+    });
+    if (undecided)
+        return std::nullopt;
+    return found;
 }
 
 Result<Table::Pair*> Table::find(const V& wrapped_key) {
@@ -242,20 +216,16 @@ Result<Table::Pair*> Table::find(const V& key, uint32_t hash) {
     if (size_ == 0)
         return nullptr;
 
-    if (buckets_.empty()) {
-        for (Pair& pair : pairs_) {
-            if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key, key_ordered_)))
-                return &pair;
-        }
-        return nullptr;
-    }
-    const size_t mask = buckets_.size() - 1;
-    for (size_t bucket = hash & mask; buckets_[bucket] != FREE; bucket = (bucket + 1) & mask) {
-        Pair& pair = pairs_[buckets_[bucket]];
-        if (pair.hash == hash && !pair.removed && TRY(keys_equal(pair.key, key, key_ordered_)))
-            return &pair;
-    }
-    return nullptr;
+    std::optional<Trap> failure;
+    Pair* found = search(hash, [&](const Pair& pair) {
+        Result<bool> same = keys_equal(pair.key, key, key_ordered_);
+        if (!same)
+            failure = std::move(same.error());
+        return !same || *same;
+    });
+    if (failure)
+        return std::unexpected(std::move(*failure));
+    return found;
 }
 
 Result<Table::Pair*> Table::append(const V& key, V value) {

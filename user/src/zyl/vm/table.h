@@ -70,23 +70,14 @@ public:
             return nullptr;
 
         const auto hash = static_cast<uint32_t>(mix(0, key.integer()));
-        if (buckets_.empty()) [[unlikely]]
-            return find_plain_among_few(key, hash);
-        const uint32_t* buckets = buckets_.data();
-        Pair* pairs = pairs_.data();
-        const size_t mask = buckets_.size() - 1;
-        for (size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
-            const uint32_t position = buckets[bucket];
-            if (position == FREE)
-                return nullptr;
-            Pair& pair = pairs[position];
-            if (pair.hash != hash || pair.removed)
-                continue;
-            if (pair.key.shape() != key.shape()) // 1 and 1.0, or integers of two types
-                return std::nullopt;
-            if (pair.key.integer() == key.integer())
-                return &pair;
-        }
+        bool undecided = false;
+        Pair* found = search(hash, [&](const Pair& pair) {
+            undecided = pair.key.shape() != key.shape(); // 1 and 1.0, or integers of two types
+            return undecided || pair.key.integer() == key.integer();
+        });
+        if (undecided)
+            return std::nullopt;
+        return found;
     }
 
     // For a key that is not there. The table keeps a deep copy, which a change to the original cannot misplace.
@@ -110,8 +101,32 @@ private:
     // elements of others are this small, and so cost one allocation less to make, copy and free.
     static constexpr size_t FEW = 8;
 
+    // The pair at which `ends` ends a search for the hash, among the pairs of the hash that are not removed, in the
+    // order in which a search meets them: all the pairs while there is no index, else those along the probe of the
+    // hash. Null when it ends at none.
+    template <typename Ends>
+    [[gnu::always_inline]] Pair* search(uint32_t hash, Ends&& ends) {
+        if (buckets_.empty()) [[unlikely]] {
+            for (Pair& pair : pairs_) {
+                if (pair.hash == hash && !pair.removed && ends(pair))
+                    return &pair;
+            }
+            return nullptr;
+        }
+        const uint32_t* buckets = buckets_.data();
+        Pair* pairs = pairs_.data();
+        const size_t mask = buckets_.size() - 1;
+        for (size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
+            const uint32_t position = buckets[bucket];
+            if (position == FREE)
+                return nullptr;
+            Pair& pair = pairs[position];
+            if (pair.hash == hash && !pair.removed && ends(pair))
+                return &pair;
+        }
+    }
+
     std::optional<Pair*> find_text(const V& key);
-    std::optional<Pair*> find_plain_among_few(const V& key, uint32_t hash);
     Result<Pair*> find(const V& key, uint32_t hash);
     Result<Pair*> find_in_order(const V& key);
     void drop_removed();

@@ -1936,7 +1936,7 @@ private:
             // not a text joins lists.
             if (shape == Shape::List && method == "concat" && count == 0) {
                 walked(call, each);
-                return each;
+                return is_text(each) ? known(STRING) : each;
             }
             if (shape == Shape::List && method == "join" && count == 1) {
                 walked(call, each);

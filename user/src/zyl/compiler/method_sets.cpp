@@ -34,6 +34,34 @@ constexpr std::string_view TEXT_METHODS[] = {
 };
 // clang-format on
 
+// Of those, the ones that only a `String` has, which a `&str` lacks (it cannot grow, shrink or give up its bytes),
+// each found by asking rustc about a call of it on a `&str`.
+constexpr std::string_view STRING_ONLY_METHODS[] = {"as_mut_str",
+                                                    "capacity",
+                                                    "clear",
+                                                    "drain",
+                                                    "extend",
+                                                    "extend_from_within",
+                                                    "insert",
+                                                    "insert_str",
+                                                    "into_boxed_str",
+                                                    "into_bytes",
+                                                    "leak",
+                                                    "pop",
+                                                    "push",
+                                                    "push_str",
+                                                    "remove",
+                                                    "replace_range",
+                                                    "reserve",
+                                                    "reserve_exact",
+                                                    "retain",
+                                                    "shrink_to",
+                                                    "shrink_to_fit",
+                                                    "split_off",
+                                                    "truncate",
+                                                    "try_reserve",
+                                                    "try_reserve_exact"};
+
 // Those of the prelude's traits that a tuple implements, where its parts do: a tuple has no methods of its own.
 constexpr std::string_view TUPLE_METHODS[] = {
     // found by asking rustc about a call of each on a `(i32, i32)`
@@ -78,16 +106,17 @@ std::span<const std::string_view> imported_methods() {
     return IMPORTED_METHODS;
 }
 
-// A call on a text or a tuple names a method that Rust's type has, that a `use` of a library trait may add, or that
-// a trait of the program's own declares, which an impl may give the type (`impl Show for str`, `impl<T: Display>
-// Show for T`). Where inference does not know the receiver, anything goes.
+// A call on a text or a tuple names a method that Rust's type has (a `&str` none of those that only a `String` has),
+// that a `use` of a library trait may add, or that a trait of the program's own declares, which an impl may give the
+// type (`impl Show for str`, `impl<T: Display> Show for T`). Where inference does not know the receiver, anything goes.
 Outcome<void> Compiler::check_method_set(const Expr::MethodCall& call) const {
     const auto found = inferred_receivers.find(&call);
     if (found == inferred_receivers.end())
         return {};
     const std::string_view type = found->second;
     const bool text = terms::is_text_type(type);
-    if (std::ranges::contains(text ? text_methods() : tuple_methods(), call.method) ||
+    const bool owned_only = type == terms::STR && std::ranges::contains(STRING_ONLY_METHODS, call.method);
+    if ((std::ranges::contains(text ? text_methods() : tuple_methods(), call.method) && !owned_only) ||
         std::ranges::contains(imported_methods(), call.method))
         return {};
     for (const auto& [name, trait] : traits) {

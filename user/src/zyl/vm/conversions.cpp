@@ -92,6 +92,9 @@ const Native* conversion_native(std::string_view method) {
 
 Result<V> library_into(const V& wrapped, std::string_view target, std::span<const code::TypeDef> types) {
     const V& value = deref(wrapped);
+    // A text converts into a `String` of its own, which changes apart from the text that it was made of.
+    if (value.is(V::Str))
+        return V(std::string_view(value.text()));
     const std::string_view kind = conversion_kind(value, types);
     const auto to = int_type_named(target);
     // An integer without a type is of whichever type holds it, as rustc types a literal: one that fits the target, or

@@ -399,9 +399,12 @@ V char_indices(string_view text) {
     return V(std::move(pairs));
 }
 
+// A text is sliced by a range of byte positions only; rustc refuses `"abc".get(1)`.
 Result<V> get(const Call& call) {
     const V& range = deref(call.arg());
-    return range.is(V::Range) ? opt(slice(call.self.text(), range.bounds())) : none();
+    if (!range.is(V::Range))
+        return call.wrong_kind(0, "aralık");
+    return opt(slice(call.self.text(), range.bounds()));
 }
 
 // The two strings on either side of a byte position, which must lie at a character's boundary.

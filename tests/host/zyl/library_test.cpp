@@ -1,6 +1,6 @@
 // Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "tests/host/zyl/script.h"
@@ -103,7 +103,8 @@ TEST(Library, Strings) {
         {R"("xy".rev())", "1. satır: &str üzerinde 'rev' yöntemi yok, ki rustc bunu derlemez"},
         {R"(String::from("ça").char_count())",
          "1. satır: String üzerinde 'char_count' yöntemi yok, ki rustc bunu derlemez"},
-        {R"(let mut s = String::from("ça"); s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
+        {R"(let mut s = String::from("ça"); s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)",
+         R"("ça56")"},
         {R"(let mut s = String::from("ça"); s.truncate(1); s)", "! karakter sınırında değil"},
         {R"(String::from("ç").remove(1))", "! geçersiz dizin"},
         {R"(String::from("ç").insert(-1, 'a'))", "! karakter sınırında değil"},

@@ -341,6 +341,22 @@ m.retain(|&k, _| k != 9);
 let mut h: HashMap<&str, u8> = HashMap::new();
 h.extend([("a", 1), ("a", 2)]);
 println!("{:?} {:?}", m, h);""",
+    "matches!": """
+#[derive(Debug)]
+enum Shape { Circle(f64), Square(f64), Dot }
+// main
+let c = 5;
+println!("{} {} {}", matches!(c, 1..=9), matches!(Some(3), Some(x) if x > 4), matches!('a', 'a' | 'b'));
+let shapes = vec![Shape::Circle(1.0), Shape::Dot, Shape::Square(2.0)];
+println!("{}", shapes.iter().filter(|s| matches!(s, Shape::Circle(_) | Shape::Square(_))).count());
+println!("{}", matches!(shapes[2], Shape::Square(side) if side > 1.5,));
+let words = ["ab", "c"];
+println!("{:?}", words.iter().map(|w| matches![w.len(), 2]).collect::<Vec<_>>());
+let x: Option<u8> = None;
+if matches!(x, None) { println!("boş"); }
+let mut called = 0;
+let mut next = || { called += 1; called };
+println!("{} {}", matches!(next(), 1), called);""",
 }
 
 

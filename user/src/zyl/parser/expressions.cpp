@@ -287,12 +287,7 @@ Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {
 Outcome<Expr> Parser::matches_macro(std::string_view closing, uint32_t name_line) {
     Expr value = TRY(assign());
     TRY(expect(","));
-    const bool outer_no_struct = std::exchange(no_struct, false);
-    Pat pat = TRY(pattern());
-    no_struct = outer_no_struct;
-    std::optional<Expr> guard;
-    if (eat_word("if"))
-        guard = TRY(assign());
+    auto [pat, guard] = TRY(guarded_pattern());
     eat(",");
     TRY(expect(closing));
     Expr::Match match{Box<Expr>(std::move(value)), {}, name_line};

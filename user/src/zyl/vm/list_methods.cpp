@@ -64,44 +64,37 @@ Result<V> starts_or_ends_with(const Call& call) {
 
 // As Rust's: it halves what is left, keeping the upper half where the middle element is not greater than the one
 // sought, until one element is left, which decides. So it asks `cmp(element, sought)` as Rust's does, the same
-// middle twice at some lengths, and among equal elements finds the last.
-Result<V> binary_search(const Call& call) {
-    const Items& elements = list(call);
-    size_t size = elements.size();
+// middle twice at some lengths, and among equal elements finds the last. `order_at` orders the element at a
+// position against the one sought.
+template <typename OrderAt>
+Result<V> halving_search(size_t size, OrderAt order_at) {
     if (size == 0)
         return err(size_value(0));
     size_t base = 0;
     while (size > 1) {
         const size_t half = size / 2;
-        if (TRY(cmp(elements[base + half], call.arg(), OrderKind::Total)) != Order::Greater)
+        if (TRY(order_at(base + half)) != Order::Greater)
             base += half;
         size -= half;
     }
-    const Order order = TRY(cmp(elements[base], call.arg(), OrderKind::Total));
+    const Order order = TRY(order_at(base));
     return order == Order::Equal ? ok(size_value(base)) : err(size_value(base + (order == Order::Less)));
 }
 
-// As `binary_search`, of the key that the closure gives for each element, against the key sought.
+Result<V> binary_search(const Call& call) {
+    const Items& elements = list(call);
+    return halving_search(elements.size(), [&](size_t at) { return cmp(elements[at], call.arg(), OrderKind::Total); });
+}
+
+// The same, of the key that the closure gives for each element, against the key sought.
 Result<V> binary_search_by_key(const Call& call) {
     const Items elements = list(call);
-    const auto key = [&](size_t at) -> Result<V> {
-        const V& callee = deref(call.arg(1));
-        if (!callee.is(V::Fn)) [[unlikely]]
-            return call.wrong_kind(1, "kapanış");
-        return call.vm.call_value(callee, {&elements[at]});
-    };
-    size_t size = elements.size();
-    if (size == 0)
-        return err(size_value(0));
-    size_t base = 0;
-    while (size > 1) {
-        const size_t half = size / 2;
-        if (TRY(cmp(TRY(key(base + half)), call.arg(), OrderKind::Total)) != Order::Greater)
-            base += half;
-        size -= half;
-    }
-    const Order order = TRY(cmp(TRY(key(base)), call.arg(), OrderKind::Total));
-    return order == Order::Equal ? ok(size_value(base)) : err(size_value(base + (order == Order::Less)));
+    const V& callee = deref(call.arg(1));
+    if (!callee.is(V::Fn)) [[unlikely]]
+        return call.wrong_kind(1, "kapanış");
+    return halving_search(elements.size(), [&](size_t at) -> Result<Order> {
+        return cmp(TRY(call.vm.call_value(callee, {&elements[at]})), call.arg(), OrderKind::Total);
+    });
 }
 
 // The elements of a range of positions, taken out of the list at once and handed out as a walk, as Rust's `Drain`

@@ -357,6 +357,25 @@ if matches!(x, None) { println!("boş"); }
 let mut called = 0;
 let mut next = || { called += 1; called };
 println!("{} {}", matches!(next(), 1), called);""",
+    "write! and writeln! into a String": """
+use std::fmt::Write;
+struct P(i32);
+impl std::fmt::Display for P {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        f.write_str("P")?;
+        f.write_char('=')?;
+        write!(f, "{}", self.0)
+    }
+}
+// main
+let mut s = String::new();
+write!(&mut s, "{:>4}|", 7).unwrap();
+writeln!(s).unwrap();
+write!(s, "{}", 'x').unwrap();
+s.write_str("yz").unwrap();
+s.write_char('!').unwrap();
+let r = writeln!(s, "{:?} {}", (1, "a"), P(3));
+println!("{:?} {:?}", s, r);""",
 }
 
 

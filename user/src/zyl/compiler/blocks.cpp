@@ -229,6 +229,8 @@ constexpr std::string_view CHANGING_METHODS[] = {
     "resize",
     "fill",
     "split_off",
+    "write_str",
+    "write_char",
     "iter_mut",
     "get_mut",
     "values_mut",

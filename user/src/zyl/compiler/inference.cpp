@@ -175,7 +175,8 @@ constexpr std::string_view FOLLOWED_BY_NAME_TOO[] = {
     "drain", "split_off", "rotate_left", "rotate_right", "binary_search_by_key", "flatten", "scan", "partition",
     "is_subset", "is_superset", "is_disjoint",
     // Option and Result, texts and numbers
-    "map_or", "map_or_else", "unwrap_err", "expect_err", "rsplitn", "rsplit_once", "abs_diff", "ilog",
+    "map_or", "map_or_else", "unwrap_err", "expect_err", "rsplitn", "rsplit_once", "abs_diff", "ilog", "write_str",
+    "write_char",
     // functions
     "HashSet::from", "BTreeSet::from", "HashMap::from", "BTreeMap::from", "iter::once", "once", "iter::repeat",
     "repeat", "iter::successors", "successors", "iter::from_fn", "from_fn"};
@@ -2619,6 +2620,10 @@ private:
         if (is_text(receiver) && method == "drain" && count == 1) {
             unify(items(value(call.args.front())), known("usize"));
             return shaped(Shape::Iter, {NOTHING});
+        }
+        if (is_text(receiver) && (method == "write_str" || method == "write_char") && count == 1) {
+            escape(value(call.args.front()));
+            return shaped(Shape::Result, {NOTHING, NOTHING});
         }
         if (is_text(receiver) && method == "split_off" && count == 1) {
             usize(0);

@@ -199,7 +199,8 @@ constexpr std::string_view OPTION_OF_VALUE[] = {"checked_abs", "checked_add", "c
                                                 "checked_mul", "checked_neg", "checked_pow", "checked_rem",
                                                 "checked_shl", "checked_shr", "checked_sub", "to_digit",
                                                 "position",    "rposition"};
-constexpr std::string_view RESULT_OF_VALUE[] = {"parse", "binary_search", "binary_search_by_key", "read_line"};
+constexpr std::string_view RESULT_OF_VALUE[] = {"parse",     "binary_search", "binary_search_by_key",
+                                                "read_line", "write_str",     "write_char"};
 // Those that lend a `&` to a part of a text or a list, whatever the receiver is.
 constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end",
                                            "deref",  "borrow",   "start",    "end",  "key"};

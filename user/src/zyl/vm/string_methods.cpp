@@ -594,6 +594,19 @@ constexpr Native STRING_METHODS[] = {
     {"clear", [](const Call& call) { call.self.text().clear(); }},
     {"retain", retain, 1},
     {"extend", extend, 1},
+    // `fmt::Write`'s, which a `use` brings to a `String` (and a `Formatter` is one here): they cannot fail.
+    {"write_str",
+     [](const Call& call) -> Result<V> {
+         TRY(push_str(call));
+         return ok(V());
+     },
+     1},
+    {"write_char",
+     [](const Call& call) -> Result<V> {
+         TRY(push(call));
+         return ok(V());
+     },
+     1},
     {"drain", drain, 1},
     {"split_off", split_off, 1},
     {"to_string", of_text<[](string_view text) { return text; }>},

@@ -376,6 +376,33 @@ s.write_str("yz").unwrap();
 s.write_char('!').unwrap();
 let r = writeln!(s, "{:?} {}", (1, "a"), P(3));
 println!("{:?} {:?}", s, r);""",
+    "cmp::Reverse as a key": """
+use std::cmp::Reverse;
+use std::collections::BTreeSet;
+// main
+let mut v = vec![3, 1, 2, 5, 4];
+v.sort_by_key(|&x| Reverse(x));
+let mut w: Vec<(u8, &str)> = vec![(1, "b"), (2, "a"), (1, "a")];
+w.sort_by_key(|&(n, s)| (Reverse(n), s));
+println!("{:?} {:?} {:?} {}", v, w, Reverse(3).cmp(&Reverse(4)), Reverse(1) < Reverse(0));
+let mut big: Vec<i32> = (0..50).map(|i| (i * 37) % 50).collect();
+big.sort_by_key(|&x| Reverse(x));
+println!("{:?} {:?} {:?}", &big[..5], Reverse("a").0, vec![Reverse(2), Reverse(9)].into_iter().max());
+let mut words = vec!["bb", "a", "ccc"];
+words.sort_by_key(|s| std::cmp::Reverse(s.len()));
+let set: BTreeSet<Reverse<u8>> = [3u8, 9, 1].into_iter().map(|x| Reverse(x)).collect();
+println!("{:?} {:?} {:?}", words, set, [4, 8, 2].iter().max_by_key(|&&x| Reverse(x)));
+let Reverse(inner) = Reverse(249u8 + n as u8);
+println!("{}", inner + 10);""",
+    "a Reverse of the program's own": """
+#[derive(Debug, PartialEq, PartialOrd)]
+struct Reverse(i32);
+#[derive(Debug)]
+enum Dir { Forward, Back }
+// main
+use std::cmp::Ordering;
+println!("{:?} {:?} {:?}", Reverse(1) < Reverse(2), Dir::Back, Dir::Forward);
+println!("{:?}", 1.cmp(&2) == Ordering::Less);""",
 }
 
 

@@ -2545,7 +2545,12 @@ private:
         if (!compiler_.function_names.contains(method) && shape == Shape::Unknown && call.args.size() == 1) {
             if (method == "abs_diff") {
                 unify(receiver, value(call.args.front()));
-                return known(unsigned_of(typed(receiver)));
+                if (const std::string_view type = unsigned_of(typed(receiver)); !type.empty())
+                    return known(type);
+                // Of an integer whose type is settled only at the end (an `i32` of untyped literals).
+                const Term made = fresh();
+                distances_.emplace_back(receiver, made);
+                return made;
             }
             if (method == "ilog") {
                 unify(receiver, value(call.args.front()));
@@ -2907,6 +2912,11 @@ private:
                 // No other integer type converts into these, so rustc makes the value one of them.
                 unify(receiver, made);
             }
+        }
+        for (const auto& [receiver, made] : distances_) {
+            const std::string_view type =
+                unsigned_of(receiver.kind == Term::Var ? integer(receiver.var) : typed(receiver));
+            type.empty() ? escape(made) : unify(made, known(type));
         }
         for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
@@ -3418,6 +3428,8 @@ private:
         uint32_t var;          // the tuple's class
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
+    // What `abs_diff` is called on and what it gives, whose unsigned type the former's settles once it is known.
+    std::vector<std::pair<Term, Term>> distances_;
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;

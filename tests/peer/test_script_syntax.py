@@ -323,7 +323,6 @@ for door, rows in {
         "over keys()": (MAP + "for k in m.keys() { k.clear(); }", "'k' bir &"),
         "over tuples by reference": ("let t = vec![(1, vec![n])];\nfor (k, x) in t.iter() { x.push(*k); }", "'x' bir &"),
         "over tuples of its own": ("let t = vec![(1, vec![n])];\nfor (k, x) in t { x.push(k); }", "'x'"),
-        "over lines()": ("let s = String::from(\"a\");\nfor l in s.lines() { l.push_str(\"b\"); }", "'l' bir &"),
     },
     "a let of what the library lends": {
         "first().unwrap()": ("let t = v.first().unwrap();\nt.push(1);", "'t' bir &"),

@@ -79,7 +79,7 @@ TEST(Compiler, Errors) {
         {"loop { || { break; }; }", "döngü dışında break"},
         {"continue", "döngü dışında continue"},
         {"'a: loop { break 'b; }", "bilinmeyen etiket 'b"},
-        {"matches!(1, 1)", "matches! makrosu desteklenmiyor"},
+        {"stringify!(1, 1)", "stringify! makrosu desteklenmiyor"},
         {"assert_eq!(1)", "assert_eq! en az 2 argüman ister"},
         {"println!(1)", "biçim dizgesi bekleniyordu"},
         {R"(println!("{"))", "biçim dizgesinde '}' eksik"},

@@ -1,6 +1,6 @@
 // Built-in functions and methods where they fail or differ from Rust's. What is alike is checked by tests/scripts/.
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
 
 #include "tests/host/zyl/script.h"
@@ -97,15 +97,19 @@ TEST(Library, Strings) {
         {R"(("p,q,".split_terminator(',').collect::<Vec<_>>(), "pXqX".replacen("X", "-", 1), )"
          R"("ß".to_ascii_uppercase(), "çağ".to_ascii_uppercase()))",
          R"((["p", "q"], "p-qX", "ß", "çAğ"))"},
-        {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1), "abc".get(1)))", R"((None, Some("bc"), None, None))"},
+        {R"(("abc".get(1..10), "abc".get(1..3), "abc".get(2..1)))", R"((None, Some("bc"), None))"},
+        {R"("abc".get(1))", "! aralık bekleniyordu: 'get' yöntemine tamsayı verildi"},
         // A list's methods and the machine's own steps are no text's.
         {R"("xy".rev())", "1. satır: &str üzerinde 'rev' yöntemi yok, ki rustc bunu derlemez"},
         {R"(String::from("ça").char_count())",
          "1. satır: String üzerinde 'char_count' yöntemi yok, ki rustc bunu derlemez"},
-        {R"(let mut s = "ça"; s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)", R"("ça56")"},
-        {R"(let mut s = "ça"; s.truncate(1); s)", "! karakter sınırında değil"},
-        {R"("ç".remove(1))", "! geçersiz dizin"},
-        {R"("ç".insert(-1, 'a'))", "! karakter sınırında değil"},
+        {R"(let mut s = String::from("ça"); s.truncate(3); s.truncate(-1); s.push('5'); s.push_str("6"); s)",
+         R"("ça56")"},
+        {R"(let mut s = String::from("ça"); s.truncate(1); s)", "! karakter sınırında değil"},
+        {R"(String::from("ç").remove(1))", "! geçersiz dizin"},
+        {R"(String::from("ç").insert(-1, 'a'))", "! karakter sınırında değil"},
+        // What only a `String` has is no `&str`'s.
+        {R"(let mut s = "ça"; s.push('5'); s)", "1. satır: &str üzerinde 'push' yöntemi yok, ki rustc bunu derlemez"},
         {R"("ab".repeat(1 << 62))", "! dizge çok büyük"},
     });
 }
@@ -146,8 +150,8 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {R"(let mut s = String::new(); s.push("a"))", "! karakter bekleniyordu: 'push' yöntemine dizge verildi"},
             {R"(let mut s = String::new(); s.push_str('a'))",
              "! dizge bekleniyordu: 'push_str' yöntemine karakter verildi"},
-            {R"("ab".insert(0, "c"))", "! karakter bekleniyordu: 'insert' yöntemine dizge verildi"},
-            {R"("ab".insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
+            {R"(String::from("ab").insert(0, "c"))", "! karakter bekleniyordu: 'insert' yöntemine dizge verildi"},
+            {R"(String::from("ab").insert_str(0, S))", "! dizge bekleniyordu: 'insert_str' yöntemine S verildi"},
             {R"("ab".eq_ignore_ascii_case(None))",
              "! dizge bekleniyordu: 'eq_ignore_ascii_case' yöntemine Option verildi"},
             {"String::from(5)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem String hem {integer} olmalı, ki "

@@ -229,6 +229,8 @@ constexpr std::string_view CHANGING_METHODS[] = {
     "resize",
     "fill",
     "split_off",
+    "write_str",
+    "write_char",
     "iter_mut",
     "get_mut",
     "values_mut",
@@ -410,6 +412,10 @@ bool Compiler::changes_as_library(const Expr::MethodCall& call, const Holding& r
                           (call.method == "replace" && count == 1) || (call.method == "set" && count == 1);
     if (of_cells)
         return !may_be_cell(receiver);
+    // A list turns round in place, where a number's rotations give a new number; a set's `take(&x)` takes an
+    // element out, where an iterator's `take(n)` is an adapter.
+    if (call.method == "rotate_left" || call.method == "rotate_right" || (call.method == "take" && count == 1))
+        return receiver.holder == Holding::Holder::List;
     return std::ranges::contains(CHANGING_METHODS, call.method);
 }
 

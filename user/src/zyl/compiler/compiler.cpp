@@ -17,32 +17,82 @@ using parser::Item;
 
 namespace {
 
-// Only `borrow` and `borrow_mut` make a RefCell's guard, so a source that never names them makes none.
-bool may_make_guards(std::string_view source) {
-    const auto is_word = [](char c) {
-        return base::ascii::is_alphanumeric(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80);
-    };
-    for (size_t at = source.find("borrow"); at != std::string_view::npos; at = source.find("borrow", at + 1)) {
-        std::string_view rest = source.substr(at + 6);
-        if (rest.starts_with("_mut"))
-            rest.remove_prefix(4);
-        if ((at == 0 || !is_word(source[at - 1])) && (rest.empty() || !is_word(rest.front())))
+bool is_word_character(char c) {
+    return base::ascii::is_alphanumeric(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80);
+}
+
+bool has_word(std::string_view text, std::string_view word) {
+    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || !is_word_character(text[at - 1])) && (end == text.size() || !is_word_character(text[end])))
             return true;
     }
     return false;
 }
 
+// Only `borrow` and `borrow_mut` make a RefCell's guard, so a source that never names them makes none.
+bool may_make_guards(std::string_view source) {
+    return has_word(source, "borrow") || has_word(source, "borrow_mut");
+}
+
+// Whether the source brings in `std::cmp::Reverse`: by its path (`cmp::Reverse`, in a `use` or a call), in a group of
+// `cmp::{..}`, or by `cmp::*`.
+bool names_reverse(std::string_view source) {
+    for (size_t at = source.find("cmp::"); at != std::string_view::npos; at = source.find("cmp::", at + 1)) {
+        std::string_view rest = source.substr(at + 5);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        if (rest.starts_with("*"))
+            return has_word(source, "Reverse");
+        if (rest.starts_with("{"))
+            rest = rest.substr(0, rest.find('}'));
+        else
+            rest = rest.substr(0, std::min(rest.size(), size_t{8}));
+        if (has_word(rest, "Reverse"))
+            return true;
+    }
+    return false;
+}
+
+// The library's `Reverse`, which orders what it wraps the other way round, written as Rust's is, for a program
+// that brings it in and declares no `Reverse` of its own. It is parsed apart from the program, whose lines it does
+// not move.
+constexpr std::string_view REVERSE = R"(
+#[derive(Debug, Clone, Copy, PartialEq, Eq, Hash, Default)]
+struct Reverse<T>(pub T);
+impl<T: PartialOrd> PartialOrd for Reverse<T> {
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> { other.0.partial_cmp(&self.0) }
+}
+impl<T: Ord> Ord for Reverse<T> {
+    fn cmp(&self, other: &Self) -> Ordering { other.0.cmp(&self.0) }
+}
+)";
+
+Outcome<std::vector<Item>> parsed(std::string_view source) {
+    std::vector<Item> items = TRY(parser::parse(source));
+    const auto declares_reverse = [](const Item& item) {
+        const auto* record = item.as<Item::Struct>();
+        const auto* choice = item.as<Item::Enum>();
+        return (record && record->name == "Reverse") || (choice && choice->name == "Reverse");
+    };
+    if (names_reverse(source) && std::ranges::none_of(items, declares_reverse)) {
+        for (Item& item : TRY(parser::parse(REVERSE)))
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
 } // namespace
 
 Outcome<code::Program> compile(std::string_view source) {
-    return Compiler().compile(TRY(parser::parse(source)), may_make_guards(source));
+    return Compiler().compile(TRY(parsed(source)), may_make_guards(source));
 }
 
 Outcome<std::vector<std::string>> untyped_literals(std::string_view source) {
     std::vector<std::string> found;
     Compiler compiler;
     compiler.untyped = &found;
-    TRY(compiler.compile(TRY(parser::parse(source)), may_make_guards(source)));
+    TRY(compiler.compile(TRY(parsed(source)), may_make_guards(source)));
     return found;
 }
 

@@ -169,6 +169,18 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "Duration::from_secs_f64", "Duration::from_secs_f32", "Duration::new", "Duration::default", "Instant::now", "sleep",
     "thread::sleep", "kovra::random", "kovra::uptime_ms", "kovra::sleep_ms", "kovra::clear"};
 
+// More of them: of lists, texts, numbers, Options and Results.
+constexpr std::string_view FOLLOWED_BY_NAME_TOO[] = {
+    // lists, iterators, maps and sets
+    "drain", "split_off", "rotate_left", "rotate_right", "binary_search_by_key", "flatten", "scan", "partition",
+    "is_subset", "is_superset", "is_disjoint",
+    // Option and Result, texts and numbers
+    "map_or", "map_or_else", "unwrap_err", "expect_err", "rsplitn", "rsplit_once", "abs_diff", "ilog", "write_str",
+    "write_char",
+    // functions
+    "HashSet::from", "BTreeSet::from", "HashMap::from", "BTreeMap::from", "iter::once", "once", "iter::repeat",
+    "repeat", "iter::successors", "successors", "iter::from_fn", "from_fn"};
+
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
     {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
@@ -190,7 +202,8 @@ std::optional<std::string_view> library_rule(std::string_view name) {
     const auto among = [&](std::span<const std::string_view> table) { return std::ranges::contains(table, name); };
     if (among(SAME_TYPE_METHODS) || among(CHECKED_METHODS) || among(FREE_METHODS) || among(TEXT_METHODS) ||
         among(STRING_NUMBER_METHODS) || among(FLOAT_METHODS) || among(PASSING_ADAPTERS) || among(OPTION_CONSUMERS) ||
-        among(HOLDER_METHODS) || among(FOLLOWED_BY_NAME) || !Compiler().library_result(name).empty())
+        among(HOLDER_METHODS) || among(FOLLOWED_BY_NAME) || among(FOLLOWED_BY_NAME_TOO) ||
+        !Compiler().library_result(name).empty())
         return "";
     if (name == code::F32_INSIDE || name == code::HAND_OVER)
         return "a step of the compiled code, which no program names";
@@ -1363,6 +1376,27 @@ private:
         }
         if (owner == "Box" && last == "new" && count == 1)
             return boxed(value(args.front()));
+        // The collections made of an array of their elements, or of pairs of a key and a value.
+        if ((owner == "HashSet" || owner == "BTreeSet") && last == "from" && count == 1)
+            return shaped(Shape::Set, {part(value(args.front()), Shape::List, 1, 0)},
+                          std::string_view(*std::ranges::find(COLLECTIONS, owner)));
+        if ((owner == "HashMap" || owner == "BTreeMap") && last == "from" && count == 1) {
+            const std::vector<Term> pair = parts_of(part(value(args.front()), Shape::List, 1, 0), Shape::Tuple, 2);
+            return shaped(Shape::Map, {pair[0], pair[1]}, std::string_view(*std::ranges::find(COLLECTIONS, owner)));
+        }
+        // The iterators of `iter`: `once` and `repeat` of a value, `successors` from an `Option` by a closure that
+        // gets each element, `from_fn` by a closure that gives an `Option`.
+        if (owner == "iter" || (owner.empty() && !compiler_.function_names.contains(last))) {
+            if ((last == "once" || last == "repeat") && count == 1)
+                return shaped(Shape::Iter, {value(args.front())});
+            if (last == "successors" && count == 2) {
+                const Term each = part(value(args[0]), Shape::Option, 1, 0);
+                unify(apply(args[1], std::array{each}), shaped(Shape::Option, {each}));
+                return shaped(Shape::Iter, {each});
+            }
+            if (last == "from_fn" && count == 1)
+                return shaped(Shape::Iter, {part(apply(args[0], {}), Shape::Option, 1, 0)});
+        }
         if (owner == "VecDeque" && last == "from" && count == 1)
             return shaped(Shape::List, {part(value(args.front()), Shape::List, 1, 0)}, "VecDeque");
         if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
@@ -1724,6 +1758,16 @@ private:
                 mark_places(each);
                 return iterator(each);
             }
+            // A set's own: the element that equals the one given, taken out, and how it stands to another set.
+            if (shape == Shape::Set && method == "take" && count == 1) {
+                unify_but_texts(element(), argument(0));
+                return option(element());
+            }
+            if (shape == Shape::Set && count == 1 &&
+                (method == "is_subset" || method == "is_superset" || method == "is_disjoint")) {
+                unify(receiver, argument(0));
+                return NOTHING;
+            }
             if (std::ranges::contains(PASSING_ADAPTERS, method)) {
                 if (method == "into_iter" && count == 0)
                     walked(call, receiver);
@@ -1785,6 +1829,19 @@ private:
                 return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
             if (method == "flat_map" && count == 1)
                 return iterator(items(apply(call.args[0], std::array{element()})));
+            if (method == "flatten" && count == 0 && !map)
+                return iterator(walked(element()));
+            // `scan`'s closure gets a `&mut` to the state, of the type that it starts with, and gives an `Option`.
+            if (method == "scan" && count == 2) {
+                const Term state = place_of(argument(0));
+                return iterator(part(apply(call.args[1], std::array{state, element()}), Shape::Option, 1, 0));
+            }
+            if (method == "partition" && count == 1) {
+                const Term each = element();
+                unify(apply(call.args[0], std::array{each}), NOTHING);
+                const std::array sides{shaped(Shape::List, {each}, "Vec"), shaped(Shape::List, {each}, "Vec")};
+                return tuple(sides);
+            }
             if (method == "fold" && count == 2) {
                 const Term each = element();
                 const Term total = argument(0);
@@ -1892,7 +1949,20 @@ private:
                 unify(receiver, argument(0));
                 return NOTHING;
             }
-            if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize")) {
+            if (shape == Shape::List && method == "drain" && count == 1) {
+                unify(items(argument(0)), known("usize"));
+                return iterator(each);
+            }
+            if (shape == Shape::List && method == "split_off" && count == 1) {
+                usize(0);
+                return shaped(Shape::List, {each}, classes_[find(receiver.var)].name);
+            }
+            if (shape == Shape::List && method == "binary_search_by_key" && count == 2) {
+                unify(argument(0), apply(call.args[1], std::array{each}));
+                return shaped(Shape::Result, {known("usize"), known("usize")});
+            }
+            if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize" ||
+                                         method == "rotate_left" || method == "rotate_right")) {
                 for (size_t at = 0; at < count; ++at)
                     at == 1 && method == "resize" ? unify(each, argument(at)) : usize(at);
                 return NOTHING;
@@ -1936,7 +2006,7 @@ private:
             // not a text joins lists.
             if (shape == Shape::List && method == "concat" && count == 0) {
                 walked(call, each);
-                return each;
+                return is_text(each) ? known(STRING) : each;
             }
             if (shape == Shape::List && method == "join" && count == 1) {
                 walked(call, each);
@@ -1974,6 +2044,27 @@ private:
             if (method == "unwrap_or" && count == 1) {
                 unify(inside, argument(0));
                 return inside;
+            }
+            // The default, or what the closure makes of the payload: one type.
+            if (method == "map_or" && count == 2) {
+                const Term made = argument(0);
+                unify(made, apply(call.args[1], std::array{inside}));
+                return made;
+            }
+            if (method == "map_or_else" && count == 2) {
+                const Term made = is_option ? apply(call.args[0], {})
+                                            : apply(call.args[0], std::array{part(receiver, Shape::Result, 2, 1)});
+                unify(made, apply(call.args[1], std::array{inside}));
+                return made;
+            }
+            if (is_option && method == "flatten" && count == 0) {
+                parts_of(inside, Shape::Option, 1);
+                return inside;
+            }
+            if (!is_option && (method == "unwrap_err" || method == "expect_err") && count <= 1) {
+                if (count == 1)
+                    escape(argument(0));
+                return part(receiver, Shape::Result, 2, 1);
             }
             if (method == "unwrap_or_else" && count == 1) {
                 const Term made = is_option ? apply(call.args[0], {})
@@ -2375,6 +2466,26 @@ private:
                is_text_type(classes_[find(term.var)].type);
     }
 
+    // The number or text type that the term is known to have so far; empty where none is.
+    std::string_view typed(Term term) {
+        if (term.kind == Term::Known)
+            return term.type;
+        return term.kind == Term::Var && classes_[find(term.var)].shape == Shape::Unknown
+                   ? std::string_view(classes_[find(term.var)].type)
+                   : std::string_view();
+    }
+
+    // The unsigned integer type of a signed one's width; an unsigned one is its own, and anything else none.
+    static std::string_view unsigned_of(std::string_view type) {
+        constexpr std::pair<std::string_view, std::string_view> WIDTHS[] = {
+            {"i8", "u8"}, {"i16", "u16"}, {"i32", "u32"}, {"i64", "u64"}, {"i128", "u128"}, {"isize", "usize"}};
+        for (const auto& [signed_type, unsigned_type] : WIDTHS) {
+            if (type == signed_type || type == unsigned_type)
+                return unsigned_type;
+        }
+        return {};
+    }
+
     bool is_string(Term term) {
         return term.kind == Term::Known ? term.type == STRING
                                         : term.kind == Term::Var && classes_[find(term.var)].type == STRING;
@@ -2429,6 +2540,27 @@ private:
             std::ranges::for_each(call.args, tied);
             return receiver;
         }
+        // A number's own, where it is not a list's of the same name: `abs_diff` gives the unsigned type of the
+        // receiver's width where that is known, the logarithms a `u32`, and the rotations turn by a `u32`.
+        if (!compiler_.function_names.contains(method) && shape == Shape::Unknown && call.args.size() == 1) {
+            if (method == "abs_diff") {
+                unify(receiver, value(call.args.front()));
+                if (const std::string_view type = unsigned_of(typed(receiver)); !type.empty())
+                    return known(type);
+                // Of an integer whose type is settled only at the end (an `i32` of untyped literals).
+                const Term made = fresh();
+                distances_.emplace_back(receiver, made);
+                return made;
+            }
+            if (method == "ilog") {
+                unify(receiver, value(call.args.front()));
+                return known("u32");
+            }
+            if (method == "rotate_left" || method == "rotate_right") {
+                unify(known("u32"), value(call.args.front()));
+                return receiver;
+            }
+        }
         if (method == "sin_cos" && call.args.empty() && shape == Shape::Unknown) {
             const std::array pair{receiver, receiver};
             return tuple(pair);
@@ -2480,10 +2612,27 @@ private:
             pattern(call.args.front());
             return shaped(Shape::Iter, {text});
         }
-        if (method == "splitn" && count == 2) {
+        if ((method == "splitn" || method == "rsplitn") && count == 2) {
             usize(0);
             pattern(call.args.back());
             return shaped(Shape::Iter, {text});
+        }
+        if (is_text(receiver) && method == "rsplit_once" && count == 1) {
+            pattern(call.args.front());
+            const std::array pair{text, text};
+            return shaped(Shape::Option, {tuple(pair)});
+        }
+        if (is_text(receiver) && method == "drain" && count == 1) {
+            unify(items(value(call.args.front())), known("usize"));
+            return shaped(Shape::Iter, {NOTHING});
+        }
+        if (is_text(receiver) && (method == "write_str" || method == "write_char") && count == 1) {
+            escape(value(call.args.front()));
+            return shaped(Shape::Result, {NOTHING, NOTHING});
+        }
+        if (is_text(receiver) && method == "split_off" && count == 1) {
+            usize(0);
+            return known(STRING);
         }
         // Those of a string, or the lines of `stdin()`, each of them a Result.
         if (method == "lines" && count == 0)
@@ -2763,6 +2912,11 @@ private:
                 // No other integer type converts into these, so rustc makes the value one of them.
                 unify(receiver, made);
             }
+        }
+        for (const auto& [receiver, made] : distances_) {
+            const std::string_view type =
+                unsigned_of(receiver.kind == Term::Var ? integer(receiver.var) : typed(receiver));
+            type.empty() ? escape(made) : unify(made, known(type));
         }
         for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
@@ -3274,6 +3428,8 @@ private:
         uint32_t var;          // the tuple's class
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
+    // What `abs_diff` is called on and what it gives, whose unsigned type the former's settles once it is known.
+    std::vector<std::pair<Term, Term>> distances_;
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;

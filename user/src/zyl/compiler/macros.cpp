@@ -139,9 +139,13 @@ Outcome<void> Compiler::format_macro(const Expr::Macro& macro, std::string_view)
 }
 
 // The formatter that a `fmt` method receives is a string too.
+// `writeln!(s)` writes its line end alone.
 Outcome<void> Compiler::write_macro(const Expr::Macro& macro, std::string_view ending) {
     TRY(receiver(macro.args.front()));
-    TRY(format(after_first(macro)));
+    if (macro.args.size() == 1)
+        emit(Op::Const, str_const(""));
+    else
+        TRY(format(after_first(macro)));
     if (!ending.empty()) {
         emit(Op::Const, str_const(ending));
         bin("+");

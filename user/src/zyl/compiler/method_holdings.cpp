@@ -25,6 +25,16 @@ constexpr std::string_view OPTION_OF_ITEM[] = {"next",     "next_back",  "last",
 // Methods whose result is a value of its own on every kind of value that has them: a number, a bool, a character, a
 // text or a collection that they make, an `Ordering`, a `Duration`, a map's entry, or nothing.
 constexpr std::string_view VALUE_RESULTS[] = {"abs",
+                                              "abs_diff",
+                                              "is_subset",
+                                              "is_superset",
+                                              "is_disjoint",
+                                              "ilog",
+                                              "ilog2",
+                                              "ilog10",
+                                              "isqrt",
+                                              "rotate_left",
+                                              "rotate_right",
                                               "acos",
                                               "all",
                                               "any",
@@ -189,7 +199,8 @@ constexpr std::string_view OPTION_OF_VALUE[] = {"checked_abs", "checked_add", "c
                                                 "checked_mul", "checked_neg", "checked_pow", "checked_rem",
                                                 "checked_shl", "checked_shr", "checked_sub", "to_digit",
                                                 "position",    "rposition"};
-constexpr std::string_view RESULT_OF_VALUE[] = {"parse", "binary_search", "read_line"};
+constexpr std::string_view RESULT_OF_VALUE[] = {"parse",     "binary_search", "binary_search_by_key",
+                                                "read_line", "write_str",     "write_char"};
 // Those that lend a `&` to a part of a text or a list, whatever the receiver is.
 constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end",
                                            "deref",  "borrow",   "start",    "end",  "key"};
@@ -263,9 +274,15 @@ constexpr std::string_view RULED_BY_RECEIVER[] = {"collect",
                                                   "difference",
                                                   "intersection",
                                                   "union"};
+// More of them: a list's or a string's `split_off`, an `Option`'s or a `Result`'s `map_or` and `map_or_else`, and
+// `rsplit_once`.
+constexpr std::string_view RULED_BY_RECEIVER_TOO[] = {"split_off",   "map_or",  "map_or_else",
+                                                      "rsplit_once", "flatten", "scan"};
 // What the machine answers that is left not known on purpose, with why.
 constexpr std::pair<std::string_view, std::string_view> NOT_KNOWN_BY_NAME[] = {
     {"into", "converts into the type that the place of its value names, which the call does not tell"},
+    {"unwrap_err", "gives the error of a Result, whose holdings are not followed"},
+    {"expect_err", "gives the error of a Result, whose holdings are not followed"},
     {"into_inner", "gives what a cell holds, which may be a reference, and a cell's contents are not followed"},
     {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
     {"get_mut_ref", "a step of the compiled code, which no program names"},
@@ -280,9 +297,9 @@ constexpr std::pair<std::string_view, std::string_view> NOT_KNOWN_BY_NAME[] = {
 constexpr std::string_view LENDS_ONE[] = {"first", "get", "front", "back"};
 constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
 // Iterators of parts of a string or a list, each a `&`.
-constexpr std::string_view BORROWED_PIECES[] = {"lines",   "split_whitespace", "split",
-                                                "rsplit",  "splitn",           "split_terminator",
-                                                "windows", "chunks",           "split_ascii_whitespace"};
+constexpr std::string_view BORROWED_PIECES[] = {"lines",  "split_whitespace",      "split",   "rsplit",
+                                                "splitn", "split_terminator",      "rsplitn", "windows",
+                                                "chunks", "split_ascii_whitespace"};
 // What the closures given to the library's iterator methods receive: each item as it is, or a `&` to it.
 constexpr std::string_view GIVEN_ITEMS[] = {"map",       "for_each",   "any",      "all",      "position",
                                             "rposition", "filter_map", "flat_map", "find_map", "map_while"};
@@ -290,8 +307,8 @@ constexpr std::string_view GIVEN_REFERENCES[] = {"filter",     "find",       "ta
                                                  "max_by_key", "min_by_key", "partition",  "rfind",      "next_if"};
 constexpr std::string_view GIVEN_TWO_REFERENCES[] = {"max_by", "min_by"};
 // Those of a list's methods, which receive `&`s to its elements.
-constexpr std::string_view GIVEN_ELEMENTS[] = {"retain", "sort_by_key", "binary_search_by", "sort_unstable_by_key",
-                                               "sort_by_cached_key"};
+constexpr std::string_view GIVEN_ELEMENTS[] = {
+    "retain", "sort_by_key", "binary_search_by", "binary_search_by_key", "sort_unstable_by_key", "sort_by_cached_key"};
 constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
 
 // What a closure's result holds once its parameters are given what a call gives them.
@@ -312,7 +329,7 @@ std::optional<std::string_view> holding_rule(std::string_view name) {
     const auto among = [&](std::span<const std::string_view> table) { return std::ranges::contains(table, name); };
     if (among(PASSING) || among(OPTION_OF_ITEM) || among(VALUE_RESULTS) || among(OPTION_OF_VALUE) ||
         among(RESULT_OF_VALUE) || among(LENDS_PART) || among(LENDS_ENTRY) || among(RULED_BY_RECEIVER) ||
-        among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(BORROWED_PIECES))
+        among(RULED_BY_RECEIVER_TOO) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(BORROWED_PIECES))
         return "";
     const auto* left =
         std::ranges::find(NOT_KNOWN_BY_NAME, name, &std::pair<std::string_view, std::string_view>::first);
@@ -412,6 +429,10 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return iterator(gives(0, {item}));
         if (method == "flat_map")
             return iterator(items_of(gives(0, {item})));
+        if (method == "flatten")
+            return iterator(items_of(item));
+        if (method == "scan" && call.args.size() == 2)
+            return iterator(payload(gives(1, {owned(), item})));
         if (method == "filter_map" || method == "map_while")
             return iterator(payload(gives(0, {item})));
         if (method == "find_map")
@@ -447,7 +468,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return inner(of);
     if ((method == "remove" || method == "insert") && of.holder == Holder::Map)
         return owned(Holder::Option, element(of));
-    if (method == "to_vec" && of.holder == Holder::List)
+    if ((method == "to_vec" || method == "split_off") && of.holder == Holder::List)
         return owned(Holder::List, inner(of));
     if (is_optional(of)) {
         const Holding held = inner(of);
@@ -458,6 +479,12 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return either(held, argument(0));
         if (method == "unwrap_or_else")
             return either(held, gives(0));
+        if (method == "flatten" && option)
+            return held;
+        if (method == "map_or" && call.args.size() == 2)
+            return either(argument(0), gives(1, {held}));
+        if (method == "map_or_else" && call.args.size() == 2)
+            return either(gives(0), gives(1, {held}));
         if (method == "as_ref" || method == "as_mut")
             return owned(of.holder, reference(method == "as_ref" ? Kind::Shared : Kind::Unique, held));
         // A `&` to what the payload derefs to: a list's elements are its slice's, a box's value what it holds.
@@ -505,7 +532,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return owned(Holder::Option, reference(Kind::Shared, {}));
     if (method == "split_at")
         return tuple({reference(Kind::Shared, {}), reference(Kind::Shared, {})});
-    if (method == "split_once")
+    if (method == "split_once" || method == "rsplit_once")
         return owned(Holder::Option, tuple({reference(Kind::Shared, {}), reference(Kind::Shared, {})}));
     // A `RefCell`'s guard lets nothing change through a binding that is not `mut`, as a value of its own.
     if (method == "borrow_mut")

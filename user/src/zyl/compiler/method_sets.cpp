@@ -34,6 +34,34 @@ constexpr std::string_view TEXT_METHODS[] = {
 };
 // clang-format on
 
+// Of those, the ones that only a `String` has, which a `&str` lacks (it cannot grow, shrink or give up its bytes),
+// each found by asking rustc about a call of it on a `&str`.
+constexpr std::string_view STRING_ONLY_METHODS[] = {"as_mut_str",
+                                                    "capacity",
+                                                    "clear",
+                                                    "drain",
+                                                    "extend",
+                                                    "extend_from_within",
+                                                    "insert",
+                                                    "insert_str",
+                                                    "into_boxed_str",
+                                                    "into_bytes",
+                                                    "leak",
+                                                    "pop",
+                                                    "push",
+                                                    "push_str",
+                                                    "remove",
+                                                    "replace_range",
+                                                    "reserve",
+                                                    "reserve_exact",
+                                                    "retain",
+                                                    "shrink_to",
+                                                    "shrink_to_fit",
+                                                    "split_off",
+                                                    "truncate",
+                                                    "try_reserve",
+                                                    "try_reserve_exact"};
+
 // Those of the prelude's traits that a tuple implements, where its parts do: a tuple has no methods of its own.
 constexpr std::string_view TUPLE_METHODS[] = {
     // found by asking rustc about a call of each on a `(i32, i32)`
@@ -49,14 +77,15 @@ constexpr std::string_view IMPORTED_METHODS[] = {
 // compiled code, which the machine answers by a name that no program writes.
 constexpr std::string_view REFUSED_FOR_TEXTS[] = {
     // a list's and an iterator's
-    "all", "any", "append", "as_slice", "back", "binary_search", "by_ref", "chain", "chunks", "cloned", "collect",
-    "concat", "copied", "count", "dedup", "enumerate", "extend_from_slice", "fill", "filter", "filter_map", "find_map",
-    "first", "flat_map", "fold", "for_each", "front", "fuse", "inspect", "into_iter", "iter", "iter_mut", "join",
-    "last", "lock", "map", "map_while", "max_by", "max_by_key", "min_by", "min_by_key", "next", "nth", "peekable",
-    "pop_back", "pop_front", "position", "product", "push_back", "push_front", "reduce", "resize", "rev", "reverse",
-    "rposition", "skip", "skip_while", "sort", "sort_by", "sort_by_cached_key", "sort_by_key", "sort_unstable",
-    "sort_unstable_by", "sort_unstable_by_key", "step_by", "sum", "swap", "swap_remove", "take", "take_while", "to_vec",
-    "unzip", "windows", "zip",
+    "all", "any", "append", "as_slice", "back", "binary_search", "binary_search_by_key", "by_ref", "chain", "chunks",
+    "cloned", "collect", "concat", "copied", "count", "dedup", "enumerate", "extend_from_slice", "fill", "filter",
+    "filter_map", "find_map", "first", "flat_map", "flatten", "fold", "for_each", "front", "fuse", "inspect",
+    "into_iter", "iter", "iter_mut", "join", "last", "lock", "map", "map_while", "max_by", "max_by_key", "min_by",
+    "min_by_key", "next", "nth", "partition", "peekable", "pop_back", "pop_front", "position", "product", "push_back",
+    "push_front", "reduce", "resize", "rev", "reverse", "rotate_left", "rotate_right", "rposition", "scan", "skip",
+    "skip_while", "sort", "sort_by", "sort_by_cached_key", "sort_by_key", "sort_unstable", "sort_unstable_by",
+    "sort_unstable_by_key", "step_by", "sum", "swap", "swap_remove", "take", "take_while", "to_vec", "unzip", "windows",
+    "zip",
     // the machine's own
     "char_count", "concat_strings", "get_mut_ref", "last_index", "last_n"};
 
@@ -78,16 +107,17 @@ std::span<const std::string_view> imported_methods() {
     return IMPORTED_METHODS;
 }
 
-// A call on a text or a tuple names a method that Rust's type has, that a `use` of a library trait may add, or that
-// a trait of the program's own declares, which an impl may give the type (`impl Show for str`, `impl<T: Display>
-// Show for T`). Where inference does not know the receiver, anything goes.
+// A call on a text or a tuple names a method that Rust's type has (a `&str` none of those that only a `String` has),
+// that a `use` of a library trait may add, or that a trait of the program's own declares, which an impl may give the
+// type (`impl Show for str`, `impl<T: Display> Show for T`). Where inference does not know the receiver, anything goes.
 Outcome<void> Compiler::check_method_set(const Expr::MethodCall& call) const {
     const auto found = inferred_receivers.find(&call);
     if (found == inferred_receivers.end())
         return {};
     const std::string_view type = found->second;
     const bool text = terms::is_text_type(type);
-    if (std::ranges::contains(text ? text_methods() : tuple_methods(), call.method) ||
+    const bool owned_only = type == terms::STR && std::ranges::contains(STRING_ONLY_METHODS, call.method);
+    if ((std::ranges::contains(text ? text_methods() : tuple_methods(), call.method) && !owned_only) ||
         std::ranges::contains(imported_methods(), call.method))
         return {};
     for (const auto& [name, trait] : traits) {

@@ -9,7 +9,8 @@
 
 namespace kovra::zyl::compiler {
 
-// Those of `String` and `str`; a `&str` lacks the ones that change a `String`, which is not told apart here.
+// Those of `String` and `str`; of them a `&str` lacks the ones that change a `String`, which the check refuses on
+// a receiver that inference knows to be a `&str`.
 std::span<const std::string_view> text_methods();
 // Those of a tuple (of parts that have them).
 std::span<const std::string_view> tuple_methods();

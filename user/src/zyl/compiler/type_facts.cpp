@@ -43,7 +43,7 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"len", "usize"},         {"count", "usize"},        {"count_ones", "u32"}, {"count_zeros", "u32"},
     {"leading_zeros", "u32"}, {"trailing_zeros", "u32"}, {"len_utf8", "usize"}, {"as_secs", "u64"},
     {"as_millis", "u128"},    {"as_micros", "u128"},     {"as_nanos", "u128"},  {"subsec_millis", "u32"},
-    {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},
+    {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
 };
 
 } // namespace

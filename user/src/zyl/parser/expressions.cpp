@@ -268,6 +268,8 @@ Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {
         return err("makro argümanları");
     next();
 
+    if (name == "matches")
+        return matches_macro(brackets->second, name_line);
     Expr::Macro macro{std::move(name), {}, name_line};
     if (macro.name != "vec") {
         macro.args = TRY(args(brackets->second));
@@ -278,6 +280,20 @@ Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {
         macro.repeats = true;
     }
     return Expr(std::move(macro));
+}
+
+// `matches!(value, pattern)`, with a guard or not, is the `match` that it stands for: true for the pattern, false
+// for anything else.
+Outcome<Expr> Parser::matches_macro(std::string_view closing, uint32_t name_line) {
+    Expr value = TRY(assign());
+    TRY(expect(","));
+    auto [pat, guard] = TRY(guarded_pattern());
+    eat(",");
+    TRY(expect(closing));
+    Expr::Match match{Box<Expr>(std::move(value)), {}, name_line};
+    match.arms.push_back(Expr::Arm{std::move(pat), std::move(guard), Expr(Expr::Bool{true})});
+    match.arms.push_back(Expr::Arm{Pat(Pat::Wild{}), std::nullopt, Expr(Expr::Bool{false})});
+    return Expr(std::move(match));
 }
 
 Outcome<Expr> Parser::struct_literal(Segments path, uint32_t path_line) {

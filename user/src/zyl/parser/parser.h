@@ -124,6 +124,8 @@ private:
     std::optional<Expr> eat_literal();
     Outcome<Expr> path_expr();
     Outcome<Expr> macro_call(std::string name, uint32_t name_line);
+    Outcome<Expr> matches_macro(std::string_view closing, uint32_t name_line);
+    Outcome<std::pair<Pat, std::optional<Expr>>> guarded_pattern();
     Outcome<Expr> struct_literal(Segments path, uint32_t path_line);
     Outcome<Expr> parenthesised();
     Outcome<Expr> array(std::string_view closing);

@@ -203,14 +203,19 @@ Outcome<Expr> Parser::match_expr() {
     return Expr(std::move(match));
 }
 
-Outcome<Expr::Arm> Parser::match_arm() {
+// A pattern of a `match` arm and its guard, if it has one, where a struct literal may stand.
+Outcome<std::pair<Pat, std::optional<Expr>>> Parser::guarded_pattern() {
     const bool outer_no_struct = std::exchange(no_struct, false);
     Pat pat = TRY(pattern());
     no_struct = outer_no_struct;
-
     std::optional<Expr> guard;
     if (eat_word("if"))
         guard = TRY(assign());
+    return std::pair(std::move(pat), std::move(guard));
+}
+
+Outcome<Expr::Arm> Parser::match_arm() {
+    auto [pat, guard] = TRY(guarded_pattern());
     TRY(expect("=>"));
 
     Expr body = TRY(statement_expr());

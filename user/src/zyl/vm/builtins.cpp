@@ -25,6 +25,135 @@ Result<V> deque_from(const Call& call) {
     return copy_of(call.arg());
 }
 
+// `HashSet::from([..])` and the other collections made of an array: what `collect` into that type makes of it.
+template <const std::string_view& kind>
+Result<V> collection_from(const Call& call) {
+    const V& given = deref(call.arg());
+    if (!given.is(V::List))
+        return panic(base::format("'{}::from' bir dizi bekler, {} verildi", kind, kind_name(call.arg())));
+    const V walk = V::iterator(TRY(items(TRY(copy_of(given)))));
+    return find_native(iterator_adapters(), "collect")->run({call.vm, walk, call.args, kind, "collect"});
+}
+constexpr std::string_view HASH_SET = "HashSet";
+constexpr std::string_view B_TREE_SET = "BTreeSet";
+constexpr std::string_view HASH_MAP = "HashMap";
+constexpr std::string_view B_TREE_MAP = "BTreeMap";
+
+// The payload of a `Some`; null for anything else.
+const V* inside_some(const V& value) {
+    const V& option = deref(value);
+    return option.is_variant(code::OPTION, code::SOME) ? &option.fields()[0] : nullptr;
+}
+
+// The iterators that `iter::once`, `iter::repeat`, `iter::successors` and `iter::from_fn` make, which pull as Rust's
+// do: `repeat` clones its value for each element, `successors` calls its closure on each element as it hands it
+// out, and `from_fn` calls its closure for each element asked for, as long as it gives `Some`.
+class Once : public Stage {
+public:
+    Once(Vm& vm, V value) : Stage(vm), value_(std::move(value)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override { return give(element); }
+    Result<bool> next_back(V& element) override { return give(element); }
+    Extent extent() const override { return {.exact = given_ ? 0 : 1, .trusted = Trust::Folding}; }
+
+private:
+    Result<bool> give(V& element) {
+        if (given_)
+            return false;
+        given_ = true;
+        element = std::move(value_);
+        return true;
+    }
+    std::vector<V*> sources() override { return {&value_}; }
+
+    V value_;
+    bool given_ = false;
+};
+
+class Repeat : public Stage {
+public:
+    Repeat(Vm& vm, V value) : Stage(vm), value_(std::move(value)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override {
+        element = TRY(clone_deep(value_));
+        return true;
+    }
+    Result<bool> next_back(V& element) override { return next(element); }
+    Extent extent() const override { return {.endless = true}; }
+
+private:
+    std::vector<V*> sources() override { return {&value_}; }
+
+    V value_;
+};
+
+class Successors : public Stage {
+public:
+    Successors(Vm& vm, V first, V function) : Stage(vm), coming_(std::move(first)), function_(std::move(function)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override {
+        const V* payload = inside_some(coming_);
+        if (!payload)
+            return false;
+        element = *payload;
+        coming_ = TRY(vm_.call_function(function_, element));
+        return true;
+    }
+
+private:
+    std::vector<V*> sources() override { return {&coming_}; }
+    V* closure() override { return &function_; }
+
+    V coming_;
+    V function_;
+};
+
+class FromFn : public Stage {
+public:
+    FromFn(Vm& vm, V function) : Stage(vm), function_(std::move(function)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override {
+        const V answer = TRY(vm_.call_value(function_, {}));
+        const V* payload = inside_some(answer);
+        if (!payload)
+            return false;
+        element = *payload;
+        return true;
+    }
+
+private:
+    std::vector<V*> sources() override { return {}; }
+    V* closure() override { return &function_; }
+
+    V function_;
+};
+
+Result<V> function_arg(const Call& call, size_t position) {
+    const V& function = deref(call.arg(position));
+    if (!function.is(V::Fn))
+        return call.wrong_kind(position, "kapanış");
+    return function;
+}
+
+Result<V> once(const Call& call) {
+    return V::iterator(StagePointer(new Once(call.vm, call.arg())));
+}
+
+Result<V> repeat(const Call& call) {
+    return V::iterator(StagePointer(new Repeat(call.vm, call.arg())));
+}
+
+Result<V> successors(const Call& call) {
+    const V& first = deref(call.arg(0));
+    if (!first.is_enum(code::OPTION))
+        return call.wrong_kind(0, "Option");
+    return V::iterator(StagePointer(new Successors(call.vm, first, TRY(function_arg(call, 1)))));
+}
+
+Result<V> from_fn(const Call& call) {
+    return V::iterator(StagePointer(new FromFn(call.vm, TRY(function_arg(call, 0)))));
+}
+
 // The program's path and its arguments, as texts.
 Items program_args(const Call& call) {
     Items texts;
@@ -166,6 +295,14 @@ constexpr Native FUNCTIONS[] = {
     {"HashSet::new", [](const Call&) { return V::map(true); }},
     {"BTreeMap::new", [](const Call&) { return V::map(false, true); }},
     {"BTreeSet::new", [](const Call&) { return V::map(true, true); }},
+    {"HashSet::from", collection_from<HASH_SET>, 1},
+    {"BTreeSet::from", collection_from<B_TREE_SET>, 1},
+    {"HashMap::from", collection_from<HASH_MAP>, 1},
+    {"BTreeMap::from", collection_from<B_TREE_MAP>, 1},
+    {"iter::once once", once, 1},
+    {"iter::repeat repeat", repeat, 1},
+    {"iter::successors successors", successors, 2},
+    {"iter::from_fn from_fn", from_fn, 1},
     {"Box::new Some::from", [](const Call& call) { return call.arg(); }},
     {"default Default::default", [](const Call&) { return 0; }},
     {"drop mem::drop stdout io::stdout", [](const Call&) {}},

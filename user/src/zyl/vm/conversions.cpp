@@ -92,6 +92,8 @@ const Native* conversion_native(std::string_view method) {
 
 Result<V> library_into(const V& wrapped, std::string_view target, std::span<const code::TypeDef> types) {
     const V& value = deref(wrapped);
+    // A text converts into a `String` of its own, which changes apart from the text that it was made of.
+    const auto unchanged = [&]() -> V { return value.is(V::Str) ? V(std::string_view(value.text())) : wrapped; };
     const std::string_view kind = conversion_kind(value, types);
     const auto to = int_type_named(target);
     // An integer without a type is of whichever type holds it, as rustc types a literal: one that fits the target, or
@@ -100,7 +102,7 @@ Result<V> library_into(const V& wrapped, std::string_view target, std::span<cons
     const bool untyped = value.is_int() && kind.empty();
     const code::LibraryFrom rule = code::library_from(untyped ? "i32" : kind, target);
     if (rule == code::LibraryFrom::Other)
-        return wrapped;
+        return unchanged();
     const bool converts = untyped
                               ? (to && holds(*to)) || (target == "f64" && holds(IntType::I32)) ||
                                     (target == "f32" && holds(IntType::I16)) || (target == "char" && holds(IntType::U8))
@@ -121,7 +123,7 @@ Result<V> library_into(const V& wrapped, std::string_view target, std::span<cons
         return V(static_cast<char32_t>(value.integer()));
     if (target == code::TEXT_KIND && value.is(V::Char))
         return V(base::utf8::encode(value.character()));
-    return wrapped;
+    return unchanged();
 }
 
 Result<std::optional<V>> Vm::own_into(const V& value, std::string_view target) {

@@ -79,6 +79,18 @@ Result<V> source(const Call& call) {
     return call.self.is(V::Range) ? call.self : iterator_over(call.self);
 }
 
+// Two lists: the elements that the closure accepts, in order, and those that it refuses.
+Result<V> partition(const Call& call) {
+    const Closure closure(call);
+    Items accepted;
+    Items refused;
+    TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
+        (TRY(closure.accepts(element)) ? accepted : refused).push_back(element);
+        return true;
+    }));
+    return V::pair(V(std::move(accepted)), V(std::move(refused)));
+}
+
 Result<V> for_each(const Call& call) {
     const Closure closure(call);
     TRY(fold_over(TRY(source(call)), [&](const V& element) -> Result<bool> {
@@ -477,6 +489,7 @@ constexpr Native CONSUMERS[] = {
     {"rposition", rposition},
     {"find_map", find_map},
     {"fold", fold, 2},
+    {"partition", partition, 1},
     {"reduce", reduce},
     {"count", count},
     {"last", last},

@@ -700,7 +700,9 @@ private:
     bool plainly_ = first_.walks_plainly() && second_.walks_plainly();
 };
 
-// Each element becomes an iterator of its own, which is walked to its end before the next element is pulled.
+// Each element becomes an iterator of its own, which is walked to its end before the next element is pulled: what
+// the closure makes of it, or, for `flatten`, the element itself.
+template <bool mapped>
 class FlatMapping : public OneSource {
 public:
     Result<StagePointer> copy() const override { return copied(*this); }
@@ -721,7 +723,10 @@ private:
             V outer;
             if (!TRY(from_the_back ? pull_back(from_, outer) : pull(from_, outer)))
                 break;
-            near = TRY(iterator_over(vm_, TRY(apply(outer))));
+            if constexpr (mapped)
+                near = TRY(iterator_over(vm_, TRY(apply(outer))));
+            else
+                near = TRY(iterator_over(vm_, outer));
         }
         if (far.is(V::Unit))
             return false;
@@ -735,6 +740,31 @@ private:
 
     V front_;
     V back_;
+};
+
+// `scan`: the closure gets a `&mut` to the state and each element, and what it gives in a `Some` is the element; not
+// fused, as in Rust: after a `None` it pulls again when asked again.
+class Scanning : public OneSource {
+public:
+    Scanning(Vm& vm, V from, V state, V function)
+        : OneSource(vm, std::move(from), std::move(function)), state_(std::move(state)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Lent lent() override { return closures_give(OneSource::lent()); }
+
+    Result<bool> next(V& element) override {
+        if (!TRY(pull(from_, element)))
+            return false;
+        const V answer = TRY(vm_.call_function(function_, state_, element));
+        const V* payload = inside_some(answer);
+        if (payload)
+            element = *payload;
+        return payload != nullptr;
+    }
+
+private:
+    std::vector<V*> sources() override { return {&from_, &state_}; }
+
+    V state_;
 };
 
 // The closure that the method was given, refused when it is none, as rustc refuses such a program.
@@ -809,6 +839,15 @@ Result<V> map(const Call& call) {
     return array;
 }
 
+// The state that `scan` starts from lies in a cell of its own, which the closure changes through its `&mut`.
+Result<V> scan(const Call& call) {
+    const V& function = deref(call.arg(1));
+    if (!function.is(V::Fn))
+        return call.wrong_kind(1, "kapanış");
+    V state = V::reference(TRY(copy_of(call.arg(0))));
+    return adapted<Scanning>(call, TRY(iterator_over(call.self)), std::move(state), function);
+}
+
 // A walk of a list or a range passes over the first elements at once, which runs nothing: Rust's would take them at
 // the first pull, and no one can tell the difference.
 Result<V> skip(const Call& call) {
@@ -837,7 +876,9 @@ constexpr Native LAZY_ADAPTERS[] = {
     {"take_while", adapt<TakingWhile>},
     {"skip_while", adapt<SkippingWhile>},
     {"inspect", adapt<EachElement<Change::Inspect>>},
-    {"flat_map", adapt<FlatMapping>},
+    {"flat_map", adapt<FlatMapping<true>>},
+    {"flatten", adapt_plainly<FlatMapping<false>>},
+    {"scan", scan, 2},
     {"enumerate", adapt_plainly<Enumerating>},
     {"fuse", adapt_plainly<Fusing>},
     {"peekable", adapt_plainly<Peeking>},

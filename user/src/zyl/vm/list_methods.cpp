@@ -64,21 +64,79 @@ Result<V> starts_or_ends_with(const Call& call) {
 
 // As Rust's: it halves what is left, keeping the upper half where the middle element is not greater than the one
 // sought, until one element is left, which decides. So it asks `cmp(element, sought)` as Rust's does, the same
-// middle twice at some lengths, and among equal elements finds the last.
-Result<V> binary_search(const Call& call) {
-    const Items& elements = list(call);
-    size_t size = elements.size();
+// middle twice at some lengths, and among equal elements finds the last. `order_at` orders the element at a
+// position against the one sought.
+template <typename OrderAt>
+Result<V> halving_search(size_t size, OrderAt order_at) {
     if (size == 0)
         return err(size_value(0));
     size_t base = 0;
     while (size > 1) {
         const size_t half = size / 2;
-        if (TRY(cmp(elements[base + half], call.arg(), OrderKind::Total)) != Order::Greater)
+        if (TRY(order_at(base + half)) != Order::Greater)
             base += half;
         size -= half;
     }
-    const Order order = TRY(cmp(elements[base], call.arg(), OrderKind::Total));
+    const Order order = TRY(order_at(base));
     return order == Order::Equal ? ok(size_value(base)) : err(size_value(base + (order == Order::Less)));
+}
+
+Result<V> binary_search(const Call& call) {
+    const Items& elements = list(call);
+    return halving_search(elements.size(), [&](size_t at) { return cmp(elements[at], call.arg(), OrderKind::Total); });
+}
+
+// The same, of the key that the closure gives for each element, against the key sought.
+Result<V> binary_search_by_key(const Call& call) {
+    const Items elements = list(call);
+    const V& callee = deref(call.arg(1));
+    if (!callee.is(V::Fn)) [[unlikely]]
+        return call.wrong_kind(1, "kapanış");
+    return halving_search(elements.size(), [&](size_t at) -> Result<Order> {
+        return cmp(TRY(call.vm.call_value(callee, {&elements[at]})), call.arg(), OrderKind::Total);
+    });
+}
+
+// The elements of a range of positions, taken out of the list at once and handed out as a walk, as Rust's `Drain`
+// leaves the list without them however much of it is walked. A range past the end is a panic.
+Result<V> drain(const Call& call) {
+    const V& range = deref(call.arg());
+    if (!range.is(V::Range))
+        return call.wrong_kind(0, "aralık");
+    const std::optional<V> taken = slice(list(call), range.bounds());
+    if (!taken)
+        return panic("drain aralığı sınır dışı");
+    const size_t start = range.bounds().start;
+    const size_t count = taken->list().size();
+    Items kept;
+    for (size_t at = 0; at < list(call).size(); ++at) {
+        if (at < start || at >= start + count)
+            kept.push_back(list(call)[at]);
+    }
+    list(call) = std::move(kept);
+    return V::iterator(taken->list());
+}
+
+// The elements from a position on, moved into a list of their own.
+Result<V> split_off(const Call& call) {
+    const size_t at = TRY(position_arg(call, 0, list(call).size() + 1, "split_off dizini sınır dışı"));
+    Items rest;
+    for (size_t position = at; position < list(call).size(); ++position)
+        rest.push_back(list(call)[position]);
+    list(call).truncate(at);
+    return V(std::move(rest));
+}
+
+// Turns the list round by a count of positions, which may be its length but not more.
+template <bool left>
+Result<V> rotate(const Call& call) {
+    const size_t count = TRY(position_arg(call, 0, list(call).size() + 1, "döndürme sayısı uzunluktan büyük"));
+    const auto elements = list(call).edit();
+    if (left)
+        std::ranges::rotate(elements, elements.begin() + count);
+    else
+        std::ranges::rotate(elements, elements.end() - count);
+    return V();
 }
 
 Result<V> insert(const Call& call) {
@@ -200,6 +258,7 @@ constexpr Native LIST_QUERIES[] = {
     {"contains", contains},
     {"starts_with ends_with", starts_or_ends_with},
     {"binary_search", binary_search},
+    {"binary_search_by_key", binary_search_by_key, 2},
     {"cmp", compare_method},
     {"partial_cmp", partial_compare_method},
     {"as_str", as_str},
@@ -236,6 +295,10 @@ constexpr Native LIST_CHANGES[] = {
     {"fill", fill},
     {"dedup", dedup},
     {"retain", retain},
+    {"drain", drain, 1},
+    {"split_off", split_off, 1},
+    {"rotate_left", rotate<true>, 1},
+    {"rotate_right", rotate<false>, 1},
     {"sort sort_unstable", sort_naturally},
     {"sort_by sort_unstable_by", sort_by_closure},
     {"sort_by_key sort_unstable_by_key", sort_by_key},

@@ -110,6 +110,80 @@ Result<V> shared_keys(const Call& call) {
     return with_keys({}, call.self, other, shared);
 }
 
+// Whether every key of `map` is one of `other`'s, or, for `disjoint`, none is. The keys are copied first: a lookup
+// may put a tree's keys in order.
+Result<bool> keys_within(const V& map, const V& other, bool disjoint) {
+    for (const V& key : TRY(column(map, &Table::Pair::key))) {
+        if ((TRY(other.table().find(key)) != nullptr) == disjoint)
+            return false;
+    }
+    return true;
+}
+
+template <bool subset>
+Result<V> contained(const Call& call) {
+    const V& other = TRY(other_map(call));
+    TRY(check_set_walk(call, other));
+    return V(subset ? TRY(keys_within(call.self, other, false)) : TRY(keys_within(other, call.self, false)));
+}
+
+Result<V> is_disjoint(const Call& call) {
+    const V& other = TRY(other_map(call));
+    TRY(check_set_walk(call, other));
+    return V(TRY(keys_within(call.self, other, true)));
+}
+
+V cell_at(Table::Pair& pair);
+
+// The closure is asked of each element of a set, or each key and a `&mut` to its value of a map, in order; what it
+// refuses is removed once it has answered for all.
+Result<V> retain(const Call& call) {
+    const Closure keeps(call);
+    std::vector<V> refused;
+    for (const V& key : TRY(column(call.self, &Table::Pair::key))) {
+        Table::Pair* pair = TRY(call.self.table().find(key));
+        if (!pair)
+            continue;
+        const bool kept = is_set(call) ? TRY(keeps.accepts(key)) : truthy(TRY(keeps(key, cell_at(*pair))));
+        if (!kept)
+            refused.push_back(key);
+    }
+    for (const V& key : refused) {
+        if (Table::Pair* pair = TRY(call.self.table().find(key)))
+            call.self.table().remove(*pair);
+    }
+    return V();
+}
+
+// A set's element that equals the one given, taken out of it.
+Result<V> take(const Call& call) {
+    if (!is_set(call))
+        return panic("eşleme üzerinde 'take' yöntemi yok");
+    Table::Pair* pair = TRY(lookup(call));
+    if (!pair)
+        return none();
+    V key = pair->key;
+    call.self.table().remove(*pair);
+    return owned(some(std::move(key)));
+}
+
+// The elements of a set, or the pairs of a map, inserted in order, as `insert` inserts each.
+Result<V> extend(const Call& call) {
+    const V& from = deref(call.arg());
+    const Items added = TRY(from.is(V::Iterator) ? drain(from, "extend", gathering(from)) : call.items_arg());
+    for (const V& element : added) {
+        if (is_set(call)) {
+            TRY(call.self.table().insert(TRY(copy_of(element)), V()));
+            continue;
+        }
+        const V& pair = deref(element);
+        if (!pair.is(V::Tuple) || pair.fields().size() != 2)
+            return call.wrong_kind(0, "anahtar ve değer çiftleri");
+        TRY(call.self.table().insert(TRY(copy_of(pair.fields()[0])), TRY(copy_of(pair.fields()[1]))));
+    }
+    return V();
+}
+
 constexpr Native MAP_METHODS[] = {
     {"len", [](const Call& call) { return size_value(call.self.table().size()); }},
     {"is_empty", [](const Call& call) { return call.self.table().size() == 0; }},
@@ -125,6 +199,12 @@ constexpr Native MAP_METHODS[] = {
     {"union", walked<union_, Trust::None>, 1},
     {"intersection", walked<shared_keys<true>, Trust::None>, 1},
     {"difference", walked<shared_keys<false>, Trust::None>, 1},
+    {"is_subset", contained<true>, 1},
+    {"is_superset", contained<false>, 1},
+    {"is_disjoint", is_disjoint, 1},
+    {"retain", retain, 1},
+    {"take", take, 1},
+    {"extend", extend, 1},
 };
 
 // Moves the value into a cell, so that an assignment through the reference changes the map.

@@ -136,6 +136,87 @@ Result<V> signum(const Call& call) {
     return wrapped(negative(call.self) ? -1 : wide(call.self) != 0, call.self.int_type());
 }
 
+// The unsigned type of the same width, which `abs_diff` gives.
+IntType unsigned_of(IntType type) {
+    switch (type) {
+    case IntType::I8: return IntType::U8;
+    case IntType::I16: return IntType::U16;
+    case IntType::I32: return IntType::U32;
+    case IntType::I64: return IntType::U64;
+    case IntType::I128: return IntType::U128;
+    case IntType::Isize: return IntType::Usize;
+    default: return type;
+    }
+}
+
+// The distance of two integers of one type, which always fits the unsigned type of its width: the difference of
+// their bits, taken modulo 2^128, is exact.
+Result<V> abs_diff(const Call& call) {
+    const V other = TRY(integer_arg(call));
+    TRY(check_mixed(call.self, other));
+    const IntType type = result_type(call.self, other);
+    const bool ascending = integer_order(call.self, other) == Order::Less;
+    const V& high = ascending ? other : call.self;
+    const V& low = ascending ? call.self : other;
+    const Unsigned distance = static_cast<Unsigned>(wide(high)) - static_cast<Unsigned>(wide(low));
+    if (type == IntType::Inferred && distance > static_cast<Unsigned>(INT64_MAX))
+        return panic("aritmetik taşma");
+    return integer_of(static_cast<Wide>(distance), unsigned_of(type));
+}
+
+// The bits of the receiver's type turned round by the count, which is taken modulo the width.
+template <bool left>
+Result<V> rotate(const Call& call) {
+    const int count = static_cast<int>(static_cast<uint64_t>(TRY(call.int_arg())) % width(call));
+    const int shift = left ? count : (width(call) - count) % width(call);
+    const Unsigned all = bits(call);
+    const Unsigned mask = width(call) == 128 ? ~Unsigned{0} : (Unsigned{1} << width(call)) - 1;
+    const Unsigned turned = shift == 0 ? all : ((all << shift) | (all >> (width(call) - shift))) & mask;
+    return wrapped(static_cast<Wide>(turned), call.self.int_type());
+}
+
+// The largest integer whose square is at most the receiver; a negative one has none.
+Result<V> isqrt(const Call& call) {
+    if (negative(call.self))
+        return panic("isqrt: negatif sayının karekökü yok");
+    // Digit by digit in base 4, which never overflows.
+    Unsigned rest = static_cast<Unsigned>(wide(call.self));
+    Unsigned root = 0;
+    Unsigned bit = Unsigned{1} << 126;
+    while (bit > rest)
+        bit >>= 2;
+    for (; bit != 0; bit >>= 2) {
+        if (rest >= root + bit) {
+            rest -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+    }
+    return integer_of(static_cast<Wide>(root), call.self.int_type());
+}
+
+// The integer logarithm in a base, a `u32`; the receiver must be positive and the base at least 2.
+Result<V> integer_log(const Call& call, Unsigned base) {
+    if (negative(call.self) || wide(call.self) == 0)
+        return panic("tamsayı logaritması pozitif bir sayı ister");
+    if (base < 2)
+        return panic("tamsayı logaritmasının tabanı en az 2 olmalı");
+    auto rest = static_cast<Unsigned>(wide(call.self));
+    int exponent = 0;
+    for (; rest >= base; rest /= base)
+        ++exponent;
+    return count(exponent);
+}
+
+Result<V> ilog(const Call& call) {
+    const V base = TRY(integer_arg(call));
+    TRY(check_mixed(call.self, base));
+    if (negative(base))
+        return panic("tamsayı logaritmasının tabanı en az 2 olmalı");
+    return integer_log(call, static_cast<Unsigned>(wide(base)));
+}
+
 constexpr Native INTEGER_METHODS[] = {
     {"abs", abs_in_own_type<Overflow::Panic>},
     {"checked_abs", abs_in_own_type<Overflow::Checked>},
@@ -154,6 +235,13 @@ constexpr Native INTEGER_METHODS[] = {
     {"leading_zeros", [](const Call& call) { return count(leading_zeros(bits(call)) - (128 - width(call))); }},
     {"trailing_zeros", [](const Call& call) { return count(std::min(trailing_zeros(bits(call)), width(call))); }},
     {"swap_bytes", swap_bytes},
+    {"abs_diff", abs_diff, 1},
+    {"rotate_left", rotate<true>, 1},
+    {"rotate_right", rotate<false>, 1},
+    {"isqrt", isqrt},
+    {"ilog2", [](const Call& call) { return integer_log(call, 2); }},
+    {"ilog10", [](const Call& call) { return integer_log(call, 10); }},
+    {"ilog", ilog, 1},
     {"rem_euclid", rem_euclid},
     {"div_euclid", div_euclid},
     {"checked_add", in_own_type<Operator::Add, Overflow::Checked>},

@@ -1,4 +1,5 @@
 // The methods of Option and Result, which are one family: a value is present when it is `Some` or `Ok`.
+#include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
@@ -52,6 +53,37 @@ Result<V> map(const Call& call) {
     return owned((call.self.is_enum(code::OPTION) ? some : ok)(TRY(call.apply(TRY(taken(call))))));
 }
 
+// The closure that a call is given in the second place, called with `given`.
+Result<V> apply_second(const Call& call, std::initializer_list<const V*> given) {
+    const V& callee = deref(call.arg(1));
+    if (!callee.is(V::Fn)) [[unlikely]]
+        return call.wrong_kind(1, "kapanış");
+    return call.vm.call_value(callee, given);
+}
+
+// The second closure on the payload, or else the first argument: the default itself for `map_or`, what its closure
+// gives for `map_or_else` (given the error of an `Err`, nothing for `None`).
+Result<V> map_or(const Call& call) {
+    if (present(call)) {
+        const V payload = TRY(taken(call));
+        return apply_second(call, {&payload});
+    }
+    if (call.name == "map_or")
+        return call.arg();
+    return is_err(call) ? call.apply(TRY(taken(call))) : call.apply();
+}
+
+// The error of an `Err`; an `Ok` is a panic that shows what it holds, as Rust's.
+Result<V> unwrap_err(const Call& call) {
+    if (is_err(call))
+        return taken(call);
+    if (!present(call))
+        return panic(base::format("'{}' bir Result ister", call.name));
+    if (call.name == "expect_err")
+        return panic(TRY(call.str_arg()).text());
+    return panic("Ok değeri üzerinde unwrap_err: " + TRY(call.vm.show(payload(call), Style::Debug)));
+}
+
 Result<V> filter(const Call& call) {
     return present(call) && TRY(call.accepts(payload(call))) ? call.self : none();
 }
@@ -85,6 +117,9 @@ constexpr Native OPTION_METHODS[] = {
          return owned(present(call) ? ok(TRY(taken(call))) : TRY(call.apply().transform(err)));
      }},
     {"filter", filter},
+    {"map_or map_or_else", map_or, 2},
+    {"flatten", [](const Call& call) -> Result<V> { return present(call) ? taken(call) : call.self; }},
+    {"unwrap_err expect_err", unwrap_err},
     {"cmp", compare_method, 1},
     {"partial_cmp", partial_compare_method, 1},
     {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},

@@ -300,6 +300,72 @@ Result<V> strip_suffix(const Pattern& pattern, string_view text) {
     return some(V(text.substr(0, text.size() - pattern.length_at_end(text))));
 }
 
+// The pieces between the matches that a search from the end finds, last piece first, as Rust's reverse searcher
+// finds them: an empty text matches at every character boundary, the two ends included.
+Result<std::vector<string_view>> split_from_end(const Pattern& pattern, string_view text, size_t most = SIZE_MAX) {
+    std::vector<string_view> pieces;
+    if (most == 0)
+        return pieces;
+    size_t end = text.size();   // of the piece that is being cut
+    size_t limit = text.size(); // of the text that is searched
+    while (pieces.size() + 1 < most) {
+        const auto match = TRY(pattern.last(text.substr(0, limit)));
+        if (!match)
+            break;
+        const size_t after = match->at + match->length;
+        pieces.push_back(text.substr(after, end - after));
+        end = match->at;
+        if (match->length == 0 && match->at == 0)
+            break;
+        limit = match->length > 0 ? match->at : match->at - utf8::decode_last(text.substr(0, match->at)).length;
+    }
+    pieces.push_back(text.substr(0, end));
+    return pieces;
+}
+
+Result<V> rsplit(const Pattern& pattern, string_view text) {
+    return list_of(TRY(split_from_end(pattern, text)));
+}
+
+Result<V> rsplitn(const Call& call) {
+    const size_t most = std::max<int64_t>(TRY(call.int_arg(0)), 0);
+    const Pattern pattern = TRY(Pattern::of(call, 1));
+    const std::string text = call.self.text();
+    return list_of(TRY(split_from_end(pattern, text, most)));
+}
+
+// The characters of a range of byte positions, taken out of the string at once and handed out as a walk; a range
+// past the end or inside a character is a panic, as Rust's.
+Result<V> drain(const Call& call) {
+    const V& range = deref(call.arg());
+    if (!range.is(V::Range))
+        return call.wrong_kind(0, "aralık");
+    std::string& text = call.self.text();
+    const std::optional<V> taken = slice(text, range.bounds());
+    if (!taken)
+        return panic("drain aralığı sınır dışı ya da karakter sınırında değil");
+    const size_t start = range.bounds().start;
+    const std::string removed = taken->text();
+    text.erase(start, removed.size());
+    Items characters;
+    for (string_view rest = removed; !rest.empty(); rest.remove_prefix(utf8::decode(rest).length))
+        characters.push_back(V(utf8::decode(rest).code));
+    return V::iterator(std::move(characters));
+}
+
+// The text from a byte position on, moved into a string of its own.
+Result<V> split_off(const Call& call) {
+    std::string& text = call.self.text();
+    const int64_t at = TRY(call.int_arg());
+    if (at < 0 || static_cast<size_t>(at) > text.size())
+        return panic("split_off dizini sınır dışı");
+    if (!utf8::is_boundary(text, at))
+        return panic("karakter sınırında değil");
+    V rest(string_view(text).substr(at));
+    text.resize(at);
+    return rest;
+}
+
 Result<V> split_all(const Pattern& pattern, string_view text) {
     return list_of(TRY(split(pattern, text)));
 }
@@ -315,6 +381,11 @@ Result<V> split_terminated(const Pattern& pattern, string_view text) {
 Result<V> split_once(const Pattern& pattern, string_view text) {
     const auto pieces = TRY(split(pattern, text, 2));
     return pieces.size() == 2 ? some(V::pair(V(pieces[0]), V(pieces[1]))) : none();
+}
+
+Result<V> rsplit_once(const Pattern& pattern, string_view text) {
+    const auto pieces = TRY(split_from_end(pattern, text, 2));
+    return pieces.size() == 2 ? some(V::pair(V(pieces[1]), V(pieces[0]))) : none();
 }
 
 Result<V> splitn(const Call& call) {
@@ -399,9 +470,12 @@ V char_indices(string_view text) {
     return V(std::move(pairs));
 }
 
+// A text is sliced by a range of byte positions only; rustc refuses `"abc".get(1)`.
 Result<V> get(const Call& call) {
     const V& range = deref(call.arg());
-    return range.is(V::Range) ? opt(slice(call.self.text(), range.bounds())) : none();
+    if (!range.is(V::Range))
+        return call.wrong_kind(0, "aralık");
+    return opt(slice(call.self.text(), range.bounds()));
 }
 
 // The two strings on either side of a byte position, which must lie at a character's boundary.
@@ -520,6 +594,21 @@ constexpr Native STRING_METHODS[] = {
     {"clear", [](const Call& call) { call.self.text().clear(); }},
     {"retain", retain, 1},
     {"extend", extend, 1},
+    // `fmt::Write`'s, which a `use` brings to a `String` (and a `Formatter` is one here): they cannot fail.
+    {"write_str",
+     [](const Call& call) -> Result<V> {
+         TRY(push_str(call));
+         return ok(V());
+     },
+     1},
+    {"write_char",
+     [](const Call& call) -> Result<V> {
+         TRY(push(call));
+         return ok(V());
+     },
+     1},
+    {"drain", drain, 1},
+    {"split_off", split_off, 1},
     {"to_string", of_text<[](string_view text) { return text; }>},
     {"as_str", [](const Call& call) { return call.self; }},
     {"trim", of_text<[](string_view text) { return base::trim(text); }>},
@@ -536,8 +625,11 @@ constexpr Native STRING_METHODS[] = {
     {"split", front_only<with_pattern<split_all>, true>, 1},
     {"split_terminator", front_only<with_pattern<split_terminated>, true>, 1},
     {"splitn", front_only<splitn, false>, 2},
+    {"rsplit", front_only<with_pattern<rsplit>, true>, 1},
+    {"rsplitn", front_only<rsplitn, false>, 2},
     {"split_whitespace", walked<of_text<[](string_view text) { return list_of(base::words(text)); }>, Trust::None>},
     {"split_once", with_pattern<split_once>, 1},
+    {"rsplit_once", with_pattern<rsplit_once>, 1},
     {"lines", walked<of_text<[](string_view text) { return list_of(base::lines(text)); }>, Trust::None>},
     {"chars", walked<[](const Call& call) -> Result<V> { return call.self; }, Trust::None>},
     {"bytes", walked<of_text<bytes>>},

@@ -1,0 +1,412 @@
+"""The library's methods that first programs reach for, judged by rustc: each program is built by rustc and by forj,
+and the exit status and what is printed must agree; and the methods that only a `String` has, which a `&str` lacks,
+refused on a `&str` as rustc refuses them, beside the nearest calls that rustc builds."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import FORJ, RUNNER, compiled, in_main, judged_by_rustc, marked_line, refused_by_both
+
+PRELUDE = """
+fn named() -> String { String::from("ab") }
+"""
+
+# A method that only a `String` has, called on what inference knows to be a `&str`, by each door that makes one: a
+# literal, a declared `&str`, a parameter, `as_str`, what `trim`, `lines` and `split` give, an element of a list of literals.
+# Each marks with `// here` the line that rustc refuses.
+ON_STR = {
+    "a literal in a local": ('let mut t = "abc";\nt.push_str("d"); // here\nprintln!("{}", t);', "push_str"),
+    "a declared &str": ('let t: &str = "abc";\nt.truncate(1); // here', "truncate"),
+    "a parameter": ('fn f(t: &str) -> String {\n    let mut t2 = t;\n    t2.push(\'a\'); // here\n    t2.to_string()\n}\n'
+                    '// main\nprintln!("{}", f("x"));', "push"),
+    "a String's as_str": ('let s = named();\nlet t = s.as_str();\nprintln!("{}", t.capacity()); // here', "capacity"),
+    "what trim gives": ('let mut w = " a ".trim();\nlet c = w.pop(); // here\nprintln!("{:?}", c);', "pop"),
+    "what lines binds": ('let s = named();\nfor l in s.lines() {\n    l.push_str("b"); // here\n}', "push_str"),
+    "a piece of split": ('let mut p = "a b".split(\' \').next().unwrap();\np.clear(); // here', "clear"),
+    "an element of a list of literals": ('let v = vec!["ab", "cd"];\nfor w in v.iter() {\n'
+                                         '    println!("{}", w.capacity()); // here\n}', "capacity"),
+    "a literal's retain": ('let mut t = "abc";\nt.retain(|c| c != \'b\'); // here', "retain"),
+    "a literal's remove": ('let mut t = "abc";\nt.remove(0); // here', "remove"),
+    "a literal's drain": ('let mut t = "abc";\nlet d: String = t.drain(..1).collect(); // here', "drain"),
+    "a literal's split_off": ('let mut t = "abc";\nlet u = t.split_off(1); // here', "split_off"),
+    "a literal's extend": ('let mut t = "abc";\nt.extend([\'x\']); // here', "extend"),
+}
+
+
+@pytest.mark.parametrize("name", ON_STR)
+def test_a_method_only_a_string_has_is_refused_on_a_str(name, tmp_path):
+    body, method = ON_STR[name]
+    source = in_main(body, PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0599",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: &str üzerinde '{method}' yöntemi yok" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a `String` however it is made from a `&str` (each of `to_owned`, `to_string`,
+# `String::from`, `format!`, `into`, `repeat`, a `collect`, `to_uppercase`, `replace`, `concat`, `join`), reached by
+# `&mut String` and `&String` and through a field, an element, an `Option` and a map, keeps every method of a `String`.
+AGREED = {
+    "a String made from a &str": """
+let t: &str = "abc";
+let mut o = t.to_owned(); o.push('x');
+let mut p = t.to_string(); p.pop();
+let mut q = String::from(t); q.clear();
+let mut f = format!("{}", t); f.insert(0, '-');
+let mut r: String = t.into(); r.remove(0);
+let mut u = t.repeat(2); u.truncate(4);
+let mut c: String = t.chars().rev().collect(); c.retain(|x| x != 'b');
+let mut up = t.to_uppercase(); up.insert_str(1, "__");
+let mut rp = t.replace("a", "z"); rp.extend(['!']);
+let texts = ["a", "b"];
+let mut joined = texts.join("-"); joined.push('.');
+let mut cat = texts.concat(); cat.push_str("!");
+println!("{} {} {:?} {} {} {} {} {} {} {} {}", o, p, q, f, r, u, c, up, rp, joined, cat);""",
+    "a String behind a reference": """
+fn grow(s: &mut String) { s.push_str("!"); s.truncate(3); }
+fn size(s: &String) -> usize { s.len() }
+// main
+let mut s = String::from("ab");
+grow(&mut s);
+let r: &mut String = &mut s;
+r.insert(0, '>');
+let t = s.as_str();
+println!("{} {} {}", t, t.len(), size(&s));""",
+    "a String in a field, a list, an Option and a map": """
+struct W { s: String }
+// main
+let mut w = W { s: "a".into() };
+w.s.push_str("b");
+let mut o: Option<String> = Some("q".to_string());
+if let Some(x) = o.as_mut() { x.push('!'); }
+let mut m = std::collections::HashMap::new();
+m.insert(1, String::new());
+m.get_mut(&1).unwrap().push('z');
+m.entry(2).or_insert_with(String::new).push_str("y");
+let mut words: Vec<String> = "a b".split(' ').map(String::from).collect();
+words[1].push('#');
+for e in words.iter_mut() { e.insert(0, '<'); }
+println!("{} {:?} {:?} {:?}", w.s, o, m.get(&1), words);""",
+    "a &str that is only read": """
+let mut s = "abc";
+s = &s[1..];
+println!("{} {:?} {:?} {}", s, s.get(1..), s.get(5..), s.to_uppercase());""",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_calls_that_rustc_builds_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(AGREED[name], PRELUDE), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# A text is sliced by a range only: `get` with a position, which rustc refuses where it sees the types, is a panic
+# that names the method where inference does not follow the text.
+def test_a_text_got_at_a_position_is_a_panic(tmp_path):
+    source = in_main('let c = std::cell::RefCell::new(String::from("abc"));\nprintln!("{:?}", c.borrow().get(1));')
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "" and "'get'" in ran.stderr, ran.stderr
+
+
+# Each method with its edge cases: empty, past the end, overflow, and the integer type of what it gives, which an
+# operator after it shows (a `u32` below zero, an `i32` past its end panics as in Rust).
+JUDGED = {
+    "map_or and map_or_else": """
+let a = Some(3);
+let b: Option<i32> = None;
+println!("{} {}", a.map_or(0, |x| x * 2), b.map_or(-1, |x| x * 2));
+let r: Result<u8, String> = Ok(200);
+let e: Result<u8, String> = Err("boom".into());
+println!("{} {}", r.clone().map_or(0, |x| x / 2), e.clone().map_or(7, |x| x));
+println!("{} {}", a.map_or_else(|| 0, |x| x + 1), b.map_or_else(|| 42, |x| x + 1));
+println!("{} {}", r.clone().map_or_else(|e| e.len() as u8, |x| x), e.map_or_else(|e| e.len() as u8, |x| x));
+let words = vec!["ab", "cde"];
+println!("{}", words.first().map_or(0, |w| w.len()) - 1);
+println!("{}", r.map_or(0, |x| x + 100));""",
+    "unwrap_err and expect_err": """
+let e: Result<i32, String> = Err("kötü".to_string());
+println!("{} {}", e.clone().unwrap_err(), e.expect_err("bir hata beklenirdi").len());
+let p = "x1".parse::<u8>().unwrap_err();
+println!("{}", p);
+let ok: Result<i32, i32> = Ok(3);
+println!("{}", ok.unwrap_err());""",
+    "expect_err of an Ok": """
+let ok: Result<u8, u8> = Ok(3);
+println!("önce");
+println!("{}", ok.expect_err("hata yok"));""",
+    "abs_diff in the unsigned type": """
+let a: i32 = -5;
+let b: u8 = 3;
+let c: i8 = i8::MIN;
+println!("{} {} {}", a.abs_diff(10), b.abs_diff(250), c.abs_diff(i8::MAX));
+println!("{} {}", i64::MIN.abs_diff(i64::MAX), u128::MAX.abs_diff(0));
+println!("{} {}", 7usize.abs_diff(9), (-3isize).abs_diff(3));
+let d = a.abs_diff(-5);
+println!("{}", d - 1);""",
+    "isqrt and the integer logarithms": """
+let x: u32 = 17;
+println!("{} {} {} {}", x.isqrt(), 99i64.isqrt(), 0u8.isqrt(), u64::MAX.isqrt());
+println!("{} {}", u128::MAX.isqrt(), (i32::MAX).isqrt());
+let y: u32 = 1000;
+println!("{} {} {} {}", y.ilog2(), y.ilog10(), y.ilog(3), 1u8.ilog10());
+println!("{} {}", u64::MAX.ilog2(), i128::MAX.ilog10());
+let small = 9u64.ilog10();
+println!("{}", small - 1);""",
+    "isqrt of a negative": 'let x: i32 = -4;\nprintln!("{}", x.isqrt());',
+    "ilog2 of zero": 'let x: u32 = 0;\nprintln!("{}", x.ilog2());',
+    "ilog of a base below 2": 'let x: u32 = 8;\nprintln!("{}", x.ilog(1));',
+    "rotations of integers": """
+let x: u8 = 0b1000_0001;
+println!("{} {} {} {}", x.rotate_left(1), x.rotate_right(1), x.rotate_left(8), x.rotate_left(9));
+let y: i32 = -1;
+println!("{} {}", y.rotate_left(3), i32::MIN.rotate_left(1));
+println!("{} {}", 1u64.rotate_right(1), 1u128.rotate_right(1));
+println!("{} {}", (-2i16).rotate_right(1), 0x1234u16.rotate_left(4));""",
+    "rotations of lists": """
+let mut v = vec![1, 2, 3, 4];
+v.rotate_left(1);
+println!("{:?}", v);
+v.rotate_right(2);
+println!("{:?}", v);
+v.rotate_left(4);
+v.rotate_right(0);
+let mut e: Vec<i32> = Vec::new();
+e.rotate_left(0);
+let mut a = ['a', 'b', 'c'];
+a.rotate_right(1);
+println!("{:?} {:?} {:?}", v, e, a);
+v.rotate_left(5);""",
+    "drain of a list": """
+let mut v = vec![1, 2, 3, 4, 5];
+let d: Vec<i32> = v.drain(1..3).collect();
+println!("{:?} {:?}", d, v);
+let all: Vec<i32> = v.drain(..).collect();
+println!("{:?} {:?}", all, v);
+let mut w = vec![String::from("a"), String::from("b"), String::from("c")];
+for s in w.drain(1..) { println!("{}", s); }
+let mut x = vec![1, 2, 3];
+x.drain(..=1);
+println!("{:?} {}", w, x.len());
+let mut y = vec![1, 2, 3];
+let n = y.drain(0..2).count();
+println!("{} {:?}", n, y);
+y.drain(0..5);""",
+    "drain with a start past its end": "let mut v = vec![1, 2, 3];\nv.drain(2..1);",
+    "drain of a String": """
+let mut s = String::from("merhaba dünya");
+let d: String = s.drain(..8).collect();
+println!("{:?} {:?}", d, s);
+let mut t = String::from("ağaç");
+let u: Vec<char> = t.drain(1..3).collect();
+println!("{:?} {:?}", u, t);
+t.drain(..);
+println!("{:?}", t);
+let mut q = String::from("ağ");
+q.drain(..2);""",
+    "split_off of a list and a String": """
+let mut v = vec![1, 2, 3];
+let t = v.split_off(1);
+println!("{:?} {:?}", v, t);
+let u = v.split_off(1);
+let w = v.split_off(0);
+println!("{:?} {:?} {:?}", v, u, w);
+let mut s = String::from("ağaç");
+let rest = s.split_off(3);
+println!("{} {}", s, rest);
+let end = s.split_off(3);
+println!("{:?} {:?}", s, end);
+let mut z = vec![1];
+z.split_off(2);""",
+    "split_off of a String inside a character": 'let mut s = String::from("ağ");\nlet t = s.split_off(2);',
+    "binary_search_by_key": """
+let v = vec![(1, "a"), (3, "b"), (5, "c"), (5, "d")];
+println!("{:?} {:?} {:?}", v.binary_search_by_key(&3, |&(k, _)| k), v.binary_search_by_key(&4, |&(k, _)| k),
+         v.binary_search_by_key(&9, |&(k, _)| k));
+println!("{:?} {:?}", v.binary_search_by_key(&0, |&(k, _)| k), v.binary_search_by_key(&5, |&(k, _)| k).is_ok());
+let e: Vec<(i32, char)> = vec![];
+println!("{:?}", e.binary_search_by_key(&1, |p| p.0));
+let words = ["a", "bb", "ccc"];
+let at = words.binary_search_by_key(&2, |w| w.len()).unwrap();
+println!("{}", at - 1);""",
+    "rsplit and rsplitn": """
+println!("{:?} {:?}", "a,b,c".rsplit(',').collect::<Vec<_>>(), "a,b,c".rsplitn(2, ',').collect::<Vec<_>>());
+println!("{:?} {:?}", "aaa".rsplit("aa").collect::<Vec<_>>(), "aaa".split("aa").collect::<Vec<_>>());
+println!("{:?} {:?}", "ab".rsplit("").collect::<Vec<_>>(), "".rsplit(',').collect::<Vec<_>>());
+println!("{:?} {:?}", "x--y--".rsplit("--").collect::<Vec<_>>(), "a1b2c".rsplit(|c: char| c.is_ascii_digit()).collect::<Vec<_>>());
+println!("{:?} {:?}", "a.b.c".rsplitn(1, '.').collect::<Vec<_>>(), "a.b.c".rsplitn(0, '.').collect::<Vec<_>>());
+println!("{:?} {:?}", "ağ,ç".rsplitn(5, ',').collect::<Vec<_>>(), "a b".rsplit(' ').rev().collect::<Vec<_>>());
+let path = "/usr/local/bin";
+println!("{:?}", path.rsplit_once('/'));
+println!("{}", path.rsplit('/').next().unwrap());""",
+    "flatten, lazily": """
+let v = vec![vec![1, 2], vec![], vec![3]];
+let f: Vec<i32> = v.clone().into_iter().flatten().collect();
+println!("{:?} {:?}", f, v.iter().flatten().rev().collect::<Vec<_>>());
+let o = vec![Some(1), None, Some(3)];
+println!("{:?} {}", o.iter().flatten().collect::<Vec<_>>(), o.clone().into_iter().flatten().sum::<i32>());
+println!("{:?} {:?} {:?}", Some(Some(4)).flatten(), Some(None::<i32>).flatten(), None::<Option<i32>>.flatten());
+let mut pulled = 0;
+let first: Vec<i32> = v.iter().inspect(|_| pulled += 1).flatten().copied().take(2).collect();
+println!("{:?} {}", first, pulled);
+let words = vec!["ab", "c"];
+println!("{:?}", words.iter().map(|w| w.chars()).flatten().collect::<String>());
+let e: Vec<Vec<u8>> = vec![];
+println!("{}", e.into_iter().flatten().count());""",
+    "scan, lazily": """
+let v: Vec<i32> = (1..5).scan(0, |acc, x| { *acc += x; Some(*acc) }).collect();
+println!("{:?}", v);
+let mut calls = 0;
+let w: Vec<u8> = [200u8, 50, 10].iter().scan(0u8, |s, &x| { calls += 1; *s = s.checked_add(x)?; Some(*s) }).collect();
+println!("{:?} {}", w, calls);
+let stopped: Vec<i32> = (1..).scan(1, |p, x| { *p *= x; if *p > 30 { None } else { Some(*p) } }).collect();
+println!("{:?}", stopped);
+let total = (1..=3).scan(10u64, |s, x| { *s += x; Some(*s) }).last().unwrap();
+println!("{}", total - 17);""",
+    "partition": """
+let (e, o): (Vec<i32>, Vec<i32>) = (1..7).partition(|x| x % 2 == 0);
+println!("{:?} {:?}", e, o);
+let words = vec!["kedi", "at", "köpek", ""];
+let (long, short): (Vec<&str>, Vec<&str>) = words.iter().partition(|w| w.len() > 2);
+println!("{:?} {:?}", long, short);
+let (none, all): (Vec<u8>, Vec<u8>) = Vec::<u8>::new().into_iter().partition(|_| true);
+println!("{:?} {:?}", none, all);
+let mut seen = Vec::new();
+let (a, b): (Vec<_>, Vec<_>) = [3, 1, 2].into_iter().partition(|&x| { seen.push(x); x > 1 });
+println!("{:?} {:?} {:?} {}", a, b, seen, a.len() - 1);""",
+    "iter::once, repeat, successors and from_fn": """
+let v: Vec<i32> = std::iter::once(5).chain(vec![1, 2]).chain(std::iter::once(9)).collect();
+println!("{:?} {:?}", v, std::iter::once('x').rev().collect::<String>());
+let r: Vec<String> = std::iter::repeat(String::from("ab")).take(3).collect();
+println!("{:?} {}", r, std::iter::repeat(7u8).take(0).count());
+println!("{:?}", std::iter::repeat(1).zip("abc".chars()).collect::<Vec<_>>());
+let mut asked = 0;
+let powers: Vec<u32> = std::iter::successors(Some(1u32), |&x| { asked += 1; x.checked_mul(10) }).take(3).collect();
+println!("{:?} {}", powers, asked);
+let all: Vec<u8> = std::iter::successors(Some(1u8), |&x| x.checked_mul(4)).collect();
+println!("{:?} {:?}", all, std::iter::successors(None::<i32>, |&x| Some(x)).count());
+let mut c = 0;
+let counted: Vec<i32> = std::iter::from_fn(|| { c += 1; if c < 4 { Some(c) } else { None } }).collect();
+println!("{:?} {}", counted, c);
+let mut n = 0u8;
+let firsts: Vec<u8> = std::iter::from_fn(|| { n += 1; Some(n) }).take(2).collect();
+println!("{:?} {}", firsts, n);
+use std::iter;
+println!("{:?}", iter::repeat("-").take(3).collect::<String>());""",
+    "a successor past its type": """
+let v: Vec<u8> = std::iter::successors(Some(100u8), |&x| Some(x + 100)).take(3).collect();
+println!("{:?}", v);""",
+    "collections from arrays": """
+use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};
+let a = BTreeSet::from([3, 1, 2, 3]);
+let b = BTreeMap::from([(2, "b"), (1, "a"), (2, "c")]);
+let h = HashSet::from([1u8]);
+let m = HashMap::from([("k", 2)]);
+println!("{:?} {:?} {:?} {:?} {}", a, b, h, m, a.len());
+let e: BTreeSet<i32> = BTreeSet::from([]);
+let total: u8 = h.iter().sum();
+println!("{:?} {} {}", e, m["k"] + 1, total + 254);""",
+    "set relations": """
+use std::collections::{BTreeSet, HashSet};
+let a: HashSet<i32> = [1, 2].into_iter().collect();
+let b: HashSet<i32> = [1, 2, 3].into_iter().collect();
+let e: HashSet<i32> = HashSet::new();
+println!("{} {} {} {}", a.is_subset(&b), b.is_subset(&a), b.is_superset(&a), a.is_disjoint(&b));
+println!("{} {} {} {}", e.is_subset(&a), a.is_superset(&e), e.is_disjoint(&e), a.is_subset(&a));
+let x = BTreeSet::from(['a', 'b']);
+let y = BTreeSet::from(['c']);
+println!("{} {}", x.is_disjoint(&y), x.is_superset(&y));""",
+    "a set's retain, take and extend": """
+use std::collections::{BTreeSet, HashSet};
+let mut a: HashSet<i32> = [1, 2, 3, 4].into_iter().collect();
+a.retain(|&x| x % 2 == 0);
+let mut v: Vec<_> = a.iter().copied().collect();
+v.sort();
+println!("{:?} {:?} {:?} {}", v, a.take(&2), a.take(&9), a.len());
+a.extend(vec![7, 8, 4]);
+let mut s = BTreeSet::from([5, 1, 3]);
+s.retain(|x| *x > 1);
+s.extend([7, 5, 6].iter());
+let taken = s.take(&5);
+println!("{} {:?} {:?}", a.len(), s, taken);
+let mut words: BTreeSet<String> = BTreeSet::new();
+words.extend("b a b".split(' ').map(String::from));
+println!("{:?}", words);""",
+    "a map's retain and extend": """
+use std::collections::{BTreeMap, HashMap};
+let mut m: BTreeMap<i32, i32> = BTreeMap::from([(1, 10), (2, 20), (3, 30)]);
+m.retain(|_, v| { *v += 1; *v > 15 });
+println!("{:?}", m);
+m.extend(vec![(9, 90), (2, 0)]);
+m.retain(|&k, _| k != 9);
+let mut h: HashMap<&str, u8> = HashMap::new();
+h.extend([("a", 1), ("a", 2)]);
+println!("{:?} {:?}", m, h);""",
+    "matches!": """
+#[derive(Debug)]
+enum Shape { Circle(f64), Square(f64), Dot }
+// main
+let c = 5;
+println!("{} {} {}", matches!(c, 1..=9), matches!(Some(3), Some(x) if x > 4), matches!('a', 'a' | 'b'));
+let shapes = vec![Shape::Circle(1.0), Shape::Dot, Shape::Square(2.0)];
+println!("{}", shapes.iter().filter(|s| matches!(s, Shape::Circle(_) | Shape::Square(_))).count());
+println!("{}", matches!(shapes[2], Shape::Square(side) if side > 1.5,));
+let words = ["ab", "c"];
+println!("{:?}", words.iter().map(|w| matches![w.len(), 2]).collect::<Vec<_>>());
+let x: Option<u8> = None;
+if matches!(x, None) { println!("boş"); }
+let mut called = 0;
+let mut next = || { called += 1; called };
+println!("{} {}", matches!(next(), 1), called);""",
+    "write! and writeln! into a String": """
+use std::fmt::Write;
+struct P(i32);
+impl std::fmt::Display for P {
+    fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result {
+        f.write_str("P")?;
+        f.write_char('=')?;
+        write!(f, "{}", self.0)
+    }
+}
+// main
+let mut s = String::new();
+write!(&mut s, "{:>4}|", 7).unwrap();
+writeln!(s).unwrap();
+write!(s, "{}", 'x').unwrap();
+s.write_str("yz").unwrap();
+s.write_char('!').unwrap();
+let r = writeln!(s, "{:?} {}", (1, "a"), P(3));
+println!("{:?} {:?}", s, r);""",
+    "cmp::Reverse as a key": """
+use std::cmp::Reverse;
+use std::collections::BTreeSet;
+// main
+let mut v = vec![3, 1, 2, 5, 4];
+v.sort_by_key(|&x| Reverse(x));
+let mut w: Vec<(u8, &str)> = vec![(1, "b"), (2, "a"), (1, "a")];
+w.sort_by_key(|&(n, s)| (Reverse(n), s));
+println!("{:?} {:?} {:?} {}", v, w, Reverse(3).cmp(&Reverse(4)), Reverse(1) < Reverse(0));
+let mut big: Vec<i32> = (0..50).map(|i| (i * 37) % 50).collect();
+big.sort_by_key(|&x| Reverse(x));
+println!("{:?} {:?} {:?}", &big[..5], Reverse("a").0, vec![Reverse(2), Reverse(9)].into_iter().max());
+let mut words = vec!["bb", "a", "ccc"];
+words.sort_by_key(|s| std::cmp::Reverse(s.len()));
+let set: BTreeSet<Reverse<u8>> = [3u8, 9, 1].into_iter().map(|x| Reverse(x)).collect();
+println!("{:?} {:?} {:?}", words, set, [4, 8, 2].iter().max_by_key(|&&x| Reverse(x)));
+let Reverse(inner) = Reverse(249u8 + n as u8);
+println!("{}", inner + 10);""",
+    "a Reverse of the program's own": """
+#[derive(Debug, PartialEq, PartialOrd)]
+struct Reverse(i32);
+#[derive(Debug)]
+enum Dir { Forward, Back }
+// main
+use std::cmp::Ordering;
+println!("{:?} {:?} {:?}", Reverse(1) < Reverse(2), Dir::Back, Dir::Forward);
+println!("{:?}", 1.cmp(&2) == Ordering::Less);""",
+}
+
+
+@pytest.mark.parametrize("name", JUDGED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(JUDGED[name], PRELUDE), tmp_path)
+    assert ours == theirs

@@ -199,7 +199,7 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::List);
         if (made == "HashMap::new" || made == "BTreeMap::new")
             return owned(Holder::Map);
-        if (made == "Box::new" && call->args.size() == 1)
+        if (makes_holder(made) && call->args.size() == 1 && !fns.contains(made))
             return owned(Holder::None, holding_of(call->args.front()));
         // What a place held, which `mem::take` and `mem::replace` hand out.
         if ((made == "mem::take" || made == "mem::replace") && !call->args.empty() && !fns.contains(made)) {

@@ -353,6 +353,15 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return owned(Holder::Option, owned());
     if (std::ranges::contains(RESULT_OF_VALUE, method))
         return owned(Holder::Result, owned());
+    // A holder's `borrow` lends what the holder holds, through an `Rc` to a `RefCell` (`Rc<RefCell<T>>`).
+    if (method == "borrow" && call.args.empty()) {
+        Holding held = target(holding_of(*call.receiver));
+        if (held.kind == Kind::Owned && held.holder == Holder::None && held.inner) {
+            while (held.inner && held.kind == Kind::Owned && held.holder == Holder::None)
+                held = inner(held);
+            return reference(Kind::Shared, held);
+        }
+    }
     if (std::ranges::contains(LENDS_PART, method))
         return reference(Kind::Shared, {});
     if (std::ranges::contains(LENDS_ENTRY, method))
@@ -524,12 +533,13 @@ Holding Compiler::result_of_callable(const Expr& callable, std::span<const Holdi
         return made.holder == Holder::Closure ? given_to(inner(made), made.closure, given) : Holding{};
     }
     // A named function gives what it declares; a generic one, what its parameters stand for in each call. Of the
-    // library's, `Box::new` and the makers of a `String` give values of their own.
+    // library's, the holders' makers (`Box::new`, `Rc::new`, `RefCell::new`, ..) and the makers of a `String` give
+    // values of their own.
     const auto* path = callable.as<Expr::Path>();
     const std::string name = path ? segs(resolve_self(path->segments)) : std::string();
     constexpr std::string_view MAKE_STRINGS[] = {"String::from", "str::to_string", "str::to_owned",
                                                  "ToString::to_string"};
-    if (!fns.contains(name) && name == "Box::new" && given.size() == 1)
+    if (!fns.contains(name) && makes_holder(name) && given.size() == 1)
         return owned(Holder::None, given.front());
     if (!fns.contains(name) && std::ranges::contains(MAKE_STRINGS, name))
         return owned();

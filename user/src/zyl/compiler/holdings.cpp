@@ -89,7 +89,7 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
         return owned(Holder::Option, argument(0));
     if (name == "Result")
         return owned(Holder::Result, argument(0));
-    if (name == "Box")
+    if (name == "Box" || name == "Rc" || name == "Arc" || name == "RefCell" || name == "Cell")
         return owned(Holder::None, argument(0));
     if (const std::string_view own = own_type_named(name); !own.empty()) {
         std::vector<Holding> parameters;

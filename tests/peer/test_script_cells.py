@@ -156,6 +156,18 @@ ZIPPED = {
     "a field": "let h = held();\nh.names.borrow_mut().push(String::from(\"b\"));\n"
                "h.names.borrow_mut().push(String::from(\"c\"));\nlet v = h.names.borrow().clone();",
     "a Box": "let c = Box::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\nlet v = (*c).clone();",
+    "a RefCell's into_inner": "let c = RefCell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                              "let v = c.into_inner();",
+    "a RefCell's replace": "let c = RefCell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                           "let v = c.replace(Vec::new());",
+    "a Cell's take": "let c = Cell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                     "let v = c.take();",
+    "an Rc's to_vec": "let c = Rc::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                      "let v = c.to_vec();",
+    "a function's result": "fn names() -> Rc<RefCell<Vec<String>>> {\n    Rc::new(RefCell::new(vec![String::from(\"a\"), "
+                           "String::from(\"b\"), String::from(\"c\")]))\n}\n// main\nlet v = names().borrow().clone();",
+    "references in a RefCell": "let x = String::from(\"a\");\nlet c = RefCell::new(vec![&x, &x, &x]);\n"
+                               "let v = c.borrow().clone();",
 }
 
 

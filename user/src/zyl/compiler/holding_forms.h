@@ -57,6 +57,16 @@ inline Holding target(Holding holding) {
     return holding;
 }
 
+// What a value that `makes_holder` made holds, through holders that hold holders; nothing of any other value.
+inline Holding held_by_holder(const Holding& value) {
+    Holding held = target(value);
+    if (held.kind != Kind::Owned || held.holder != Holder::None || !held.inner)
+        return {};
+    while (held.kind == Kind::Owned && held.holder == Holder::None && held.inner)
+        held = inner(held);
+    return held;
+}
+
 // What a collection or an option holds, and of a map its values.
 inline Holding element(const Holding& holder) {
     if (holder.holder == Holder::List || holder.holder == Holder::Option)

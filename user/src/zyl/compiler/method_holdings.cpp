@@ -266,7 +266,7 @@ constexpr std::string_view RULED_BY_RECEIVER[] = {"collect",
 // What the machine answers that is left not known on purpose, with why.
 constexpr std::pair<std::string_view, std::string_view> NOT_KNOWN_BY_NAME[] = {
     {"into", "converts into the type that the place of its value names, which the call does not tell"},
-    {"into_inner", "gives what a cell holds, which may be a reference, and a cell's contents are not followed"},
+    {"into_inner", "gives what a cell holds, which is known only of a cell that the program makes or declares"},
     {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
     {"get_mut_ref", "a step of the compiled code, which no program names"},
     {"as_bytes_mut", "a step of the compiled code, which no program names"},
@@ -353,14 +353,17 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return owned(Holder::Option, owned());
     if (std::ranges::contains(RESULT_OF_VALUE, method))
         return owned(Holder::Result, owned());
-    // A holder's `borrow` lends what the holder holds, through an `Rc` to a `RefCell` (`Rc<RefCell<T>>`).
-    if (method == "borrow" && call.args.empty()) {
-        Holding held = target(holding_of(*call.receiver));
-        if (held.kind == Kind::Owned && held.holder == Holder::None && held.inner) {
-            while (held.inner && held.kind == Kind::Owned && held.holder == Holder::None)
-                held = inner(held);
+    // What a holder holds, through an `Rc` to a `RefCell` (`Rc<RefCell<T>>`): its `borrow` lends it, its `take`,
+    // `into_inner`, `get` and `replace` hand it out, and `to_vec` clones the elements of a list there.
+    if (const Holding held = held_by_holder(holding_of(*call.receiver)); held.kind != Kind::Unknown) {
+        const size_t count = call.args.size();
+        if (method == "borrow" && count == 0)
             return reference(Kind::Shared, held);
-        }
+        if (((method == "take" || method == "into_inner" || method == "get") && count == 0) ||
+            (method == "replace" && count == 1))
+            return held;
+        if (method == "to_vec" && count == 0 && held.holder == Holder::List)
+            return owned(Holder::List, inner(held));
     }
     if (std::ranges::contains(LENDS_PART, method))
         return reference(Kind::Shared, {});

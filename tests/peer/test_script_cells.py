@@ -42,6 +42,12 @@ REFUSED = {
     "a parameter's text": ("fn last(c: &RefCell<String>) -> Option<char> {\n    c.borrow().last() // here\n}\n// main\n"
                            "println!(\"{:?}\", last(&RefCell::new(String::from(\"ab\"))));", ("E0599",), "String",
                            "'last'"),
+    "a method of what a RefCell holds on the RefCell": ("let c = RefCell::new(String::from(\"ab\"));\n"
+                                                       "println!(\"{}\", c.len()); // here", ("E0599",),
+                                                       "RefCell<String>", "'len'"),
+    "a method of what a Cell holds on the Cell": ("let c = Rc::new(Cell::new(vec![1u8]));\n"
+                                                  "println!(\"{}\", c.iter().count()); // here", ("E0599",),
+                                                  "Cell<", "'iter'"),
     # a missing trait
     "a sort of floats in a RefCell": ("let c = RefCell::new(vec![1.5, 0.5]);\nc.borrow_mut().sort(); // here",
                                       ("E0277",), "'sort'", "Ord"),
@@ -128,6 +134,10 @@ AGREED = {
     "a counter shared with a closure": "let count = Rc::new(Cell::new(0u8));\nlet c2 = count.clone();\n"
                                        "let bump = move || c2.set(c2.get() + 1);\nbump();\nbump();\n"
                                        "println!(\"{}\", count.get());",
+    "the methods of a cell's traits": "let c = RefCell::new(vec![1, 2]);\nlet d = c.clone();\nd.borrow_mut().push(3);\n"
+                                      "let a = Cell::new(3);\nlet b = a.clone();\nb.set(4);\n"
+                                      "println!(\"{} {:?} {:?} {} {}\", c.eq(&d), d, c.partial_cmp(&d), a < b, "
+                                      "a.get() + b.into_inner());",
     "a list of cells": "let cells = vec![Cell::new(1), Cell::new(2)];\nfor c in &cells {\n    c.set(c.get() * 10);\n}\n"
                        "println!(\"{:?}\", cells.iter().map(|c| c.get()).collect::<Vec<_>>());",
     "a change through borrow_mut and a mut binding": "let c = RefCell::new(vec![1]);\n"

@@ -403,7 +403,9 @@ public:
         std::map<const void*, std::string> kinds;
         for (const Receiver& each : receivers_) {
             std::vector<uint32_t> within;
-            kinds[each.call] = each.text.empty() ? written(each.var, within) : std::string(each.text);
+            kinds[each.call] = !each.written.empty() ? each.written
+                               : each.text.empty()   ? written(each.var, within)
+                                                     : std::string(each.text);
         }
         return kinds;
     }
@@ -2587,6 +2589,9 @@ private:
                 unify(at, value(call.args.front()));
                 return NOTHING;
             }
+            // Any other is refused where the cell's type lacks it.
+            std::vector<uint32_t> within;
+            receivers_.push_back({&call, {}, at.var, Terms::written(at.var, within)});
             escape(at);
             for (const Expr& each : call.args)
                 escape(value(each));
@@ -3309,6 +3314,7 @@ private:
         const void* call;
         std::string_view text; // its type, or empty for a tuple
         uint32_t var;          // the tuple's class
+        std::string written{}; // a holder's type, as it was where the call stands
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
     std::set<const Expr::Int*> negated_;

@@ -176,6 +176,7 @@ ZIPPED = {
                       "let v = c.to_vec();",
     "a function's result": "fn names() -> Rc<RefCell<Vec<String>>> {\n    Rc::new(RefCell::new(vec![String::from(\"a\"), "
                            "String::from(\"b\"), String::from(\"c\")]))\n}\n// main\nlet v = names().borrow().clone();",
+    "a list of Rcs": "let v = vec![Rc::new(String::from(\"a\")), Rc::new(String::from(\"b\")), Rc::new(\"c\".to_string())];",
     "references in a RefCell": "let x = String::from(\"a\");\nlet c = RefCell::new(vec![&x, &x, &x]);\n"
                                "let v = c.borrow().clone();",
 }

@@ -443,7 +443,7 @@ private:
     static bool is_walk(const Expr::MethodCall& call) { return call.method == "into_iter" || call.method == "zip"; }
 
     // A class as the type that a program would write for it, with `_` for what is not known: a number, a `String`, a
-    // `&str`, a `Box`, a collection, an `Option`, a `Result` or a tuple of them.
+    // `&str`, a `Box` or a holder, a collection, an `Option`, a `Result` or a tuple of them.
     Type written_type(uint32_t var, size_t depth) {
         const Class& found = classes_[find(var)];
         if (found.opaque || depth > 16)
@@ -455,7 +455,7 @@ private:
             return Type(Type::Path{std::string(name), std::move(args)});
         };
         switch (found.shape) {
-        case Shape::Box: return path("Box");
+        case Shape::Box: return path(found.name.empty() ? "Box" : found.name);
         case Shape::List: return path(found.name.empty() ? "Vec" : found.name);
         case Shape::Set: return path(found.name.empty() ? "HashSet" : found.name);
         case Shape::Map: return path(found.name.empty() ? "HashMap" : found.name);

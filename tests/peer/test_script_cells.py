@@ -70,6 +70,10 @@ REFUSED = {
                                            "{float}"),
     # a change through what rustc lends as a `&`
     "a push through a borrow": ("let c = RefCell::new(vec![1]);\nc.borrow().push(2); // here", ("E0596",), "'borrow'"),
+    "a push through a bound guard": ("let c = RefCell::new(vec![1]);\nlet b = c.borrow();\nb.push(2); // here",
+                                     ("E0596",), "'b'"),
+    "a field set through an Rc's borrow": ("struct P { x: i32 }\n// main\nlet c = Rc::new(RefCell::new(P { x: 0 }));\n"
+                                           "c.borrow().x += 5; // here", ("E0594",), "'borrow'"),
     "a push through an Rc": ("let r = Rc::new(vec![1]);\nr.push(2); // here", ("E0596",), "'r'"),
 }
 

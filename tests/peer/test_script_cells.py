@@ -142,6 +142,10 @@ AGREED = {
                                       "let a = Cell::new(3);\nlet b = a.clone();\nb.set(4);\n"
                                       "println!(\"{} {:?} {:?} {} {}\", c.eq(&d), d, c.partial_cmp(&d), a < b, "
                                       "a.get() + b.into_inner());",
+    "Ord of cells gives a cell": "let a = Cell::new(3);\nlet x = RefCell::new(n as i32);\n"
+                                 "println!(\"{:?} {:?} {:?}\", a.to_owned(), Cell::new(3).max(Cell::new(4)), "
+                                 "Cell::new(3).clamp(Cell::new(5), Cell::new(9)));\nprintln!(\"{:?} {:?} {:?}\", "
+                                 "x.to_owned(), x.min(RefCell::new(2)), std::cmp::max(RefCell::new(1), RefCell::new(0)));",
     "a list of cells": "let cells = vec![Cell::new(1), Cell::new(2)];\nfor c in &cells {\n    c.set(c.get() * 10);\n}\n"
                        "println!(\"{:?}\", cells.iter().map(|c| c.get()).collect::<Vec<_>>());",
     "a change through borrow_mut and a mut binding": "let c = RefCell::new(vec![1]);\n"

@@ -4,6 +4,7 @@
 // one that the borrows alive forbid is a panic with Rust's message. A guard lives as long as a handle of it does: the
 // compiler lets go of those of a binding at the end of its block and of a temporary at the end of its statement.
 #include "base/try.h"
+#include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -99,6 +100,26 @@ Result<V> clone_cell(const Call& call) {
     return clone_deep(call.self);
 }
 
+// `Ord`'s `max`, `min` and `clamp` of a cell compare what the cells hold, as Rust's do, and give one of the cells.
+Result<V> cell_extreme(const Call& call) {
+    const V& mine = deref(call.self);
+    const V* chosen = TRY(ord_extreme(mine, deref(call.arg()), call.name == "max", call.vm.types()));
+    return chosen == &mine ? call.self : call.arg();
+}
+
+Result<V> cell_clamp(const Call& call) {
+    const auto holds = [&](code::Operator comparison, const V& left, const V& right) -> Result<bool> {
+        return TRY(binary(comparison, deref(left), deref(right), call.vm.types())).integer() != 0;
+    };
+    if (!TRY(holds(code::Operator::LessOrEqual, call.arg(0), call.arg(1))))
+        return panic("clamp: alt sınır üst sınırdan büyük");
+    if (TRY(holds(code::Operator::Less, call.self, call.arg(0))))
+        return call.arg(0);
+    if (TRY(holds(code::Operator::Greater, call.self, call.arg(1))))
+        return call.arg(1);
+    return call.self;
+}
+
 // `get_mut` and `into_inner` need the RefCell itself, so no borrow of it can be alive: they count none.
 constexpr Native REFCELL_METHODS[] = {
     {"borrow", borrow<false>},
@@ -108,7 +129,9 @@ constexpr Native REFCELL_METHODS[] = {
     {"take", lending<take, true>},
     {"swap", lending<swap, true>, 1},
     {"into_inner", [](const Call& call) { return call.self.content(); }},
-    {"clone", lending<clone_cell, false>},
+    {"clone to_owned", lending<clone_cell, false>},
+    {"max min", lending<cell_extreme, false>, 1},
+    {"clamp", lending<cell_clamp, false>, 2},
 };
 
 constexpr Native CELL_METHODS[] = {
@@ -119,7 +142,9 @@ constexpr Native CELL_METHODS[] = {
     {"take", take},
     {"swap", swap, 1},
     {"into_inner", [](const Call& call) { return call.self.content(); }},
-    {"clone", clone_cell},
+    {"clone to_owned", clone_cell},
+    {"max min", cell_extreme, 1},
+    {"clamp", cell_clamp, 2},
 };
 
 // `take` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leaves `None` where it points.

@@ -108,16 +108,7 @@ Result<V> cell_extreme(const Call& call) {
 }
 
 Result<V> cell_clamp(const Call& call) {
-    const auto holds = [&](code::Operator comparison, const V& left, const V& right) -> Result<bool> {
-        return TRY(binary(comparison, deref(left), deref(right), call.vm.types())).integer() != 0;
-    };
-    if (!TRY(holds(code::Operator::LessOrEqual, call.arg(0), call.arg(1))))
-        return panic("clamp: alt sınır üst sınırdan büyük");
-    if (TRY(holds(code::Operator::Less, call.self, call.arg(0))))
-        return call.arg(0);
-    if (TRY(holds(code::Operator::Greater, call.self, call.arg(1))))
-        return call.arg(1);
-    return call.self;
+    return *TRY(ord_clamp(call.self, call.arg(0), call.arg(1), call.vm.types()));
 }
 
 // `get_mut` and `into_inner` need the RefCell itself, so no borrow of it can be alive: they count none.

@@ -146,6 +146,15 @@ AGREED = {
                                  "println!(\"{:?} {:?} {:?}\", a.to_owned(), Cell::new(3).max(Cell::new(4)), "
                                  "Cell::new(3).clamp(Cell::new(5), Cell::new(9)));\nprintln!(\"{:?} {:?} {:?}\", "
                                  "x.to_owned(), x.min(RefCell::new(2)), std::cmp::max(RefCell::new(1), RefCell::new(0)));",
+    "a clone of what an Rc holds, beside one of the Rc": "fn share(r: &Rc<Vec<i32>>) -> Rc<Vec<i32>> {\n    (*r).clone()\n}\n"
+                                                         "// main\nlet r = Rc::new(vec![1]);\nlet mut v = (*r).clone();\n"
+                                                         "v.push(2);\nlet a = Rc::new(RefCell::new(vec![1]));\n"
+                                                         "let b = (*a).clone();\nb.borrow_mut().push(2);\n"
+                                                         "let nodes = vec![Rc::new(RefCell::new(1))];\n"
+                                                         "for n in nodes.iter() {\n    let m = (*n).clone();\n"
+                                                         "    *m.borrow_mut() += 1;\n}\nlet s = share(&r);\n"
+                                                         "println!(\"{:?} {:?} {:?} {:?} {:?} {}\", r, v, a, b, nodes, "
+                                                         "Rc::ptr_eq(&r, &s));",
     "a list of cells": "let cells = vec![Cell::new(1), Cell::new(2)];\nfor c in &cells {\n    c.set(c.get() * 10);\n}\n"
                        "println!(\"{:?}\", cells.iter().map(|c| c.get()).collect::<Vec<_>>());",
     "a change through borrow_mut and a mut binding": "let c = RefCell::new(vec![1]);\n"

@@ -677,6 +677,14 @@ void Compiler::learn_elements(const Expr::MethodCall& call) {
         local->holds.inner = std::make_shared<const Holding>(std::move(element));
 }
 
+bool Compiler::clones_held(const Expr::MethodCall& call) const {
+    const auto* unary = call.receiver->as<Expr::Unary>();
+    if (call.method != "clone" || !call.args.empty() || !unary || unary->op != "*" || function_names.contains("clone"))
+        return false;
+    const Holding holder = holding_of(*unary->operand);
+    return holder.kind == Kind::Owned && held_by_holder(holder).kind != Kind::Unknown;
+}
+
 bool Compiler::may_be_cell(const Holding& value) {
     const Holding reached = target(value);
     return reached.kind != Kind::Owned || reached.holder == Holder::None || reached.holder == Holder::Record;

@@ -76,8 +76,10 @@ constexpr Native FUNCTIONS[] = {
     {code::HAND_OVER, [](const Call& call) { return call.arg().handed_over(); }, 1},
 };
 
+// An `Rc`'s `clone` shares what it holds; one of `*rc` clones that.
 constexpr Native RC_METHODS[] = {
-    {"clone", [](const Call& call) { return call.self; }},
+    {"clone",
+     [](const Call& call) { return call.hint == code::CLONE_HELD ? clone_deep(call.self.content()) : call.self; }},
 };
 
 template <bool exclusive>

@@ -153,6 +153,9 @@ constexpr std::string_view F32_INSIDE = ":f32";
 // The built-in function that an argument goes through which may be a RefCell's guard that the call takes by value:
 // the callee gets one that ends the borrow, and what the caller keeps of it ends none. No script can name it.
 constexpr std::string_view HAND_OVER = ":moved";
+// The hint of a `clone` of what an `Rc` holds (`(*rc).clone()`), which clones that, where the `Rc`'s own `clone`
+// shares it.
+constexpr std::string_view CLONE_HELD = "held";
 
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;

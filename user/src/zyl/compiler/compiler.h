@@ -248,6 +248,8 @@ private:
     void list_seen_comparisons();
     std::string seen_closure(const Expr& given) const;
     std::string sort_hint(const Expr::MethodCall& call) const;
+    // Whether a call is the `clone` of what a holder that the program owns holds (`(*rc).clone()`).
+    bool clones_held(const Expr::MethodCall& call) const;
 
     // compiler.cpp
     void register_enum(code::TypeDef type);

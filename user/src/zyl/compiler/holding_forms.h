@@ -16,6 +16,13 @@ inline Holding owned(Holder holder = Holder::None, std::optional<Holding> inner 
     return holding;
 }
 
+// Whether a function of the library makes a holder that owns what it is given (`Box::new`, `Rc::new`,
+// `RefCell::new`, `Cell::new`), held as a value of its own that holds that.
+inline bool makes_holder(std::string_view function) {
+    constexpr std::string_view MAKERS[] = {"Box::new", "Rc::new", "Arc::new", "RefCell::new", "Cell::new"};
+    return std::ranges::contains(MAKERS, function);
+}
+
 inline Holding reference(Kind kind, Holding target) {
     return {.kind = kind, .inner = std::make_shared<const Holding>(std::move(target))};
 }
@@ -48,6 +55,16 @@ inline Holding target(Holding holding) {
     while (is_reference(holding))
         holding = inner(holding);
     return holding;
+}
+
+// What a value that `makes_holder` made holds, through holders that hold holders; nothing of any other value.
+inline Holding held_by_holder(const Holding& value) {
+    Holding held = target(value);
+    if (held.kind != Kind::Owned || held.holder != Holder::None || !held.inner)
+        return {};
+    while (held.kind == Kind::Owned && held.holder == Holder::None && held.inner)
+        held = inner(held);
+    return held;
 }
 
 // What a collection or an option holds, and of a map its values.

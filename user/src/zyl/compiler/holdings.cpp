@@ -89,7 +89,7 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
         return owned(Holder::Option, argument(0));
     if (name == "Result")
         return owned(Holder::Result, argument(0));
-    if (name == "Box")
+    if (name == "Box" || name == "Rc" || name == "Arc" || name == "RefCell" || name == "Cell")
         return owned(Holder::None, argument(0));
     if (const std::string_view own = own_type_named(name); !own.empty()) {
         std::vector<Holding> parameters;
@@ -199,7 +199,7 @@ Holding Compiler::holding_of(const Expr& value) const {
             return owned(Holder::List);
         if (made == "HashMap::new" || made == "BTreeMap::new")
             return owned(Holder::Map);
-        if (made == "Box::new" && call->args.size() == 1)
+        if (makes_holder(made) && call->args.size() == 1 && !fns.contains(made))
             return owned(Holder::None, holding_of(call->args.front()));
         // What a place held, which `mem::take` and `mem::replace` hand out.
         if ((made == "mem::take" || made == "mem::replace") && !call->args.empty() && !fns.contains(made)) {
@@ -675,6 +675,14 @@ void Compiler::learn_elements(const Expr::MethodCall& call) {
         element = tuple({holding_of(call.args[0]), holding_of(call.args[1])});
     if (element.kind != Kind::Unknown)
         local->holds.inner = std::make_shared<const Holding>(std::move(element));
+}
+
+bool Compiler::clones_held(const Expr::MethodCall& call) const {
+    const auto* unary = call.receiver->as<Expr::Unary>();
+    if (call.method != "clone" || !call.args.empty() || !unary || unary->op != "*" || function_names.contains("clone"))
+        return false;
+    const Holding holder = holding_of(*unary->operand);
+    return holder.kind == Kind::Owned && held_by_holder(holder).kind != Kind::Unknown;
 }
 
 bool Compiler::may_be_cell(const Holding& value) {

@@ -126,9 +126,6 @@ constexpr std::string_view PASSING_ADAPTERS[] = {"iter",       "into_iter",  "co
 constexpr std::string_view OPTION_CONSUMERS[] = {"max",    "min",    "last",       "next",       "next_back", "find",
                                                  "max_by", "min_by", "max_by_key", "min_by_key", "peek"};
 
-// The library's types that hold a value shared or changed through any handle, and the guards of a borrow.
-constexpr std::string_view HOLDERS[] = {"Rc", "Arc", "RefCell", "Cell", "Ref", "RefMut"};
-
 // Their methods that hand on what they hold.
 constexpr std::string_view HOLDER_METHODS[] = {"get", "get_mut", "into_inner", "take"};
 
@@ -419,21 +416,22 @@ public:
         std::map<const void*, std::string> kinds;
         for (const Receiver& each : receivers_) {
             std::vector<uint32_t> within;
-            kinds[each.call] = each.text.empty() ? written(each.var, within) : std::string(each.text);
+            kinds[each.call] = !each.written.empty() ? each.written
+                               : each.text.empty()   ? written(each.var, within)
+                                                     : std::string(each.text);
         }
         return kinds;
     }
 
-    // A receiver that is a text or a tuple where the call stands; nothing of a value that a type parameter or a trait
-    // of the program's may be, nor of one that a holder (an `Rc`, a `RefCell`, a `Cell`) may stand for, whose class
-    // is that of what it holds.
+    // A receiver that is a text or a tuple where the call stands, also through a `&mut` or a holder that derefs to
+    // it; nothing of a value that a type parameter or a trait of the program's may be.
     void note_receiver(const Expr::MethodCall& call, Term receiver) {
         if (receiver.kind == Term::Known && is_text_type(receiver.type))
             receivers_.push_back({&call, receiver.type, 0});
         if (receiver.kind != Term::Var)
             return;
         const Class& found = classes_[find(receiver.var)];
-        if (found.opaque || found.by_trait || found.places || !found.parameter.empty())
+        if (found.opaque || found.by_trait || !found.parameter.empty())
             return;
         if (found.shape == Shape::Unknown && is_text_type(found.type))
             receivers_.push_back({&call, found.type, 0});
@@ -458,7 +456,7 @@ private:
     static bool is_walk(const Expr::MethodCall& call) { return call.method == "into_iter" || call.method == "zip"; }
 
     // A class as the type that a program would write for it, with `_` for what is not known: a number, a `String`, a
-    // `&str`, a `Box`, a collection, an `Option`, a `Result` or a tuple of them.
+    // `&str`, a `Box` or a holder, a collection, an `Option`, a `Result` or a tuple of them.
     Type written_type(uint32_t var, size_t depth) {
         const Class& found = classes_[find(var)];
         if (found.opaque || depth > 16)
@@ -470,7 +468,7 @@ private:
             return Type(Type::Path{std::string(name), std::move(args)});
         };
         switch (found.shape) {
-        case Shape::Box: return path("Box");
+        case Shape::Box: return path(found.name.empty() ? "Box" : found.name);
         case Shape::List: return path(found.name.empty() ? "Vec" : found.name);
         case Shape::Set: return path(found.name.empty() ? "HashSet" : found.name);
         case Shape::Map: return path(found.name.empty() ? "HashMap" : found.name);
@@ -733,8 +731,8 @@ private:
             return shaped(Shape::Map, {argument(0), argument(1)}, path.name);
         if (path.name == "Box" && path.args.size() == 1)
             return boxed(of_type(&path.args[0]));
-        if (std::ranges::contains(HOLDERS, path.name) && path.args.size() == 1)
-            return held(of_type(&path.args[0]));
+        if (std::ranges::contains(HOLDER_NAMES, path.name) && path.args.size() == 1)
+            return holder(path.name, of_type(&path.args[0]));
         if (const std::string_view record = record_named(path.name); !record.empty()) {
             std::vector<Term> arguments;
             for (const Type& each : path.args)
@@ -1113,15 +1111,6 @@ private:
         return shape_of(term) == Shape::Record && classes_[find(term.var)].name == type;
     }
 
-    // What a holder (an `Rc`, a `RefCell`, a `Cell`, a borrow's guard) holds, whose class stands for the holder
-    // too: a place of its own, which a binding of the holder must not copy by a type of its content.
-    Term held(Term inside) {
-        const Term made = fresh();
-        unify(made, inside);
-        mark_places(made);
-        return made;
-    }
-
     // A function of the library given as a value (`or_insert_with(Vec::new)`, `map(String::from)`): a closure of
     // its signature, as a call of it would have it.
     std::optional<Term> library_value(const Segments& path) {
@@ -1153,9 +1142,9 @@ private:
             const Term each = fresh();
             return closure(each, each);
         }
-        if (std::ranges::contains(HOLDERS, owner) && last == "new") {
+        if (std::ranges::contains(HOLDER_NAMES, owner) && last == "new") {
             const Term each = fresh();
-            return closure(held(each), each);
+            return closure(holder(owner, each), each);
         }
         if (owner == "char" && (last == "from" || last == "from_u32"))
             return last == "from" ? closure(NOTHING, known("u8")) : closure(option_of(NOTHING), known("u32"));
@@ -1168,13 +1157,7 @@ private:
 
     // A `Box` is a value of its own, which is not `Copy` whatever it holds; a method, a field, an index, a `*` and a
     // call reach through it to what it holds, as Rust's do.
-    Term boxed(Term inside) { return shaped(Shape::Box, {inside}); }
-
-    Term unboxed(Term term) {
-        for (size_t depth = 0; shape_of(term) == Shape::Box && depth < 64; ++depth)
-            term = {.kind = Term::Var, .var = classes_[find(term.var)].parts[0]};
-        return term;
-    }
+    Term boxed(Term inside) { return holder({}, inside); }
 
     // A variant without fields of the program's own enum, or a unit struct, is a value of that type; a generic one's
     // parameters are fresh, for what the value meets later to tell (`Slot::Empty` beside a `Slot::Full(1u8)`).
@@ -1253,7 +1236,7 @@ private:
 
     // A call of a closure of that term with those arguments gives its result.
     Term call_closure(Term closure, std::span<const Term> arguments) {
-        closure = unboxed(closure); // a `Box<dyn Fn(..)>` is called as what it holds
+        closure = derefed(closure); // a `Box<dyn Fn(..)>` is called as what it holds
         std::vector<Term> parts(arguments.begin(), arguments.end());
         const std::vector<Term> found = parts_of(closure, Shape::Closure, arguments.size() + 1);
         for (size_t at = 0; at < arguments.size(); ++at)
@@ -1401,8 +1384,8 @@ private:
             return shaped(Shape::List, {part(value(args.front()), Shape::List, 1, 0)}, "VecDeque");
         if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
             return value(args.front());
-        if (std::ranges::contains(HOLDERS, owner) && last == "new" && count == 1)
-            return held(value(args.front()));
+        if (std::ranges::contains(HOLDER_NAMES, owner) && last == "new" && count == 1)
+            return holder(owner, value(args.front()));
         if ((owner == "Rc" || owner == "Arc") && last == "ptr_eq" && count == 2) {
             unify(value(args[0]), value(args[1]));
             return NOTHING;
@@ -2729,15 +2712,73 @@ private:
         return std::nullopt;
     }
 
-    // The methods of what `Rc::new`, `RefCell::new`, `Cell::new` and the like make, which is the value that it
-    // holds, a place of its own: each hands that on, or takes a value of its type.
+    // A method called on a holder: a `RefCell`'s or a `Cell`'s own, the `clone` of a `Box` or an `Rc` (which
+    // clones the handle), or, through what derefs to what it holds (a `Box`, an `Rc`, a borrow's guard), those of a
+    // holder inside it. Any other method of a `RefCell` or a `Cell`, which rustc refuses but for those of the traits
+    // that it implements, is not followed; one of what a holder that derefs holds is that value's own.
+    std::optional<Term> holder_call(const Expr::MethodCall& call, Term written) {
+        const std::string& method = call.method;
+        const size_t count = call.args.size();
+        Term at = written;
+        for (size_t depth = 0; shape_of(at) == Shape::Box && depth < 64; ++depth) {
+            const Class& found = classes_[find(at.var)];
+            const std::string_view name = found.name;
+            const Term inside{.kind = Term::Var, .var = found.parts[0]};
+            // A guard has no `clone` of its own: `c.borrow().clone()` clones what the cell holds.
+            if (method == "clone" && count == 0 && name != "Ref" && name != "RefMut")
+                return at;
+            if (derefs(name)) {
+                at = inside;
+                continue;
+            }
+            if (const auto result = cell_method(call, name, at, inside))
+                return *result;
+            constexpr std::string_view COMPARED[] = {"eq", "ne", "lt", "le", "gt", "ge"};
+            if (std::ranges::contains(COMPARED, method) && count == 1) {
+                unify(at, value(call.args.front()));
+                return NOTHING;
+            }
+            // Any other is refused where the cell's type lacks it.
+            std::vector<uint32_t> within;
+            receivers_.push_back({&call, {}, at.var, Terms::written(at.var, within)});
+            escape(at);
+            for (const Expr& each : call.args)
+                escape(value(each));
+            return OPAQUE;
+        }
+        return std::nullopt;
+    }
+
+    // The own methods of a `RefCell` or a `Cell` (`name`), whose class is `cell` and holds `inside`: each hands on
+    // what it holds or a guard of it, or takes a value of its type.
+    std::optional<Term> cell_method(const Expr::MethodCall& call, std::string_view name, Term cell, Term inside) {
+        const std::string& method = call.method;
+        const size_t count = call.args.size();
+        if (name == "RefCell" && (method == "borrow" || method == "borrow_mut") && count == 0)
+            return holder(method == "borrow" ? "Ref" : "RefMut", inside);
+        if (name == "Cell" && method == "get" && count == 0)
+            return inside;
+        if ((method == "take" || method == "into_inner") && count == 0)
+            return inside;
+        if (method == "get_mut" && count == 0)
+            return place_of(inside);
+        if ((method == "set" || method == "replace") && count == 1) {
+            unify(inside, value(call.args.front()));
+            return method == "set" ? NOTHING : inside;
+        }
+        if (method == "swap" && count == 1) {
+            unify(cell, value(call.args.front()));
+            return NOTHING;
+        }
+        return std::nullopt;
+    }
+
+    // What a `Borrow`, a `Deref` or an `AsRef` gives of a value that is no holder: a reference to the value itself.
+    // A holder's method on a value whose kind is not known yet may be a cell's, whose content is not followed.
     std::optional<Term> holder_method(const Expr::MethodCall& call, Term receiver) {
         const std::string& method = call.method;
         const size_t count = call.args.size();
-        // A program's own method of the name may be what is called on a value of a type not followed here, but
-        // not on what a holder holds.
-        const bool held = receiver.kind == Term::Var && classes_[find(receiver.var)].places;
-        if (compiler_.function_names.contains(method) && !held)
+        if (compiler_.function_names.contains(method))
             return std::nullopt;
         if ((method == "borrow" || method == "borrow_mut" || method == "deref" || method == "as_ref" ||
              method == "as_mut" || method == "as_slice") &&
@@ -2745,11 +2786,12 @@ private:
             return receiver;
         if (shape_of(receiver) != Shape::Unknown)
             return std::nullopt;
-        if (std::ranges::contains(HOLDER_METHODS, method) && count == 0)
-            return receiver;
-        if ((method == "set" || method == "replace" || method == "swap") && count == 1) {
-            unify(receiver, value(call.args.front()));
-            return method == "replace" ? receiver : NOTHING;
+        if ((std::ranges::contains(HOLDER_METHODS, method) && count == 0) ||
+            ((method == "set" || method == "replace" || method == "swap") && count == 1)) {
+            escape(receiver);
+            for (const Expr& each : call.args)
+                escape(value(each));
+            return OPAQUE;
         }
         return std::nullopt;
     }
@@ -2798,9 +2840,9 @@ private:
 
     Term of(const Expr::MethodCall& call) {
         const Term written = value(*call.receiver);
-        if (shape_of(written) == Shape::Box && call.method == "clone" && call.args.empty())
-            return written;
-        const Term receiver = unboxed(written);
+        if (const auto result = holder_call(call, written))
+            return *result;
+        const Term receiver = derefed(written);
         note_receiver(call, receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
@@ -2939,7 +2981,7 @@ private:
     }
 
     Term of(const Expr::Field& member) {
-        const Term base = unboxed(value(*member.base));
+        const Term base = derefed(value(*member.base));
         if (shape_of(base) == Shape::Tuple && !member.name.empty() && member.name.size() < 6 &&
             std::ranges::all_of(member.name, [](char each) { return base::ascii::is_digit(each); })) {
             const Class& found = classes_[find(base.var)];
@@ -2964,7 +3006,7 @@ private:
 
     Term of(const Expr::Index& element) {
         const Type* declared = declared_type_of(*element.base);
-        const Term base = unboxed(value(*element.base));
+        const Term base = derefed(value(*element.base));
         const Shape shape = shape_of(base);
         if (const auto* range = element.index->as<Expr::Range>()) {
             for (const auto* end : {&range->start, &range->end}) {
@@ -2996,7 +3038,7 @@ private:
     // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
         Term operand = value(*unary.operand);
-        if (unary.op == "*" && shape_of(operand) == Shape::Box)
+        if (unary.op == "*" && shape_of(operand) == Shape::Box && derefs(classes_[find(operand.var)].name))
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
@@ -3426,6 +3468,7 @@ private:
         const void* call;
         std::string_view text; // its type, or empty for a tuple
         uint32_t var;          // the tuple's class
+        std::string written{}; // a holder's type, as it was where the call stands
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
     // What `abs_diff` is called on and what it gives, whose unsigned type the former's settles once it is known.

@@ -283,7 +283,7 @@ constexpr std::pair<std::string_view, std::string_view> NOT_KNOWN_BY_NAME[] = {
     {"into", "converts into the type that the place of its value names, which the call does not tell"},
     {"unwrap_err", "gives the error of a Result, whose holdings are not followed"},
     {"expect_err", "gives the error of a Result, whose holdings are not followed"},
-    {"into_inner", "gives what a cell holds, which may be a reference, and a cell's contents are not followed"},
+    {"into_inner", "gives what a cell holds, which is known only of a cell that the program makes or declares"},
     {"lock", "there is no Mutex::new to make a receiver for it, so no program that rustc runs reaches it here"},
     {"get_mut_ref", "a step of the compiled code, which no program names"},
     {"as_bytes_mut", "a step of the compiled code, which no program names"},
@@ -370,6 +370,18 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return owned(Holder::Option, owned());
     if (std::ranges::contains(RESULT_OF_VALUE, method))
         return owned(Holder::Result, owned());
+    // What a holder holds, through an `Rc` to a `RefCell` (`Rc<RefCell<T>>`): its `borrow` lends it, its `take`,
+    // `into_inner`, `get` and `replace` hand it out, and `to_vec` clones the elements of a list there.
+    if (const Holding held = held_by_holder(holding_of(*call.receiver)); held.kind != Kind::Unknown) {
+        const size_t count = call.args.size();
+        if (method == "borrow" && count == 0)
+            return reference(Kind::Shared, held);
+        if (((method == "take" || method == "into_inner" || method == "get") && count == 0) ||
+            (method == "replace" && count == 1))
+            return held;
+        if (method == "to_vec" && count == 0 && held.holder == Holder::List)
+            return owned(Holder::List, inner(held));
+    }
     if (std::ranges::contains(LENDS_PART, method))
         return reference(Kind::Shared, {});
     if (std::ranges::contains(LENDS_ENTRY, method))
@@ -551,12 +563,13 @@ Holding Compiler::result_of_callable(const Expr& callable, std::span<const Holdi
         return made.holder == Holder::Closure ? given_to(inner(made), made.closure, given) : Holding{};
     }
     // A named function gives what it declares; a generic one, what its parameters stand for in each call. Of the
-    // library's, `Box::new` and the makers of a `String` give values of their own.
+    // library's, the holders' makers (`Box::new`, `Rc::new`, `RefCell::new`, ..) and the makers of a `String` give
+    // values of their own.
     const auto* path = callable.as<Expr::Path>();
     const std::string name = path ? segs(resolve_self(path->segments)) : std::string();
     constexpr std::string_view MAKE_STRINGS[] = {"String::from", "str::to_string", "str::to_owned",
                                                  "ToString::to_string"};
-    if (!fns.contains(name) && name == "Box::new" && given.size() == 1)
+    if (!fns.contains(name) && makes_holder(name) && given.size() == 1)
         return owned(Holder::None, given.front());
     if (!fns.contains(name) && std::ranges::contains(MAKE_STRINGS, name))
         return owned();

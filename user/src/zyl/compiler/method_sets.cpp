@@ -1,4 +1,4 @@
-// The method sets of Rust's texts and tuples, and the check that a call on one names a method of its set.
+// The method sets of Rust's texts, tuples and cells, and the check that a call on one names a method of its set.
 #include "user/src/zyl/compiler/method_sets.h"
 
 #include <algorithm>
@@ -68,6 +68,16 @@ constexpr std::string_view TUPLE_METHODS[] = {
     "clamp", "clone", "clone_from", "cmp", "eq", "ge",          "gt",       "into",
     "le",    "lt",    "max",        "min", "ne", "partial_cmp", "to_owned", "try_into"};
 
+// Those of a `RefCell` and a `Cell`, with the prelude's traits that they implement, found by asking rustc about a
+// call of each on a `RefCell<i32>` and a `Cell<i32>`: neither derefs to what it holds.
+// clang-format off
+constexpr std::string_view CELL_METHODS[] = {
+    "as_ptr", "borrow", "borrow_mut", "clamp", "clone", "clone_from", "cmp", "eq", "ge", "get", "get_mut", "gt",
+    "into", "into_inner", "le", "lt", "max", "min", "ne", "partial_cmp", "replace", "replace_with", "set", "swap",
+    "take", "to_owned", "try_borrow", "try_borrow_mut", "try_borrow_unguarded", "try_into", "update",
+};
+// clang-format on
+
 constexpr std::string_view IMPORTED_METHODS[] = {
     // `Borrow`, `BorrowMut`, `Hash`, `Any`, `fmt::Write`, `Add`, `AddAssign`, `Deref`, `DerefMut`, `Index`, `IndexMut`
     "add",   "add_assign", "borrow",  "borrow_mut", "deref",     "deref_mut", "hash",
@@ -117,7 +127,12 @@ Outcome<void> Compiler::check_method_set(const Expr::MethodCall& call) const {
     const std::string_view type = found->second;
     const bool text = terms::is_text_type(type);
     const bool owned_only = type == terms::STR && std::ranges::contains(STRING_ONLY_METHODS, call.method);
-    if ((std::ranges::contains(text ? text_methods() : tuple_methods(), call.method) && !owned_only) ||
+    const bool cell = type.starts_with("RefCell<") || type.starts_with("Cell<");
+    if ((std::ranges::contains(text   ? text_methods()
+                               : cell ? std::span(CELL_METHODS)
+                                      : tuple_methods(),
+                               call.method) &&
+         !owned_only) ||
         std::ranges::contains(imported_methods(), call.method))
         return {};
     for (const auto& [name, trait] : traits) {

@@ -562,7 +562,9 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     args_given_borrows = enclosing_borrows;
     fn_state.moved_arguments = outer;
 
-    const std::string hint = call.turbofish ? std::string(call.turbofish->name()) : sort_hint(call);
+    const std::string hint = call.turbofish      ? std::string(call.turbofish->name())
+                             : clones_held(call) ? std::string(code::CLONE_HELD)
+                                                 : sort_hint(call);
     const std::string method = walks          ? walking(call)
                                : hint.empty() ? call.method
                                               : base::format("{}:{}", call.method, hint);

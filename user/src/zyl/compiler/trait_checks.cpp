@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <map>
+#include <string_view>
 
 #include "base/format.h"
 
@@ -49,7 +49,9 @@ public:
     std::optional<TraitChecks::Refusal> method(const Expr::MethodCall& call, Term result, const Names& own) {
         if (own.contains(call.method))
             return std::nullopt;
-        const std::optional<Term> receiver = term_of(*call.receiver);
+        // What a method reaches through a `Box`, an `Rc` or a borrow's guard is what it is called on.
+        const std::optional<Term> receiver =
+            term_of(*call.receiver).transform([&](Term term) { return terms_.derefed(term); });
         if (!receiver)
             return std::nullopt;
         const Terms::Class* held = receiver->kind == Term::Var ? &terms_.classes_[terms_.find(receiver->var)] : nullptr;
@@ -178,7 +180,8 @@ private:
         case Shape::List:
         case Shape::Option:
         case Shape::Result:
-        case Shape::Tuple: {
+        case Shape::Tuple:
+        case Shape::Box: { // a holder of a float is neither `Ord` nor `Hash`, as the float is not
             within_.push_back(root);
             std::string_view real;
             for (size_t at = 0; at < terms_.classes_[root].parts.size() && real.empty(); ++at)

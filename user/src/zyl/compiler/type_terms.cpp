@@ -91,7 +91,12 @@ Term Terms::items(Term term) {
     case Shape::Set:
     case Shape::Iter:
     case Shape::Option: return {.kind = Term::Var, .var = found.parts[0]};
-    case Shape::Box: return items({.kind = Term::Var, .var = found.parts[0]}); // a `Box<dyn Iterator>`, a `Box<Vec>`
+    case Shape::Box:
+        // a `Box<dyn Iterator>`, a `Box<Vec>`; a `RefCell` or a `Cell` is walked by no `for`
+        if (derefs(found.name))
+            return items({.kind = Term::Var, .var = found.parts[0]});
+        escape(term);
+        return OPAQUE;
     case Shape::Map: {
         const std::array pair{Term{.kind = Term::Var, .var = found.parts[0]},
                               Term{.kind = Term::Var, .var = found.parts[1]}};
@@ -103,8 +108,8 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
-    if (into.shape == Shape::Box && !type.empty())
-        return learn(find(into.parts[0]), type); // where rustc derefs a `Box` (`&b` given for a `&i32`)
+    if (into.shape == Shape::Box && derefs(into.name) && !type.empty())
+        return learn(find(into.parts[0]), type); // where rustc derefs a `Box` or an `Rc` (`&b` given for a `&i32`)
     if (!into.parameter.empty() && !type.empty())
         conflict(into.parameter, type);
     if (into.shape != Shape::Unknown) {
@@ -171,7 +176,7 @@ std::string_view Terms::kind_of(const Class& found) {
     case Shape::Closure: return "closure";
     case Shape::Entry: return "Entry";
     case Shape::Record: return found.name.empty() ? "_" : found.name;
-    case Shape::Box: return "Box";
+    case Shape::Box: return found.name.empty() ? "Box" : found.name;
     }
     return "_";
 }
@@ -214,14 +219,26 @@ void Terms::unify(Term a, Term b) {
 void Terms::merge(uint32_t left, uint32_t right) {
     if (left == right)
         return;
-    // A `Box` where what it holds is asked for, as where rustc derefs it (`&b` given for a `&T`, a `Box<Square>` for
-    // a `&dyn Shape`), stays a `Box`: what it holds meets the other.
+    // A `Box` or an `Rc` where what it holds is asked for, as where rustc derefs it (`&b` given for a `&T`, a
+    // `Box<Square>` for a `&dyn Shape`, an `Rc<RefCell<T>>` for a `&RefCell<T>`), stays what it is: what it holds
+    // meets the other. Two holders of other kinds that neither derefs to are not followed.
     const auto told = [&](const Class& other) {
         return other.shape != Shape::Unknown || other.literal || other.real || !other.type.empty();
     };
+    const auto holders = [&](const Class& one, const Class& other) {
+        return one.shape == Shape::Box && other.shape == Shape::Box;
+    };
     for (const auto [boxed, other] : {std::pair(left, right), std::pair(right, left)}) {
-        if (classes_[boxed].shape == Shape::Box && classes_[other].shape != Shape::Box && told(classes_[other]))
-            return merge(find(classes_[boxed].parts[0]), other);
+        const Class& holding = classes_[boxed];
+        const Class& asked = classes_[other];
+        if (holding.shape != Shape::Box || !derefs(holding.name) || !told(asked) ||
+            (holders(holding, asked) && (holding.name == asked.name || derefs(asked.name))))
+            continue;
+        return merge(find(holding.parts[0]), other);
+    }
+    if (holders(classes_[left], classes_[right]) && classes_[left].name != classes_[right].name) {
+        escape_class(left);
+        return escape_class(right);
     }
     Class& into = classes_[left];
     Class& from = classes_[right];
@@ -348,6 +365,22 @@ Shape Terms::shape_of(Term term) {
     return term.kind == Term::Var ? classes_[find(term.var)].shape : Shape::Unknown;
 }
 
+Term Terms::holder(std::string_view name, Term inside) {
+    // The name is kept as a view, so it is the table's own.
+    const auto* own = std::ranges::find(HOLDER_NAMES, name);
+    return shaped(Shape::Box, {inside}, own == std::end(HOLDER_NAMES) ? std::string_view() : *own);
+}
+
+Term Terms::derefed(Term term) {
+    for (size_t depth = 0; shape_of(term) == Shape::Box && depth < 64; ++depth) {
+        const Class& found = classes_[find(term.var)];
+        if (!derefs(found.name))
+            break;
+        term = {.kind = Term::Var, .var = found.parts[0]};
+    }
+    return term;
+}
+
 namespace {
 
 bool nests(Shape shape) {
@@ -417,7 +450,12 @@ std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
     case Shape::Result: return "Result<" + parts + ">";
     case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
     case Shape::Record: return found.name.empty() ? "_" : std::string(found.name);
-    case Shape::Box: return "Box<" + written(found.parts[0], within) + ">";
+    case Shape::Box: {
+        // As rustc writes a type of the library's, with the lifetime of a borrow's guard.
+        const std::string_view name = found.name.empty() ? "Box" : found.name;
+        const bool guard = name == "Ref" || name == "RefMut";
+        return std::string(name) + (guard ? "<'_, " : "<") + written(found.parts[0], within) + ">";
+    }
     default: return std::string(integer(var).empty() || integer(var) == TEXT ? "_" : integer(var));
     }
 }

@@ -1,10 +1,10 @@
 // The type terms of script inference: a union-find over classes of values, each a number, a text or a structural
 // node with parts (a list, an Option, a Result, a tuple, a map, a set, an iterator, a closure, a map's entry, a value
-// of the program's own type, a `Box`). Two classes unify part by part; where their forms disagree, or a use is not
-// followed, the class becomes opaque with everything inside it, and an opaque class is given no type. Where a class
-// must be of two types that rustc tells apart (two integer types, an f32 and an f64, a number and a text or a
-// structural value, a type parameter and anything else), the first such mismatch is kept, and the compiler refuses
-// the function. A `String` and a `&str` that meet are no mismatch: rustc derefs the one to the other.
+// of the program's own type, a `Box` or a holder of the library's). Two classes unify part by part; where their forms
+// disagree, or a use is not followed, the class becomes opaque with everything inside it, and an opaque class is given
+// no type. Where a class must be of two types that rustc tells apart (two integer types, an f32 and an f64, a number
+// and a text or a structural value, a type parameter and anything else), the first such mismatch is kept, and the
+// compiler refuses the function. A `String` and a `&str` that meet are no mismatch: rustc derefs the one to the other.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,20 @@
 
 namespace kovra::zyl::compiler::terms {
 
-// The structural kinds of a class; `Unknown` may still become any of them, or an integer.
+// The structural kinds of a class; `Unknown` may still become any of them, or an integer. A `Box` is one value
+// that holds another: the class's name tells which of the library's it is, empty for a `Box` itself, or one of
+// `HOLDER_NAMES`.
 enum class Shape : uint8_t { Unknown, List, Option, Result, Tuple, Map, Set, Iter, Closure, Entry, Record, Box };
+
+// The library's holders: shared (`Rc`, `Arc`), changed through any handle (`RefCell`, `Cell`), and a `RefCell`'s
+// guards (`Ref`, `RefMut`).
+constexpr std::string_view HOLDER_NAMES[] = {"Rc", "Arc", "RefCell", "Cell", "Ref", "RefMut"};
+
+// Whether a holder of that name (empty for a `Box`) derefs to what it holds, so that a method, a field, an index
+// and a `*` reach through it, as Rust's `Deref` does: a `RefCell` and a `Cell` do not.
+inline bool derefs(std::string_view holder) {
+    return holder != "RefCell" && holder != "Cell";
+}
 
 // The types of texts. A `String` owns its bytes and a `&str` borrows them, which decides whether a list of them is
 // walked as one of `Copy` values; a text whose making does not tell which it is (what `to_owned` of a `&&str`
@@ -118,6 +130,11 @@ protected:
     bool is_number(Term term);
     // The shape of a term's class, where it has one.
     Shape shape_of(Term term);
+    // A holder of the library's (a `Box` when `name` is empty) with that inside.
+    Term holder(std::string_view name, Term inside);
+    // What a term reaches through the `Box`es and holders that deref to what they hold (`Rc`, `Ref`, `RefMut`), as
+    // a method call, a field, an index and a `*` do.
+    Term derefed(Term term);
 
     // A class that holds itself through its lists, Options, Results and tuples: a type of infinite size, which rustc
     // refuses (`fold(None, |rest, n| Some((n, rest)))`), written as a type with `…` where it holds itself, and the

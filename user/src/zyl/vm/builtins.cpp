@@ -175,6 +175,10 @@ Result<V> choose(const Call& call, bool greatest) {
     const V& first = deref(call.arg(0));
     const V& second = deref(call.arg(1));
     const V& chosen = *TRY(ord_extreme(first, second, greatest, call.vm.types()));
+    // Of two cells, the cell whose content is chosen.
+    const V& given = call.arg(0);
+    if (given.is(V::Ref) && (given.holder() == V::Holder::RefCell || given.holder() == V::Holder::Cell))
+        return &chosen == &first ? given : call.arg(1);
     return first.is_integer() && second.is_integer() ? adopt(chosen, result_type(first, second)) : chosen;
 }
 

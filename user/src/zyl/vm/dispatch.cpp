@@ -204,16 +204,7 @@ Result<V> whole_extreme(const Call& call) {
 
 // Rust's `Ord::clamp`, which asks the operators of `PartialOrd`, as a type's own `lt` and `gt` answer them.
 Result<V> record_clamp(const Call& call) {
-    const auto holds = [&](code::Operator comparison, const V& left, const V& right) -> Result<bool> {
-        return TRY(binary(comparison, left, right, call.vm.types())).integer() != 0;
-    };
-    if (!TRY(holds(code::Operator::LessOrEqual, call.arg(0), call.arg(1))))
-        return panic("clamp: alt sınır üst sınırdan büyük");
-    if (TRY(holds(code::Operator::Less, call.self, call.arg(0))))
-        return call.arg(0);
-    if (TRY(holds(code::Operator::Greater, call.self, call.arg(1))))
-        return call.arg(1);
-    return call.self;
+    return *TRY(ord_clamp(call.self, call.arg(0), call.arg(1), call.vm.types()));
 }
 
 // `eq`, `ne`, `lt`, `le`, `gt` and `ge` called by name: the operators of `PartialEq` and `PartialOrd`.

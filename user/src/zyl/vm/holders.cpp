@@ -4,6 +4,7 @@
 // one that the borrows alive forbid is a panic with Rust's message. A guard lives as long as a handle of it does: the
 // compiler lets go of those of a binding at the end of its block and of a temporary at the end of its statement.
 #include "base/try.h"
+#include "user/src/zyl/vm/operations.h"
 #include "user/src/zyl/vm/vm.h"
 
 namespace kovra::zyl::vm {
@@ -75,8 +76,10 @@ constexpr Native FUNCTIONS[] = {
     {code::HAND_OVER, [](const Call& call) { return call.arg().handed_over(); }, 1},
 };
 
+// An `Rc`'s `clone` shares what it holds; one of `*rc` clones that.
 constexpr Native RC_METHODS[] = {
-    {"clone", [](const Call& call) { return call.self; }},
+    {"clone",
+     [](const Call& call) { return call.hint == code::CLONE_HELD ? clone_deep(call.self.content()) : call.self; }},
 };
 
 template <bool exclusive>
@@ -99,6 +102,17 @@ Result<V> clone_cell(const Call& call) {
     return clone_deep(call.self);
 }
 
+// `Ord`'s `max`, `min` and `clamp` of a cell compare what the cells hold, as Rust's do, and give one of the cells.
+Result<V> cell_extreme(const Call& call) {
+    const V& mine = deref(call.self);
+    const V* chosen = TRY(ord_extreme(mine, deref(call.arg()), call.name == "max", call.vm.types()));
+    return chosen == &mine ? call.self : call.arg();
+}
+
+Result<V> cell_clamp(const Call& call) {
+    return *TRY(ord_clamp(call.self, call.arg(0), call.arg(1), call.vm.types()));
+}
+
 // `get_mut` and `into_inner` need the RefCell itself, so no borrow of it can be alive: they count none.
 constexpr Native REFCELL_METHODS[] = {
     {"borrow", borrow<false>},
@@ -108,7 +122,9 @@ constexpr Native REFCELL_METHODS[] = {
     {"take", lending<take, true>},
     {"swap", lending<swap, true>, 1},
     {"into_inner", [](const Call& call) { return call.self.content(); }},
-    {"clone", lending<clone_cell, false>},
+    {"clone to_owned", lending<clone_cell, false>},
+    {"max min", lending<cell_extreme, false>, 1},
+    {"clamp", lending<cell_clamp, false>, 2},
 };
 
 constexpr Native CELL_METHODS[] = {
@@ -119,7 +135,9 @@ constexpr Native CELL_METHODS[] = {
     {"take", take},
     {"swap", swap, 1},
     {"into_inner", [](const Call& call) { return call.self.content(); }},
-    {"clone", clone_cell},
+    {"clone to_owned", clone_cell},
+    {"max min", cell_extreme, 1},
+    {"clamp", cell_clamp, 2},
 };
 
 // `take` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leaves `None` where it points.

@@ -106,6 +106,8 @@ Result<V> binary(code::Operator op, const V& left, const V& right, std::span<con
 // own `lt` where it writes one), `max` the second unless it is less than the first, `min` the first unless the second
 // is less than it.
 Result<const V*> ord_extreme(const V& first, const V& second, bool greatest, std::span<const code::TypeDef> types);
+// `Ord::clamp`, by the operators of `PartialOrd` as a type's own `lt` and `gt` answer them: one of the three.
+Result<const V*> ord_clamp(const V& value, const V& low, const V& high, std::span<const code::TypeDef> types);
 Result<V> negate(const V& operand);
 Result<V> invert(const V& operand);
 

@@ -153,6 +153,19 @@ Result<const V*> ord_extreme(const V& first, const V& second, bool greatest, std
     return second_less == greatest ? &first : &second;
 }
 
+Result<const V*> ord_clamp(const V& value, const V& low, const V& high, std::span<const code::TypeDef> types) {
+    const auto holds = [&](Operator comparison, const V& left, const V& right) -> Result<bool> {
+        return TRY(binary(comparison, left, right, types)).integer() != 0;
+    };
+    if (!TRY(holds(Operator::LessOrEqual, low, high)))
+        return panic("clamp: alt sınır üst sınırdan büyük");
+    if (TRY(holds(Operator::Less, value, low)))
+        return &low;
+    if (TRY(holds(Operator::Greater, value, high)))
+        return &high;
+    return &value;
+}
+
 Result<V> negate(const V& wrapped) {
     const V& operand = deref(wrapped);
     if (operand.is_float())

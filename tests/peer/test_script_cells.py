@@ -1,0 +1,207 @@
+"""What an `Rc`, a `RefCell` or a `Cell` holds, judged by rustc: the checks that work on a value of a known type work
+on it through every holder and every door that reaches one (a local, a field, a parameter, a function's result):
+a method that Rust's type lacks, a missing trait, two types for one value and a change through a `borrow()` are
+refused as rustc refuses them, naming the line; the nearest programs that rustc builds print what rustc's build
+prints and end alike, and so does a zip over what was cloned out of a cell."""
+
+import pytest
+
+from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both
+
+PRELUDE = """
+use std::cell::{Cell, RefCell};
+use std::collections::HashMap;
+use std::rc::Rc;
+struct Held { names: Rc<RefCell<Vec<String>>>, count: Cell<u8>, title: RefCell<String> }
+fn shared() -> Rc<RefCell<Vec<i32>>> { Rc::new(RefCell::new(vec![3, 1, 2])) }
+fn held() -> Held {
+    Held { names: Rc::new(RefCell::new(vec![String::from("ayşe")])), count: Cell::new(1), title: RefCell::new(String::from("t")) }
+}
+"""
+
+# Each program marks with `// here` the line that rustc refuses, with the error codes it may give and the words that
+# forj's complaint holds.
+REFUSED = {
+    # a method that Rust's type lacks
+    "a RefCell's text": ("let c = RefCell::new(String::from(\"abc\"));\nprintln!(\"{:?}\", c.borrow().first()); // here",
+                         ("E0599",), "String", "'first'"),
+    "an Rc of a RefCell's text": ("let c = Rc::new(RefCell::new(String::from(\"abc\")));\n"
+                                  "println!(\"{:?}\", c.borrow().first()); // here", ("E0599",), "String", "'first'"),
+    "an Rc's text": ("let r = Rc::new(String::from(\"ab\"));\nprintln!(\"{}\", r.iter().count()); // here", ("E0599",),
+                     "String", "'iter'"),
+    "what a Cell's take gives": ("let c = Cell::new(String::from(\"ab\"));\nlet s = c.take();\n"
+                                 "println!(\"{:?}\", s.last()); // here", ("E0599",), "String", "'last'"),
+    "a clone out of a shared cell": ("let a = Rc::new(RefCell::new(String::from(\"x\")));\nlet b = Rc::clone(&a);\n"
+                                     "let t = b.borrow().clone();\nprintln!(\"{:?}\", t.nth(0)); // here", ("E0599",),
+                                     "String", "'nth'"),
+    "a RefCell's tuple": ("let c = RefCell::new((1, 2));\nprintln!(\"{}\", c.borrow().len()); // here", ("E0599",),
+                          "(i32, i32)", "'len'"),
+    "an element of a field's list": ("let h = held();\nprintln!(\"{:?}\", h.names.borrow()[0].first()); // here",
+                                     ("E0599",), "String", "'first'"),
+    "a field's text": ("let h = held();\nh.title.borrow_mut().reverse(); // here", ("E0599",), "String", "'reverse'"),
+    "a parameter's text": ("fn last(c: &RefCell<String>) -> Option<char> {\n    c.borrow().last() // here\n}\n// main\n"
+                           "println!(\"{:?}\", last(&RefCell::new(String::from(\"ab\"))));", ("E0599",), "String",
+                           "'last'"),
+    "a method of what a RefCell holds on the RefCell": ("let c = RefCell::new(String::from(\"ab\"));\n"
+                                                       "println!(\"{}\", c.len()); // here", ("E0599",),
+                                                       "RefCell<String>", "'len'"),
+    "a method of what a Cell holds on the Cell": ("let c = Rc::new(Cell::new(vec![1u8]));\n"
+                                                  "println!(\"{}\", c.iter().count()); // here", ("E0599",),
+                                                  "Cell<", "'iter'"),
+    # a missing trait
+    "a sort of floats in a RefCell": ("let c = RefCell::new(vec![1.5, 0.5]);\nc.borrow_mut().sort(); // here",
+                                      ("E0277",), "'sort'", "Ord"),
+    "a sort of floats in an Rc of a RefCell": ("let c: Rc<RefCell<Vec<f64>>> = Rc::new(RefCell::new(Vec::new()));\n"
+                                               "c.borrow_mut().push(n as f64);\nc.borrow_mut().sort(); // here",
+                                               ("E0277",), "'sort'", "f64"),
+    "a float key in a RefCell's map": ("let c = RefCell::new(HashMap::new());\n"
+                                       "c.borrow_mut().insert(1.5, 2); // here", ("E0277",), "HashMap", "{float}"),
+    "max of floats through an Rc": ("let r = Rc::new(vec![2.0, 1.0]);\nprintln!(\"{:?}\", r.iter().max()); // here",
+                                    ("E0277",), "'max'", "Ord"),
+    # two types for one value
+    "a String pushed into a RefCell's i32s": ("let c: RefCell<Vec<i32>> = RefCell::new(Vec::new());\n"
+                                              "c.borrow_mut().push(String::from(\"x\")); // here", ("E0308",), "i32",
+                                              "String"),
+    "a String pushed into a function's cell": ("let c = shared();\nc.borrow_mut().push(String::new()); // here",
+                                               ("E0308",), "i32", "String"),
+    "a text set into a field's Cell": ("let h = held();\nh.count.set(String::from(\"9\")); // here", ("E0308",), "u8",
+                                       "String"),
+    "a float given to an integer's cell": ("let c = Rc::new(Cell::new(5u8));\nc.set(1.5); // here", ("E0308",), "u8",
+                                           "{float}"),
+    # a change through what rustc lends as a `&`
+    "a push through a borrow": ("let c = RefCell::new(vec![1]);\nc.borrow().push(2); // here", ("E0596",), "'borrow'"),
+    "a push through a bound guard": ("let c = RefCell::new(vec![1]);\nlet b = c.borrow();\nb.push(2); // here",
+                                     ("E0596",), "'b'"),
+    "a field set through an Rc's borrow": ("struct P { x: i32 }\n// main\nlet c = Rc::new(RefCell::new(P { x: 0 }));\n"
+                                           "c.borrow().x += 5; // here", ("E0594",), "'borrow'"),
+    "a push through an Rc": ("let r = Rc::new(vec![1]);\nr.push(2); // here", ("E0596",), "'r'"),
+}
+
+
+def source_of(body):
+    return in_main(body, PRELUDE)
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses_through_a_holder_is_refused(name, tmp_path):
+    body, codes, *words = REFUSED[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, codes)
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr, ours.stderr
+    for word in words:
+        assert word in ours.stderr, ours.stderr
+
+
+# Beside the refused ones, the nearest programs that rustc builds, through the same holders and doors.
+AGREED = {
+    "a RefCell's text": "let c = RefCell::new(String::from(\"abc\"));\nc.borrow_mut().push_str(\"déf\");\n"
+                        "println!(\"{} {:?} {} {:?}\", c.borrow().len(), c.borrow().chars().next(), "
+                        "c.borrow().to_uppercase(), c.borrow().find('d'));\nlet t = c.replace(String::new());\n"
+                        "println!(\"{} [{}]\", t, c.borrow());\nprintln!(\"{}\", c.into_inner().is_empty());",
+    "an Rc's text": "let r = Rc::new(String::from(\"héllo\"));\nlet s = Rc::clone(&r);\n"
+                    "println!(\"{} {} {} {}\", r.len(), s.to_uppercase(), r.chars().rev().collect::<String>(), "
+                    "*r == \"héllo\");",
+    "a Cell's number": "let c = Cell::new(250u8);\nlet old = c.replace(1);\nc.swap(&Cell::new(2));\n"
+                       "c.set(c.get() * 100);\nprintln!(\"{} {} {}\", old, c.get(), c.take());",
+    "a RefCell's number overflows in its type": "let c = RefCell::new(5u8);\n*c.borrow_mut() += 200;\n"
+                                                "let k = *c.borrow() + 100;\nprintln!(\"{}\", k);",
+    "a Cell's number overflows in its type": "let c = Rc::new(Cell::new(5u8));\nlet d = c.clone();\n"
+                                             "d.set(d.get() + 200);\nprintln!(\"{}\", c.get());\nc.set(c.get() + 100);",
+    "a RefCell's list": "let c = RefCell::new(vec![3, 1, 2]);\nc.borrow_mut().sort();\nc.borrow_mut().push(9);\n"
+                        "let w = c.borrow().clone();\nlet x: i32 = *c.borrow().last().unwrap();\n"
+                        "println!(\"{:?} {:?} {} {} {:?}\", w, c.borrow().first(), c.borrow().iter().sum::<i32>(), x, "
+                        "c.take());",
+    "floats sorted by partial_cmp in a RefCell": "let c = RefCell::new(vec![1.5f64, 0.5]);\n"
+                                                 "c.borrow_mut().sort_by(|a, b| a.partial_cmp(b).unwrap());\n"
+                                                 "println!(\"{:?}\", c.borrow());",
+    "a map in a RefCell": "let c = RefCell::new(HashMap::new());\nc.borrow_mut().insert(\"a\", 1);\n"
+                          "*c.borrow_mut().entry(\"a\").or_insert(0) += 5;\nprintln!(\"{:?}\", c.borrow().get(\"a\"));",
+    "a RefCell's tuple": "let c = RefCell::new((1, String::from(\"p\")));\nc.borrow_mut().0 += 1;\n"
+                         "c.borrow_mut().1.push('q');\nprintln!(\"{} {} {:?}\", c.borrow().0, c.borrow().1.len(), "
+                         "c.borrow().clone().max((0, String::new())));",
+    "fields of holders": "let h = held();\nh.names.borrow_mut().push(\"ali\".to_string());\nh.count.set(h.count.get() + 1);\n"
+                         "h.title.borrow_mut().push('!');\nlet first = h.names.borrow()[0].clone();\n"
+                         "println!(\"{} {} {} {} {:?}\", first.len(), h.names.borrow().len(), h.count.get(), h.title.borrow(), "
+                         "h.names.borrow().iter().map(|s| s.chars().count()).collect::<Vec<_>>());",
+    "parameters and results": "fn add(v: &RefCell<Vec<i32>>, x: i32) { v.borrow_mut().push(x); }\n"
+                              "fn last(c: &RefCell<String>) -> Option<char> { c.borrow().chars().last() }\n// main\n"
+                              "let v = shared();\nadd(&v, 7);\nprintln!(\"{:?} {:?}\", v.borrow(), "
+                              "last(&RefCell::new(String::from(\"ab\"))));",
+    "a tree of shared nodes": "struct Node { value: i32, children: Vec<Rc<RefCell<Node>>> }\n"
+                              "fn total(n: &Rc<RefCell<Node>>) -> i32 {\n    let node = n.borrow();\n"
+                              "    node.value + node.children.iter().map(|c| total(c)).sum::<i32>()\n}\n// main\n"
+                              "let leaf = Rc::new(RefCell::new(Node { value: 3, children: vec![] }));\n"
+                              "let root = Rc::new(RefCell::new(Node { value: 1, children: vec![Rc::clone(&leaf)] }));\n"
+                              "leaf.borrow_mut().value += 10;\nroot.borrow_mut().children.push(Rc::new(RefCell::new("
+                              "Node { value: 5, children: Vec::new() })));\nprintln!(\"{}\", total(&root));",
+    "a counter shared with a closure": "let count = Rc::new(Cell::new(0u8));\nlet c2 = count.clone();\n"
+                                       "let bump = move || c2.set(c2.get() + 1);\nbump();\nbump();\n"
+                                       "println!(\"{}\", count.get());",
+    "the methods of a cell's traits": "let c = RefCell::new(vec![1, 2]);\nlet d = c.clone();\nd.borrow_mut().push(3);\n"
+                                      "let a = Cell::new(3);\nlet b = a.clone();\nb.set(4);\n"
+                                      "println!(\"{} {:?} {:?} {} {}\", c.eq(&d), d, c.partial_cmp(&d), a < b, "
+                                      "a.get() + b.into_inner());",
+    "Ord of cells gives a cell": "let a = Cell::new(3);\nlet x = RefCell::new(n as i32);\n"
+                                 "println!(\"{:?} {:?} {:?}\", a.to_owned(), Cell::new(3).max(Cell::new(4)), "
+                                 "Cell::new(3).clamp(Cell::new(5), Cell::new(9)));\nprintln!(\"{:?} {:?} {:?}\", "
+                                 "x.to_owned(), x.min(RefCell::new(2)), std::cmp::max(RefCell::new(1), RefCell::new(0)));",
+    "a clone of what an Rc holds, beside one of the Rc": "fn share(r: &Rc<Vec<i32>>) -> Rc<Vec<i32>> {\n    (*r).clone()\n}\n"
+                                                         "// main\nlet r = Rc::new(vec![1]);\nlet mut v = (*r).clone();\n"
+                                                         "v.push(2);\nlet a = Rc::new(RefCell::new(vec![1]));\n"
+                                                         "let b = (*a).clone();\nb.borrow_mut().push(2);\n"
+                                                         "let nodes = vec![Rc::new(RefCell::new(1))];\n"
+                                                         "for n in nodes.iter() {\n    let m = (*n).clone();\n"
+                                                         "    *m.borrow_mut() += 1;\n}\nlet s = share(&r);\n"
+                                                         "println!(\"{:?} {:?} {:?} {:?} {:?} {}\", r, v, a, b, nodes, "
+                                                         "Rc::ptr_eq(&r, &s));",
+    "a list of cells": "let cells = vec![Cell::new(1), Cell::new(2)];\nfor c in &cells {\n    c.set(c.get() * 10);\n}\n"
+                       "println!(\"{:?}\", cells.iter().map(|c| c.get()).collect::<Vec<_>>());",
+    "a change through borrow_mut and a mut binding": "let c = RefCell::new(vec![1]);\n"
+                                                     "let mut g = c.borrow_mut();\ng.push(2);\ndrop(g);\n"
+                                                     "let r = Rc::new(RefCell::new(vec![0]));\nr.borrow_mut().push(n as i32);\n"
+                                                     "let mut b = Box::new(vec![1]);\nb.push(2);\n"
+                                                     "println!(\"{:?} {:?} {:?}\", c.borrow(), r.borrow(), b);",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_programs_that_rustc_builds_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs
+
+
+# A fold over a zip of `skip` of the `into_iter` of `String`s that were cloned out of a cell, by each holder and door:
+# Rust counts on both lengths there, so the other side is pulled once more than the pairs it gives.
+ZIPPED = {
+    "a RefCell": "let c = RefCell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                 "let v = c.borrow().clone();",
+    "an Rc of a RefCell": "let c = Rc::new(RefCell::new(vec![\"a\".to_string(), \"b\".to_string(), \"c\".to_string()]));\n"
+                          "let v = c.borrow().clone();",
+    "a deref of a borrow": "let c = RefCell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                           "let v = (*c.borrow()).clone();",
+    "a field": "let h = held();\nh.names.borrow_mut().push(String::from(\"b\"));\n"
+               "h.names.borrow_mut().push(String::from(\"c\"));\nlet v = h.names.borrow().clone();",
+    "a Box": "let c = Box::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\nlet v = (*c).clone();",
+    "a RefCell's into_inner": "let c = RefCell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                              "let v = c.into_inner();",
+    "a RefCell's replace": "let c = RefCell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                           "let v = c.replace(Vec::new());",
+    "a Cell's take": "let c = Cell::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                     "let v = c.take();",
+    "an Rc's to_vec": "let c = Rc::new(vec![String::from(\"a\"), String::from(\"b\"), String::from(\"c\")]);\n"
+                      "let v = c.to_vec();",
+    "a function's result": "fn names() -> Rc<RefCell<Vec<String>>> {\n    Rc::new(RefCell::new(vec![String::from(\"a\"), "
+                           "String::from(\"b\"), String::from(\"c\")]))\n}\n// main\nlet v = names().borrow().clone();",
+    "a list of Rcs": "let v = vec![Rc::new(String::from(\"a\")), Rc::new(String::from(\"b\")), Rc::new(\"c\".to_string())];",
+    "references in a RefCell": "let x = String::from(\"a\");\nlet c = RefCell::new(vec![&x, &x, &x]);\n"
+                               "let v = c.borrow().clone();",
+}
+
+
+@pytest.mark.parametrize("name", ZIPPED)
+def test_a_zip_over_what_a_cell_held_pulls_as_rust_does(name, tmp_path):
+    body = (ZIPPED[name] + "\nlet n = (0..5).map(|x| { println!(\"pull {}\", x); x })"
+            ".zip(v.into_iter().skip(1)).fold(0, |a, (x, s)| a + s.len() + x);\nprintln!(\"{}\", n);")
+    ours, theirs = judged_by_rustc(source_of(body), tmp_path)
+    assert ours == theirs

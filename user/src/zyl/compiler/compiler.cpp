@@ -145,6 +145,8 @@ void Compiler::register_functions(Item& item) {
     if (auto* free = item.as<Item::Fn>()) {
         enter(free->func.name, free->func, {});
     } else if (auto* impl = item.as<Item::Impl>()) {
+        if (impl->trait_name == "Copy")
+            copy_impls.insert(impl->type_name);
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
@@ -215,6 +217,7 @@ Outcome<void> Compiler::function(Pending pending) {
             twice->unset ? base::format("'{}' kapanıştan önce her yolda değer almadı: kapanışta atanamaz", twice->name)
                          : base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
+    TRY(check_moves(func, pending.index));
     TRY(block(func.body, fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }

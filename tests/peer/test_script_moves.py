@@ -1,0 +1,232 @@
+"""A use after a move, judged by rustc: the machine shares a value where Rust moves it, so a program that uses a
+binding after its value has left it is refused as rustc refuses it (E0382), naming the binding, the line of the use
+and the line of the move, by every door that moves a value and along every path that reaches the use; a move out of
+a list by index is refused as E0507. Beside each, the nearest programs that rustc builds must print what rustc's
+build prints and end alike: nothing that is sure to be valid may be refused."""
+
+import pytest
+
+from tests.script_tools import in_main, judged_by_rustc, refused_by_both
+
+PRELUDE = """use std::collections::HashMap;
+#[derive(Debug, Clone)]
+struct P { name: String, age: u32 }
+#[derive(Debug, Clone, Copy)]
+struct C { x: i32 }
+#[derive(Debug)]
+enum E { One(String), Two }
+struct W { s: String }
+impl P {
+    fn new(name: &str) -> Self { P { name: name.to_string(), age: 1 } }
+    fn into_name(self) -> String { self.name }
+    fn show(&self) -> String { format!("{}:{}", self.name, self.age) }
+}
+fn take(s: String) -> usize { s.len() }
+fn make() -> Vec<u8> { vec![1, 2] }
+"""
+
+# Each body marks the line of the move with `// moved` and the line of the use that rustc refuses with `// here`;
+# the binding named is the value's.
+REFUSED = {
+    "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
+                                      "println!(\"{:?} {:?}\", a, b);", "a"),
+    "an assignment": ("let a = vec![1];\nlet mut b = vec![2];\nprintln!(\"{:?}\", b);\nb = a; // moved\n"
+                      "println!(\"{:?}\", a); // here", "a"),
+    "an assignment to a field": ("let a = String::new();\nlet mut w = W { s: String::new() };\nw.s = a; // moved\n"
+                                 "println!(\"{} {}\", a, w.s); // here", "a"),
+    "a function's argument": ("let a = String::new();\ntake(a); // moved\nprintln!(\"{}\", a); // here", "a"),
+    "a method's argument": ("let a = String::new();\nlet mut v = Vec::new();\nv.push(a); // moved\n"
+                            "println!(\"{} {:?}\", a, v); // here", "a"),
+    "a map's insert": ("let a = String::new();\nlet mut m = HashMap::new();\nm.insert(1, a); // moved\n"
+                       "println!(\"{}\", a.len()); // here\nprintln!(\"{:?}\", m);", "a"),
+    "a closure's argument": ("let a = String::new();\nlet f = |s: String| s.len();\nf(a); // moved\n"
+                             "println!(\"{}\", a); // here", "a"),
+    "into_iter": ("let a = vec![1];\nlet s: i32 = a.into_iter().sum(); // moved\nprintln!(\"{} {:?}\", s, a); // here",
+                  "a"),
+    "unwrap": ("let a = Some(String::new());\nlet s = a.unwrap(); // moved\nprintln!(\"{} {:?}\", s, a); // here", "a"),
+    "into_bytes": ("let a = String::from(\"x\");\nlet b = a.into_bytes(); // moved\nprintln!(\"{:?} {}\", b, a); // here",
+                   "a"),
+    "into_keys": ("let mut m: HashMap<i32, i32> = HashMap::new();\nm.insert(1, 2);\n"
+                  "let k: Vec<i32> = m.into_keys().collect(); // moved\nprintln!(\"{:?} {}\", k, m.len()); // here",
+                  "m"),
+    "into": ("let a = String::new();\nlet b: Box<str> = a.into(); // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "a method of the program's that takes self": ("let p = P::new(\"x\");\nlet n = p.into_name(); // moved\n"
+                                                  "println!(\"{} {}\", n, p.age); // here", "p.age"),
+    "a for": ("let a = vec![1];\nfor x in a { // moved\n    println!(\"{}\", x);\n}\nprintln!(\"{:?}\", a); // here",
+              "a"),
+    "a block's value": ("let a = String::new();\nlet b = { a }; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "an if's value": ("let a = String::new();\nlet b = if n > 0 { a } else { String::new() }; // moved\n"
+                      "println!(\"{} {}\", a, b); // here", "a"),
+    "a struct literal": ("let a = String::new();\nlet w = W { s: a }; // moved\nprintln!(\"{} {}\", a, w.s); // here",
+                         "a"),
+    "a field shorthand": ("let s = String::new();\nlet w = W { s }; // moved\nprintln!(\"{} {}\", s, w.s); // here",
+                          "s"),
+    "a tuple": ("let a = String::new();\nlet t = (a, 1); // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "an array": ("let a = String::new();\nlet t = [a]; // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "vec!": ("let a = String::new();\nlet t = vec![a]; // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "Some": ("let a = String::new();\nlet t = Some(a); // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "a variant": ("let a = String::new();\nlet e = E::One(a); // moved\nprintln!(\"{} {:?}\", a, e); // here", "a"),
+    "a move closure": ("let a = String::new();\nlet f = move || a.len(); // moved\n"
+                       "println!(\"{} {}\", a, f()); // here", "a"),
+    "a closure whose body moves": ("let a = String::new();\nlet f = || drop(a); // moved\nf();\n"
+                                   "println!(\"{}\", a); // here", "a"),
+    "a match that binds by value": ("let a = Some(String::new());\nmatch a { // moved\n"
+                                    "    Some(s) => println!(\"{}\", s),\n    None => {}\n}\n"
+                                    "println!(\"{:?}\", a); // here", "a"),
+    "an if let that binds by value": ("let a = Some(String::new());\nif let Some(s) = a { // moved\n"
+                                      "    println!(\"{}\", s);\n}\nprintln!(\"{:?}\", a); // here", "a"),
+    "a + of a String": ("let a = String::from(\"x\");\nlet b = a + \"y\"; // moved\nprintln!(\"{} {}\", a, b); // here",
+                        "a"),
+    "a statement": ("let a = String::new();\na; // moved\nprintln!(\"{}\", a); // here", "a"),
+    "dbg!": ("let a = String::new();\nlet b = dbg!(a); // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "a name in a format string": ("let a = String::new();\nlet b = a; // moved\nprintln!(\"{a} {b}\"); // here", "a"),
+    "a Box": ("let a = Box::new(5);\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "an Rc": ("let a = std::rc::Rc::new(5);\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "a value of the program's enum": ("let a = E::Two;\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
+                                      "a"),
+    "a function's result": ("let a = make();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a declared type": ("let a: Vec<u8> = Vec::new();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
+                        "a"),
+    "a parameter": ("fn twice(s: String) -> String {\n    let t = s; // moved\n    s + &t // here\n}\n// main\n"
+                    "println!(\"{}\", twice(String::new()));", "s"),
+    "self by value": ("impl W {\n    fn both(self) -> (W, W) {\n        let a = self; // moved\n"
+                      "        (a, self) // here\n    }\n}\n// main\nlet (x, y) = W { s: String::new() }.both();\n"
+                      "println!(\"{} {}\", x.s, y.s);", "self"),
+    # Paths: a move on one branch or arm reaches the use after it.
+    "a move on one branch": ("let a = String::new();\nif n > 0 {\n    take(a); // moved\n}\nprintln!(\"{}\", a); // here",
+                             "a"),
+    "a move on one arm": ("let a = String::new();\nmatch n {\n    1 => { take(a); } // moved\n    _ => {}\n}\n"
+                          "println!(\"{}\", a); // here", "a"),
+    "a move after && ": ("let a = String::new();\nif n > 5 && take(a) > 0 { // moved\n    println!(\"x\");\n}\n"
+                         "println!(\"{}\", a); // here", "a"),
+    "a move in a loop that may end": ("let a = String::new();\nlet mut i = 0;\nwhile i < n {\n"
+                                      "    i += 1;\n    if i == 1 { take(a); break; } // moved\n}\n"
+                                      "println!(\"{}\", a); // here", "a"),
+    "a move before a break": ("let a = String::new();\nloop {\n    take(a); // moved\n    break;\n}\n"
+                              "println!(\"{}\", a); // here", "a"),
+    # A part moved out of a value: the value whole, or the part, may not be used after.
+    "a field moved, the whole used": ("let p = P::new(\"x\");\nlet name = p.name; // moved\n"
+                                      "println!(\"{} {:?}\", name, p); // here", "p"),
+    "a field moved, the field used": ("let p = P::new(\"x\");\nlet name = p.name; // moved\n"
+                                      "println!(\"{} {}\", name, p.name); // here", "p.name"),
+    "a tuple's part moved": ("let t = (String::new(), 1);\nlet s = t.0; // moved\nprintln!(\"{} {:?}\", s, t); // here",
+                             "t"),
+    "the whole moved, a field assigned": ("let mut p = P::new(\"x\");\nlet q = p; // moved\n"
+                                          "p.name = String::new(); // here\nprintln!(\"{:?}\", q);", "p"),
+}
+
+# A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
+# where no `// moved` marks another).
+IN_A_LOOP = {
+    "for": ("let a = String::new();\nfor _ in 0..2 {\n    take(a); // here\n}", "a"),
+    "while": ("let a = String::new();\nlet mut i = 0;\nwhile i < 2 {\n    i += 1;\n    let b = a; // here\n"
+              "    println!(\"{}\", b);\n}", "a"),
+    "loop with continue": ("let mut a = String::new();\nlet mut i = 0;\nloop {\n    i += 1;\n    if i > 3 { break; }\n"
+                           "    if i > 1 { println!(\"{}\", a); } // here\n    take(a); // moved\n    if i == 1 { continue; }\n"
+                           "    a = String::new();\n}", "a"),
+    "while let": ("let a = Some(String::new());\nlet mut i = 0;\nwhile let Some(s) = a { // here\n"
+                  "    i += 1;\n    if i > 2 { break; }\n    println!(\"{}\", s);\n}", "a"),
+    "a move closure in a loop": ("let a = String::new();\nfor _ in 0..2 {\n    let f = move || a.len(); // here\n"
+                                 "    println!(\"{}\", f());\n}", "a"),
+}
+
+
+def source_of(body):
+    return in_main(body, PRELUDE)
+
+
+def line_marked(text, mark):
+    return next(at for at, line in enumerate(text.splitlines(), 1) if line.rstrip().endswith(mark))
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_a_use_after_a_move_is_refused_naming_both_lines(name, tmp_path):
+    body, binding = REFUSED[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert ours.returncode == 1
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr, ours.stderr
+    assert f"'{binding}'" in ours.stderr and f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    assert "taşınmış değer" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", IN_A_LOOP)
+def test_a_move_in_an_earlier_pass_of_a_loop_is_refused(name, tmp_path):
+    body, binding = IN_A_LOOP[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    line = line_marked(source, "// here")
+    moved = line_marked(source, "// moved") if "// moved" in source else line
+    assert f"{line}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{moved}. satırda, döngünün önceki geçişinde taşındı" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("body", [
+    "let v = vec![String::from(\"a\")];\nlet s = v[0]; // here\nprintln!(\"{}\", s);",
+    "let v = vec![vec![1]];\ntake_list(v[0]); // here",
+])
+def test_a_move_out_of_a_list_by_index_is_refused(body, tmp_path):
+    source = source_of("fn take_list(v: Vec<i32>) -> usize { v.len() }\n// main\n" + body)
+    ours = refused_by_both(source, tmp_path, ("E0507",))
+    assert f"{line_marked(source, '// here')}. satır: dizinle erişilen öğe 'v' içinden taşınamaz" in ours.stderr, \
+        ours.stderr
+
+
+# The nearest programs that rustc builds: a copy, a new value, a borrow, a Copy type, a move on a path that leaves,
+# a loop that leaves after the move, a fresh binding in each pass, a pattern that binds by reference or nothing.
+AGREED = {
+    "a clone": "let a = String::from(\"x\");\nlet b = a.clone();\nprintln!(\"{} {}\", a, b);",
+    "a new value after the move": "let mut a = vec![1, 2];\nlet b = a;\na = vec![9];\na.push(3);\n"
+                                  "println!(\"{:?} {:?}\", a, b);",
+    "a new value in each pass": "let mut s = String::from(\"s\");\nfor i in 0..3 {\n    let x = s;\n"
+                                "    s = format!(\"{}{}\", x, i);\n}\nprintln!(\"{}\", s);\n"
+                                "let mut acc = String::new();\nfor _ in 0..2 { acc = acc + \"a\"; }\nprintln!(\"{}\", acc);",
+    "a borrow": "let a = String::from(\"e\");\nlet r = &a;\nlet l = take(a.clone());\nprintln!(\"{} {} {}\", r, a, l);",
+    "Copy types": "let k = C { x: 1 };\nlet k2 = k;\nlet o = Some(k);\nlet o2 = o;\nlet t = (1, 'c');\nlet t2 = t;\n"
+                  "let r = &String::new();\nlet r2 = r;\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {:?} {} {}\", "
+                  "k, k2, o, o2, t, t2, r, r2);",
+    "a move on a path that returns": "let a = String::from(\"a\");\nif n > 5 {\n    take(a);\n    return;\n}\n"
+                                     "match n {\n    9 => { drop(a); std::process::exit(1); }\n    8 => panic!(\"no\"),\n"
+                                     "    _ => {}\n}\nprintln!(\"{}\", a);",
+    "a loop that leaves after the move": "let w = vec![1, 2];\nloop {\n    let w2 = w;\n    println!(\"{:?}\", w2);\n"
+                                         "    break;\n}\nlet outer = String::from(\"o\");\n"
+                                         "'l: for i in 0..3 {\n    for j in 0..3 {\n"
+                                         "        if i + j == 2 {\n            let moved = outer;\n"
+                                         "            println!(\"{} {} {}\", i, j, moved);\n            break 'l;\n"
+                                         "        }\n    }\n}",
+    "a move in a fresh binding of each pass": "for i in 0..2 {\n    let s = format!(\"{}\", i);\n    let t = s;\n"
+                                              "    println!(\"{}\", t);\n}",
+    "patterns that bind nothing or by reference": "let o = Some(String::from(\"o\"));\n"
+                                                  "if let Some(ref x) = o { println!(\"{}\", x); }\n"
+                                                  "match &o { Some(x) => println!(\"{}\", x), None => {} }\n"
+                                                  "match o { Some(_) => {}, None => {} }\nlet _ = o;\n"
+                                                  "println!(\"{:?} {}\", o, o.is_some());\nlet p = P::new(\"p\");\n"
+                                                  "let P { name: ref nn, .. } = p;\nlet P { age, .. } = p;\n"
+                                                  "println!(\"{} {} {:?}\", nn, age, p);",
+    "methods that borrow": "let mut o = Some(String::from(\"q\"));\nprintln!(\"{}\", o.as_ref().unwrap());\n"
+                           "let taken = o.take();\nlet p = P::new(\"x\");\nlet st = p.show();\n"
+                           "println!(\"{:?} {:?} {} {}\", taken, o, st, p.into_name());",
+    "a field moved, another used, the field given back": "let mut p = P::new(\"x\");\nlet name = p.name;\n"
+                                                         "println!(\"{} {}\", name, p.age);\np.name = String::from(\"y\");\n"
+                                                         "println!(\"{:?}\", p);",
+    "closures that borrow": "let a = String::from(\"a\");\nlet f = || println!(\"{}\", a);\nf();\n"
+                            "let g = move || a.len();\nprintln!(\"{}\", g());\nlet v = vec![1];\n"
+                            "let h = || v.len();\nprintln!(\"{} {:?}\", h(), v);",
+    "a move closure that takes one field": "let p = P::new(\"m\");\nlet f = move || p.name.len();\n"
+                                           "println!(\"{} {}\", f(), p.age);",
+    "a while let that gives a new value": "let mut a = Some(String::from(\"w\"));\nwhile let Some(s) = a {\n"
+                                          "    println!(\"{}\", s);\n    a = if s.len() < 3 { Some(s + \"w\") } else "
+                                          "{ None };\n}",
+    "an assignment that takes tuples apart": "let mut s = String::new();\nlet mut a = 0;\n"
+                                             "for i in 0..3 { (s, a) = (format!(\"{}{}\", s, i), a + i); }\n"
+                                             "println!(\"{} {}\", s, a);",
+    "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
+                              "println!(\"{:?} {:?} {:?}\", first, cl, list);",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_valid_programs_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs

@@ -86,6 +86,17 @@ REFUSED = {
     "a value of the program's enum": ("let a = E::Two;\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
                                       "a"),
     "a function's result": ("let a = make();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a name that a tuple pattern binds": ("let (name, age) = (String::from(\"a\"), 3);\nlet m = name; // moved\n"
+                                          "println!(\"{} {} {}\", name, age, m); // here", "name"),
+    "a variant's payload that a match binds": ("let e = E::One(String::new());\nmatch e { // moved\n"
+                                               "    E::One(s) => println!(\"{}\", s),\n    E::Two => {}\n}\n"
+                                               "println!(\"{:?}\", e); // here", "e"),
+    "an element popped": ("let mut v = vec![String::from(\"a\")];\nlet top = v.pop().unwrap();\n"
+                          "let t = top; // moved\nprintln!(\"{} {} {:?}\", t, top, v); // here", "top"),
+    "a text made by a method": ("let u = \"abc\".to_uppercase();\nlet w = u; // moved\n"
+                                "println!(\"{} {}\", u, w); // here", "u"),
+    "an array of Strings": ("let a = [String::new(), String::new()];\nlet b = a; // moved\n"
+                            "println!(\"{:?} {:?}\", a, b); // here", "a"),
     "a declared type": ("let a: Vec<u8> = Vec::new();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
                         "a"),
     "a parameter": ("fn twice(s: String) -> String {\n    let t = s; // moved\n    s + &t // here\n}\n// main\n"
@@ -221,6 +232,13 @@ AGREED = {
     "an assignment that takes tuples apart": "let mut s = String::new();\nlet mut a = 0;\n"
                                              "for i in 0..3 { (s, a) = (format!(\"{}{}\", s, i), a + i); }\n"
                                              "println!(\"{} {}\", s, a);",
+    "Copy arrays, and names bound by reference": "let a = [1, 2];\nlet b = a;\nlet o = Some(String::from(\"x\"));\n"
+                                                 "if let Some(s) = &o { println!(\"{}\", s); }\n"
+                                                 "let e = E::One(String::from(\"e\"));\n"
+                                                 "match &e { E::One(s) => println!(\"{}\", s), E::Two => {} }\n"
+                                                 "let mut v = vec![String::from(\"p\")];\n"
+                                                 "while let Some(top) = v.pop() { println!(\"{}\", top); }\n"
+                                                 "println!(\"{:?} {:?} {:?} {:?} {:?}\", a, b, o, e, v);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

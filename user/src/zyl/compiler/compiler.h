@@ -644,7 +644,8 @@ private:
 
     // moves.cpp: a use of a binding after its value has been moved is refused, as rustc refuses it.
     friend class MoveCheck;
-    Outcome<void> check_moves(const parser::Func& func, uint32_t index) const;
+    // `diverging` names the functions that return `!`, whose calls end the path they stand on.
+    Outcome<void> check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const;
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);

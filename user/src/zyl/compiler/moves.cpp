@@ -113,8 +113,8 @@ void nested_fn_names(const parser::Block& block, Names& names) {
 
 class MoveCheck {
 public:
-    MoveCheck(const Compiler& compiler, const parser::Func& func, uint32_t index)
-        : compiler_(compiler), diverging_(compiler.diverging_functions()) {
+    MoveCheck(const Compiler& compiler, const parser::Func& func, uint32_t index, const Names& diverging)
+        : compiler_(compiler), diverging_(diverging) {
         generics_.insert(func.generics.begin(), func.generics.end());
         if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end())
             generics_.insert(impl->second.generics.begin(), impl->second.generics.end());
@@ -210,6 +210,11 @@ private:
                 owned.parts.push_back(of_type(part, generics, self));
             return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
         }
+        // `[T; N]`, the only form of a slice that a value of its own is declared with.
+        if (const auto* array = type.as<parser::Type::Slice>()) {
+            Owned element = of_type(*array->elem, generics, self);
+            return element.known() ? Owned{.kind = Kind::List, .parts = {std::move(element)}} : Owned{};
+        }
         const auto* path = type.as<parser::Type::Path>();
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
@@ -269,6 +274,27 @@ private:
         return of_type((*found->second.field_types)[at - fields.begin()], parameters, owner.record);
     }
 
+    // What a field of a variant of the program's enum holds, by the field's position or name.
+    Owned variant_field(const Owned& owner, std::string_view variant, std::string_view field) const {
+        const auto type = owner.kind == Kind::Record ? own_type(owner.record) : std::nullopt;
+        const auto found = compiler_.variants.find(variant);
+        if (!type || found == compiler_.variants.end())
+            return {};
+        const auto info = std::ranges::find(found->second, *type, &Compiler::VariantInfo::type);
+        if (info == found->second.end() || !info->field_types ||
+            info->index >= compiler_.program.types[*type].variants.size())
+            return {};
+        const auto& names = compiler_.program.types[*type].variants[info->index].fields;
+        const auto at = static_cast<size_t>(std::ranges::find(names, field) - names.begin());
+        if (at >= names.size() || at >= info->field_types->size())
+            return {};
+        Names parameters;
+        if (const auto declared = compiler_.type_parameters.find(owner.record);
+            declared != compiler_.type_parameters.end())
+            parameters.insert(declared->second.begin(), declared->second.end());
+        return of_type((*info->field_types)[at], parameters, owner.record);
+    }
+
     // What an expression's value is plainly known to be.
     Owned of_expr(const Expr& expr) const {
         if (const auto place = place_of(expr))
@@ -277,15 +303,8 @@ private:
             return path->segments.size() == 2 ? variant_owner(path->segments) : Owned{};
         if (const auto* call = expr.as<Expr::Call>())
             return of_call(*call);
-        if (const auto* call = expr.as<Expr::MethodCall>()) {
-            if (call->method == "to_string" && call->args.empty())
-                return {.kind = Kind::Text};
-            if ((call->method == "clone" || call->method == "to_owned") && call->args.empty())
-                return place_of(*call->receiver) ? of_expr(*call->receiver) : Owned{};
-            if (call->method == "collect" && call->turbofish)
-                return of_type(*call->turbofish, generics_);
-            return {};
-        }
+        if (const auto* call = expr.as<Expr::MethodCall>())
+            return of_method_call(*call);
         if (const auto* macro = expr.as<Expr::Macro>()) {
             if (macro->name == "format")
                 return {.kind = Kind::Text};
@@ -309,8 +328,47 @@ private:
                 owned.parts.push_back(of_expr(part));
             return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
         }
+        // An array is `Copy` when its elements are; one of elements that are not is followed as a list is.
+        if (const auto* array = expr.as<Expr::Array>()) {
+            for (const Expr& element : array->elems) {
+                if (Owned owned = of_expr(element); owned.known())
+                    return {.kind = Kind::List, .parts = {std::move(owned)}};
+            }
+            return {};
+        }
         if (const auto* binary = expr.as<Expr::Binary>(); binary && binary->op == "+")
             return of_expr(*binary->lhs).kind == Kind::Text ? Owned{.kind = Kind::Text} : Owned{};
+        return {};
+    }
+
+    // What a method of the library gives, by its name and what it is called on. A method that the program also
+    // defines may be its own, and tells nothing.
+    Owned of_method_call(const Expr::MethodCall& call) const {
+        if (compiler_.function_names.contains(call.method))
+            return {};
+        if (call.method == "collect")
+            return call.turbofish ? of_type(*call.turbofish, generics_) : Owned{};
+        if (call.method == "to_string" && call.args.empty())
+            return {.kind = Kind::Text};
+        const bool literal = call.receiver->is<Expr::Str>();
+        const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
+        // Of a `str` or a `String`, these make a `String`.
+        constexpr std::string_view TEXT_MAKERS[] = {"to_uppercase", "to_lowercase", "replace",
+                                                    "replacen",     "repeat",       "to_owned"};
+        if ((literal || receiver.kind == Kind::Text) && std::ranges::contains(TEXT_MAKERS, call.method))
+            return {.kind = Kind::Text};
+        if (!receiver.known())
+            return {};
+        // Copies of the receiver, or a part split off it.
+        constexpr std::string_view SAME[] = {"clone", "to_owned", "to_vec", "split_off"};
+        if (std::ranges::contains(SAME, call.method) && (call.method == "clone" || call.method == "to_owned" ||
+                                                         receiver.kind == Kind::List || receiver.kind == Kind::Text))
+            return receiver;
+        constexpr std::string_view PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else"};
+        if (receiver.kind == Kind::Option && std::ranges::contains(PAYLOAD, call.method))
+            return receiver.parts.front();
+        if (receiver.kind == Kind::List && call.method == "pop" && receiver.parts.front().known())
+            return {.kind = Kind::Option, .parts = {receiver.parts.front()}};
         return {};
     }
 
@@ -330,6 +388,12 @@ private:
         if (!callee)
             return {};
         const Segments& segments = callee->segments;
+        // `mem::take(&mut a)` and `mem::replace(&mut a, b)` give a value of a's type.
+        if (const std::string key = segs(segments);
+            (key == "mem::take" || key == "mem::replace") && !call.args.empty()) {
+            const auto* lent = call.args.front().as<Expr::Unary>();
+            return lent && lent->op == "&mut" ? of_expr(*lent->operand) : Owned{};
+        }
         if (segments.size() == 1) {
             const std::string& name = segments.front();
             if (find(name) || nested_.contains(name))
@@ -398,6 +462,43 @@ private:
             declare(name, {});
     }
 
+    // The names that a pattern binds, each by value with what is known of the part that it takes where the value
+    // matched is known; any other by reference or as not known.
+    void declare_pattern(const Pat& pat, const Owned& owned) {
+        if (pat.references > 0 || !owned.known())
+            return declare_names(pat);
+        if (const auto* bind = pat.as<Pat::Bind>()) {
+            declare(bind->name, bind->taken == Pat::Taken::Value ? owned : Owned{});
+        } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice && owned.kind == Kind::Tuple) {
+            const auto rest = std::ranges::find_if(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
+            const size_t before = rest - tuple->elems.begin();
+            for (size_t at = 0; at < tuple->elems.size(); ++at) {
+                const size_t part = at < before ? at : owned.parts.size() - (tuple->elems.size() - at);
+                declare_pattern(tuple->elems[at],
+                                at != before && part < owned.parts.size() ? owned.parts[part] : Owned{});
+            }
+        } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
+            const bool some =
+                owned.kind == Kind::Option && variant->path.size() == 1 && variant->path.front() == "Some";
+            const bool record = owned.kind == Kind::Record && compiler_.structs.contains(owned.record);
+            for (size_t at = 0; at < variant->elems.size(); ++at) {
+                const std::string field = base::format("{}", at);
+                declare_pattern(variant->elems[at], some     ? owned.parts.front()
+                                                    : record ? field_of(owned, field)
+                                                             : variant_field(owned, variant->path.back(), field));
+            }
+        } else if (const auto* fields = pat.as<Pat::Struct>()) {
+            const bool record = compiler_.structs.contains(owned.record);
+            for (const Pat::NamedField& field : fields->fields)
+                declare_pattern(field.pat, record ? field_of(owned, field.name)
+                                                  : variant_field(owned, fields->path.back(), field.name));
+        } else if (const auto* alternatives = pat.as<Pat::Or>(); alternatives && !alternatives->alts.empty()) {
+            declare_pattern(alternatives->alts.front(), owned); // each binds the same names, of the same types
+        } else {
+            declare_names(pat);
+        }
+    }
+
     std::optional<Place> place_of(const Expr& expr) const {
         if (const auto* name = expr.plain_name()) {
             const auto id = find(*name);
@@ -409,6 +510,9 @@ private:
             auto place = place_of(*field->base);
             if (!place)
                 return std::nullopt;
+            // Nothing is ever moved out of a binding that is not followed, so its fields need no path.
+            if (!bindings_[place->binding].owned.known())
+                return place;
             place->path = place->path.empty() ? field->name : base::format("{}.{}", place->path, field->name);
             place->owned = field_of(place->owned, field->name);
             return place;
@@ -536,13 +640,22 @@ private:
                 if (!payload.empty())
                     moved.emplace_back(path, owned);
             } else if (owned.kind == Kind::Record) {
-                for (size_t at = 0; at < variant->elems.size(); ++at)
-                    pattern_moves(variant->elems[at], field_of(owned, base::format("{}", at)),
-                                  inner(base::format("{}", at)), moved);
+                // A variant's payload moved leaves the enum's value moved as a whole.
+                const bool record = compiler_.structs.contains(owned.record);
+                for (size_t at = 0; at < variant->elems.size(); ++at) {
+                    const std::string field = base::format("{}", at);
+                    pattern_moves(variant->elems[at],
+                                  record ? field_of(owned, field) : variant_field(owned, variant->path.back(), field),
+                                  record ? inner(field) : path, moved);
+                }
             }
         } else if (const auto* fields = pat.as<Pat::Struct>(); fields && owned.kind == Kind::Record) {
+            const bool record = compiler_.structs.contains(owned.record);
             for (const Pat::NamedField& field : fields->fields)
-                pattern_moves(field.pat, field_of(owned, field.name), inner(field.name), moved);
+                pattern_moves(field.pat,
+                              record ? field_of(owned, field.name)
+                                     : variant_field(owned, fields->path.back(), field.name),
+                              record ? inner(field.name) : path, moved);
         }
     }
 
@@ -719,7 +832,7 @@ private:
         const Flow unmatched = flow_;
         apply(*branch.scrutinee, moved);
         scopes_.emplace_back();
-        declare_names(*branch.pat);
+        declare_pattern(*branch.pat, of_expr(*branch.scrutinee));
         TRY(block(branch.then_block));
         scopes_.pop_back();
         Flow after = std::exchange(flow_, unmatched);
@@ -733,6 +846,7 @@ private:
         std::vector<const Pat*> pats;
         for (const Expr::Arm& arm : match.arms)
             pats.push_back(&arm.pat);
+        const Owned scrutinee = of_expr(*match.scrutinee);
         TRY(matched(*match.scrutinee, pats));
         const Flow before = flow_;
         Flow after;
@@ -743,7 +857,7 @@ private:
                 pattern_moves(arm.pat, place->owned, place->path, moved);
             apply(*match.scrutinee, moved);
             scopes_.emplace_back();
-            declare_names(arm.pat);
+            declare_pattern(arm.pat, scrutinee);
             if (arm.guard)
                 TRY(expr(*arm.guard, Mode::Borrow));
             TRY(expr(arm.body, Mode::Move));
@@ -770,11 +884,8 @@ private:
             const auto outcome = [&]() -> Outcome<void> {
                 join(ended, TRY(top()));
                 scopes_.emplace_back();
-                if (const auto* bind = pat ? pat->as<Pat::Bind>() : nullptr;
-                    bind && bind->taken == Pat::Taken::Value && pat->references == 0)
-                    declare(bind->name, items);
-                else if (pat)
-                    declare_names(*pat);
+                if (pat)
+                    declare_pattern(*pat, items);
                 TRY(block(body));
                 scopes_.pop_back();
                 return {};
@@ -820,7 +931,7 @@ private:
             apply(*form.scrutinee, moved);
             return unmatched;
         };
-        return loop(form.label, top, &*form.pat, {}, form.body);
+        return loop(form.label, top, &*form.pat, of_expr(*form.scrutinee), form.body);
     }
 
     Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
@@ -991,13 +1102,15 @@ private:
             const uint32_t id = declare(bind->name, std::move(owned));
             restore({id, "", {}});
         } else {
-            declare_names(let->pat);
+            declare_pattern(let->pat, let->ty     ? of_type(*let->ty, generics_)
+                                      : let->init ? of_expr(*let->init)
+                                                  : Owned{});
         }
         return {};
     }
 
     const Compiler& compiler_;
-    const Names diverging_;
+    const Names& diverging_;
     Names generics_;
     Names nested_;
     std::string self_type_;
@@ -1008,8 +1121,8 @@ private:
     Flow flow_;
 };
 
-Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index) const {
-    return MoveCheck(*this, func, index).run(func);
+Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const {
+    return MoveCheck(*this, func, index, diverging).run(func);
 }
 
 } // namespace kovra::zyl::compiler

@@ -173,15 +173,50 @@ def test_a_move_in_an_earlier_pass_of_a_loop_is_refused(name, tmp_path):
     assert f"{moved}. satırda, döngünün önceki geçişinde taşındı" in ours.stderr, ours.stderr
 
 
-@pytest.mark.parametrize("body", [
-    "let v = vec![String::from(\"a\")];\nlet s = v[0]; // here\nprintln!(\"{}\", s);",
-    "let v = vec![vec![1]];\ntake_list(v[0]); // here",
-])
-def test_a_move_out_of_a_list_by_index_is_refused(body, tmp_path):
-    source = source_of("fn take_list(v: Vec<i32>) -> usize { v.len() }\n// main\n" + body)
+# A move out of a list by index, or out from behind a reference (rustc's E0507): each with what the complaint
+# names.
+OUT_OF_PLACE = {
+    "an index": ("let v = vec![String::from(\"a\")];\nlet s = v[0]; // here\nprintln!(\"{}\", s);",
+                 "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "an index given to a function": ("let v = vec![vec![1]];\ntake_list(v[0]); // here",
+                                     "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "an index behind a reference": ("fn first(v: &Vec<String>) -> String {\n    v[0] // here\n}\n// main\n"
+                                    "println!(\"{}\", first(&vec![String::new()]));",
+                                    "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "a field of &self": ("impl W {\n    fn text(&self) -> String {\n        self.s // here\n    }\n}\n// main\n"
+                         "println!(\"{}\", W { s: String::new() }.text());", "'self.s' bir başvurunun (&) ardında"),
+    "into_iter of a field of &self": ("impl R {\n    fn total(&self) -> i32 {\n"
+                                      "        self.items.into_iter().sum() // here\n    }\n}\n// main\n"
+                                      "println!(\"{}\", R { items: vec![1] }.total());",
+                                      "'self.items' bir başvurunun (&) ardında"),
+    "unwrap of a field of &mut self": ("impl O {\n    fn get(&mut self) -> String {\n"
+                                       "        self.o.unwrap() // here\n    }\n}\n// main\n"
+                                       "println!(\"{}\", O { o: None }.get());", "'self.o' bir başvurunun (&) ardında"),
+    "a field of an element of a borrowed list": ("let people = vec![P::new(\"a\")];\nfor p in &people {\n"
+                                                 "    let name = p.name; // here\n    println!(\"{}\", name);\n}",
+                                                 "'p.name' bir başvurunun (&) ardında"),
+    "a field of a parameter": ("fn name(p: &P) -> String {\n    let n = p.name; // here\n    n\n}\n// main\n"
+                               "println!(\"{}\", name(&P::new(\"a\")));", "'p.name' bir başvurunun (&) ardında"),
+    "a dereference": ("fn own(s: &String) -> String {\n    *s // here\n}\n// main\n"
+                      "println!(\"{}\", own(&String::new()));", "'*s' bir başvurunun (&) ardında"),
+    "a pattern that binds by value behind a reference": ("impl O {\n    fn show(&self) {\n"
+                                                         "        if let Some(s) = self.o { // here\n"
+                                                         "            println!(\"{}\", s);\n        }\n    }\n}\n"
+                                                         "// main\nO { o: None }.show();",
+                                                         "'self.o' bir başvurunun (&) ardında"),
+}
+OUT_OF_PLACE_ITEMS = """fn take_list(v: Vec<i32>) -> usize { v.len() }
+struct R { items: Vec<i32> }
+struct O { o: Option<String> }
+"""
+
+
+@pytest.mark.parametrize("name", OUT_OF_PLACE)
+def test_a_move_out_of_an_index_or_from_behind_a_reference_is_refused(name, tmp_path):
+    body, complaint = OUT_OF_PLACE[name]
+    source = source_of(OUT_OF_PLACE_ITEMS + body if "// main" in body else OUT_OF_PLACE_ITEMS + "// main\n" + body)
     ours = refused_by_both(source, tmp_path, ("E0507",))
-    assert f"{line_marked(source, '// here')}. satır: dizinle erişilen öğe 'v' içinden taşınamaz" in ours.stderr, \
-        ours.stderr
+    assert f"{line_marked(source, '// here')}. satır: {complaint}" in ours.stderr, ours.stderr
 
 
 # The nearest programs that rustc builds: a copy, a new value, a borrow, a Copy type, a move on a path that leaves,
@@ -239,6 +274,18 @@ AGREED = {
                                                  "let mut v = vec![String::from(\"p\")];\n"
                                                  "while let Some(top) = v.pop() { println!(\"{}\", top); }\n"
                                                  "println!(\"{:?} {:?} {:?} {:?} {:?}\", a, b, o, e, v);",
+    "what is behind a reference, borrowed or copied": "impl W {\n    fn text(&self) -> &str { &self.s }\n"
+                                                       "    fn owned(&self) -> String { self.s.clone() }\n"
+                                                       "    fn taken(&mut self) -> String { std::mem::take(&mut self.s) }\n"
+                                                       "}\nfn name(p: &P) -> u32 { let P { name, age } = p; "
+                                                       "name.len() as u32 + age }\n// main\n"
+                                                       "let mut w = W { s: String::from(\"w\") };\n"
+                                                       "let people = vec![P::new(\"a\")];\nlet mut ages = 0;\n"
+                                                       "for p in &people { ages += p.age; let n = &p.name; "
+                                                       "println!(\"{}\", n); }\nlet r = &people;\nlet r2 = r;\n"
+                                                       "println!(\"{} {}\", w.text(), w.owned());\nlet t = w.taken();\n"
+                                                       "println!(\"{} {} {} {}\", t, name(&people[0]), ages, "
+                                                       "r2.len() + r.len());",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

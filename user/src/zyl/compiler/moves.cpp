@@ -20,14 +20,20 @@ namespace kovra::zyl::compiler {
 
 namespace {
 
-// What a binding is known to hold by value, where rustc's type of it is not `Copy`.
+// What a binding is known to hold by value, where rustc's type of it is not `Copy`; or a reference (`&` or `&mut`)
+// to such a value, which is itself never followed as moved (a `&` is `Copy`, and a `&mut` passed on is reborrowed),
+// but nothing may be moved out from behind it.
 struct Owned {
-    enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Box, Shared, Cell, Option, Tuple, Record };
+    enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Box, Shared, Cell, Option, Tuple, Record, Ref };
     Kind kind = Kind::Unknown;
     std::string record{};       // of a `Record`: the program's type
-    std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload
+    std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
+                                // `Ref`, what it refers to
 
-    bool known() const { return kind != Kind::Unknown; }
+    bool known() const { return kind != Kind::Unknown && kind != Kind::Ref; }
+    static Owned reference(Owned to) {
+        return to.known() ? Owned{.kind = Kind::Ref, .parts = {std::move(to)}} : Owned{};
+    }
 };
 
 using Kind = Owned::Kind;
@@ -127,7 +133,8 @@ public:
         if (func.has_self) {
             const bool by_value = func.self_param == parser::Func::SelfParam::Value ||
                                   func.self_param == parser::Func::SelfParam::Mutable;
-            declare("self", by_value ? of_type(parser::Type(parser::Type::Path{"Self"}), generics_) : Owned{});
+            const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
+            declare("self", by_value ? self : Owned::reference(self));
         }
         for (const parser::Param& param : func.params) {
             const auto* bind = param.pat.as<Pat::Bind>();
@@ -159,17 +166,18 @@ private:
         std::vector<Moved> breaks{};
         std::vector<Moved> continues{};
     };
-    // A closure's body, which captures what it names of the bindings before `first`.
-    struct ClosureFrame {
-        uint32_t first;
-        std::vector<Moved> returns{};
-        std::map<std::pair<uint32_t, std::string>, std::pair<Owned, uint32_t>> captured{}; // with its first use
-    };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
         uint32_t binding;
         std::string path;
         Owned owned;
+        bool behind = false; // it is reached through a reference
+    };
+    // A closure's body, which captures what it names of the bindings before `first`.
+    struct ClosureFrame {
+        uint32_t first;
+        std::vector<Moved> returns{};
+        std::map<std::pair<uint32_t, std::string>, std::pair<Place, uint32_t>> captured{}; // with its first use
     };
     enum class Mode : uint8_t { Move, Borrow };
 
@@ -204,6 +212,8 @@ private:
     }
 
     Owned of_type(const parser::Type& type, const Names& generics, std::string_view self = {}) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return Owned::reference(of_type(*reference->inner, generics, self));
         if (const auto* tuple = type.as<parser::Type::Tuple>()) {
             Owned owned{.kind = Kind::Tuple};
             for (const parser::Type& part : tuple->elems)
@@ -336,6 +346,8 @@ private:
             }
             return {};
         }
+        if (const auto* unary = expr.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
+            return Owned::reference(of_expr(*unary->operand));
         if (const auto* binary = expr.as<Expr::Binary>(); binary && binary->op == "+")
             return of_expr(*binary->lhs).kind == Kind::Text ? Owned{.kind = Kind::Text} : Owned{};
         return {};
@@ -465,10 +477,13 @@ private:
     // The names that a pattern binds, each by value with what is known of the part that it takes where the value
     // matched is known; any other by reference or as not known.
     void declare_pattern(const Pat& pat, const Owned& owned) {
+        const auto* bind = pat.as<Pat::Bind>();
+        if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
+            return (void)declare(bind->name, owned);
         if (pat.references > 0 || !owned.known())
             return declare_names(pat);
-        if (const auto* bind = pat.as<Pat::Bind>()) {
-            declare(bind->name, bind->taken == Pat::Taken::Value ? owned : Owned{});
+        if (bind) {
+            declare(bind->name, {});
         } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice && owned.kind == Kind::Tuple) {
             const auto rest = std::ranges::find_if(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
             const size_t before = rest - tuple->elems.begin();
@@ -511,10 +526,15 @@ private:
             if (!place)
                 return std::nullopt;
             // Nothing is ever moved out of a binding that is not followed, so its fields need no path.
-            if (!bindings_[place->binding].owned.known())
+            if (bindings_[place->binding].owned.kind == Kind::Unknown)
                 return place;
             place->path = place->path.empty() ? field->name : base::format("{}.{}", place->path, field->name);
-            place->owned = field_of(place->owned, field->name);
+            if (place->owned.kind == Kind::Ref) {
+                place->behind = true;
+                place->owned = field_of(place->owned.parts.front(), field->name);
+            } else {
+                place->owned = field_of(place->owned, field->name);
+            }
             return place;
         }
         return std::nullopt;
@@ -542,7 +562,7 @@ private:
         if (!flow_)
             return {};
         if (!closures_.empty() && place.binding < closures_.back().first)
-            closures_.back().captured.try_emplace({place.binding, place.path}, place.owned, line);
+            closures_.back().captured.try_emplace({place.binding, place.path}, place, line);
         for (auto at = flow_->lower_bound({place.binding, ""}); at != flow_->end() && at->first.first == place.binding;
              ++at) {
             const std::string& moved = at->first.second;
@@ -566,7 +586,7 @@ private:
     }
 
     void move(const Place& place, uint32_t line) {
-        if (flow_ && place.owned.known())
+        if (flow_ && place.owned.known() && !place.behind)
             flow_->insert_or_assign({place.binding, place.path}, Fact{line});
     }
 
@@ -680,6 +700,8 @@ private:
             return moved;
         for (const Pat* pat : pats)
             pattern_moves(*pat, place->owned, place->path, moved);
+        if (place->behind && !moved.empty())
+            return behind(written(*place), line_of(value));
         TRY(use(*place, line_of(value), moved.empty() ? Mode::Borrow : Mode::Move));
         return moved;
     }
@@ -718,10 +740,19 @@ private:
         return at_place(whole, mode);
     }
 
+    // A value that is not `Copy` cannot be moved out from behind a reference (rustc's E0507).
+    Failure behind(std::string_view what, uint32_t line) const {
+        return error_on_line(line, base::format("'{}' bir başvurunun (&) ardında: dışına taşınamaz, ki rustc bunu "
+                                                "derlemez; ödünç alın (&) ya da bir kopyasını alın (clone)",
+                                                what));
+    }
+
     Outcome<void> at_place(const Expr& whole, Mode mode) {
         const auto place = place_of(whole);
         if (!place)
             return {};
+        if (mode == Mode::Move && place->behind && place->owned.known())
+            return behind(written(*place), line_of(whole));
         TRY(use(*place, line_of(whole), mode));
         if (mode == Mode::Move)
             move(*place, line_of(whole));
@@ -732,7 +763,8 @@ private:
         const auto place = place_of(*index.base);
         if (place) {
             TRY(use(*place, index.line, Mode::Borrow));
-            if (mode == Mode::Move && place->owned.kind == Kind::List && place->owned.parts.front().known())
+            const Owned& list = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+            if (mode == Mode::Move && list.kind == Kind::List && list.parts.front().known())
                 return error_on_line(index.line,
                                      base::format("dizinle erişilen öğe '{}' içinden taşınamaz, ki rustc bunu "
                                                   "derlemez: '&' ile ödünç alın ya da bir kopyasını alın (clone)",
@@ -762,7 +794,21 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::Unary& unary, Mode) { return expr(*unary.operand, Mode::Borrow); }
+    Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
+        if (unary.op == "*" && mode == Mode::Move) {
+            if (const Owned reference = of_expr(*unary.operand); reference.kind == Kind::Ref) {
+                TRY(expr(*unary.operand, Mode::Borrow));
+                return flow_ ? behind(base::format("*{}", describe(*unary.operand)), line_of(whole)) : Outcome<void>{};
+            }
+        }
+        return expr(*unary.operand, Mode::Borrow);
+    }
+
+    // An expression as a complaint names it: a place as written, anything else as "…".
+    std::string describe(const Expr& expr) const {
+        const auto place = place_of(expr);
+        return place ? written(*place) : "…";
+    }
 
     Outcome<void> node(const Expr&, const Expr::Binary& binary, Mode) {
         if (binary.op == "&&" || binary.op == "||") {
@@ -935,12 +981,31 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
-        const auto iterated = place_of(*form.iter);
-        const Owned items = iterated && iterated->owned.kind == Kind::List ? iterated->owned.parts.front() : Owned{};
+        const Owned items = items_of(*form.iter);
         TRY(expr(*form.iter, Mode::Move));
         if (!flow_)
             return {};
         return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, items, form.body);
+    }
+
+    // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
+    Owned items_of(const Expr& iterated) const {
+        const auto element = [&](const Expr& list) {
+            const auto place = place_of(list);
+            if (!place)
+                return Owned{};
+            const Owned& owned = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+            return owned.kind == Kind::List ? owned.parts.front() : Owned{};
+        };
+        if (const auto place = place_of(iterated); place && place->owned.kind == Kind::List)
+            return element(iterated);
+        if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
+            return Owned::reference(element(*lent->operand));
+        const auto* call = iterated.as<Expr::MethodCall>();
+        if (call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut") &&
+            !compiler_.function_names.contains(call->method))
+            return Owned::reference(element(*call->receiver));
+        return {};
     }
 
     LoopFrame* loop_named(const parser::Label& label) {
@@ -1050,7 +1115,7 @@ private:
         // A `move` closure takes each place that it names (edition 2021 captures places, not whole bindings).
         if (closure.moves) {
             for (const auto& [place, use] : frame.captured)
-                move({place.first, place.second, use.first}, use.second);
+                move(use.first, use.second);
         }
         // What an enclosing closure captures, this one captured from it.
         if (!closures_.empty()) {

@@ -5,13 +5,16 @@
 //
 // Only what is sure is refused. A binding is followed only where its type is surely not `Copy` and is a value of its
 // own: its declaration writes such a type, or its first value is plainly one (`String::from`, `vec!`, a struct
-// literal of a type that does not derive `Copy`, a function of the program's that declares such a result). Anything
-// else (a reference, a type parameter, a closure, what inference alone would tell) is left unchecked, and so is a
-// method whose way of taking `self` is not established here.
+// literal of a type that does not derive `Copy`, a function of the program's that declares such a result), or a
+// pattern binds a part of such a value by value. A reference to such a value is followed too, never as moved itself,
+// for a move out from behind it, which rustc refuses as well. Anything else (a type parameter, a closure, what
+// inference alone would tell) is left unchecked, and so is a method whose way of taking `self` is not established
+// here.
 #include <algorithm>
 #include <map>
 #include <ranges>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
@@ -78,8 +81,8 @@ std::vector<std::string> placeholder_names(std::string_view text) {
             break;
         const std::string_view name = text.substr(at + 1, end - at - 1);
         const bool identifier =
-            !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
-            std::ranges::all_of(name, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+            !name.empty() && (base::ascii::is_alpha(name[0]) || name[0] == '_') &&
+            std::ranges::all_of(name, [](char c) { return base::ascii::is_alphanumeric(c) || c == '_'; });
         if (identifier)
             names.emplace_back(name);
         at = end;

@@ -97,6 +97,10 @@ REFUSED = {
                                 "println!(\"{} {}\", u, w); // here", "u"),
     "an array of Strings": ("let a = [String::new(), String::new()];\nlet b = a; // moved\n"
                             "println!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a closure that took a String": ("let s = String::from(\"a\");\nlet f = move || s.len();\nlet g = f; // moved\n"
+                                     "println!(\"{} {}\", g(), f()); // here", "f"),
+    "a closure that moves out what it took, called twice": ("let s = String::from(\"a\");\nlet f = || drop(s);\n"
+                                                            "f(); // moved\nf(); // here", "f"),
     "a declared type": ("let a: Vec<u8> = Vec::new();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
                         "a"),
     "a parameter": ("fn twice(s: String) -> String {\n    let t = s; // moved\n    s + &t // here\n}\n// main\n"
@@ -286,6 +290,14 @@ AGREED = {
                                                        "println!(\"{} {}\", w.text(), w.owned());\nlet t = w.taken();\n"
                                                        "println!(\"{} {} {} {}\", t, name(&people[0]), ages, "
                                                        "r2.len() + r.len());",
+    "closures that are Copy, or called as often as they may be": "let s = String::from(\"a\");\n"
+                                                                  "let t = String::from(\"b\");\nlet f = || s.len();\n"
+                                                                  "let g = f;\nprintln!(\"{} {}\", f(), g());\n"
+                                                                  "let h = move || t.len();\n"
+                                                                  "println!(\"{} {}\", h(), h());\nlet m = 5;\n"
+                                                                  "let k = move || m + 1;\nlet k2 = k;\n"
+                                                                  "println!(\"{} {}\", k(), k2());\nlet v = vec![1];\n"
+                                                                  "let once = move || v;\nprintln!(\"{:?}\", once());",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -27,9 +27,10 @@ namespace {
 // to such a value, which is itself never followed as moved (a `&` is `Copy`, and a `&mut` passed on is reborrowed),
 // but nothing may be moved out from behind it.
 struct Owned {
-    enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Box, Shared, Cell, Option, Tuple, Record, Ref };
+    enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Box, Shared, Cell, Option, Tuple, Record, Ref, Closure };
     Kind kind = Kind::Unknown;
     std::string record{};       // of a `Record`: the program's type
+    bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
                                 // `Ref`, what it refers to
 
@@ -181,6 +182,7 @@ private:
         uint32_t first;
         std::vector<Moved> returns{};
         std::map<std::pair<uint32_t, std::string>, std::pair<Place, uint32_t>> captured{}; // with its first use
+        bool moves_captured = false; // its body moves what it captured, which it then takes by value
     };
     enum class Mode : uint8_t { Move, Borrow };
 
@@ -348,6 +350,10 @@ private:
                     return {.kind = Kind::List, .parts = {std::move(owned)}};
             }
             return {};
+        }
+        if (const auto* closure = expr.as<Expr::Closure>()) {
+            const auto made = closures_made_.find(closure);
+            return made == closures_made_.end() ? Owned{} : made->second;
         }
         if (const auto* unary = expr.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
             return Owned::reference(of_expr(*unary->operand));
@@ -589,8 +595,13 @@ private:
     }
 
     void move(const Place& place, uint32_t line) {
-        if (flow_ && place.owned.known() && !place.behind)
-            flow_->insert_or_assign({place.binding, place.path}, Fact{line});
+        if (!flow_ || !place.owned.known() || place.behind)
+            return;
+        flow_->insert_or_assign({place.binding, place.path}, Fact{line});
+        for (ClosureFrame& closure : closures_) {
+            if (place.binding < closure.first)
+                closure.moves_captured = true;
+        }
     }
 
     // A place given a new value is whole again, with all that is inside it.
@@ -779,9 +790,10 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Call& call, Mode) {
+        // Calling a closure that moves out what it took moves the closure.
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
-            TRY(expr(*call.callee, Mode::Borrow));
+            TRY(expr(*call.callee, of_expr(*call.callee).once ? Mode::Move : Mode::Borrow));
         TRY(each(call.args, Mode::Move));
         if (callee && (std::ranges::contains(DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
@@ -1115,11 +1127,17 @@ private:
         for (const Moved& returned : frame.returns)
             join(flow_, returned);
         join(flow_, before);
-        // A `move` closure takes each place that it names (edition 2021 captures places, not whole bindings).
+        // A `move` closure takes each place that it names (edition 2021 captures places, not whole bindings). A closure
+        // that takes a value that is not `Copy` is not `Copy` itself.
+        bool takes = frame.moves_captured;
         if (closure.moves) {
-            for (const auto& [place, use] : frame.captured)
+            for (const auto& [place, use] : frame.captured) {
                 move(use.first, use.second);
+                takes = takes || (use.first.owned.known() && !use.first.behind);
+            }
         }
+        if (takes)
+            closures_made_[&closure] = Owned{.kind = Kind::Closure, .once = frame.moves_captured};
         // What an enclosing closure captures, this one captured from it.
         if (!closures_.empty()) {
             for (const auto& [place, use] : frame.captured) {
@@ -1153,9 +1171,12 @@ private:
             return {};
         const auto* bind = let->pat.as<Pat::Bind>();
         const bool by_value = bind && bind->taken == Pat::Taken::Value && let->pat.references == 0;
+        // What a closure takes is known once it has been walked.
         Owned owned;
-        if (by_value)
-            owned = let->ty ? of_type(*let->ty, generics_) : let->init ? of_expr(*let->init) : Owned{};
+        if (by_value && let->ty)
+            owned = of_type(*let->ty, generics_);
+        else if (by_value && let->init && !let->init->is<Expr::Closure>())
+            owned = of_expr(*let->init);
         if (let->init) {
             const Pat* pats[] = {&let->pat};
             const auto moved = TRY(matched(*let->init, pats));
@@ -1165,6 +1186,8 @@ private:
                 flow_ = matched_flow;
             }
             apply(*let->init, moved);
+            if (by_value && !let->ty && let->init->is<Expr::Closure>())
+                owned = of_expr(*let->init);
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
@@ -1187,6 +1210,7 @@ private:
     std::vector<LoopFrame> loops_;
     std::vector<ClosureFrame> closures_;
     Flow flow_;
+    std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked
 };
 
 Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const {

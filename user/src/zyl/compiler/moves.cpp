@@ -16,6 +16,7 @@
 
 #include "base/ascii.h"
 #include "base/format.h"
+#include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 
@@ -91,34 +92,6 @@ std::vector<std::string> placeholder_names(std::string_view text) {
     return names;
 }
 
-// The names of the functions declared inside a body, whose calls the program's functions of the same name do not
-// answer.
-void nested_fn_names(const parser::Block& block, Names& names) {
-    const auto in_expr = [&](const Expr& each) {
-        const auto blocks = [&](const parser::Block& inner) {
-            for (const parser::Stmt& stmt : inner.stmts) {
-                if (const auto* nested = stmt.as<parser::Stmt::Fn>())
-                    names.insert(nested->func->name);
-            }
-        };
-        std::visit(
-            [&](const auto& form) {
-                if constexpr (requires { form.block; })
-                    blocks(form.block);
-                if constexpr (requires { form.body.stmts; })
-                    blocks(form.body);
-                if constexpr (requires { form.then_block; })
-                    blocks(form.then_block);
-            },
-            each.form);
-    };
-    for (const parser::Stmt& stmt : block.stmts) {
-        if (const auto* nested = stmt.as<parser::Stmt::Fn>())
-            names.insert(nested->func->name);
-    }
-    visit_block(block, in_expr);
-}
-
 } // namespace
 
 class MoveCheck {
@@ -129,7 +102,6 @@ public:
         if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end())
             generics_.insert(impl->second.generics.begin(), impl->second.generics.end());
         self_type_ = compiler.fn_state.around.self_type.value_or("");
-        nested_fn_names(func.body, nested_);
     }
 
     Outcome<void> run(const parser::Func& func) {
@@ -417,7 +389,7 @@ private:
         }
         if (segments.size() == 1) {
             const std::string& name = segments.front();
-            if (find(name) || nested_.contains(name))
+            if (find(name) || std::ranges::contains(nested_, name))
                 return {};
             if (name == "Some" && call.args.size() == 1) {
                 Owned payload = of_expr(call.args.front());
@@ -1152,6 +1124,13 @@ private:
 
     Outcome<void> block(const parser::Block& body) {
         scopes_.emplace_back();
+        // A function declared in a block is seen in all of it, before its declaration too.
+        const size_t nested = nested_.size();
+        for (const parser::Stmt& stmt : body.stmts) {
+            if (const auto* declared = stmt.as<parser::Stmt::Fn>())
+                nested_.push_back(declared->func->name);
+        }
+        const base::OnExit forget{[&] { nested_.resize(nested); }};
         for (const parser::Stmt& stmt : body.stmts) {
             if (!flow_)
                 break;
@@ -1203,7 +1182,7 @@ private:
     const Compiler& compiler_;
     const Names& diverging_;
     Names generics_;
-    Names nested_;
+    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
     std::string self_type_;
     std::vector<Binding> bindings_;
     std::vector<std::vector<uint32_t>> scopes_;

@@ -848,31 +848,35 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::If& branch, Mode) {
-        TRY(expr(*branch.cond, Mode::Borrow));
-        const Flow before = flow_;
-        TRY(block(branch.then_block));
-        Flow after = std::exchange(flow_, before);
-        if (branch.else_branch)
-            TRY(expr(*branch.else_branch, Mode::Move));
+    // The two ways on from a test: `then` where it holds, and the `else`, if there is one, from `otherwise`.
+    Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
+                           Flow otherwise) {
+        TRY(then());
+        Flow after = std::exchange(flow_, std::move(otherwise));
+        if (else_branch)
+            TRY(expr(*else_branch, Mode::Move));
         join(flow_, after);
         return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::If& branch, Mode) {
+        TRY(expr(*branch.cond, Mode::Borrow));
+        return branches([&] { return block(branch.then_block); }, branch.else_branch, flow_);
     }
 
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Mode) {
         const Pat* pats[] = {&*branch.pat};
         const auto moved = TRY(matched(*branch.scrutinee, pats));
-        const Flow unmatched = flow_;
+        Flow unmatched = flow_;
         apply(*branch.scrutinee, moved);
-        scopes_.emplace_back();
-        declare_pattern(*branch.pat, of_expr(*branch.scrutinee));
-        TRY(block(branch.then_block));
-        scopes_.pop_back();
-        Flow after = std::exchange(flow_, unmatched);
-        if (branch.else_branch)
-            TRY(expr(*branch.else_branch, Mode::Move));
-        join(flow_, after);
-        return {};
+        const auto then = [&]() -> Outcome<void> {
+            scopes_.emplace_back();
+            declare_pattern(*branch.pat, of_expr(*branch.scrutinee));
+            TRY(block(branch.then_block));
+            scopes_.pop_back();
+            return {};
+        };
+        return branches(then, branch.else_branch, std::move(unmatched));
     }
 
     Outcome<void> node(const Expr&, const Expr::Match& match, Mode) {

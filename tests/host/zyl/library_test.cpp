@@ -255,7 +255,7 @@ TEST(Library, Lists) {
 TEST(Library, GrowthIsBounded) {
     expect_values(
         {
-            {"let mut s = half(); s = s + &s; 0", "! dizge çok büyük"},
+            {"let mut s = half(); let t = half(); s = s + &t; 0", "! dizge çok büyük"},
             {"let mut s = half(); s += &s; 0", "! dizge çok büyük"},
             {"let mut s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
             {"let mut s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},

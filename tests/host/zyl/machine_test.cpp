@@ -128,7 +128,10 @@ TEST(Machine, FieldsAndIndexes) {
 TEST(Machine, SharingAndTheOrderOfReads) {
     expect_values(
         {
-            {"let v = vec![1]; let mut w = v; let c = v.clone(); w.push(2); (v, c)", "([1, 2], [1])"},
+            // An assignment shares the list, which a program cannot see: a use after the move is refused.
+            {"let v = vec![1]; let mut w = v; let c = v.clone(); w.push(2); (v, c)",
+             "1. satır: taşınmış değer ödünç alınıyor: 'v' 1. satırda taşındı, ki rustc bunu derlemez; ikisi de "
+             "gerekiyorsa önce bir kopyasını alın (clone)"},
             {"let a = [1]; let mut b = a; b[0] = 2; let t = (1, a); let mut u = t; u.1[0] = 3; (a, b, t, u)",
              "([1], [2], (1, [1]), (1, [3]))"},
             {"let mut x = 1; (x, { x = 2; x }, x + { x += 5; x })", "(1, 2, 9)"},

@@ -195,6 +195,8 @@ void Compiler::register_functions(Item& item) {
     if (auto* free = item.as<Item::Fn>()) {
         enter(free->func.name, free->func, {});
     } else if (auto* impl = item.as<Item::Impl>()) {
+        if (impl->trait_name == "Copy")
+            copy_impls.insert(impl->type_name);
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
@@ -259,12 +261,14 @@ Outcome<void> Compiler::function(Pending pending) {
             hold_bindings(param.pat, holding_of_type(param.ty), 0);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
-    if (const auto twice = assigned_twice(func, diverging_functions()))
+    const Names diverging = diverging_functions();
+    if (const auto twice = assigned_twice(func, diverging))
         return error_on_line(
             twice->line,
             twice->unset ? base::format("'{}' kapanıştan önce her yolda değer almadı: kapanışta atanamaz", twice->name)
                          : base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
+    TRY(check_moves(func, pending.index, diverging));
     TRY(block(func.body, fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }

@@ -644,6 +644,11 @@ private:
     Outcome<void> hinted(const Expr& value, const parser::Type& declared,
                          base::FunctionRef<Outcome<void>(const Expr&)> compile);
 
+    // moves.cpp: a use of a binding after its value has been moved is refused, as rustc refuses it.
+    friend class MoveCheck;
+    // `diverging` names the functions that return `!`, whose calls end the path they stand on.
+    Outcome<void> check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const;
+
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
     Outcome<void> format_or(std::span<const Expr> arguments, std::string_view fallback);
@@ -674,6 +679,7 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
+    Names copy_impls; // the types that an `impl Copy` makes `Copy`, beside those that derive it
     ByName<std::vector<Conversion>> conversions; // by the type that they make
     ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
     std::optional<std::string> conversion_clash; // two that the machine could not tell apart

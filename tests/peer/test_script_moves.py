@@ -1,0 +1,309 @@
+"""A use after a move, judged by rustc: the machine shares a value where Rust moves it, so a program that uses a
+binding after its value has left it is refused as rustc refuses it (E0382), naming the binding, the line of the use
+and the line of the move, by every door that moves a value and along every path that reaches the use; a move out of
+a list by index is refused as E0507. Beside each, the nearest programs that rustc builds must print what rustc's
+build prints and end alike: nothing that is sure to be valid may be refused."""
+
+import pytest
+
+from tests.script_tools import in_main, judged_by_rustc, refused_by_both
+
+PRELUDE = """use std::collections::HashMap;
+#[derive(Debug, Clone)]
+struct P { name: String, age: u32 }
+#[derive(Debug, Clone, Copy)]
+struct C { x: i32 }
+#[derive(Debug)]
+enum E { One(String), Two }
+struct W { s: String }
+impl P {
+    fn new(name: &str) -> Self { P { name: name.to_string(), age: 1 } }
+    fn into_name(self) -> String { self.name }
+    fn show(&self) -> String { format!("{}:{}", self.name, self.age) }
+}
+fn take(s: String) -> usize { s.len() }
+fn make() -> Vec<u8> { vec![1, 2] }
+"""
+
+# Each body marks the line of the move with `// moved` and the line of the use that rustc refuses with `// here`;
+# the binding named is the value's.
+REFUSED = {
+    "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
+                                      "println!(\"{:?} {:?}\", a, b);", "a"),
+    "an assignment": ("let a = vec![1];\nlet mut b = vec![2];\nprintln!(\"{:?}\", b);\nb = a; // moved\n"
+                      "println!(\"{:?}\", a); // here", "a"),
+    "an assignment to a field": ("let a = String::new();\nlet mut w = W { s: String::new() };\nw.s = a; // moved\n"
+                                 "println!(\"{} {}\", a, w.s); // here", "a"),
+    "a function's argument": ("let a = String::new();\ntake(a); // moved\nprintln!(\"{}\", a); // here", "a"),
+    "a method's argument": ("let a = String::new();\nlet mut v = Vec::new();\nv.push(a); // moved\n"
+                            "println!(\"{} {:?}\", a, v); // here", "a"),
+    "a map's insert": ("let a = String::new();\nlet mut m = HashMap::new();\nm.insert(1, a); // moved\n"
+                       "println!(\"{}\", a.len()); // here\nprintln!(\"{:?}\", m);", "a"),
+    "a closure's argument": ("let a = String::new();\nlet f = |s: String| s.len();\nf(a); // moved\n"
+                             "println!(\"{}\", a); // here", "a"),
+    "into_iter": ("let a = vec![1];\nlet s: i32 = a.into_iter().sum(); // moved\nprintln!(\"{} {:?}\", s, a); // here",
+                  "a"),
+    "unwrap": ("let a = Some(String::new());\nlet s = a.unwrap(); // moved\nprintln!(\"{} {:?}\", s, a); // here", "a"),
+    "into_bytes": ("let a = String::from(\"x\");\nlet b = a.into_bytes(); // moved\nprintln!(\"{:?} {}\", b, a); // here",
+                   "a"),
+    "into_keys": ("let mut m: HashMap<i32, i32> = HashMap::new();\nm.insert(1, 2);\n"
+                  "let k: Vec<i32> = m.into_keys().collect(); // moved\nprintln!(\"{:?} {}\", k, m.len()); // here",
+                  "m"),
+    "into": ("let a = String::new();\nlet b: Box<str> = a.into(); // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "a method of the program's that takes self": ("let p = P::new(\"x\");\nlet n = p.into_name(); // moved\n"
+                                                  "println!(\"{} {}\", n, p.age); // here", "p.age"),
+    "a for": ("let a = vec![1];\nfor x in a { // moved\n    println!(\"{}\", x);\n}\nprintln!(\"{:?}\", a); // here",
+              "a"),
+    "a block's value": ("let a = String::new();\nlet b = { a }; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "an if's value": ("let a = String::new();\nlet b = if n > 0 { a } else { String::new() }; // moved\n"
+                      "println!(\"{} {}\", a, b); // here", "a"),
+    "a struct literal": ("let a = String::new();\nlet w = W { s: a }; // moved\nprintln!(\"{} {}\", a, w.s); // here",
+                         "a"),
+    "a field shorthand": ("let s = String::new();\nlet w = W { s }; // moved\nprintln!(\"{} {}\", s, w.s); // here",
+                          "s"),
+    "a tuple": ("let a = String::new();\nlet t = (a, 1); // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "an array": ("let a = String::new();\nlet t = [a]; // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "vec!": ("let a = String::new();\nlet t = vec![a]; // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "Some": ("let a = String::new();\nlet t = Some(a); // moved\nprintln!(\"{} {:?}\", a, t); // here", "a"),
+    "a variant": ("let a = String::new();\nlet e = E::One(a); // moved\nprintln!(\"{} {:?}\", a, e); // here", "a"),
+    "a move closure": ("let a = String::new();\nlet f = move || a.len(); // moved\n"
+                       "println!(\"{} {}\", a, f()); // here", "a"),
+    "a closure whose body moves": ("let a = String::new();\nlet f = || drop(a); // moved\nf();\n"
+                                   "println!(\"{}\", a); // here", "a"),
+    "a match that binds by value": ("let a = Some(String::new());\nmatch a { // moved\n"
+                                    "    Some(s) => println!(\"{}\", s),\n    None => {}\n}\n"
+                                    "println!(\"{:?}\", a); // here", "a"),
+    "an if let that binds by value": ("let a = Some(String::new());\nif let Some(s) = a { // moved\n"
+                                      "    println!(\"{}\", s);\n}\nprintln!(\"{:?}\", a); // here", "a"),
+    "a + of a String": ("let a = String::from(\"x\");\nlet b = a + \"y\"; // moved\nprintln!(\"{} {}\", a, b); // here",
+                        "a"),
+    "a statement": ("let a = String::new();\na; // moved\nprintln!(\"{}\", a); // here", "a"),
+    "dbg!": ("let a = String::new();\nlet b = dbg!(a); // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "a name in a format string": ("let a = String::new();\nlet b = a; // moved\nprintln!(\"{a} {b}\"); // here", "a"),
+    "a Box": ("let a = Box::new(5);\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "an Rc": ("let a = std::rc::Rc::new(5);\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "a value of the program's enum": ("let a = E::Two;\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
+                                      "a"),
+    "a function's result": ("let a = make();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a name that a tuple pattern binds": ("let (name, age) = (String::from(\"a\"), 3);\nlet m = name; // moved\n"
+                                          "println!(\"{} {} {}\", name, age, m); // here", "name"),
+    "a variant's payload that a match binds": ("let e = E::One(String::new());\nmatch e { // moved\n"
+                                               "    E::One(s) => println!(\"{}\", s),\n    E::Two => {}\n}\n"
+                                               "println!(\"{:?}\", e); // here", "e"),
+    "an element popped": ("let mut v = vec![String::from(\"a\")];\nlet top = v.pop().unwrap();\n"
+                          "let t = top; // moved\nprintln!(\"{} {} {:?}\", t, top, v); // here", "top"),
+    "a text made by a method": ("let u = \"abc\".to_uppercase();\nlet w = u; // moved\n"
+                                "println!(\"{} {}\", u, w); // here", "u"),
+    "an array of Strings": ("let a = [String::new(), String::new()];\nlet b = a; // moved\n"
+                            "println!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a closure that took a String": ("let s = String::from(\"a\");\nlet f = move || s.len();\nlet g = f; // moved\n"
+                                     "println!(\"{} {}\", g(), f()); // here", "f"),
+    "a closure that moves out what it took, called twice": ("let s = String::from(\"a\");\nlet f = || drop(s);\n"
+                                                            "f(); // moved\nf(); // here", "f"),
+    "a declared type": ("let a: Vec<u8> = Vec::new();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here",
+                        "a"),
+    "a parameter": ("fn twice(s: String) -> String {\n    let t = s; // moved\n    s + &t // here\n}\n// main\n"
+                    "println!(\"{}\", twice(String::new()));", "s"),
+    "self by value": ("impl W {\n    fn both(self) -> (W, W) {\n        let a = self; // moved\n"
+                      "        (a, self) // here\n    }\n}\n// main\nlet (x, y) = W { s: String::new() }.both();\n"
+                      "println!(\"{} {}\", x.s, y.s);", "self"),
+    # Paths: a move on one branch or arm reaches the use after it.
+    "a move on one branch": ("let a = String::new();\nif n > 0 {\n    take(a); // moved\n}\nprintln!(\"{}\", a); // here",
+                             "a"),
+    "a move on one arm": ("let a = String::new();\nmatch n {\n    1 => { take(a); } // moved\n    _ => {}\n}\n"
+                          "println!(\"{}\", a); // here", "a"),
+    "a move after && ": ("let a = String::new();\nif n > 5 && take(a) > 0 { // moved\n    println!(\"x\");\n}\n"
+                         "println!(\"{}\", a); // here", "a"),
+    "a move in a loop that may end": ("let a = String::new();\nlet mut i = 0;\nwhile i < n {\n"
+                                      "    i += 1;\n    if i == 1 { take(a); break; } // moved\n}\n"
+                                      "println!(\"{}\", a); // here", "a"),
+    "a move before a break": ("let a = String::new();\nloop {\n    take(a); // moved\n    break;\n}\n"
+                              "println!(\"{}\", a); // here", "a"),
+    # A part moved out of a value: the value whole, or the part, may not be used after.
+    "a field moved, the whole used": ("let p = P::new(\"x\");\nlet name = p.name; // moved\n"
+                                      "println!(\"{} {:?}\", name, p); // here", "p"),
+    "a field moved, the field used": ("let p = P::new(\"x\");\nlet name = p.name; // moved\n"
+                                      "println!(\"{} {}\", name, p.name); // here", "p.name"),
+    "a tuple's part moved": ("let t = (String::new(), 1);\nlet s = t.0; // moved\nprintln!(\"{} {:?}\", s, t); // here",
+                             "t"),
+    "the whole moved, a field assigned": ("let mut p = P::new(\"x\");\nlet q = p; // moved\n"
+                                          "p.name = String::new(); // here\nprintln!(\"{:?}\", q);", "p"),
+}
+
+# A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
+# where no `// moved` marks another).
+IN_A_LOOP = {
+    "for": ("let a = String::new();\nfor _ in 0..2 {\n    take(a); // here\n}", "a"),
+    "while": ("let a = String::new();\nlet mut i = 0;\nwhile i < 2 {\n    i += 1;\n    let b = a; // here\n"
+              "    println!(\"{}\", b);\n}", "a"),
+    "loop with continue": ("let mut a = String::new();\nlet mut i = 0;\nloop {\n    i += 1;\n    if i > 3 { break; }\n"
+                           "    if i > 1 { println!(\"{}\", a); } // here\n    take(a); // moved\n    if i == 1 { continue; }\n"
+                           "    a = String::new();\n}", "a"),
+    "while let": ("let a = Some(String::new());\nlet mut i = 0;\nwhile let Some(s) = a { // here\n"
+                  "    i += 1;\n    if i > 2 { break; }\n    println!(\"{}\", s);\n}", "a"),
+    "a move closure in a loop": ("let a = String::new();\nfor _ in 0..2 {\n    let f = move || a.len(); // here\n"
+                                 "    println!(\"{}\", f());\n}", "a"),
+}
+
+
+def source_of(body):
+    return in_main(body, PRELUDE)
+
+
+def line_marked(text, mark):
+    return next(at for at, line in enumerate(text.splitlines(), 1) if line.rstrip().endswith(mark))
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_a_use_after_a_move_is_refused_naming_both_lines(name, tmp_path):
+    body, binding = REFUSED[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert ours.returncode == 1
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr, ours.stderr
+    assert f"'{binding}'" in ours.stderr and f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    assert "taşınmış değer" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", IN_A_LOOP)
+def test_a_move_in_an_earlier_pass_of_a_loop_is_refused(name, tmp_path):
+    body, binding = IN_A_LOOP[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    line = line_marked(source, "// here")
+    moved = line_marked(source, "// moved") if "// moved" in source else line
+    assert f"{line}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{moved}. satırda, döngünün önceki geçişinde taşındı" in ours.stderr, ours.stderr
+
+
+# A move out of a list by index, or out from behind a reference (rustc's E0507): each with what the complaint
+# names.
+OUT_OF_PLACE = {
+    "an index": ("let v = vec![String::from(\"a\")];\nlet s = v[0]; // here\nprintln!(\"{}\", s);",
+                 "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "an index given to a function": ("let v = vec![vec![1]];\ntake_list(v[0]); // here",
+                                     "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "an index behind a reference": ("fn first(v: &Vec<String>) -> String {\n    v[0] // here\n}\n// main\n"
+                                    "println!(\"{}\", first(&vec![String::new()]));",
+                                    "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "a field of &self": ("impl W {\n    fn text(&self) -> String {\n        self.s // here\n    }\n}\n// main\n"
+                         "println!(\"{}\", W { s: String::new() }.text());", "'self.s' bir başvurunun (&) ardında"),
+    "into_iter of a field of &self": ("impl R {\n    fn total(&self) -> i32 {\n"
+                                      "        self.items.into_iter().sum() // here\n    }\n}\n// main\n"
+                                      "println!(\"{}\", R { items: vec![1] }.total());",
+                                      "'self.items' bir başvurunun (&) ardında"),
+    "unwrap of a field of &mut self": ("impl O {\n    fn get(&mut self) -> String {\n"
+                                       "        self.o.unwrap() // here\n    }\n}\n// main\n"
+                                       "println!(\"{}\", O { o: None }.get());", "'self.o' bir başvurunun (&) ardında"),
+    "a field of an element of a borrowed list": ("let people = vec![P::new(\"a\")];\nfor p in &people {\n"
+                                                 "    let name = p.name; // here\n    println!(\"{}\", name);\n}",
+                                                 "'p.name' bir başvurunun (&) ardında"),
+    "a field of a parameter": ("fn name(p: &P) -> String {\n    let n = p.name; // here\n    n\n}\n// main\n"
+                               "println!(\"{}\", name(&P::new(\"a\")));", "'p.name' bir başvurunun (&) ardında"),
+    "a dereference": ("fn own(s: &String) -> String {\n    *s // here\n}\n// main\n"
+                      "println!(\"{}\", own(&String::new()));", "'*s' bir başvurunun (&) ardında"),
+    "a pattern that binds by value behind a reference": ("impl O {\n    fn show(&self) {\n"
+                                                         "        if let Some(s) = self.o { // here\n"
+                                                         "            println!(\"{}\", s);\n        }\n    }\n}\n"
+                                                         "// main\nO { o: None }.show();",
+                                                         "'self.o' bir başvurunun (&) ardında"),
+}
+OUT_OF_PLACE_ITEMS = """fn take_list(v: Vec<i32>) -> usize { v.len() }
+struct R { items: Vec<i32> }
+struct O { o: Option<String> }
+"""
+
+
+@pytest.mark.parametrize("name", OUT_OF_PLACE)
+def test_a_move_out_of_an_index_or_from_behind_a_reference_is_refused(name, tmp_path):
+    body, complaint = OUT_OF_PLACE[name]
+    source = source_of(OUT_OF_PLACE_ITEMS + body if "// main" in body else OUT_OF_PLACE_ITEMS + "// main\n" + body)
+    ours = refused_by_both(source, tmp_path, ("E0507",))
+    assert f"{line_marked(source, '// here')}. satır: {complaint}" in ours.stderr, ours.stderr
+
+
+# The nearest programs that rustc builds: a copy, a new value, a borrow, a Copy type, a move on a path that leaves,
+# a loop that leaves after the move, a fresh binding in each pass, a pattern that binds by reference or nothing.
+AGREED = {
+    "a clone": "let a = String::from(\"x\");\nlet b = a.clone();\nprintln!(\"{} {}\", a, b);",
+    "a new value after the move": "let mut a = vec![1, 2];\nlet b = a;\na = vec![9];\na.push(3);\n"
+                                  "println!(\"{:?} {:?}\", a, b);",
+    "a new value in each pass": "let mut s = String::from(\"s\");\nfor i in 0..3 {\n    let x = s;\n"
+                                "    s = format!(\"{}{}\", x, i);\n}\nprintln!(\"{}\", s);\n"
+                                "let mut acc = String::new();\nfor _ in 0..2 { acc = acc + \"a\"; }\nprintln!(\"{}\", acc);",
+    "a borrow": "let a = String::from(\"e\");\nlet r = &a;\nlet l = take(a.clone());\nprintln!(\"{} {} {}\", r, a, l);",
+    "Copy types": "let k = C { x: 1 };\nlet k2 = k;\nlet o = Some(k);\nlet o2 = o;\nlet t = (1, 'c');\nlet t2 = t;\n"
+                  "let r = &String::new();\nlet r2 = r;\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {:?} {} {}\", "
+                  "k, k2, o, o2, t, t2, r, r2);",
+    "a move on a path that returns": "let a = String::from(\"a\");\nif n > 5 {\n    take(a);\n    return;\n}\n"
+                                     "match n {\n    9 => { drop(a); std::process::exit(1); }\n    8 => panic!(\"no\"),\n"
+                                     "    _ => {}\n}\nprintln!(\"{}\", a);",
+    "a loop that leaves after the move": "let w = vec![1, 2];\nloop {\n    let w2 = w;\n    println!(\"{:?}\", w2);\n"
+                                         "    break;\n}\nlet outer = String::from(\"o\");\n"
+                                         "'l: for i in 0..3 {\n    for j in 0..3 {\n"
+                                         "        if i + j == 2 {\n            let moved = outer;\n"
+                                         "            println!(\"{} {} {}\", i, j, moved);\n            break 'l;\n"
+                                         "        }\n    }\n}",
+    "a move in a fresh binding of each pass": "for i in 0..2 {\n    let s = format!(\"{}\", i);\n    let t = s;\n"
+                                              "    println!(\"{}\", t);\n}",
+    "patterns that bind nothing or by reference": "let o = Some(String::from(\"o\"));\n"
+                                                  "if let Some(ref x) = o { println!(\"{}\", x); }\n"
+                                                  "match &o { Some(x) => println!(\"{}\", x), None => {} }\n"
+                                                  "match o { Some(_) => {}, None => {} }\nlet _ = o;\n"
+                                                  "println!(\"{:?} {}\", o, o.is_some());\nlet p = P::new(\"p\");\n"
+                                                  "let P { name: ref nn, .. } = p;\nlet P { age, .. } = p;\n"
+                                                  "println!(\"{} {} {:?}\", nn, age, p);",
+    "methods that borrow": "let mut o = Some(String::from(\"q\"));\nprintln!(\"{}\", o.as_ref().unwrap());\n"
+                           "let taken = o.take();\nlet p = P::new(\"x\");\nlet st = p.show();\n"
+                           "println!(\"{:?} {:?} {} {}\", taken, o, st, p.into_name());",
+    "a field moved, another used, the field given back": "let mut p = P::new(\"x\");\nlet name = p.name;\n"
+                                                         "println!(\"{} {}\", name, p.age);\np.name = String::from(\"y\");\n"
+                                                         "println!(\"{:?}\", p);",
+    "closures that borrow": "let a = String::from(\"a\");\nlet f = || println!(\"{}\", a);\nf();\n"
+                            "let g = move || a.len();\nprintln!(\"{}\", g());\nlet v = vec![1];\n"
+                            "let h = || v.len();\nprintln!(\"{} {:?}\", h(), v);",
+    "a move closure that takes one field": "let p = P::new(\"m\");\nlet f = move || p.name.len();\n"
+                                           "println!(\"{} {}\", f(), p.age);",
+    "a while let that gives a new value": "let mut a = Some(String::from(\"w\"));\nwhile let Some(s) = a {\n"
+                                          "    println!(\"{}\", s);\n    a = if s.len() < 3 { Some(s + \"w\") } else "
+                                          "{ None };\n}",
+    "an assignment that takes tuples apart": "let mut s = String::new();\nlet mut a = 0;\n"
+                                             "for i in 0..3 { (s, a) = (format!(\"{}{}\", s, i), a + i); }\n"
+                                             "println!(\"{} {}\", s, a);",
+    "Copy arrays, and names bound by reference": "let a = [1, 2];\nlet b = a;\nlet o = Some(String::from(\"x\"));\n"
+                                                 "if let Some(s) = &o { println!(\"{}\", s); }\n"
+                                                 "let e = E::One(String::from(\"e\"));\n"
+                                                 "match &e { E::One(s) => println!(\"{}\", s), E::Two => {} }\n"
+                                                 "let mut v = vec![String::from(\"p\")];\n"
+                                                 "while let Some(top) = v.pop() { println!(\"{}\", top); }\n"
+                                                 "println!(\"{:?} {:?} {:?} {:?} {:?}\", a, b, o, e, v);",
+    "what is behind a reference, borrowed or copied": "impl W {\n    fn text(&self) -> &str { &self.s }\n"
+                                                       "    fn owned(&self) -> String { self.s.clone() }\n"
+                                                       "    fn taken(&mut self) -> String { std::mem::take(&mut self.s) }\n"
+                                                       "}\nfn name(p: &P) -> u32 { let P { name, age } = p; "
+                                                       "name.len() as u32 + age }\n// main\n"
+                                                       "let mut w = W { s: String::from(\"w\") };\n"
+                                                       "let people = vec![P::new(\"a\")];\nlet mut ages = 0;\n"
+                                                       "for p in &people { ages += p.age; let n = &p.name; "
+                                                       "println!(\"{}\", n); }\nlet r = &people;\nlet r2 = r;\n"
+                                                       "println!(\"{} {}\", w.text(), w.owned());\nlet t = w.taken();\n"
+                                                       "println!(\"{} {} {} {}\", t, name(&people[0]), ages, "
+                                                       "r2.len() + r.len());",
+    "closures that are Copy, or called as often as they may be": "let s = String::from(\"a\");\n"
+                                                                  "let t = String::from(\"b\");\nlet f = || s.len();\n"
+                                                                  "let g = f;\nprintln!(\"{} {}\", f(), g());\n"
+                                                                  "let h = move || t.len();\n"
+                                                                  "println!(\"{} {}\", h(), h());\nlet m = 5;\n"
+                                                                  "let k = move || m + 1;\nlet k2 = k;\n"
+                                                                  "println!(\"{} {}\", k(), k2());\nlet v = vec![1];\n"
+                                                                  "let once = move || v;\nprintln!(\"{:?}\", once());",
+    "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
+                              "println!(\"{:?} {:?} {:?}\", first, cl, list);",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_valid_programs_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs

@@ -1,0 +1,1203 @@
+// A use of a value after it has been moved is refused, as rustc refuses it. The machine shares a value where Rust
+// moves it, so such a program would run on with both names seeing one value; this check walks each function's body
+// (its closures with it) along every path the code may take and stops the compilation at the first use, borrow or
+// move of a binding whose value has left it, naming the line where it left.
+//
+// Only what is sure is refused. A binding is followed only where its type is surely not `Copy` and is a value of its
+// own: its declaration writes such a type, or its first value is plainly one (`String::from`, `vec!`, a struct
+// literal of a type that does not derive `Copy`, a function of the program's that declares such a result), or a
+// pattern binds a part of such a value by value. A reference to such a value is followed too, never as moved itself,
+// for a move out from behind it, which rustc refuses as well. Anything else (a type parameter, a closure, what
+// inference alone would tell) is left unchecked, and so is a method whose way of taking `self` is not established
+// here.
+#include <algorithm>
+#include <map>
+#include <ranges>
+
+#include "base/ascii.h"
+#include "base/format.h"
+#include "base/scope.h"
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+
+namespace kovra::zyl::compiler {
+
+namespace {
+
+// What a binding is known to hold by value, where rustc's type of it is not `Copy`; or a reference (`&` or `&mut`)
+// to such a value, which is itself never followed as moved (a `&` is `Copy`, and a `&mut` passed on is reborrowed),
+// but nothing may be moved out from behind it.
+struct Owned {
+    enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Box, Shared, Cell, Option, Tuple, Record, Ref, Closure };
+    Kind kind = Kind::Unknown;
+    std::string record{};       // of a `Record`: the program's type
+    bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
+    std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
+                                // `Ref`, what it refers to
+
+    bool known() const { return kind != Kind::Unknown && kind != Kind::Ref; }
+    static Owned reference(Owned to) {
+        return to.known() ? Owned{.kind = Kind::Ref, .parts = {std::move(to)}} : Owned{};
+    }
+};
+
+using Kind = Owned::Kind;
+
+// The methods of the library's types that take `self` by value, as rustc's standard library declares them.
+constexpr std::string_view TEXT_CONSUMERS[] = {"into_bytes", "into_boxed_str"};
+constexpr std::string_view LIST_CONSUMERS[] = {"into_iter", "into_boxed_slice"};
+constexpr std::string_view MAP_CONSUMERS[] = {"into_iter", "into_keys", "into_values"};
+constexpr std::string_view SET_CONSUMERS[] = {"into_iter"};
+constexpr std::string_view CELL_CONSUMERS[] = {"into_inner"};
+constexpr std::string_view OPTION_CONSUMERS[] = {
+    "unwrap",  "expect",   "unwrap_or", "unwrap_or_else", "unwrap_or_default",
+    "map",     "and_then", "ok_or",     "ok_or_else",     "into_iter",
+    "filter",  "or",       "or_else",   "map_or",         "map_or_else",
+    "flatten", "zip",      "xor",       "unzip"};
+
+// Macros whose arguments are only formatted or compared, through references; the position of the format string.
+constexpr std::pair<std::string_view, size_t> BORROWING_MACROS[] = {
+    {"print", 0},           {"println", 0},        {"eprint", 0},    {"eprintln", 0},  {"format", 0},
+    {"write", 1},           {"writeln", 1},        {"panic", 0},     {"todo", 0},      {"unimplemented", 0},
+    {"unreachable", 0},     {"assert", 1},         {"assert_eq", 2}, {"assert_ne", 2}, {"debug_assert", 1},
+    {"debug_assert_eq", 2}, {"debug_assert_ne", 2}};
+constexpr std::string_view DIVERGING_MACROS[] = {"panic", "todo", "unimplemented", "unreachable"};
+constexpr std::string_view DIVERGING_CALLS[] = {"process::exit", "process::abort", "exit", "abort"};
+
+bool is_prefix(std::string_view whole, std::string_view part) {
+    return whole.empty() || part == whole || (part.starts_with(whole) && part[whole.size()] == '.');
+}
+
+// The names written in a format string's placeholders (`{name}`, `{name:?}`).
+std::vector<std::string> placeholder_names(std::string_view text) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '{')
+            continue;
+        if (at + 1 < text.size() && text[at + 1] == '{') {
+            ++at;
+            continue;
+        }
+        const size_t end = text.find_first_of(":}", at + 1);
+        if (end == std::string_view::npos)
+            break;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        const bool identifier =
+            !name.empty() && (base::ascii::is_alpha(name[0]) || name[0] == '_') &&
+            std::ranges::all_of(name, [](char c) { return base::ascii::is_alphanumeric(c) || c == '_'; });
+        if (identifier)
+            names.emplace_back(name);
+        at = end;
+    }
+    return names;
+}
+
+} // namespace
+
+class MoveCheck {
+public:
+    MoveCheck(const Compiler& compiler, const parser::Func& func, uint32_t index, const Names& diverging)
+        : compiler_(compiler), diverging_(diverging) {
+        generics_.insert(func.generics.begin(), func.generics.end());
+        if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end())
+            generics_.insert(impl->second.generics.begin(), impl->second.generics.end());
+        self_type_ = compiler.fn_state.around.self_type.value_or("");
+    }
+
+    Outcome<void> run(const parser::Func& func) {
+        scopes_.emplace_back();
+        if (func.has_self) {
+            const bool by_value = func.self_param == parser::Func::SelfParam::Value ||
+                                  func.self_param == parser::Func::SelfParam::Mutable;
+            const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
+            declare("self", by_value ? self : Owned::reference(self));
+        }
+        for (const parser::Param& param : func.params) {
+            const auto* bind = param.pat.as<Pat::Bind>();
+            if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0)
+                declare(bind->name, of_type(param.ty, generics_));
+            else
+                declare_names(param.pat);
+        }
+        flow_ = Moved{};
+        TRY(block(func.body));
+        return {};
+    }
+
+private:
+    // Where a binding's value, or a part of it (`name.field`), was moved, and whether by an earlier pass of a loop.
+    struct Fact {
+        uint32_t line;
+        bool earlier_pass = false;
+    };
+    using Moved = std::map<std::pair<uint32_t, std::string>, Fact>;
+    // What is moved where the walk stands; none where no path reaches it.
+    using Flow = std::optional<Moved>;
+    struct Binding {
+        std::string name;
+        Owned owned;
+    };
+    struct LoopFrame {
+        const parser::Label* label;
+        std::vector<Moved> breaks{};
+        std::vector<Moved> continues{};
+    };
+    // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
+    struct Place {
+        uint32_t binding;
+        std::string path;
+        Owned owned;
+        bool behind = false; // it is reached through a reference
+    };
+    // A closure's body, which captures what it names of the bindings before `first`.
+    struct ClosureFrame {
+        uint32_t first;
+        std::vector<Moved> returns{};
+        std::map<std::pair<uint32_t, std::string>, std::pair<Place, uint32_t>> captured{}; // with its first use
+        bool moves_captured = false; // its body moves what it captured, which it then takes by value
+    };
+    enum class Mode : uint8_t { Move, Borrow };
+
+    static void join(Flow& into, const Flow& other) {
+        if (!other)
+            return;
+        if (!into) {
+            into = other;
+            return;
+        }
+        for (const auto& [key, fact] : *other)
+            into->try_emplace(key, fact);
+    }
+
+    // ---- types
+
+    // The program's own struct or enum of that name; `Option`, `Result` and `Ordering` are the library's.
+    std::optional<uint32_t> own_type(std::string_view name) const {
+        if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
+            return found->second.type;
+        if (const auto found = compiler_.enums.find(name);
+            found != compiler_.enums.end() && found->second > code::ORDERING)
+            return found->second;
+        return std::nullopt;
+    }
+
+    Owned record(std::string_view name) const {
+        const auto type = own_type(name);
+        if (!type || compiler_.program.types[*type].copy || compiler_.copy_impls.contains(name))
+            return {};
+        return {.kind = Kind::Record, .record = std::string(name)};
+    }
+
+    Owned of_type(const parser::Type& type, const Names& generics, std::string_view self = {}) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return Owned::reference(of_type(*reference->inner, generics, self));
+        if (const auto* tuple = type.as<parser::Type::Tuple>()) {
+            Owned owned{.kind = Kind::Tuple};
+            for (const parser::Type& part : tuple->elems)
+                owned.parts.push_back(of_type(part, generics, self));
+            return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
+        }
+        // `[T; N]`, the only form of a slice that a value of its own is declared with.
+        if (const auto* array = type.as<parser::Type::Slice>()) {
+            Owned element = of_type(*array->elem, generics, self);
+            return element.known() ? Owned{.kind = Kind::List, .parts = {std::move(element)}} : Owned{};
+        }
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
+            return {};
+        if (path->name == "Self")
+            return self.empty() ? (self_type_.empty() ? Owned{} : of_named(self_type_, {}, generics))
+                                : of_named(self, {}, generics);
+        return of_named(path->name, path->args, generics);
+    }
+
+    Owned of_named(std::string_view name, std::span<const parser::Type> args, const Names& generics) const {
+        if (own_type(name))
+            return record(name);
+        const auto element = [&] { return args.empty() ? Owned{} : of_type(args.front(), generics); };
+        if (name == "String")
+            return {.kind = Kind::Text};
+        if (name == "Vec" || name == "VecDeque")
+            return {.kind = Kind::List, .parts = {element()}};
+        if (name == "HashMap" || name == "BTreeMap")
+            return {.kind = Kind::Map};
+        if (name == "HashSet" || name == "BTreeSet")
+            return {.kind = Kind::Set};
+        if (name == "Box")
+            return {.kind = Kind::Box};
+        if (name == "Rc" || name == "Arc")
+            return {.kind = Kind::Shared};
+        if (name == "RefCell" || name == "Cell")
+            return {.kind = Kind::Cell};
+        if (name == "Option") {
+            Owned payload = element();
+            return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
+        }
+        return {};
+    }
+
+    // What a field of a value holds, where the value's type declares it.
+    Owned field_of(const Owned& owner, std::string_view name) const {
+        if (owner.kind == Kind::Tuple) {
+            for (size_t at = 0; at < owner.parts.size(); ++at) {
+                if (name == base::format("{}", at))
+                    return owner.parts[at];
+            }
+            return {};
+        }
+        if (owner.kind != Kind::Record)
+            return {};
+        const auto found = compiler_.structs.find(owner.record);
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return {};
+        const auto& fields = found->second.fields;
+        const auto at = std::ranges::find(fields, name);
+        if (at == fields.end() || static_cast<size_t>(at - fields.begin()) >= found->second.field_types->size())
+            return {};
+        Names parameters;
+        if (const auto declared = compiler_.type_parameters.find(owner.record);
+            declared != compiler_.type_parameters.end())
+            parameters.insert(declared->second.begin(), declared->second.end());
+        return of_type((*found->second.field_types)[at - fields.begin()], parameters, owner.record);
+    }
+
+    // What a field of a variant of the program's enum holds, by the field's position or name.
+    Owned variant_field(const Owned& owner, std::string_view variant, std::string_view field) const {
+        const auto type = owner.kind == Kind::Record ? own_type(owner.record) : std::nullopt;
+        const auto found = compiler_.variants.find(variant);
+        if (!type || found == compiler_.variants.end())
+            return {};
+        const auto info = std::ranges::find(found->second, *type, &Compiler::VariantInfo::type);
+        if (info == found->second.end() || !info->field_types ||
+            info->index >= compiler_.program.types[*type].variants.size())
+            return {};
+        const auto& names = compiler_.program.types[*type].variants[info->index].fields;
+        const auto at = static_cast<size_t>(std::ranges::find(names, field) - names.begin());
+        if (at >= names.size() || at >= info->field_types->size())
+            return {};
+        Names parameters;
+        if (const auto declared = compiler_.type_parameters.find(owner.record);
+            declared != compiler_.type_parameters.end())
+            parameters.insert(declared->second.begin(), declared->second.end());
+        return of_type((*info->field_types)[at], parameters, owner.record);
+    }
+
+    // What an expression's value is plainly known to be.
+    Owned of_expr(const Expr& expr) const {
+        if (const auto place = place_of(expr))
+            return place->owned;
+        if (const auto* path = expr.as<Expr::Path>())
+            return path->segments.size() == 2 ? variant_owner(path->segments) : Owned{};
+        if (const auto* call = expr.as<Expr::Call>())
+            return of_call(*call);
+        if (const auto* call = expr.as<Expr::MethodCall>())
+            return of_method_call(*call);
+        if (const auto* macro = expr.as<Expr::Macro>()) {
+            if (macro->name == "format")
+                return {.kind = Kind::Text};
+            if (macro->name != "vec")
+                return {};
+            Owned element;
+            if (!macro->args.empty()) {
+                const auto* repeated = macro->args.front().as<Expr::Repeat>();
+                element = macro->repeats && repeated ? of_expr(*repeated->value) : of_expr(macro->args.front());
+            }
+            return {.kind = Kind::List, .parts = {std::move(element)}};
+        }
+        if (const auto* literal = expr.as<Expr::StructLit>()) {
+            if (literal->path.size() == 1)
+                return record(literal->path.front() == "Self" ? std::string_view(self_type_) : literal->path.front());
+            return literal->path.size() == 2 ? variant_owner(literal->path) : Owned{};
+        }
+        if (const auto* tuple = expr.as<Expr::Tuple>()) {
+            Owned owned{.kind = Kind::Tuple};
+            for (const Expr& part : tuple->elems)
+                owned.parts.push_back(of_expr(part));
+            return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
+        }
+        // An array is `Copy` when its elements are; one of elements that are not is followed as a list is.
+        if (const auto* array = expr.as<Expr::Array>()) {
+            for (const Expr& element : array->elems) {
+                if (Owned owned = of_expr(element); owned.known())
+                    return {.kind = Kind::List, .parts = {std::move(owned)}};
+            }
+            return {};
+        }
+        if (const auto* closure = expr.as<Expr::Closure>()) {
+            const auto made = closures_made_.find(closure);
+            return made == closures_made_.end() ? Owned{} : made->second;
+        }
+        if (const auto* unary = expr.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
+            return Owned::reference(of_expr(*unary->operand));
+        if (const auto* binary = expr.as<Expr::Binary>(); binary && binary->op == "+")
+            return of_expr(*binary->lhs).kind == Kind::Text ? Owned{.kind = Kind::Text} : Owned{};
+        return {};
+    }
+
+    // What a method of the library gives, by its name and what it is called on. A method that the program also
+    // defines may be its own, and tells nothing.
+    Owned of_method_call(const Expr::MethodCall& call) const {
+        if (compiler_.function_names.contains(call.method))
+            return {};
+        if (call.method == "collect")
+            return call.turbofish ? of_type(*call.turbofish, generics_) : Owned{};
+        if (call.method == "to_string" && call.args.empty())
+            return {.kind = Kind::Text};
+        const bool literal = call.receiver->is<Expr::Str>();
+        const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
+        // Of a `str` or a `String`, these make a `String`.
+        constexpr std::string_view TEXT_MAKERS[] = {"to_uppercase", "to_lowercase", "replace",
+                                                    "replacen",     "repeat",       "to_owned"};
+        if ((literal || receiver.kind == Kind::Text) && std::ranges::contains(TEXT_MAKERS, call.method))
+            return {.kind = Kind::Text};
+        if (!receiver.known())
+            return {};
+        // Copies of the receiver, or a part split off it.
+        constexpr std::string_view SAME[] = {"clone", "to_owned", "to_vec", "split_off"};
+        if (std::ranges::contains(SAME, call.method) && (call.method == "clone" || call.method == "to_owned" ||
+                                                         receiver.kind == Kind::List || receiver.kind == Kind::Text))
+            return receiver;
+        constexpr std::string_view PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else"};
+        if (receiver.kind == Kind::Option && std::ranges::contains(PAYLOAD, call.method))
+            return receiver.parts.front();
+        if (receiver.kind == Kind::List && call.method == "pop" && receiver.parts.front().known())
+            return {.kind = Kind::Option, .parts = {receiver.parts.front()}};
+        return {};
+    }
+
+    // A value of an enum of the program's made by one of its variants (`Shape::Dot`).
+    Owned variant_owner(const Segments& path) const {
+        const std::string_view name = path.front() == "Self" ? std::string_view(self_type_) : path.front();
+        const auto type = own_type(name);
+        const auto found = compiler_.variants.find(path.back());
+        if (!type || found == compiler_.variants.end() ||
+            !std::ranges::contains(found->second, *type, &Compiler::VariantInfo::type))
+            return {};
+        return record(name);
+    }
+
+    Owned of_call(const Expr::Call& call) const {
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (!callee)
+            return {};
+        const Segments& segments = callee->segments;
+        // `mem::take(&mut a)` and `mem::replace(&mut a, b)` give a value of a's type.
+        if (const std::string key = segs(segments);
+            (key == "mem::take" || key == "mem::replace") && !call.args.empty()) {
+            const auto* lent = call.args.front().as<Expr::Unary>();
+            return lent && lent->op == "&mut" ? of_expr(*lent->operand) : Owned{};
+        }
+        if (segments.size() == 1) {
+            const std::string& name = segments.front();
+            if (find(name) || std::ranges::contains(nested_, name))
+                return {};
+            if (name == "Some" && call.args.size() == 1) {
+                Owned payload = of_expr(call.args.front());
+                return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
+            }
+            if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
+                return found->second.is_tuple ? record(name) : Owned{};
+        }
+        const std::string_view owner =
+            segments.size() >= 2 ? std::string_view(segments[segments.size() - 2]) : std::string_view();
+        const std::string_view type = owner == "Self" ? std::string_view(self_type_) : owner;
+        if (segments.size() >= 2 && !own_type(type)) {
+            constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from"};
+            if (!std::ranges::contains(MAKERS, segments.back()))
+                return {};
+            if (segments.back() == "from" && (type == "Box" || type == "Rc" || type == "Arc"))
+                return {};
+            return of_named(type, {}, {});
+        }
+        if (segments.size() == 2 && variant_owner(segments).known())
+            return variant_owner(segments);
+        const std::string key = segments.size() == 1 ? segments.front() : base::format("{}::{}", type, segments.back());
+        const auto function = compiler_.fns.find(key);
+        if (function == compiler_.fns.end())
+            return {};
+        const auto result = compiler_.result_types.find(function->second);
+        if (result == compiler_.result_types.end() || !result->second)
+            return {};
+        Names parameters;
+        if (const auto own = compiler_.generic_parameters.find(function->second);
+            own != compiler_.generic_parameters.end())
+            parameters.insert(own->second.begin(), own->second.end());
+        if (const auto impl = compiler_.generic_impls.find(function->second); impl != compiler_.generic_impls.end())
+            parameters.insert(impl->second.generics.begin(), impl->second.generics.end());
+        if (segments.size() == 1)
+            return of_type(*result->second, parameters, "\x01"); // `Self` names nothing outside an impl
+        return of_type(*result->second, parameters, type);
+    }
+
+    // ---- bindings and places
+
+    std::optional<uint32_t> find(std::string_view name) const {
+        for (const auto& scope : std::views::reverse(scopes_)) {
+            for (const uint32_t id : std::views::reverse(scope)) {
+                if (bindings_[id].name == name)
+                    return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    uint32_t declare(const std::string& name, Owned owned) {
+        const auto id = static_cast<uint32_t>(bindings_.size());
+        bindings_.push_back({name, std::move(owned)});
+        scopes_.back().push_back(id);
+        return id;
+    }
+
+    void declare_names(const Pat& pat) {
+        Names names;
+        pat_names(pat, names);
+        for (const std::string& name : names)
+            declare(name, {});
+    }
+
+    // The names that a pattern binds, each by value with what is known of the part that it takes where the value
+    // matched is known; any other by reference or as not known.
+    void declare_pattern(const Pat& pat, const Owned& owned) {
+        const auto* bind = pat.as<Pat::Bind>();
+        if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
+            return (void)declare(bind->name, owned);
+        if (pat.references > 0 || !owned.known())
+            return declare_names(pat);
+        if (bind) {
+            declare(bind->name, {});
+        } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice && owned.kind == Kind::Tuple) {
+            const auto rest = std::ranges::find_if(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
+            const size_t before = rest - tuple->elems.begin();
+            for (size_t at = 0; at < tuple->elems.size(); ++at) {
+                const size_t part = at < before ? at : owned.parts.size() - (tuple->elems.size() - at);
+                declare_pattern(tuple->elems[at],
+                                at != before && part < owned.parts.size() ? owned.parts[part] : Owned{});
+            }
+        } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
+            const bool some =
+                owned.kind == Kind::Option && variant->path.size() == 1 && variant->path.front() == "Some";
+            const bool record = owned.kind == Kind::Record && compiler_.structs.contains(owned.record);
+            for (size_t at = 0; at < variant->elems.size(); ++at) {
+                const std::string field = base::format("{}", at);
+                declare_pattern(variant->elems[at], some     ? owned.parts.front()
+                                                    : record ? field_of(owned, field)
+                                                             : variant_field(owned, variant->path.back(), field));
+            }
+        } else if (const auto* fields = pat.as<Pat::Struct>()) {
+            const bool record = compiler_.structs.contains(owned.record);
+            for (const Pat::NamedField& field : fields->fields)
+                declare_pattern(field.pat, record ? field_of(owned, field.name)
+                                                  : variant_field(owned, fields->path.back(), field.name));
+        } else if (const auto* alternatives = pat.as<Pat::Or>(); alternatives && !alternatives->alts.empty()) {
+            declare_pattern(alternatives->alts.front(), owned); // each binds the same names, of the same types
+        } else {
+            declare_names(pat);
+        }
+    }
+
+    std::optional<Place> place_of(const Expr& expr) const {
+        if (const auto* name = expr.plain_name()) {
+            const auto id = find(*name);
+            if (!id)
+                return std::nullopt;
+            return Place{*id, "", bindings_[*id].owned};
+        }
+        if (const auto* field = expr.as<Expr::Field>()) {
+            auto place = place_of(*field->base);
+            if (!place)
+                return std::nullopt;
+            // Nothing is ever moved out of a binding that is not followed, so its fields need no path.
+            if (bindings_[place->binding].owned.kind == Kind::Unknown)
+                return place;
+            place->path = place->path.empty() ? field->name : base::format("{}.{}", place->path, field->name);
+            if (place->owned.kind == Kind::Ref) {
+                place->behind = true;
+                place->owned = field_of(place->owned.parts.front(), field->name);
+            } else {
+                place->owned = field_of(place->owned, field->name);
+            }
+            return place;
+        }
+        return std::nullopt;
+    }
+
+    static uint32_t line_of(const Expr& expr) {
+        return std::visit(
+            [](const auto& form) -> uint32_t {
+                if constexpr (requires { form.line; })
+                    return form.line;
+                else
+                    return 0;
+            },
+            expr.form);
+    }
+
+    std::string written(const Place& place) const {
+        const std::string& name = bindings_[place.binding].name;
+        return place.path.empty() ? name : base::format("{}.{}", name, place.path);
+    }
+
+    // ---- uses and moves
+
+    Outcome<void> use(const Place& place, uint32_t line, Mode mode) {
+        if (!flow_)
+            return {};
+        if (!closures_.empty() && place.binding < closures_.back().first)
+            closures_.back().captured.try_emplace({place.binding, place.path}, place, line);
+        for (auto at = flow_->lower_bound({place.binding, ""}); at != flow_->end() && at->first.first == place.binding;
+             ++at) {
+            const std::string& moved = at->first.second;
+            if (!is_prefix(moved, place.path) && !is_prefix(place.path, moved))
+                continue;
+            const bool partly = moved.size() > place.path.size();
+            const std::string_view what = mode == Mode::Move ? "kullanılıyor" : "ödünç alınıyor";
+            const std::string who = moved.empty() ? bindings_[place.binding].name
+                                                  : base::format("{}.{}", bindings_[place.binding].name, moved);
+            const std::string where = at->second.earlier_pass
+                                          ? base::format("{}. satırda, döngünün önceki geçişinde", at->second.line)
+                                          : base::format("{}. satırda", at->second.line);
+            const std::string used = written(place);
+            const std::string moved_where = who == used ? base::format("'{}' {} taşındı", used, where)
+                                                        : base::format("'{}' ('{}' {} taşındı)", used, who, where);
+            return error_on_line(line, base::format("{}taşınmış değer {}: {}, ki rustc bunu derlemez; ikisi de "
+                                                    "gerekiyorsa önce bir kopyasını alın (clone)",
+                                                    partly ? "kısmen " : "", what, moved_where));
+        }
+        return {};
+    }
+
+    void move(const Place& place, uint32_t line) {
+        if (!flow_ || !place.owned.known() || place.behind)
+            return;
+        flow_->insert_or_assign({place.binding, place.path}, Fact{line});
+        for (ClosureFrame& closure : closures_) {
+            if (place.binding < closure.first)
+                closure.moves_captured = true;
+        }
+    }
+
+    // A place given a new value is whole again, with all that is inside it.
+    void restore(const Place& place) {
+        if (!flow_)
+            return;
+        std::erase_if(*flow_, [&](const auto& entry) {
+            return entry.first.first == place.binding && is_prefix(place.path, entry.first.second);
+        });
+    }
+
+    bool consumes(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        if (!place || !place->owned.known())
+            return false;
+        // `Into::into` takes `self` by value for every type, where the program's own method does not answer first.
+        if (call.method == "into" &&
+            (place->owned.kind != Kind::Record || !compiler_.own_methods.contains(place->owned.record + "::into")))
+            return true;
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, call.method);
+        };
+        switch (place->owned.kind) {
+        case Kind::Text: return among(TEXT_CONSUMERS);
+        case Kind::List: return among(LIST_CONSUMERS);
+        case Kind::Map: return among(MAP_CONSUMERS);
+        case Kind::Set: return among(SET_CONSUMERS);
+        case Kind::Cell: return among(CELL_CONSUMERS);
+        case Kind::Option: return among(OPTION_CONSUMERS);
+        case Kind::Record: {
+            const auto method = compiler_.own_methods.find(base::format("{}::{}", place->owned.record, call.method));
+            return method != compiler_.own_methods.end() && (method->second == parser::Func::SelfParam::Value ||
+                                                             method->second == parser::Func::SelfParam::Mutable);
+        }
+        default: return false;
+        }
+    }
+
+    // What a pattern that matches a place binds of it by value, each as the place's path down to it.
+    void pattern_moves(const Pat& pat, const Owned& owned, const std::string& path,
+                       std::vector<std::pair<std::string, Owned>>& moved) const {
+        if (pat.references > 0 || !owned.known())
+            return;
+        const auto inner = [&](std::string_view field) {
+            return path.empty() ? std::string(field) : base::format("{}.{}", path, field);
+        };
+        if (const auto* bind = pat.as<Pat::Bind>()) {
+            if (bind->taken == Pat::Taken::Value)
+                moved.emplace_back(path, owned);
+        } else if (pat.is<Pat::At>()) {
+            moved.emplace_back(path, owned);
+        } else if (const auto* alternatives = pat.as<Pat::Or>()) {
+            for (const Pat& alternative : alternatives->alts)
+                pattern_moves(alternative, owned, path, moved);
+        } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice && owned.kind == Kind::Tuple) {
+            const auto rest = std::ranges::find_if(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); });
+            const size_t before = rest - tuple->elems.begin();
+            for (size_t at = 0; at < tuple->elems.size(); ++at) {
+                if (at == before)
+                    continue;
+                const size_t part = at < before ? at : owned.parts.size() - (tuple->elems.size() - at);
+                if (part < owned.parts.size())
+                    pattern_moves(tuple->elems[at], owned.parts[part], inner(base::format("{}", part)), moved);
+            }
+        } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
+            if (owned.kind == Kind::Option && variant->path.size() == 1 && variant->path.front() == "Some" &&
+                variant->elems.size() == 1) {
+                std::vector<std::pair<std::string, Owned>> payload;
+                pattern_moves(variant->elems.front(), owned.parts.front(), path, payload);
+                if (!payload.empty())
+                    moved.emplace_back(path, owned);
+            } else if (owned.kind == Kind::Record) {
+                // A variant's payload moved leaves the enum's value moved as a whole.
+                const bool record = compiler_.structs.contains(owned.record);
+                for (size_t at = 0; at < variant->elems.size(); ++at) {
+                    const std::string field = base::format("{}", at);
+                    pattern_moves(variant->elems[at],
+                                  record ? field_of(owned, field) : variant_field(owned, variant->path.back(), field),
+                                  record ? inner(field) : path, moved);
+                }
+            }
+        } else if (const auto* fields = pat.as<Pat::Struct>(); fields && owned.kind == Kind::Record) {
+            const bool record = compiler_.structs.contains(owned.record);
+            for (const Pat::NamedField& field : fields->fields)
+                pattern_moves(field.pat,
+                              record ? field_of(owned, field.name)
+                                     : variant_field(owned, fields->path.back(), field.name),
+                              record ? inner(field.name) : path, moved);
+        }
+    }
+
+    // A value matched against a pattern (`let`, `match`, `if let`, `while let`): a place is read and what the
+    // pattern binds of it by value moves; any other value is made first, moving what it is made of.
+    Outcome<std::vector<std::pair<std::string, Owned>>> matched(const Expr& value, std::span<const Pat* const> pats) {
+        std::vector<std::pair<std::string, Owned>> moved;
+        const auto place = place_of(value);
+        if (!place) {
+            // Another place (`v[i]`, `*r`) is only read, unless the pattern takes it whole by value.
+            const bool whole = std::ranges::any_of(pats, [](const Pat* pat) {
+                const auto* bind = pat->as<Pat::Bind>();
+                return pat->references == 0 && (pat->is<Pat::At>() || (bind && bind->taken == Pat::Taken::Value));
+            });
+            const bool other_place =
+                value.is<Expr::Index, Expr::Field>() || (value.is<Expr::Unary>() && value.as<Expr::Unary>()->op == "*");
+            TRY(expr(value, other_place && !whole ? Mode::Borrow : Mode::Move));
+            return moved;
+        }
+        // `let _ = a;` and `match a { _ => .. }` do not read `a` at all.
+        if (std::ranges::all_of(pats, [](const Pat* pat) { return pat->is<Pat::Wild>(); }))
+            return moved;
+        for (const Pat* pat : pats)
+            pattern_moves(*pat, place->owned, place->path, moved);
+        if (place->behind && !moved.empty())
+            return behind(written(*place), line_of(value));
+        TRY(use(*place, line_of(value), moved.empty() ? Mode::Borrow : Mode::Move));
+        return moved;
+    }
+
+    void apply(const Expr& value, const std::vector<std::pair<std::string, Owned>>& moved) {
+        const auto place = place_of(value);
+        if (!place)
+            return;
+        for (const auto& [path, owned] : moved)
+            move({place->binding, path, owned}, line_of(value));
+    }
+
+    // ---- expressions
+
+    Outcome<void> each(std::span<const Expr> values, Mode mode) {
+        for (const Expr& value : values)
+            TRY(expr(value, mode));
+        return {};
+    }
+
+    Outcome<void> expr(const Expr& expr, Mode mode) {
+        if (!flow_)
+            return {};
+        return std::visit([&](const auto& form) { return node(expr, form, mode); }, expr.form);
+    }
+
+    template <typename Form>
+    Outcome<void> node(const Expr&, const Form&, Mode) {
+        return {};
+    }
+
+    Outcome<void> node(const Expr& whole, const Expr::Path&, Mode mode) { return at_place(whole, mode); }
+    Outcome<void> node(const Expr& whole, const Expr::Field& field, Mode mode) {
+        if (!place_of(whole))
+            return expr(*field.base, Mode::Borrow);
+        return at_place(whole, mode);
+    }
+
+    // A value that is not `Copy` cannot be moved out from behind a reference (rustc's E0507).
+    Failure behind(std::string_view what, uint32_t line) const {
+        return error_on_line(line, base::format("'{}' bir başvurunun (&) ardında: dışına taşınamaz, ki rustc bunu "
+                                                "derlemez; ödünç alın (&) ya da bir kopyasını alın (clone)",
+                                                what));
+    }
+
+    Outcome<void> at_place(const Expr& whole, Mode mode) {
+        const auto place = place_of(whole);
+        if (!place)
+            return {};
+        if (mode == Mode::Move && place->behind && place->owned.known())
+            return behind(written(*place), line_of(whole));
+        TRY(use(*place, line_of(whole), mode));
+        if (mode == Mode::Move)
+            move(*place, line_of(whole));
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Index& index, Mode mode) {
+        const auto place = place_of(*index.base);
+        if (place) {
+            TRY(use(*place, index.line, Mode::Borrow));
+            const Owned& list = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+            if (mode == Mode::Move && list.kind == Kind::List && list.parts.front().known())
+                return error_on_line(index.line,
+                                     base::format("dizinle erişilen öğe '{}' içinden taşınamaz, ki rustc bunu "
+                                                  "derlemez: '&' ile ödünç alın ya da bir kopyasını alın (clone)",
+                                                  written(*place)));
+        } else {
+            TRY(expr(*index.base, Mode::Borrow));
+        }
+        return expr(*index.index, Mode::Move);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Call& call, Mode) {
+        // Calling a closure that moves out what it took moves the closure.
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (!callee || callee->segments.size() == 1)
+            TRY(expr(*call.callee, of_expr(*call.callee).once ? Mode::Move : Mode::Borrow));
+        TRY(each(call.args, Mode::Move));
+        if (callee && (std::ranges::contains(DIVERGING_CALLS, segs(callee->segments)) ||
+                       (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
+            flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::MethodCall& call, Mode) {
+        TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
+        TRY(each(call.args, Mode::Move));
+        if (diverging_.contains(call.method))
+            flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
+        if (unary.op == "*" && mode == Mode::Move) {
+            if (const Owned reference = of_expr(*unary.operand); reference.kind == Kind::Ref) {
+                TRY(expr(*unary.operand, Mode::Borrow));
+                return flow_ ? behind(base::format("*{}", describe(*unary.operand)), line_of(whole)) : Outcome<void>{};
+            }
+        }
+        return expr(*unary.operand, Mode::Borrow);
+    }
+
+    // An expression as a complaint names it: a place as written, anything else as "…".
+    std::string describe(const Expr& expr) const {
+        const auto place = place_of(expr);
+        return place ? written(*place) : "…";
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Binary& binary, Mode) {
+        if (binary.op == "&&" || binary.op == "||") {
+            TRY(expr(*binary.lhs, Mode::Borrow));
+            const Flow skipped = flow_;
+            TRY(expr(*binary.rhs, Mode::Borrow));
+            join(flow_, skipped);
+            return {};
+        }
+        // The operators' traits take their operands by value; comparisons take references.
+        constexpr std::string_view COMPARISONS[] = {"==", "!=", "<", ">", "<=", ">="};
+        const Mode mode = std::ranges::contains(COMPARISONS, binary.op) ? Mode::Borrow : Mode::Move;
+        TRY(expr(*binary.lhs, mode));
+        return expr(*binary.rhs, mode);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Assign& assign, Mode) {
+        TRY(expr(*assign.value, Mode::Move));
+        if (assign.op != "=") {
+            const auto place = place_of(*assign.target);
+            return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
+        }
+        return assignee(*assign.target);
+    }
+
+    // What an assignment gives a value to: a place, or the parts of a tuple or an array that it takes apart.
+    Outcome<void> assignee(const Expr& target) {
+        if (const auto* parts = target.as<Expr::Tuple>()) {
+            for (const Expr& part : parts->elems)
+                TRY(assignee(part));
+            return {};
+        }
+        if (const auto* parts = target.as<Expr::Array>()) {
+            for (const Expr& part : parts->elems)
+                TRY(assignee(part));
+            return {};
+        }
+        const auto place = place_of(target);
+        if (!place)
+            return expr(target, Mode::Borrow);
+        // Assigning to a field of a value that has been moved as a whole is refused; the field is whole again.
+        if (!place->path.empty() && flow_) {
+            for (const auto& [key, fact] : *flow_) {
+                if (key.first == place->binding && key.second.size() < place->path.size() &&
+                    is_prefix(key.second, place->path))
+                    return use({place->binding, key.second, {}}, line_of(target), Mode::Borrow);
+            }
+        }
+        restore(*place);
+        return {};
+    }
+
+    // The two ways on from a test: `then` where it holds, and the `else`, if there is one, from `otherwise`.
+    Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
+                           Flow otherwise) {
+        TRY(then());
+        Flow after = std::exchange(flow_, std::move(otherwise));
+        if (else_branch)
+            TRY(expr(*else_branch, Mode::Move));
+        join(flow_, after);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::If& branch, Mode) {
+        TRY(expr(*branch.cond, Mode::Borrow));
+        return branches([&] { return block(branch.then_block); }, branch.else_branch, flow_);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::IfLet& branch, Mode) {
+        const Pat* pats[] = {&*branch.pat};
+        const auto moved = TRY(matched(*branch.scrutinee, pats));
+        Flow unmatched = flow_;
+        apply(*branch.scrutinee, moved);
+        const auto then = [&]() -> Outcome<void> {
+            scopes_.emplace_back();
+            declare_pattern(*branch.pat, of_expr(*branch.scrutinee));
+            TRY(block(branch.then_block));
+            scopes_.pop_back();
+            return {};
+        };
+        return branches(then, branch.else_branch, std::move(unmatched));
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Match& match, Mode) {
+        std::vector<const Pat*> pats;
+        for (const Expr::Arm& arm : match.arms)
+            pats.push_back(&arm.pat);
+        const Owned scrutinee = of_expr(*match.scrutinee);
+        TRY(matched(*match.scrutinee, pats));
+        const Flow before = flow_;
+        Flow after;
+        for (const Expr::Arm& arm : match.arms) {
+            flow_ = before;
+            std::vector<std::pair<std::string, Owned>> moved;
+            if (const auto place = place_of(*match.scrutinee))
+                pattern_moves(arm.pat, place->owned, place->path, moved);
+            apply(*match.scrutinee, moved);
+            scopes_.emplace_back();
+            declare_pattern(arm.pat, scrutinee);
+            if (arm.guard)
+                TRY(expr(*arm.guard, Mode::Borrow));
+            TRY(expr(arm.body, Mode::Move));
+            scopes_.pop_back();
+            join(after, flow_);
+        }
+        flow_ = std::move(after);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Block& inner, Mode) { return block(inner.block); }
+
+    // A loop's body is walked with what is moved before it, and once more with what a pass leaves moved at its end
+    // or at a `continue`: a second pass finds all that a third would, since moves only add up. `top` walks what
+    // each pass begins with and gives what is moved where the loop may end there (none where it cannot).
+    Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
+                       const Owned& items, const parser::Block& body) {
+        Moved entry = *flow_;
+        Flow ended;
+        for (int pass = 0; pass < 2; ++pass) {
+            flow_ = entry;
+            ended.reset();
+            loops_.push_back({&label});
+            const auto outcome = [&]() -> Outcome<void> {
+                join(ended, TRY(top()));
+                scopes_.emplace_back();
+                if (pat)
+                    declare_pattern(*pat, items);
+                TRY(block(body));
+                scopes_.pop_back();
+                return {};
+            }();
+            LoopFrame frame = std::move(loops_.back());
+            loops_.pop_back();
+            TRY(outcome);
+            for (const Moved& broken : frame.breaks)
+                join(ended, broken);
+            Flow back = flow_;
+            for (const Moved& continued : frame.continues)
+                join(back, continued);
+            bool grew = false;
+            for (const auto& [key, fact] : back ? *back : Moved{}) {
+                if (entry.try_emplace(key, Fact{fact.line, true}).second)
+                    grew = true;
+            }
+            if (!grew)
+                break;
+        }
+        flow_ = std::move(ended);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Loop& form, Mode) {
+        return loop(form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, {}, form.body);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::While& form, Mode) {
+        const auto top = [&]() -> Outcome<Flow> {
+            TRY(expr(*form.cond, Mode::Borrow));
+            return flow_;
+        };
+        return loop(form.label, top, nullptr, {}, form.body);
+    }
+
+    // The pattern's moves happen on the way into the body only, where the loop goes on.
+    Outcome<void> node(const Expr&, const Expr::WhileLet& form, Mode) {
+        const Pat* pats[] = {&*form.pat};
+        const auto top = [&]() -> Outcome<Flow> {
+            const auto moved = TRY(matched(*form.scrutinee, pats));
+            Flow unmatched = flow_;
+            apply(*form.scrutinee, moved);
+            return unmatched;
+        };
+        return loop(form.label, top, &*form.pat, of_expr(*form.scrutinee), form.body);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
+        const Owned items = items_of(*form.iter);
+        TRY(expr(*form.iter, Mode::Move));
+        if (!flow_)
+            return {};
+        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, items, form.body);
+    }
+
+    // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
+    Owned items_of(const Expr& iterated) const {
+        const auto element = [&](const Expr& list) {
+            const auto place = place_of(list);
+            if (!place)
+                return Owned{};
+            const Owned& owned = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+            return owned.kind == Kind::List ? owned.parts.front() : Owned{};
+        };
+        if (const auto place = place_of(iterated); place && place->owned.kind == Kind::List)
+            return element(iterated);
+        if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
+            return Owned::reference(element(*lent->operand));
+        const auto* call = iterated.as<Expr::MethodCall>();
+        if (call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut") &&
+            !compiler_.function_names.contains(call->method))
+            return Owned::reference(element(*call->receiver));
+        return {};
+    }
+
+    LoopFrame* loop_named(const parser::Label& label) {
+        for (LoopFrame& frame : std::views::reverse(loops_)) {
+            if (!label || (frame.label && *frame.label == label))
+                return &frame;
+        }
+        return nullptr;
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Break& form, Mode) {
+        if (form.value)
+            TRY(expr(*form.value, Mode::Move));
+        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
+            frame->breaks.push_back(*flow_);
+        flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Continue& form, Mode) {
+        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
+            frame->continues.push_back(*flow_);
+        flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Return& form, Mode) {
+        if (form.value)
+            TRY(expr(*form.value, Mode::Move));
+        if (!closures_.empty() && flow_)
+            closures_.back().returns.push_back(*flow_);
+        flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Try& form, Mode) { return expr(*form.expr, Mode::Move); }
+    Outcome<void> node(const Expr&, const Expr::Cast& form, Mode) { return expr(*form.expr, Mode::Borrow); }
+
+    Outcome<void> node(const Expr&, const Expr::Range& range, Mode) {
+        if (range.start)
+            TRY(expr(*range.start, Mode::Move));
+        if (range.end)
+            TRY(expr(*range.end, Mode::Move));
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::StructLit& literal, Mode) {
+        for (const Expr::NamedField& field : literal.fields)
+            TRY(expr(field.value, Mode::Move));
+        if (literal.base)
+            TRY(expr(*literal.base, Mode::Borrow));
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Mode) { return each(tuple.elems, Mode::Move); }
+    Outcome<void> node(const Expr&, const Expr::Array& array, Mode) { return each(array.elems, Mode::Move); }
+
+    Outcome<void> node(const Expr&, const Expr::Repeat& repeat, Mode) {
+        TRY(expr(*repeat.value, Mode::Move));
+        return expr(*repeat.count, Mode::Borrow);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Macro& macro, Mode) {
+        if (macro.name == "vec" || macro.name == "dbg")
+            return each(macro.args, Mode::Move);
+        TRY(each(macro.args, Mode::Borrow));
+        const auto* borrowing =
+            std::ranges::find(BORROWING_MACROS, macro.name, &std::pair<std::string_view, size_t>::first);
+        if (borrowing != std::end(BORROWING_MACROS) && borrowing->second < macro.args.size()) {
+            if (const auto* text = macro.args[borrowing->second].as<Expr::Str>()) {
+                for (const std::string& name : placeholder_names(text->value)) {
+                    if (const auto id = find(name))
+                        TRY(use({*id, "", bindings_[*id].owned}, macro.line, Mode::Borrow));
+                }
+            }
+        }
+        if (std::ranges::contains(DIVERGING_MACROS, macro.name))
+            flow_.reset();
+        return {};
+    }
+
+    // A closure takes what it names when it is made: a `move` closure all of it by value, another by value what
+    // its body moves, and the rest by reference, which is a use there.
+    Outcome<void> node(const Expr&, const Expr::Closure& closure, Mode) {
+        const Flow before = flow_;
+        std::vector<LoopFrame> outer_loops = std::exchange(loops_, {});
+        closures_.push_back({static_cast<uint32_t>(bindings_.size())});
+        scopes_.emplace_back();
+        for (size_t at = 0; at < closure.params.size(); ++at) {
+            const Pat& param = closure.params[at];
+            const auto* bind = param.as<Pat::Bind>();
+            const auto& type = at < closure.param_types.size() ? closure.param_types[at] : std::nullopt;
+            if (bind && type && bind->taken == Pat::Taken::Value && param.references == 0)
+                declare(bind->name, of_type(*type, generics_));
+            else
+                declare_names(param);
+        }
+        const auto outcome = expr(*closure.body, Mode::Move);
+        scopes_.pop_back();
+        ClosureFrame frame = std::move(closures_.back());
+        closures_.pop_back();
+        loops_ = std::move(outer_loops);
+        TRY(outcome);
+        for (const Moved& returned : frame.returns)
+            join(flow_, returned);
+        join(flow_, before);
+        // A `move` closure takes each place that it names (edition 2021 captures places, not whole bindings). A closure
+        // that takes a value that is not `Copy` is not `Copy` itself.
+        bool takes = frame.moves_captured;
+        if (closure.moves) {
+            for (const auto& [place, use] : frame.captured) {
+                move(use.first, use.second);
+                takes = takes || (use.first.owned.known() && !use.first.behind);
+            }
+        }
+        if (takes)
+            closures_made_[&closure] = Owned{.kind = Kind::Closure, .once = frame.moves_captured};
+        // What an enclosing closure captures, this one captured from it.
+        if (!closures_.empty()) {
+            for (const auto& [place, use] : frame.captured) {
+                if (place.first < closures_.back().first)
+                    closures_.back().captured.try_emplace(place, use);
+            }
+        }
+        return {};
+    }
+
+    // ---- statements
+
+    Outcome<void> block(const parser::Block& body) {
+        scopes_.emplace_back();
+        // A function declared in a block is seen in all of it, before its declaration too.
+        const size_t nested = nested_.size();
+        for (const parser::Stmt& stmt : body.stmts) {
+            if (const auto* declared = stmt.as<parser::Stmt::Fn>())
+                nested_.push_back(declared->func->name);
+        }
+        const base::OnExit forget{[&] { nested_.resize(nested); }};
+        for (const parser::Stmt& stmt : body.stmts) {
+            if (!flow_)
+                break;
+            TRY(statement(stmt));
+        }
+        if (body.tail)
+            TRY(expr(*body.tail, Mode::Move));
+        scopes_.pop_back();
+        return {};
+    }
+
+    Outcome<void> statement(const parser::Stmt& stmt) {
+        if (const auto* line = stmt.as<parser::Stmt::Expr>())
+            return expr(line->expr, Mode::Move);
+        const auto* let = stmt.as<parser::Stmt::Let>();
+        if (!let)
+            return {};
+        const auto* bind = let->pat.as<Pat::Bind>();
+        const bool by_value = bind && bind->taken == Pat::Taken::Value && let->pat.references == 0;
+        // What a closure takes is known once it has been walked.
+        Owned owned;
+        if (by_value && let->ty)
+            owned = of_type(*let->ty, generics_);
+        else if (by_value && let->init && !let->init->is<Expr::Closure>())
+            owned = of_expr(*let->init);
+        if (let->init) {
+            const Pat* pats[] = {&let->pat};
+            const auto moved = TRY(matched(*let->init, pats));
+            if (let->else_block) {
+                const Flow matched_flow = flow_;
+                TRY(block(*let->else_block));
+                flow_ = matched_flow;
+            }
+            apply(*let->init, moved);
+            if (by_value && !let->ty && let->init->is<Expr::Closure>())
+                owned = of_expr(*let->init);
+        }
+        if (by_value) {
+            const uint32_t id = declare(bind->name, std::move(owned));
+            restore({id, "", {}});
+        } else {
+            declare_pattern(let->pat, let->ty     ? of_type(*let->ty, generics_)
+                                      : let->init ? of_expr(*let->init)
+                                                  : Owned{});
+        }
+        return {};
+    }
+
+    const Compiler& compiler_;
+    const Names& diverging_;
+    Names generics_;
+    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
+    std::string self_type_;
+    std::vector<Binding> bindings_;
+    std::vector<std::vector<uint32_t>> scopes_;
+    std::vector<LoopFrame> loops_;
+    std::vector<ClosureFrame> closures_;
+    Flow flow_;
+    std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked
+};
+
+Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const {
+    return MoveCheck(*this, func, index, diverging).run(func);
+}
+
+} // namespace kovra::zyl::compiler

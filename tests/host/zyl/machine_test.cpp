@@ -146,7 +146,9 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {"let mut v = [3, 4]; v.map(|x| { v = []; x })", "[3, 4]"},
             {"let mut v = [1]; v.extend(v); v.resize(3, v); v",
              "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem Vec olmalı, ki rustc bunu derlemez"},
-            {R"(let mut s = String::from("0123456789abcdef"); s.push_str(s); s.insert_str(1, s); s.len())", "64"},
+            {R"(let mut s = String::from("0123456789abcdef"); s.push_str(s); s.insert_str(1, s); s.len())",
+             "1. satır: taşınmış değer ödünç alınıyor: 's' 1. satırda taşındı, ki rustc bunu derlemez; ikisi de "
+             "gerekiyorsa önce bir kopyasını alın (clone)"},
             {"let mut x = 1; x = &mut x; x + 1", "2"},
             {"two(1, 2)", "(1, 2)"},
         },

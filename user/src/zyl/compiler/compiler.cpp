@@ -64,6 +64,8 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     if (conversion_clash)
         return Failure(*conversion_clash);
+    if (library_impl_clash)
+        return Failure(*library_impl_clash);
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
     list_seen_comparisons();
@@ -117,8 +119,9 @@ void Compiler::register_functions(Item& item) {
     // A type's several `impl From` give it several functions `T::from`, which a call tells apart by what it converts
     // (conversions.cpp): the first keeps the name, and each is found through `conversions`.
     // `converts` holds the impl's type parameters where it is an `impl From`.
+    // A library type's methods are listed by the kind of value that they are for (`list_library_method`).
     const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around,
-                           const std::vector<std::string>* converts = nullptr) {
+                           const std::vector<std::string>* converts = nullptr, bool listed = true) {
         const bool another_conversion = converts && conversions.contains(*around.self_type);
         if (fns.contains(name) && !defined_twice && !another_conversion)
             defined_twice = name;
@@ -131,7 +134,8 @@ void Compiler::register_functions(Item& item) {
             fns[name] = index;
         top_level_fns.insert(name);
         if (around.self_type && func.has_self) {
-            program.methods.push_back({*around.self_type, func.name, index});
+            if (listed)
+                program.methods.push_back({*around.self_type, func.name, index});
             own_methods[name] = func.self_param;
             if (func.self_param != parser::Func::SelfParam::MutRef)
                 unchanging_methods.insert(func.name);
@@ -145,6 +149,13 @@ void Compiler::register_functions(Item& item) {
     if (auto* free = item.as<Item::Fn>()) {
         enter(free->func.name, free->func, {});
     } else if (auto* impl = item.as<Item::Impl>()) {
+        add_default_methods(*impl);
+        const std::string kind = library_kind(*impl);
+        if (!kind.empty()) {
+            if (impl->type_name.empty()) // a tuple or a slice
+                impl->type_name = kind;
+            library_impl_kinds[impl->type_name] = kind;
+        }
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
@@ -155,9 +166,21 @@ void Compiler::register_functions(Item& item) {
             const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;
             const bool converts =
                 impl->trait_name == "From" && method.name == "from" && !method.has_self && method.params.size() == 1;
-            enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
-            if (compares)
-                program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
+            const bool has_self = method.has_self;
+            if (!kind.empty()) {
+                const std::string method_name = method.name;
+                enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr, false);
+                if (has_self)
+                    list_library_method(kind, method_name, std::move(as_trait), fns[name]);
+                // `u8::twice(&2)` makes its literal a `u8`, as a typed parameter does.
+                if (has_self && (!integer_type_named(kind).empty() || kind == "f32"))
+                    parameter_types[fns[name]].front() = integer_type_node(kind);
+            } else {
+                enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
+                // `Trait::name(&x)` finds the method by its trait's name.
+                if (compares || (!impl->trait_name.empty() && has_self))
+                    program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
+            }
             if (impl->self_type)
                 generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
                                             impl->callable_bounds, impl->written_bounds};

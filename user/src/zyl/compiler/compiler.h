@@ -227,6 +227,15 @@ private:
     };
     void register_conversion(const std::string& target, const parser::Func& from, uint32_t index,
                              const std::vector<std::string>& generics);
+    // library_impls.cpp: each impl of a trait is given the trait's default methods that it does not write, and one
+    // for a library type is known by the kind of value it is for (empty for the program's own types).
+    void add_default_methods(parser::Item::Impl& impl) const;
+    std::string library_kind(const parser::Item::Impl& impl) const;
+    void list_library_method(const std::string& kind, const std::string& method, std::string as_trait, uint32_t func);
+    // `Trait::method(x, ..)` and `<T as Trait>::method(x, ..)` call the method of x's type, as `x.method(..)` does,
+    // and a library type's `T::method(x, ..)` its own method before the program's; false where the path is not one.
+    Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
+    Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
     // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
     // the function or closure being compiled; empty where the error is handed on as it is.
     std::string_view converted_error(const parser::Type* returns) const;
@@ -675,6 +684,10 @@ private:
     ByName<std::vector<Conversion>> conversions; // by the type that they make
     ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
     std::optional<std::string> conversion_clash; // two that the machine could not tell apart
+    // library_impls.cpp: the program's impls of its traits for the library's types, by the type as written and by the
+    // kind of value that the machine finds their methods by.
+    ByName<std::string> library_impl_kinds;
+    std::optional<std::string> library_impl_clash; // two methods of one name for one kind
     SeenCalls seen_calls;
     uint32_t closure_count = 0;
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a
@@ -730,5 +743,7 @@ private:
 
 // The key under which a path is looked up: its last two segments.
 std::string segs(const Segments& path);
+// The kind of value that a declared type is when the program runs (conversions.cpp).
+std::string kind_of(const parser::Type& type);
 
 } // namespace kovra::zyl::compiler

@@ -308,6 +308,8 @@ Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
 
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
+    if (TRY(trait_call(path, arguments)))
+        return {};
     if (const auto chosen =
             path.size() == 2 && path.back() == "from" ? conversions.find(path.front()) : conversions.end();
         chosen != conversions.end())
@@ -493,6 +495,8 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
+    if (TRY(literal_receiver_call(call)))
+        return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));
     const bool walks = walks_by_type(call);

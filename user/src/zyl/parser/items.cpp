@@ -186,6 +186,7 @@ Outcome<Item> Parser::impl_item() {
     if (eat_word("for")) {
         implemented = TRY(ty());
         impl.trait_name = std::exchange(impl.type_name, std::string(implemented.name()));
+        impl.implemented = implemented.clone();
     }
     if (const auto* path = implemented.as<Type::Path>(); !generics.empty() || (path && !path->args.empty())) {
         impl.generics = std::move(generics);
@@ -209,7 +210,8 @@ Outcome<Item> Parser::impl_item() {
 }
 
 // A trait is read for the signatures of its methods, which tell the types of a call on a value that is known only by
-// the trait. One that this cannot read is skipped, as the machine runs none of a trait's own code.
+// the trait, and for its default methods, which each impl that does not write its own is given. One that this cannot
+// read is skipped.
 Outcome<std::optional<Item>> Parser::trait_item() {
     const size_t start = pos;
     if (auto declared = trait_declaration())
@@ -232,6 +234,8 @@ Outcome<Item::Trait> Parser::trait_declaration() {
             continue;
         }
         Func method = TRY(func());
+        if (tokens[pos - 1].tok.text != ";")
+            declared.defaults.push_back(method);
         method.body = Block{{}, {}, method.line};
         declared.methods.push_back(std::move(method));
     }

@@ -123,6 +123,7 @@ private:
     Outcome<Expr> primary();
     std::optional<Expr> eat_literal();
     Outcome<Expr> path_expr();
+    Outcome<Expr> qualified_path();
     Outcome<Expr> macro_call(std::string name, uint32_t name_line);
     Outcome<Expr> struct_literal(Segments path, uint32_t path_line);
     Outcome<Expr> parenthesised();

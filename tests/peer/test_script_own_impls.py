@@ -1,0 +1,135 @@
+"""The program's own traits on the library's types, judged by rustc: a method that an impl of the program's gives an
+integer, a float, a `char`, a `bool`, a text, a list, a tuple, an `Option` or a map runs for a value of that type by
+`.`, by the trait's path, by `<T as Trait>::`, by the type's path, through a generic bound, through `&`, `&mut` and
+`Box`, and as the trait's default method, while a method that the library type has of its own still comes first;
+what the machine cannot tell apart is refused or stops with a panic that names both."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc
+
+PRELUDE = """use std::collections::HashMap;
+trait Show {
+    fn show(&self) -> String;
+    fn twice(&self) -> String { format!("{}{}", self.show(), self.show()) }
+}
+impl Show for i32 { fn show(&self) -> String { format!("i{}", self) } }
+impl Show for i64 { fn show(&self) -> String { format!("L{}", self) } }
+impl Show for u8 { fn show(&self) -> String { format!("b{}", self) } }
+impl Show for f64 { fn show(&self) -> String { format!("f{}", self) } }
+impl Show for char { fn show(&self) -> String { format!("c{}", self) } }
+impl Show for bool { fn show(&self) -> String { format!("?{}", self) } }
+impl Show for str { fn show(&self) -> String { format!("s{}", self) } }
+impl<T: Show> Show for Vec<T> {
+    fn show(&self) -> String { self.iter().map(|x| x.show()).collect::<Vec<_>>().join(",") }
+}
+impl Show for Option<i32> { fn show(&self) -> String { format!("o{:?}", self) } }
+impl Show for (i32, char) { fn show(&self) -> String { format!("t{}{}", self.0, self.1) } }
+impl Show for HashMap<String, i32> { fn show(&self) -> String { format!("m{}", self.len()) } }
+struct P;
+impl Show for P { fn show(&self) -> String { "P".to_string() } }
+fn all<T: Show + ?Sized>(x: &T) -> String { x.show() }
+fn by_type<T: Show>(x: T) -> String { x.twice() }
+
+// A library type's own method comes first; these only share its name.
+trait Counted { fn count(&self) -> usize; fn len(&self) -> usize; }
+impl Counted for String { fn count(&self) -> usize { 42 } fn len(&self) -> usize { 99 } }
+impl Counted for Vec<i32> { fn count(&self) -> usize { 7 } fn len(&self) -> usize { 98 } }
+trait Signed { fn abs(&self) -> i32; fn tripled(&self) -> i32; }
+impl Signed for i32 { fn abs(&self) -> i32 { -1 } fn tripled(&self) -> i32 { self * 3 } }
+
+trait Grow { fn grow(&mut self); }
+impl Grow for String { fn grow(&mut self) { self.push('!'); } }
+impl Grow for Vec<i32> { fn grow(&mut self) { self.push(0); } }
+"""
+
+CASES = {
+    "each receiver by a dot": 'println!("{} {} {} {}", 5.show(), 5i64.show(), 7u8.show(), 2.5.show());\n'
+                              'println!("{} {} {}", \'x\'.show(), true.show(), "ab".show());\n'
+                              'println!("{} {} {}", vec![1, 2].show(), Some(3).show(), (1, \'q\').show());\n'
+                              'let mut m = HashMap::new();\nm.insert(String::from("a"), 1);\nprintln!("{}", m.show());',
+    "typed places": 'let x: i64 = n as i64;\nlet y: u8 = 3;\nlet f = 1.5;\nlet s = String::from("q");\n'
+                    'println!("{} {} {} {}", x.show(), y.show(), f.show(), s.show());',
+    "a default method": 'println!("{} {} {} {}", 4.twice(), "z".twice(), vec![\'a\'].twice(), P.twice());',
+    "by the trait's path": 'println!("{} {} {} {}", Show::show(&7), Show::show("w"), Show::twice(&P), '
+                           'Show::show(&vec![1u8]));',
+    "by <T as Trait>": 'println!("{} {} {}", <i32 as Show>::show(&8), <i64 as Show>::show(&8), '
+                       '<P as Show>::twice(&P));',
+    "by the type's path": 'println!("{} {} {}", i32::show(&9), str::show("v"), u8::twice(&2));',
+    "through a generic bound": 'println!("{} {} {} {}", all(&4), all(&vec![5]), all("q"), all(&Some(1)));\n'
+                               'println!("{} {} {}", by_type(6), by_type(\'c\'), by_type(vec![true]));',
+    "through references and a box": 'let r = &&4;\nlet b = Box::new(3i64);\nlet s = String::from("k");\n'
+                                    'let t = &s;\nprintln!("{} {} {} {}", r.show(), b.show(), t.show(), (&5).show());',
+    "the library's own first": 'let s = String::from("abc");\nlet v = vec![1, 2, 3];\n'
+                               'println!("{} {} {}", s.len(), Counted::len(&s), <String as Counted>::len(&s));\n'
+                               'println!("{} {} {}", s.count(), v.count(), v.len());\n'
+                               'println!("{} {} {}", String::len(&s), Counted::len(&v), Vec::len(&v));\n'
+                               'println!("{} {} {}", (-4).abs(), Signed::abs(&-4), 5.tripled());',
+    "a change through &mut self": 'let mut t = String::from("hi");\nt.grow();\nGrow::grow(&mut t);\n'
+                                  'let mut v = vec![1];\nv.grow();\n<Vec<i32> as Grow>::grow(&mut v);\n'
+                                  'println!("{} {:?}", t, v);',
+}
+
+
+def program(body):
+    return in_main(body, PRELUDE)
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    ours, theirs = judged_by_rustc(program(CASES[name]), tmp_path)
+    assert ours == theirs
+
+
+def refused(source, folder):
+    path = folder / "refused.rs"
+    path.write_text(source)
+    return subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+
+
+# The machine finds a library type's method by the kind of the value, so two impls whose types are of one kind when
+# the program runs are refused by name, where rustc tells them apart; so are two traits that give one type methods
+# of one name, which rustc refuses where the call is made (E0034).
+@pytest.mark.parametrize("impls, call", [
+    ("impl S for String { fn s(&self) -> i32 { 1 } }\nimpl S for str { fn s(&self) -> i32 { 2 } }",
+     'String::from("a").s()'),
+    ("impl S for Vec<i32> { fn s(&self) -> i32 { 1 } }\nimpl S for Vec<char> { fn s(&self) -> i32 { 2 } }",
+     "vec![1].s()"),
+    ("impl S for (i32, i32) { fn s(&self) -> i32 { 1 } }\nimpl S for (u8, u8, u8) { fn s(&self) -> i32 { 2 } }",
+     "(1, 2).s()"),
+])
+def test_impls_that_no_value_tells_apart_are_refused_by_name(impls, call, tmp_path):
+    source = f"trait S {{ fn s(&self) -> i32; }}\n{impls}\nfn main() {{ println!(\"{{}}\", {call}); }}\n"
+    built = refused(source, tmp_path)
+    assert built.returncode == 1, built.stderr
+    assert "'s' yöntemi iki türe tanımlı" in built.stderr or "::s' iki kez tanımlı" in built.stderr, built.stderr
+
+
+def test_two_traits_of_one_method_name_are_refused(tmp_path):
+    source = """trait A { fn f(&self) -> i32; }
+trait B { fn f(&self) -> i32; }
+impl A for i32 { fn f(&self) -> i32 { 1 } }
+impl B for i32 { fn f(&self) -> i32 { 2 } }
+fn main() { let x = 3i32; println!("{}", x.f()); }
+"""
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", "-"], input=source,
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0 and "E0034" in theirs.stderr
+    built = refused(source, tmp_path)
+    assert built.returncode == 1 and "'i32::f' iki kez tanımlı" in built.stderr, built.stderr
+
+
+# An integer of no type that impls for two integer types other than `i32` could take: rustc makes it an `i32` and
+# finds no impl; the machine stops, naming the method.
+def test_an_untyped_integer_between_two_impls_stops(tmp_path):
+    source = """trait S { fn s(&self) -> i32; }
+impl S for i64 { fn s(&self) -> i32 { 64 } }
+impl S for u8 { fn s(&self) -> i32 { 8 } }
+fn pick<T: S>(x: T) -> i32 { x.s() }
+fn main() { println!("{}", pick(5)); }
+"""
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == ""
+    assert "'s' yöntemi" in ran.stderr, ran.stderr

@@ -1,0 +1,151 @@
+// The program's own traits on the library's types (`impl Show for i32`, `impl<T: Show> Show for Vec<T>`), and the
+// calls of a trait's method by its path. A method call finds what Rust's finds: the library type's own method first
+// (`s.len()` is the `String`'s, whatever a trait of the program's says), and then the program's. The machine finds the
+// program's by the kind of the value, so two impls whose types are one kind when the program runs (`String` and
+// `str`, `Vec<i32>` and `Vec<String>`) are refused here where both give a method of one name.
+#include <algorithm>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/method_sets.h"
+
+namespace kovra::zyl::compiler {
+namespace {
+
+// Those of `Vec`, `VecDeque`, slices and arrays, and of the prelude's traits that they implement (`Clone`,
+// `PartialEq`, `PartialOrd`, `Ord`, `IntoIterator`, `Extend`, `Into`, `AsRef`, `AsMut`, `ToOwned`).
+// clang-format off
+constexpr std::string_view LIST_METHODS[] = {
+    "append", "as_mut", "as_mut_ptr", "as_mut_slice", "as_ptr", "as_ref", "as_slice", "back", "back_mut",
+    "binary_search", "binary_search_by", "binary_search_by_key", "capacity", "chunk_by", "chunks", "chunks_exact",
+    "chunks_mut", "clamp", "clear", "clone", "clone_from", "clone_from_slice", "cmp", "concat", "contains",
+    "copy_from_slice", "copy_within", "dedup", "dedup_by", "dedup_by_key", "drain", "each_mut", "each_ref",
+    "ends_with", "eq", "extend", "extend_from_slice", "extend_from_within", "fill", "fill_with", "first",
+    "first_mut", "front", "front_mut", "ge", "get", "get_mut", "gt", "insert", "into", "into_boxed_slice",
+    "into_iter", "is_empty", "is_sorted", "is_sorted_by", "is_sorted_by_key", "iter", "iter_mut", "join", "last",
+    "last_mut", "le", "leak", "len", "lt", "make_contiguous", "map", "max", "min", "ne", "partial_cmp",
+    "partition_point", "pop", "pop_back", "pop_front", "push", "push_back", "push_front", "range", "rchunks",
+    "remove", "repeat", "reserve", "reserve_exact", "resize", "resize_with", "retain", "retain_mut", "reverse",
+    "rotate_left", "rotate_right", "rsplit", "rsplitn", "select_nth_unstable", "shrink_to", "shrink_to_fit",
+    "sort", "sort_by", "sort_by_cached_key", "sort_by_key", "sort_unstable", "sort_unstable_by",
+    "sort_unstable_by_key", "splice", "split", "split_at", "split_at_mut", "split_first", "split_last",
+    "split_off", "splitn", "starts_with", "strip_prefix", "strip_suffix", "swap", "swap_remove", "swap_remove_back",
+    "swap_remove_front", "to_owned", "to_vec", "truncate", "try_into", "try_reserve", "windows",
+};
+// clang-format on
+
+// The kinds of value whose own methods the compiler knows by name; the machine knows those of the others (numbers,
+// characters, booleans, maps) and answers them before the program's.
+bool library_has(std::string_view kind, std::string_view method) {
+    if (kind == code::TEXT_KIND)
+        return std::ranges::contains(text_methods(), method);
+    if (kind == code::TUPLE_KIND)
+        return std::ranges::contains(tuple_methods(), method);
+    if (kind == code::LIST_KIND)
+        return std::ranges::contains(LIST_METHODS, method);
+    return false;
+}
+
+} // namespace
+
+void Compiler::add_default_methods(parser::Item::Impl& impl) const {
+    const auto trait = traits.find(impl.trait_name);
+    if (trait == traits.end())
+        return;
+    for (const parser::Func& method : trait->second.defaults) {
+        if (!std::ranges::contains(impl.methods, method.name, &parser::Func::name))
+            impl.methods.push_back(method);
+    }
+}
+
+std::string Compiler::library_kind(const parser::Item::Impl& impl) const {
+    if (!impl.implemented || std::ranges::contains(impl.generics, impl.type_name) || enums.contains(impl.type_name) ||
+        structs.contains(impl.type_name))
+        return {};
+    // The types that a value of the library's may be when the program runs, by the kind that `kind_of` gives them.
+    constexpr std::string_view KINDS[] = {code::TEXT_KIND, code::LIST_KIND,  code::MAP_KIND,
+                                          code::SET_KIND,  code::TUPLE_KIND, "f32",
+                                          "f64",           "char",           "bool"};
+    std::string kind = kind_of(*impl.implemented);
+    return std::ranges::contains(KINDS, kind) || !integer_type_named(kind).empty() ? kind : std::string();
+}
+
+// A method is listed by its name where the library type has none of that name, and always as "Trait::name", which
+// a call by the trait's path names.
+void Compiler::list_library_method(const std::string& kind, const std::string& method, std::string as_trait,
+                                   uint32_t func) {
+    const auto list = [&](std::string listed) {
+        const auto same = [&](const code::Method& each) { return each.type == kind && each.method == listed; };
+        if (std::ranges::any_of(program.methods, same) && !library_impl_clash)
+            library_impl_clash = base::format("'{}' yöntemi iki türe tanımlı, ki çalışırken ikisi de {}: bu ikisi "
+                                              "ayırt edilmez",
+                                              listed, kind);
+        program.methods.push_back({kind, std::move(listed), func});
+    };
+    if (!library_has(kind, method))
+        list(method);
+    list(std::move(as_trait));
+}
+
+Outcome<bool> Compiler::trait_call(const Segments& path, std::span<const Expr> arguments) {
+    if (path.size() < 2 || arguments.empty())
+        return false;
+    const std::string& owner = path[path.size() - 2];
+    const std::string& method = path.back();
+    // `<T as Trait>::name` of a type whose impl the compiler knows.
+    if (const auto function = path.size() == 3 && traits.contains(owner)
+                                  ? find_function(base::format("{}::{}", path.front(), method))
+                                  : std::nullopt) {
+        TRY(check_arity(*function, arguments.size()));
+        emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));
+        return true;
+    }
+    std::string called;
+    if (const auto trait = traits.find(owner); trait != traits.end()) {
+        const auto& methods = trait->second.methods;
+        const auto declared = std::ranges::find(methods, method, &parser::Func::name);
+        if (declared == methods.end() || !declared->has_self)
+            return false;
+        called = base::format("{}::{}", owner, method);
+    } else if (const auto kind = library_impl_kinds.find(owner);
+               kind != library_impl_kinds.end() && library_has(kind->second, method)) {
+        called = method;
+    } else {
+        return false;
+    }
+    TRY(receiver(arguments.front()));
+    const uint32_t count = TRY(args(arguments.subspan(1)));
+    emit(Op::CallMethod, str_const(called), count);
+    return true;
+}
+
+// Rust does not know the type of an integer literal without a suffix where a method is called on it, so a trait's
+// method of the name is what the call finds, before any integer's own (`(-4).abs()` with a trait's `abs`), and the
+// literal takes the type of the impl: the one integer type that has the method, or else an `i32`.
+Outcome<bool> Compiler::literal_receiver_call(const Expr::MethodCall& call) {
+    const auto* negated = call.receiver->as<Expr::Unary>();
+    const Expr::Int* literal = negated ? negated_literal(*negated) : call.receiver->as<Expr::Int>();
+    if (!literal || !literal->suffix.empty())
+        return false;
+    std::optional<uint32_t> only, i32;
+    size_t count = 0;
+    for (const code::Method& each : program.methods) {
+        if (each.method != call.method || integer_type_named(each.type).empty())
+            continue;
+        only = each.func;
+        ++count;
+        if (each.type == "i32")
+            i32 = each.func;
+    }
+    const auto function = count == 1 ? only : i32;
+    if (!function)
+        return false;
+    TRY(check_arity(*function, call.args.size() + 1));
+    std::vector<Expr> arguments{*call.receiver};
+    std::ranges::copy(call.args, std::back_inserter(arguments));
+    emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));
+    return true;
+}
+
+} // namespace kovra::zyl::compiler

@@ -40,6 +40,12 @@ impl Counted for Vec<i32> { fn count(&self) -> usize { 7 } fn len(&self) -> usiz
 trait Signed { fn abs(&self) -> i32; fn tripled(&self) -> i32; }
 impl Signed for i32 { fn abs(&self) -> i32 { -1 } fn tripled(&self) -> i32 { self * 3 } }
 
+trait Bump { fn bump(&mut self); fn get(&self) -> i32; }
+impl Bump for i32 { fn bump(&mut self) { *self += 1; } fn get(&self) -> i32 { *self * 10 } }
+impl Bump for f64 { fn bump(&mut self) { *self += 0.5; } fn get(&self) -> i32 { *self as i32 } }
+fn bump_twice(r: &mut i32) { r.bump(); Bump::bump(r); }
+fn bump_any<T: Bump>(x: &mut T) { x.bump(); }
+
 trait Grow { fn grow(&mut self); }
 impl Grow for String { fn grow(&mut self) { self.push('!'); } }
 impl Grow for Vec<i32> { fn grow(&mut self) { self.push(0); } }
@@ -67,6 +73,10 @@ CASES = {
                                'println!("{} {} {}", s.count(), v.count(), v.len());\n'
                                'println!("{} {} {}", String::len(&s), Counted::len(&v), Vec::len(&v));\n'
                                'println!("{} {} {}", (-4).abs(), Signed::abs(&-4), 5.tripled());',
+    "a number changed through &mut self": 'let mut x = 5;\nx.bump();\nBump::bump(&mut x);\n<i32 as Bump>::bump(&mut x);\n'
+                                          'bump_twice(&mut x);\nbump_any(&mut x);\nlet r = &mut x;\nr.bump();\n'
+                                          'let mut f = 1.0;\nfor _ in 0..3 { f.bump(); }\nlet mut c = || x.bump();\n'
+                                          'c();\nprintln!("{} {} {} {}", x, x.get(), f, f.get());',
     "a change through &mut self": 'let mut t = String::from("hi");\nt.grow();\nGrow::grow(&mut t);\n'
                                   'let mut v = vec![1];\nv.grow();\n<Vec<i32> as Grow>::grow(&mut v);\n'
                                   'println!("{} {:?}", t, v);',

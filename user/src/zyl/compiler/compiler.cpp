@@ -169,11 +169,17 @@ void Compiler::register_functions(Item& item) {
             const bool has_self = method.has_self;
             if (!kind.empty()) {
                 const std::string method_name = method.name;
+                const bool changes = method.self_param == parser::Func::SelfParam::MutRef;
+                if (changes && kind != code::TEXT_KIND && kind != code::LIST_KIND && kind != code::TUPLE_KIND &&
+                    kind != code::MAP_KIND && kind != code::SET_KIND) {
+                    scalar_changing_methods.insert(method.name);
+                    scalar_changing_methods.insert(as_trait);
+                }
                 enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr, false);
                 if (has_self)
                     list_library_method(kind, method_name, std::move(as_trait), fns[name]);
                 // `u8::twice(&2)` makes its literal a `u8`, as a typed parameter does.
-                if (has_self && (!integer_type_named(kind).empty() || kind == "f32"))
+                if (has_self && (!integer_type_named(kind).empty() || kind == "f32") && !changes)
                     parameter_types[fns[name]].front() = integer_type_node(kind);
             } else {
                 enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);

@@ -236,6 +236,12 @@ private:
     // and a library type's `T::method(x, ..)` its own method before the program's; false where the path is not one.
     Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
+    struct Lent {
+        uint32_t local; // a local's slot, and that of the cell that it is lent in
+        uint32_t cell;
+    };
+    Outcome<std::optional<Lent>> changing_receiver(const Expr& receiver, std::string_view method);
+    void return_lent(const std::optional<Lent>& lent);
     // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
     // the function or closure being compiled; empty where the error is handed on as it is.
     std::string_view converted_error(const parser::Type* returns) const;
@@ -687,6 +693,9 @@ private:
     // library_impls.cpp: the program's impls of its traits for the library's types, by the type as written and by the
     // kind of value that the machine finds their methods by.
     ByName<std::string> library_impl_kinds;
+    // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
+    // as a `&mut` of it would be, for such a value is no cell of its own; by name and as "Trait::name".
+    Names scalar_changing_methods;
     std::optional<std::string> library_impl_clash; // two methods of one name for one kind
     SeenCalls seen_calls;
     uint32_t closure_count = 0;

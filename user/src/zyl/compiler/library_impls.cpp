@@ -114,9 +114,10 @@ Outcome<bool> Compiler::trait_call(const Segments& path, std::span<const Expr> a
     } else {
         return false;
     }
-    TRY(receiver(arguments.front()));
+    const auto lent = TRY(changing_receiver(arguments.front(), called));
     const uint32_t count = TRY(args(arguments.subspan(1)));
     emit(Op::CallMethod, str_const(called), count);
+    return_lent(lent);
     return true;
 }
 
@@ -146,6 +147,40 @@ Outcome<bool> Compiler::literal_receiver_call(const Expr::MethodCall& call) {
     std::ranges::copy(call.args, std::back_inserter(arguments));
     emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));
     return true;
+}
+
+// A number, a `char` or a `bool` in a local is lent to a `&mut self` method of the program's as `&mut` lends it: in
+// the local's cell where it has one, or else in a cell of its own, whose content goes back to the local after the
+// call (`return_lent`), so that what the method assigns to `*self` reaches the local. One held by a `&mut` is lent
+// through it.
+Outcome<std::optional<Compiler::Lent>> Compiler::changing_receiver(const Expr& place, std::string_view method) {
+    const Expr* named = &place;
+    if (const auto* unary = place.as<Expr::Unary>(); unary && unary->op == "&mut")
+        named = &*unary->operand;
+    const Local* local = scalar_changing_methods.contains(method) ? local_named_by(*named) : nullptr;
+    const bool refers = local && (local->borrows || local->holds.kind == Holding::Kind::Shared ||
+                                  local->holds.kind == Holding::Kind::Unique);
+    if (!local || refers) {
+        TRY(receiver(place));
+        return std::nullopt;
+    }
+    if (local->boxed) {
+        borrow_local(*local);
+        return std::nullopt;
+    }
+    const Lent lent{local->slot, fn_state.next_slot++};
+    load_local(*local, code::SHARE);
+    emit(Op::Store, lent.cell);
+    emit(Op::BoxLocal, lent.cell);
+    emit(Op::LoadRef, lent.cell);
+    return lent;
+}
+
+void Compiler::return_lent(const std::optional<Lent>& lent) {
+    if (!lent)
+        return;
+    emit(Op::LoadCell, lent->cell);
+    emit(Op::Store, lent->local);
 }
 
 } // namespace kovra::zyl::compiler

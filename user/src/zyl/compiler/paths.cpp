@@ -553,7 +553,11 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return take_from(pinned);
     }
-    TRY(receiver_of(call));
+    std::optional<Lent> lent;
+    if (scalar_changing_methods.contains(call.method))
+        lent = TRY(changing_receiver(*call.receiver, call.method));
+    else
+        TRY(receiver_of(call));
     // Once the receiver is compiled, what the closures of its own calls give back is known.
     TRY(check_call_result(call));
     note_closure_holdings(call);
@@ -571,6 +575,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
                                : hint.empty() ? call.method
                                               : base::format("{}:{}", call.method, hint);
     emit(Op::CallMethod, str_const(method), count);
+    return_lent(lent);
     keep_guard(call);
     move_guards(call.args);
     learn_elements(call);

@@ -8,7 +8,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc, refused_by_both
 
 PRELUDE = """use std::collections::HashMap;
 trait Show {
@@ -37,8 +37,10 @@ fn by_type<T: Show>(x: T) -> String { x.twice() }
 trait Counted { fn count(&self) -> usize; fn len(&self) -> usize; }
 impl Counted for String { fn count(&self) -> usize { 42 } fn len(&self) -> usize { 99 } }
 impl Counted for Vec<i32> { fn count(&self) -> usize { 7 } fn len(&self) -> usize { 98 } }
-trait Signed { fn abs(&self) -> i32; fn tripled(&self) -> i32; }
+trait Signed { fn abs(&self) -> i32; fn tripled(&self) -> i32; fn abs_twice(&self) -> i32 { self.abs() * 2 } }
 impl Signed for i32 { fn abs(&self) -> i32 { -1 } fn tripled(&self) -> i32 { self * 3 } }
+fn abs_of<T: Signed>(x: &T) -> i32 { x.abs() }
+fn abs_where<T>(x: T) -> i32 where T: Signed { x.abs() }
 
 trait Bump { fn bump(&mut self); fn get(&self) -> i32; }
 impl Bump for i32 { fn bump(&mut self) { *self += 1; } fn get(&self) -> i32 { *self * 10 } }
@@ -72,7 +74,11 @@ CASES = {
                                'println!("{} {} {}", s.len(), Counted::len(&s), <String as Counted>::len(&s));\n'
                                'println!("{} {} {}", s.count(), v.count(), v.len());\n'
                                'println!("{} {} {}", String::len(&s), Counted::len(&v), Vec::len(&v));\n'
-                               'println!("{} {} {}", (-4).abs(), Signed::abs(&-4), 5.tripled());',
+                               'println!("{} {} {}", (-4).abs(), Signed::abs(&-4), 5.tripled());\n'
+                               'let y: i32 = -4;\nprintln!("{} {} {}", i32::abs(y), <i32 as Signed>::abs(&y), y.tripled());',
+    # A value of a type parameter, and `self` in a default method, have only the methods of what bounds them.
+    "a bound's method before the type's own": 'let y: i32 = -4;\n'
+                                              'println!("{} {} {}", abs_of(&y), abs_where(y), y.abs_twice());',
     "a number changed through &mut self": 'let mut x = 5;\nx.bump();\nBump::bump(&mut x);\n<i32 as Bump>::bump(&mut x);\n'
                                           'bump_twice(&mut x);\nbump_any(&mut x);\nlet r = &mut x;\nr.bump();\n'
                                           'let mut f = 1.0;\nfor _ in 0..3 { f.bump(); }\nlet mut c = || x.bump();\n'
@@ -142,4 +148,29 @@ fn main() { println!("{}", pick(5)); }
 """
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and ran.stdout == ""
-    assert "'s' yöntemi" in ran.stderr, ran.stderr
+    assert "s' yöntemi yok" in ran.stderr, ran.stderr
+
+
+# A call that rustc refuses as ambiguous (E0034): a trait's method of the program's for a library type beside a
+# prelude trait's `&self` method of the same name.
+@pytest.mark.parametrize("impl, call", [
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "5.to_string()"),
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "{ let y: i32 = 1; y.to_string() }"),
+    ("impl Named for String { fn to_string(&self) -> String { String::new() } }",
+     'String::from("a").to_string()'),
+])
+def test_a_prelude_method_beside_the_programs_is_refused_as_rustc_refuses_it(impl, call, tmp_path):
+    source = f"trait Named {{ fn to_string(&self) -> String; }}\n{impl}\nfn main() {{ println!(\"{{}}\", {call}); }}\n"
+    ours = refused_by_both(source, tmp_path, ("E0034",))
+    assert ours.returncode == 1 and "'to_string' hem bir trait'in" in ours.stderr, ours.stderr
+
+
+# Which of an integer's own method and a trait's of the same name rustc calls on a local depends on whether it has
+# learnt the integer's type by then, which the compiler does not follow: such a call is refused by name, and the
+# paths of both still work (above).
+@pytest.mark.parametrize("body", ["let x = -4;\nprintln!(\"{}\", x.abs());",
+                                  "let v = vec![-3];\nfor x in &v {\n    println!(\"{}\", x.abs());\n}"])
+def test_an_integers_own_method_beside_a_traits_is_refused_by_name(body, tmp_path):
+    source = in_main(body, "trait Signed { fn abs(&self) -> i32; }\nimpl Signed for i32 { fn abs(&self) -> i32 { -1 } }\n")
+    built = refused(source, tmp_path)
+    assert built.returncode == 1 and "'abs' hem tamsayının hem bir trait'in yöntemi" in built.stderr, built.stderr

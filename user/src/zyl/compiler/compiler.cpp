@@ -149,7 +149,7 @@ void Compiler::register_functions(Item& item) {
     if (auto* free = item.as<Item::Fn>()) {
         enter(free->func.name, free->func, {});
     } else if (auto* impl = item.as<Item::Impl>()) {
-        add_default_methods(*impl);
+        const std::vector<std::string> defaults = add_default_methods(*impl);
         const std::string kind = library_kind(*impl);
         if (!kind.empty()) {
             if (impl->type_name.empty()) // a tuple or a slice
@@ -167,6 +167,9 @@ void Compiler::register_functions(Item& item) {
             const bool converts =
                 impl->trait_name == "From" && method.name == "from" && !method.has_self && method.params.size() == 1;
             const bool has_self = method.has_self;
+            Surroundings around{.self_type = impl->type_name, .bounds = impl->bounds};
+            if (std::ranges::contains(defaults, method.name))
+                around.default_of = impl->trait_name;
             if (!kind.empty()) {
                 const std::string method_name = method.name;
                 const bool changes = method.self_param == parser::Func::SelfParam::MutRef;
@@ -175,14 +178,14 @@ void Compiler::register_functions(Item& item) {
                     scalar_changing_methods.insert(method.name);
                     scalar_changing_methods.insert(as_trait);
                 }
-                enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr, false);
+                enter(name, method, around, converts ? &impl->generics : nullptr, false);
                 if (has_self)
                     list_library_method(kind, method_name, std::move(as_trait), fns[name]);
                 // `u8::twice(&2)` makes its literal a `u8`, as a typed parameter does.
                 if (has_self && (!integer_type_named(kind).empty() || kind == "f32") && !changes)
                     parameter_types[fns[name]].front() = integer_type_node(kind);
             } else {
-                enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
+                enter(name, method, around, converts ? &impl->generics : nullptr);
                 // `Trait::name(&x)` finds the method by its trait's name.
                 if (compares || (!impl->trait_name.empty() && has_self))
                     program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
@@ -202,6 +205,7 @@ uint32_t Compiler::add_function(std::string name) {
 Outcome<void> Compiler::function(Pending pending) {
     const parser::Func& func = pending.func;
     fn_state = {.around = std::move(pending.around), .line = func.line, .boxed = scan_boxed(func.body)};
+    std::ranges::copy(func.bounds, std::back_inserter(fn_state.around.bounds));
     open_scope();
     if (func.has_self) {
         Local& self = declare_local("self");

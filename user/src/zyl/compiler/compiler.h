@@ -122,6 +122,10 @@ struct NestedFns {
 struct Surroundings {
     std::optional<std::string> self_type;
     std::shared_ptr<const NestedFns> nested_fns;
+    // A type parameter and a trait that bounds it, of the function and its impl; and the trait whose default method
+    // is being compiled, where it is one.
+    std::vector<std::pair<std::string, std::string>> bounds{};
+    std::string default_of{};
 };
 
 // A part of a list that a range index names, taken out into a hidden local to be changed (slices.cpp): the range
@@ -229,13 +233,15 @@ private:
                              const std::vector<std::string>& generics);
     // library_impls.cpp: each impl of a trait is given the trait's default methods that it does not write, and one
     // for a library type is known by the kind of value it is for (empty for the program's own types).
-    void add_default_methods(parser::Item::Impl& impl) const;
+    std::vector<std::string> add_default_methods(parser::Item::Impl& impl) const;
     std::string library_kind(const parser::Item::Impl& impl) const;
     void list_library_method(const std::string& kind, const std::string& method, std::string as_trait, uint32_t func);
     // `Trait::method(x, ..)` and `<T as Trait>::method(x, ..)` call the method of x's type, as `x.method(..)` does,
     // and a library type's `T::method(x, ..)` its own method before the program's; false where the path is not one.
     Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
+    Outcome<void> check_library_call(const Expr::MethodCall& call) const;
+    std::optional<std::string> bound_method(const Expr::MethodCall& call) const;
     struct Lent {
         uint32_t local; // a local's slot, and that of the cell that it is lent in
         uint32_t cell;

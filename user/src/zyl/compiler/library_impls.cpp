@@ -9,6 +9,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/method_sets.h"
+#include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
 namespace {
@@ -35,6 +36,26 @@ constexpr std::string_view LIST_METHODS[] = {
 };
 // clang-format on
 
+// Those of the prelude's traits that take `&self` (`ToString`, `Clone`, `ToOwned`, `PartialEq`, `PartialOrd`, `Ord`),
+// which a call on a value of a type that has them finds at the same step as a trait of the program's that takes
+// `&self`: rustc refuses such a call as ambiguous (E0034).
+constexpr std::string_view PRELUDE_BY_REFERENCE[] = {"clone", "cmp", "eq",          "ge",       "gt",       "le",
+                                                     "lt",    "ne",  "partial_cmp", "to_owned", "to_string"};
+
+// An integer's own methods, which a call finds before a trait's where the integer's type is known there, and after
+// it where it is not yet (`(-4).abs()`, or a local that only such a literal made, an element of a list of them).
+// clang-format off
+constexpr std::string_view INTEGER_METHODS[] = {
+    "abs", "abs_diff", "checked_abs", "checked_add", "checked_div", "checked_mul", "checked_neg", "checked_pow",
+    "checked_rem", "checked_sub", "count_ones", "count_zeros", "div_euclid", "ilog", "ilog10", "ilog2", "isqrt",
+    "is_negative", "is_positive", "is_power_of_two", "leading_zeros", "next_power_of_two", "overflowing_add",
+    "overflowing_mul", "overflowing_sub", "pow", "rem_euclid", "reverse_bits", "rotate_left", "rotate_right",
+    "saturating_add", "saturating_mul", "saturating_pow", "saturating_sub", "signum", "swap_bytes", "to_be_bytes",
+    "to_le_bytes", "trailing_zeros", "unsigned_abs", "wrapping_add", "wrapping_mul", "wrapping_neg", "wrapping_pow",
+    "wrapping_sub",
+};
+// clang-format on
+
 // The kinds of value whose own methods the compiler knows by name; the machine knows those of the others (numbers,
 // characters, booleans, maps) and answers them before the program's.
 bool library_has(std::string_view kind, std::string_view method) {
@@ -44,19 +65,59 @@ bool library_has(std::string_view kind, std::string_view method) {
         return std::ranges::contains(tuple_methods(), method);
     if (kind == code::LIST_KIND)
         return std::ranges::contains(LIST_METHODS, method);
-    return false;
+    constexpr std::string_view INTEGERS[] = {"i8", "i16", "i32", "i64", "i128", "isize",
+                                             "u8", "u16", "u32", "u64", "u128", "usize"};
+    return std::ranges::contains(INTEGERS, kind) && std::ranges::contains(INTEGER_METHODS, method);
+}
+
+// An entry of the method table for the method, by its name or by its trait's path.
+bool names_method(const code::Method& entry, std::string_view method) {
+    return entry.method == method || (entry.method.ends_with(method) &&
+                                      entry.method.substr(0, entry.method.size() - method.size()).ends_with("::"));
 }
 
 } // namespace
 
-void Compiler::add_default_methods(parser::Item::Impl& impl) const {
+std::vector<std::string> Compiler::add_default_methods(parser::Item::Impl& impl) const {
+    std::vector<std::string> added;
     const auto trait = traits.find(impl.trait_name);
     if (trait == traits.end())
-        return;
+        return added;
     for (const parser::Func& method : trait->second.defaults) {
-        if (!std::ranges::contains(impl.methods, method.name, &parser::Func::name))
+        if (!std::ranges::contains(impl.methods, method.name, &parser::Func::name)) {
             impl.methods.push_back(method);
+            added.push_back(method.name);
+        }
     }
+    return added;
+}
+
+// A value of a type parameter has only the methods of what bounds it, and so has `self` in a trait's default
+// method: a call of a method that a trait of the program's among them declares is of that trait's method, by its
+// path, and never of a method of the value's own type that shares its name (`x.abs()` for `T: Signed`).
+std::optional<std::string> Compiler::bound_method(const Expr::MethodCall& call) const {
+    const Expr* receiver = &*call.receiver;
+    while (const auto* unary = receiver->as<Expr::Unary>()) {
+        if (unary->op == "-" || unary->op == "!")
+            break;
+        receiver = &*unary->operand;
+    }
+    std::vector<std::string_view> bounding;
+    const std::string* name = receiver->plain_name();
+    if (name && *name == "self" && !fn_state.around.default_of.empty())
+        bounding.push_back(fn_state.around.default_of);
+    else if (const Local* local = local_named_by(*receiver); local && local->declared) {
+        for (const auto& [parameter, bound] : fn_state.around.bounds) {
+            if (parameter == local->declared->name())
+                bounding.push_back(bound);
+        }
+    }
+    for (const std::string_view bound : bounding) {
+        const auto trait = traits.find(bound);
+        if (trait != traits.end() && std::ranges::contains(trait->second.methods, call.method, &parser::Func::name))
+            return base::format("{}::{}", bound, call.method);
+    }
+    return std::nullopt;
 }
 
 std::string Compiler::library_kind(const parser::Item::Impl& impl) const {
@@ -132,7 +193,7 @@ Outcome<bool> Compiler::literal_receiver_call(const Expr::MethodCall& call) {
     std::optional<uint32_t> only, i32;
     size_t count = 0;
     for (const code::Method& each : program.methods) {
-        if (each.method != call.method || integer_type_named(each.type).empty())
+        if (!names_method(each, call.method) || integer_type_named(each.type).empty())
             continue;
         only = each.func;
         ++count;
@@ -181,6 +242,46 @@ void Compiler::return_lent(const std::optional<Lent>& lent) {
         return;
     emit(Op::LoadCell, lent->cell);
     emit(Op::Store, lent->local);
+}
+
+// A call that rustc cannot resolve as this machine would: a method of a trait of the program's for a library type
+// that a prelude trait's `&self` method of the same name meets (E0034), on a value known to be of that type, and an
+// integer's own method that a trait's for integers shares its name with, on a local whose type nothing declares,
+// which rustc resolves by whether it has learnt the type by then.
+Outcome<void> Compiler::check_library_call(const Expr::MethodCall& call) const {
+    const auto given_to = [&](std::string_view type) {
+        return fns.contains(base::format("{}::{}", type, call.method));
+    };
+    const bool any_integer_given = std::ranges::any_of(program.methods, [&](const code::Method& each) {
+        return names_method(each, call.method) && !integer_type_named(each.type).empty();
+    });
+    if (!any_integer_given && !given_to("String") && !given_to("str"))
+        return {};
+    const Local* local = local_named_by(*call.receiver);
+    std::string_view integer = known_integer_type(*call.receiver);
+    if (integer.empty() && local && local->type != "f32" && local->type != "f64")
+        integer = local->type;
+    const auto* negated = call.receiver->as<Expr::Unary>();
+    const Expr::Int* number = negated ? negated_literal(*negated) : call.receiver->as<Expr::Int>();
+    const bool literal = number && number->suffix.empty();
+    const bool integer_given = literal ? any_integer_given : !integer.empty() && given_to(integer);
+    const auto text = inferred_receivers.find(&call);
+    const std::string_view text_type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
+    const bool text_given =
+        (text_type == terms::STRING && given_to("String")) || (text_type == terms::STR && given_to("str"));
+    if (std::ranges::contains(PRELUDE_BY_REFERENCE, call.method) && (integer_given || text_given))
+        return error(base::format("'{}' hem bir trait'in hem kütüphanenin bir trait'inin yöntemi: hangisi olduğu "
+                                  "belirsiz, ki rustc bunu derlemez (E0034); trait'in yolunu yazın",
+                                  call.method));
+    // Of what is surely no integer, the call is of the value's own type.
+    const bool other = local && (!local->record.empty() || local->type == "f32" || local->type == "f64");
+    if (std::ranges::contains(INTEGER_METHODS, call.method) && !literal && !other && !integer.empty() &&
+        given_to(integer))
+        return error(base::format("'{}' hem tamsayının hem bir trait'in yöntemi: rustc hangisini çağıracağını o "
+                                  "noktada tamsayının türünü bilip bilmediğine göre seçer, ki burada izlenmez; "
+                                  "trait'in yolunu ya da türünkini yazın ({}::{}(x) gibi)",
+                                  call.method, integer.empty() ? "i32" : integer, call.method));
+    return {};
 }
 
 } // namespace kovra::zyl::compiler

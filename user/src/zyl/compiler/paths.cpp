@@ -495,6 +495,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
+    TRY(check_library_call(call));
     if (TRY(literal_receiver_call(call)))
         return {};
     TRY(check_method_set(call));
@@ -572,7 +573,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
 
     const std::string hint = call.turbofish ? std::string(call.turbofish->name()) : sort_hint(call);
     const std::string method = walks          ? walking(call)
-                               : hint.empty() ? call.method
+                               : hint.empty() ? bound_method(call).value_or(call.method)
                                               : base::format("{}:{}", call.method, hint);
     emit(Op::CallMethod, str_const(method), count);
     return_lent(lent);

@@ -82,7 +82,10 @@ CASES = {
     "a number changed through &mut self": 'let mut x = 5;\nx.bump();\nBump::bump(&mut x);\n<i32 as Bump>::bump(&mut x);\n'
                                           'bump_twice(&mut x);\nbump_any(&mut x);\nlet r = &mut x;\nr.bump();\n'
                                           'let mut f = 1.0;\nfor _ in 0..3 { f.bump(); }\nlet mut c = || x.bump();\n'
-                                          'c();\nprintln!("{} {} {} {}", x, x.get(), f, f.get());',
+                                          'c();\nprintln!("{} {} {} {}", x, x.get(), f, f.get());\n'
+                                          'let mut v = vec![1, 2];\nlet mut t = (1, vec![3]);\nv[0].bump();\n'
+                                          'Bump::bump(&mut v[1]);\nt.0.bump();\nt.1[0].bump();\n'
+                                          'println!("{:?} {:?}", v, t);',
     "a change through &mut self": 'let mut t = String::from("hi");\nt.grow();\nGrow::grow(&mut t);\n'
                                   'let mut v = vec![1];\nv.grow();\n<Vec<i32> as Grow>::grow(&mut v);\n'
                                   'println!("{} {:?}", t, v);',

@@ -243,11 +243,11 @@ private:
     Outcome<void> check_library_call(const Expr::MethodCall& call) const;
     std::optional<std::string> bound_method(const Expr::MethodCall& call) const;
     struct Lent {
-        uint32_t local; // a local's slot, and that of the cell that it is lent in
+        const Expr* place; // what is lent, and the slot of the cell that it is lent in
         uint32_t cell;
     };
     Outcome<std::optional<Lent>> changing_receiver(const Expr& receiver, std::string_view method);
-    void return_lent(const std::optional<Lent>& lent);
+    Outcome<void> return_lent(const std::optional<Lent>& lent);
     // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
     // the function or closure being compiled; empty where the error is handed on as it is.
     std::string_view converted_error(const parser::Type* returns) const;
@@ -758,6 +758,8 @@ private:
 
 // The key under which a path is looked up: its last two segments.
 std::string segs(const Segments& path);
+// A place that can be named twice with the same meaning: a local, or a field or element of one (paths.cpp).
+bool is_stable_place(const Expr& place);
 // The kind of value that a declared type is when the program runs (conversions.cpp).
 std::string kind_of(const parser::Type& type);
 

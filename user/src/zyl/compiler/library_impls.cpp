@@ -76,6 +76,9 @@ bool names_method(const code::Method& entry, std::string_view method) {
                                       entry.method.substr(0, entry.method.size() - method.size()).ends_with("::"));
 }
 
+// The hidden local that a number lent to a `&mut self` method is kept in: a name that no program can write.
+constexpr std::string_view LENT_CELL = " lent";
+
 } // namespace
 
 std::vector<std::string> Compiler::add_default_methods(parser::Item::Impl& impl) const {
@@ -178,7 +181,7 @@ Outcome<bool> Compiler::trait_call(const Segments& path, std::span<const Expr> a
     const auto lent = TRY(changing_receiver(arguments.front(), called));
     const uint32_t count = TRY(args(arguments.subspan(1)));
     emit(Op::CallMethod, str_const(called), count);
-    return_lent(lent);
+    TRY(return_lent(lent));
     return true;
 }
 
@@ -210,38 +213,42 @@ Outcome<bool> Compiler::literal_receiver_call(const Expr::MethodCall& call) {
     return true;
 }
 
-// A number, a `char` or a `bool` in a local is lent to a `&mut self` method of the program's as `&mut` lends it: in
-// the local's cell where it has one, or else in a cell of its own, whose content goes back to the local after the
-// call (`return_lent`), so that what the method assigns to `*self` reaches the local. One held by a `&mut` is lent
-// through it.
+// A number, a `char` or a `bool` in a local, a field or an element is lent to a `&mut self` method of the program's
+// as `&mut` lends it: in the local's cell where it has one, or else in a cell of its own, whose content is assigned
+// back to the place after the call (`return_lent`), so that what the method assigns to `*self` reaches it. One held
+// by a `&mut` is lent through it.
 Outcome<std::optional<Compiler::Lent>> Compiler::changing_receiver(const Expr& place, std::string_view method) {
     const Expr* named = &place;
     if (const auto* unary = place.as<Expr::Unary>(); unary && unary->op == "&mut")
         named = &*unary->operand;
-    const Local* local = scalar_changing_methods.contains(method) ? local_named_by(*named) : nullptr;
+    const Local* local = local_named_by(*named);
     const bool refers = local && (local->borrows || local->holds.kind == Holding::Kind::Shared ||
                                   local->holds.kind == Holding::Kind::Unique);
-    if (!local || refers) {
+    if (!scalar_changing_methods.contains(method) || refers || !is_stable_place(*named) ||
+        (!local && named->plain_name())) {
         TRY(receiver(place));
         return std::nullopt;
     }
-    if (local->boxed) {
+    if (local && local->boxed) {
         borrow_local(*local);
         return std::nullopt;
     }
-    const Lent lent{local->slot, fn_state.next_slot++};
-    load_local(*local, code::SHARE);
-    emit(Op::Store, lent.cell);
-    emit(Op::BoxLocal, lent.cell);
-    emit(Op::LoadRef, lent.cell);
-    return lent;
+    TRY(expr(*named));
+    Local& cell = declare_local(std::string(LENT_CELL));
+    cell.boxed = true;
+    initialise(cell);
+    emit(Op::LoadRef, cell.slot);
+    return Lent{named, cell.slot};
 }
 
-void Compiler::return_lent(const std::optional<Lent>& lent) {
+Outcome<void> Compiler::return_lent(const std::optional<Lent>& lent) {
     if (!lent)
-        return;
-    emit(Op::LoadCell, lent->cell);
-    emit(Op::Store, lent->local);
+        return {};
+    const Expr::Assign back{"=", Expr(*lent->place), Expr(Expr::Path{{std::string(LENT_CELL)}, fn_state.line}),
+                            fn_state.line};
+    TRY(assignment(back));
+    emit(Op::Pop);
+    return {};
 }
 
 // A call that rustc cannot resolve as this machine would: a method of a trait of the program's for a library type

@@ -423,17 +423,6 @@ bool is_plain_index(const Expr& index) {
     return false;
 }
 
-// A place that can be named twice with the same meaning: a local, or a field or element of one.
-bool is_stable_place(const Expr& place) {
-    if (place.plain_name())
-        return true;
-    if (const auto* field = place.as<Expr::Field>())
-        return is_stable_place(*field->base);
-    if (const auto* element = place.as<Expr::Index>())
-        return is_stable_place(*element->base) && is_plain_index(*element->index);
-    return false;
-}
-
 // A local, or a field or element of one, however its indexes are worked out.
 bool is_place(const Expr& place) {
     if (const auto* field = place.as<Expr::Field>())
@@ -444,6 +433,16 @@ bool is_place(const Expr& place) {
 }
 
 } // namespace
+
+bool is_stable_place(const Expr& place) {
+    if (place.plain_name())
+        return true;
+    if (const auto* field = place.as<Expr::Field>())
+        return is_stable_place(*field->base);
+    if (const auto* element = place.as<Expr::Index>())
+        return is_stable_place(*element->base) && is_plain_index(*element->index);
+    return false;
+}
 
 // The same place, with each index that is not plain worked out now, once, into a hidden local that the copy names.
 Outcome<Expr> Compiler::pinned_place(const Expr& place) {
@@ -576,7 +575,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
                                : hint.empty() ? bound_method(call).value_or(call.method)
                                               : base::format("{}:{}", call.method, hint);
     emit(Op::CallMethod, str_const(method), count);
-    return_lent(lent);
+    TRY(return_lent(lent));
     keep_guard(call);
     move_guards(call.args);
     learn_elements(call);

@@ -110,10 +110,8 @@ def refused(source, folder):
 
 # The machine finds a library type's method by the kind of the value, so two impls whose types are of one kind when
 # the program runs are refused by name, where rustc tells them apart; so are two traits that give one type methods
-# of one name, which rustc refuses where the call is made (E0034).
+# of one name, which rustc refuses where the call is made (E0034). A `String`'s and a `str`'s are the exception.
 @pytest.mark.parametrize("impls, call", [
-    ("impl S for String { fn s(&self) -> i32 { 1 } }\nimpl S for str { fn s(&self) -> i32 { 2 } }",
-     'String::from("a").s()'),
     ("impl S for Vec<i32> { fn s(&self) -> i32 { 1 } }\nimpl S for Vec<char> { fn s(&self) -> i32 { 2 } }",
      "vec![1].s()"),
     ("impl S for (i32, i32) { fn s(&self) -> i32 { 1 } }\nimpl S for (u8, u8, u8) { fn s(&self) -> i32 { 2 } }",
@@ -177,3 +175,27 @@ def test_an_integers_own_method_beside_a_traits_is_refused_by_name(body, tmp_pat
     source = in_main(body, "trait Signed { fn abs(&self) -> i32; }\nimpl Signed for i32 { fn abs(&self) -> i32 { -1 } }\n")
     built = refused(source, tmp_path)
     assert built.returncode == 1 and "'abs' hem tamsayının hem bir trait'in yöntemi" in built.stderr, built.stderr
+
+
+# A `String`'s impl and a `str`'s: the compiler calls the one of the text's type where inference knows it, and the
+# machine stops, naming the method, where it does not (a `&` of a `String` in a local, a call by the trait's path).
+TEXTS = """trait Show { fn show(&self) -> String; }
+impl Show for String { fn show(&self) -> String { format!("S{}", self) } }
+impl Show for str { fn show(&self) -> String { format!("s{}", self) } }
+"""
+
+
+def test_a_strings_impl_and_a_strs_by_the_texts_type(tmp_path):
+    body = ('let s = String::from("a");\nlet t: &str = "b";\n'
+            'println!("{} {} {} {}", s.show(), "lit".show(), t.show(), s.as_str().show());\n'
+            'println!("{} {}", <String as Show>::show(&s), <str as Show>::show("q"));')
+    ours, theirs = judged_by_rustc(in_main(body, TEXTS), tmp_path)
+    assert ours == theirs
+
+
+@pytest.mark.parametrize("call", ["{ let r = &s; r.show() }", "Show::show(&s)"])
+def test_a_text_of_a_type_not_known_stops_naming_the_method(call, tmp_path):
+    source = in_main(f'let s = String::from("a");\nprintln!("{{}}", {call});', TEXTS)
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+    assert "show' yöntemi iki türe tanımlı" in ran.stderr, ran.stderr

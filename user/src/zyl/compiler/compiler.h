@@ -240,6 +240,7 @@ private:
     // and a library type's `T::method(x, ..)` its own method before the program's; false where the path is not one.
     Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
+    Outcome<bool> text_receiver_call(const Expr::MethodCall& call);
     Outcome<void> check_library_call(const Expr::MethodCall& call) const;
     std::optional<std::string> bound_method(const Expr::MethodCall& call) const;
     struct Lent {

@@ -1,8 +1,9 @@
 // The program's own traits on the library's types (`impl Show for i32`, `impl<T: Show> Show for Vec<T>`), and the
 // calls of a trait's method by its path. A method call finds what Rust's finds: the library type's own method first
 // (`s.len()` is the `String`'s, whatever a trait of the program's says), and then the program's. The machine finds the
-// program's by the kind of the value, so two impls whose types are one kind when the program runs (`String` and
-// `str`, `Vec<i32>` and `Vec<String>`) are refused here where both give a method of one name.
+// program's by the kind of the value, so two impls whose types are one kind when the program runs (`Vec<i32>` and
+// `Vec<String>`) are refused here where both give a method of one name; of a `String`'s and a `str`'s, the compiler
+// calls the one of the text's type where inference knows it.
 #include <algorithm>
 
 #include "base/format.h"
@@ -141,7 +142,9 @@ void Compiler::list_library_method(const std::string& kind, const std::string& m
                                    uint32_t func) {
     const auto list = [&](std::string listed) {
         const auto same = [&](const code::Method& each) { return each.type == kind && each.method == listed; };
-        if (std::ranges::any_of(program.methods, same) && !library_impl_clash)
+        // A `String`'s and a `str`'s are told apart where the compiler knows which a text is
+        // (`text_receiver_call`), and the machine stops where it does not.
+        if (std::ranges::any_of(program.methods, same) && !library_impl_clash && kind != code::TEXT_KIND)
             library_impl_clash = base::format("'{}' yöntemi iki türe tanımlı, ki çalışırken ikisi de {}: bu ikisi "
                                               "ayırt edilmez",
                                               listed, kind);
@@ -289,6 +292,27 @@ Outcome<void> Compiler::check_library_call(const Expr::MethodCall& call) const {
                                   "trait'in yolunu ya da türünkini yazın ({}::{}(x) gibi)",
                                   call.method, integer.empty() ? "i32" : integer, call.method));
     return {};
+}
+
+// A method that the program gives both `String` and `str`: the one of the receiver's type, where inference knows
+// it, as Rust's call finds it (a `String`'s own, or else the `str`'s that it derefs to).
+Outcome<bool> Compiler::text_receiver_call(const Expr::MethodCall& call) {
+    const auto text = inferred_receivers.find(&call);
+    const auto owned = fns.find(base::format("String::{}", call.method));
+    const auto borrowed = fns.find(base::format("str::{}", call.method));
+    if (text == inferred_receivers.end() || owned == fns.end() || borrowed == fns.end() ||
+        library_has(code::TEXT_KIND, call.method))
+        return false;
+    const uint32_t function = text->second == terms::STRING ? owned->second
+                              : text->second == terms::STR  ? borrowed->second
+                                                            : UINT32_MAX;
+    if (function == UINT32_MAX)
+        return false;
+    TRY(check_arity(function, call.args.size() + 1));
+    TRY(receiver(*call.receiver));
+    TRY(typed_args(call.args, std::span(parameter_types[function]).subspan(1)));
+    emit(Op::Call, function, call.args.size() + 1);
+    return true;
 }
 
 } // namespace kovra::zyl::compiler

@@ -366,8 +366,13 @@ Result<std::optional<uint32_t>> Vm::library_method(Selector& selector, const V& 
     std::vector<std::string_view> integers;
     for (const Selector::Listed& each : selector.by_kind) {
         if (each.kind == kind && !kind.empty()) {
+            // A `String`'s and a `str`'s, where the compiler did not know which the text is.
+            if (found)
+                return panic(base::format("'{}' yöntemi iki türe tanımlı, ki bu değer ikisinden biri ({} ya da "
+                                          "str): hangisi olduğu bilinmez",
+                                          selector.name, kind));
             found = each.func;
-            break;
+            continue;
         }
         if (untyped_float && each.kind == "f32")
             single = each.func;

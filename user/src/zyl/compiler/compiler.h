@@ -700,6 +700,7 @@ private:
     // library_impls.cpp: the program's impls of its traits for the library's types, by the type as written and by the
     // kind of value that the machine finds their methods by.
     ByName<std::string> library_impl_kinds;
+    Names library_impl_methods; // their names, which most calls need not look further than
     // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
     // as a `&mut` of it would be, for such a value is no cell of its own; by name and as "Trait::name".
     Names scalar_changing_methods;

@@ -100,6 +100,8 @@ std::vector<std::string> Compiler::add_default_methods(parser::Item::Impl& impl)
 // method: a call of a method that a trait of the program's among them declares is of that trait's method, by its
 // path, and never of a method of the value's own type that shares its name (`x.abs()` for `T: Signed`).
 std::optional<std::string> Compiler::bound_method(const Expr::MethodCall& call) const {
+    if (fn_state.around.bounds.empty() && fn_state.around.default_of.empty())
+        return std::nullopt;
     const Expr* receiver = &*call.receiver;
     while (const auto* unary = receiver->as<Expr::Unary>()) {
         if (unary->op == "-" || unary->op == "!")
@@ -140,6 +142,7 @@ std::string Compiler::library_kind(const parser::Item::Impl& impl) const {
 // a call by the trait's path names.
 void Compiler::list_library_method(const std::string& kind, const std::string& method, std::string as_trait,
                                    uint32_t func) {
+    library_impl_methods.insert(method);
     const auto list = [&](std::string listed) {
         const auto same = [&](const code::Method& each) { return each.type == kind && each.method == listed; };
         // A `String`'s and a `str`'s are told apart where the compiler knows which a text is
@@ -192,6 +195,8 @@ Outcome<bool> Compiler::trait_call(const Segments& path, std::span<const Expr> a
 // method of the name is what the call finds, before any integer's own (`(-4).abs()` with a trait's `abs`), and the
 // literal takes the type of the impl: the one integer type that has the method, or else an `i32`.
 Outcome<bool> Compiler::literal_receiver_call(const Expr::MethodCall& call) {
+    if (!library_impl_methods.contains(call.method))
+        return false;
     const auto* negated = call.receiver->as<Expr::Unary>();
     const Expr::Int* literal = negated ? negated_literal(*negated) : call.receiver->as<Expr::Int>();
     if (!literal || !literal->suffix.empty())
@@ -259,6 +264,8 @@ Outcome<void> Compiler::return_lent(const std::optional<Lent>& lent) {
 // integer's own method that a trait's for integers shares its name with, on a local whose type nothing declares,
 // which rustc resolves by whether it has learnt the type by then.
 Outcome<void> Compiler::check_library_call(const Expr::MethodCall& call) const {
+    if (!library_impl_methods.contains(call.method))
+        return {};
     const auto given_to = [&](std::string_view type) {
         return fns.contains(base::format("{}::{}", type, call.method));
     };
@@ -297,6 +304,8 @@ Outcome<void> Compiler::check_library_call(const Expr::MethodCall& call) const {
 // A method that the program gives both `String` and `str`: the one of the receiver's type, where inference knows
 // it, as Rust's call finds it (a `String`'s own, or else the `str`'s that it derefs to).
 Outcome<bool> Compiler::text_receiver_call(const Expr::MethodCall& call) {
+    if (!library_impl_methods.contains(call.method))
+        return false;
     const auto text = inferred_receivers.find(&call);
     const auto owned = fns.find(base::format("String::{}", call.method));
     const auto borrowed = fns.find(base::format("str::{}", call.method));

@@ -178,6 +178,11 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
     return VariantShape(VariantShape::Unit{});
 }
 
+// `const N: u8 = 1;` in an impl or a trait, which is read over, and not `const fn` or `const unsafe fn`, a method.
+bool Parser::is_associated_const() const {
+    return is_word("const") && !is_word("fn", 1) && !(is_word("unsafe", 1) && is_word("fn", 2));
+}
+
 Outcome<Item> Parser::impl_item() {
     Bounds bounds;
     std::vector<std::string> generics = generic_names(&bounds);
@@ -201,7 +206,7 @@ Outcome<Item> Parser::impl_item() {
     while (!eat("}")) {
         attributes();
         eat_word("pub");
-        if (is_word("type") || (is_word("const") && !is_word("fn", 1)))
+        if (is_word("type") || is_associated_const())
             skip_past(";");
         else
             impl.methods.push_back(TRY(func()));
@@ -229,7 +234,7 @@ Outcome<Item::Trait> Parser::trait_declaration() {
     TRY(expect("{"));
     while (!eat("}")) {
         attributes();
-        if (is_word("type") || (is_word("const") && !is_word("fn", 1))) {
+        if (is_word("type") || is_associated_const()) {
             skip_past(";");
             continue;
         }

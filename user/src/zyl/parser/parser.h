@@ -124,6 +124,7 @@ private:
     std::optional<Expr> eat_literal();
     Outcome<Expr> path_expr();
     Outcome<Expr> qualified_path();
+    bool is_associated_const() const;
     Outcome<Expr> macro_call(std::string name, uint32_t name_line);
     Outcome<Expr> struct_literal(Segments path, uint32_t path_line);
     Outcome<Expr> parenthesised();

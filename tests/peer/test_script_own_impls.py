@@ -135,7 +135,7 @@ fn main() { let x = 3i32; println!("{}", x.f()); }
                             capture_output=True, text=True)
     assert theirs.returncode != 0 and "E0034" in theirs.stderr
     built = refused(source, tmp_path)
-    assert built.returncode == 1 and "'i32::f' iki kez tanımlı" in built.stderr, built.stderr
+    assert built.returncode == 1 and "'f' yöntemi i32 türüne hem A hem B trait'inden" in built.stderr, built.stderr
 
 
 # An integer of no type that impls for two integer types other than `i32` could take: rustc makes it an `i32` and

@@ -59,13 +59,13 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
         register_functions(item);
     // Two impls of one generic trait for a type (`Conv<u8>` and `Conv<i64>`) give it two methods of one name, which a
     // call here cannot tell apart.
+    if (library_impl_clash)
+        return Failure(*library_impl_clash);
     if (defined_twice)
         return Failure(
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     if (conversion_clash)
         return Failure(*conversion_clash);
-    if (library_impl_clash)
-        return Failure(*library_impl_clash);
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
     list_seen_comparisons();
@@ -167,6 +167,7 @@ void Compiler::register_functions(Item& item) {
             const bool converts =
                 impl->trait_name == "From" && method.name == "from" && !method.has_self && method.params.size() == 1;
             const bool has_self = method.has_self;
+            note_trait_of(name, impl->trait_name, impl->type_name);
             Surroundings around{.self_type = impl->type_name, .bounds = impl->bounds};
             if (std::ranges::contains(defaults, method.name))
                 around.default_of = impl->trait_name;

@@ -234,6 +234,7 @@ private:
     // library_impls.cpp: each impl of a trait is given the trait's default methods that it does not write, and one
     // for a library type is known by the kind of value it is for (empty for the program's own types).
     std::vector<std::string> add_default_methods(parser::Item::Impl& impl) const;
+    void note_trait_of(const std::string& function, const std::string& trait, const std::string& type);
     std::string library_kind(const parser::Item::Impl& impl) const;
     void list_library_method(const std::string& kind, const std::string& method, std::string as_trait, uint32_t func);
     // `Trait::method(x, ..)` and `<T as Trait>::method(x, ..)` call the method of x's type, as `x.method(..)` does,
@@ -705,6 +706,7 @@ private:
     // as a `&mut` of it would be, for such a value is no cell of its own; by name and as "Trait::name".
     Names scalar_changing_methods;
     std::optional<std::string> library_impl_clash; // two methods of one name for one kind
+    ByName<std::string> method_traits;             // the trait that gave each "Type::name" its method
     SeenCalls seen_calls;
     uint32_t closure_count = 0;
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a

@@ -126,6 +126,18 @@ std::optional<std::string> Compiler::bound_method(const Expr::MethodCall& call) 
     return std::nullopt;
 }
 
+// Two traits that give one type a method of one name: a call by `.` is ambiguous to rustc (E0034), and the machine,
+// which finds a method by its type and name, could not tell them apart by either path.
+void Compiler::note_trait_of(const std::string& function, const std::string& trait, const std::string& type) {
+    const auto [earlier, is_new] = method_traits.try_emplace(function, trait);
+    if (is_new || earlier->second == trait || trait.empty() || earlier->second.empty() || library_impl_clash)
+        return;
+    library_impl_clash = base::format("'{}' yöntemi {} türüne hem {} hem {} trait'inden verilmiş: '.' ile çağrısında "
+                                      "hangisi olduğu belirsiz, ki rustc bunu derlemez (E0034), ve burada ikisi "
+                                      "ayırt edilmez",
+                                      function.substr(function.rfind(':') + 1), type, earlier->second, trait);
+}
+
 std::string Compiler::library_kind(const parser::Item::Impl& impl) const {
     if (!impl.implemented || std::ranges::contains(impl.generics, impl.type_name) || enums.contains(impl.type_name) ||
         structs.contains(impl.type_name))

@@ -109,6 +109,8 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
         register_functions(item);
     // Two impls of one generic trait for a type (`Conv<u8>` and `Conv<i64>`) give it two methods of one name, which a
     // call here cannot tell apart.
+    if (library_impl_clash)
+        return Failure(*library_impl_clash);
     if (defined_twice)
         return Failure(
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
@@ -167,8 +169,9 @@ void Compiler::register_functions(Item& item) {
     // A type's several `impl From` give it several functions `T::from`, which a call tells apart by what it converts
     // (conversions.cpp): the first keeps the name, and each is found through `conversions`.
     // `converts` holds the impl's type parameters where it is an `impl From`.
+    // A library type's methods are listed by the kind of value that they are for (`list_library_method`).
     const auto enter = [&](const std::string& name, parser::Func& func, Surroundings around,
-                           const std::vector<std::string>* converts = nullptr) {
+                           const std::vector<std::string>* converts = nullptr, bool listed = true) {
         const bool another_conversion = converts && conversions.contains(*around.self_type);
         if (fns.contains(name) && !defined_twice && !another_conversion)
             defined_twice = name;
@@ -181,7 +184,8 @@ void Compiler::register_functions(Item& item) {
             fns[name] = index;
         top_level_fns.insert(name);
         if (around.self_type && func.has_self) {
-            program.methods.push_back({*around.self_type, func.name, index});
+            if (listed)
+                program.methods.push_back({*around.self_type, func.name, index});
             own_methods[name] = func.self_param;
             if (func.self_param != parser::Func::SelfParam::MutRef)
                 unchanging_methods.insert(func.name);
@@ -197,6 +201,13 @@ void Compiler::register_functions(Item& item) {
     } else if (auto* impl = item.as<Item::Impl>()) {
         if (impl->trait_name == "Copy")
             copy_impls.insert(impl->type_name);
+        const std::vector<std::string> defaults = add_default_methods(*impl);
+        const std::string kind = library_kind(*impl);
+        if (!kind.empty()) {
+            if (impl->type_name.empty()) // a tuple or a slice
+                impl->type_name = kind;
+            library_impl_kinds[impl->type_name] = kind;
+        }
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
@@ -207,9 +218,31 @@ void Compiler::register_functions(Item& item) {
             const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;
             const bool converts =
                 impl->trait_name == "From" && method.name == "from" && !method.has_self && method.params.size() == 1;
-            enter(name, method, {.self_type = impl->type_name}, converts ? &impl->generics : nullptr);
-            if (compares)
-                program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
+            const bool has_self = method.has_self;
+            note_trait_of(name, impl->trait_name, impl->type_name);
+            Surroundings around{.self_type = impl->type_name, .bounds = impl->bounds};
+            if (std::ranges::contains(defaults, method.name))
+                around.default_of = impl->trait_name;
+            if (!kind.empty()) {
+                const std::string method_name = method.name;
+                const bool changes = method.self_param == parser::Func::SelfParam::MutRef;
+                if (changes && kind != code::TEXT_KIND && kind != code::LIST_KIND && kind != code::TUPLE_KIND &&
+                    kind != code::MAP_KIND && kind != code::SET_KIND) {
+                    scalar_changing_methods.insert(method.name);
+                    scalar_changing_methods.insert(as_trait);
+                }
+                enter(name, method, around, converts ? &impl->generics : nullptr, false);
+                if (has_self)
+                    list_library_method(kind, method_name, std::move(as_trait), fns[name]);
+                // `u8::twice(&2)` makes its literal a `u8`, as a typed parameter does.
+                if (has_self && (!integer_type_named(kind).empty() || kind == "f32") && !changes)
+                    parameter_types[fns[name]].front() = integer_type_node(kind);
+            } else {
+                enter(name, method, around, converts ? &impl->generics : nullptr);
+                // `Trait::name(&x)` finds the method by its trait's name.
+                if (compares || (!impl->trait_name.empty() && has_self))
+                    program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
+            }
             if (impl->self_type)
                 generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
                                             impl->callable_bounds, impl->written_bounds};
@@ -225,6 +258,7 @@ uint32_t Compiler::add_function(std::string name) {
 Outcome<void> Compiler::function(Pending pending) {
     const parser::Func& func = pending.func;
     fn_state = {.around = std::move(pending.around), .line = func.line, .boxed = scan_boxed(func.body)};
+    std::ranges::copy(func.bounds, std::back_inserter(fn_state.around.bounds));
     open_scope();
     if (func.has_self) {
         Local& self = declare_local("self");

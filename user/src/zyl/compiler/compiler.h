@@ -122,6 +122,10 @@ struct NestedFns {
 struct Surroundings {
     std::optional<std::string> self_type;
     std::shared_ptr<const NestedFns> nested_fns;
+    // A type parameter and a trait that bounds it, of the function and its impl; and the trait whose default method
+    // is being compiled, where it is one.
+    std::vector<std::pair<std::string, std::string>> bounds{};
+    std::string default_of{};
 };
 
 // A part of a list that a range index names, taken out into a hidden local to be changed (slices.cpp): the range
@@ -227,6 +231,25 @@ private:
     };
     void register_conversion(const std::string& target, const parser::Func& from, uint32_t index,
                              const std::vector<std::string>& generics);
+    // library_impls.cpp: each impl of a trait is given the trait's default methods that it does not write, and one
+    // for a library type is known by the kind of value it is for (empty for the program's own types).
+    std::vector<std::string> add_default_methods(parser::Item::Impl& impl) const;
+    void note_trait_of(const std::string& function, const std::string& trait, const std::string& type);
+    std::string library_kind(const parser::Item::Impl& impl) const;
+    void list_library_method(const std::string& kind, const std::string& method, std::string as_trait, uint32_t func);
+    // `Trait::method(x, ..)` and `<T as Trait>::method(x, ..)` call the method of x's type, as `x.method(..)` does,
+    // and a library type's `T::method(x, ..)` its own method before the program's; false where the path is not one.
+    Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
+    Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
+    Outcome<bool> text_receiver_call(const Expr::MethodCall& call);
+    Outcome<void> check_library_call(const Expr::MethodCall& call) const;
+    std::optional<std::string> bound_method(const Expr::MethodCall& call) const;
+    struct Lent {
+        const Expr* place; // what is lent, and the slot of the cell that it is lent in
+        uint32_t cell;
+    };
+    Outcome<std::optional<Lent>> changing_receiver(const Expr& receiver, std::string_view method);
+    Outcome<void> return_lent(const std::optional<Lent>& lent);
     // The type of the program's whose `impl From` an error that `?` hands on goes through, by the declared result of
     // the function or closure being compiled; empty where the error is handed on as it is.
     std::string_view converted_error(const parser::Type* returns) const;
@@ -683,6 +706,15 @@ private:
     ByName<std::vector<Conversion>> conversions; // by the type that they make
     ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
     std::optional<std::string> conversion_clash; // two that the machine could not tell apart
+    // library_impls.cpp: the program's impls of its traits for the library's types, by the type as written and by the
+    // kind of value that the machine finds their methods by.
+    ByName<std::string> library_impl_kinds;
+    Names library_impl_methods; // their names, which most calls need not look further than
+    // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
+    // as a `&mut` of it would be, for such a value is no cell of its own; by name and as "Trait::name".
+    Names scalar_changing_methods;
+    std::optional<std::string> library_impl_clash; // two methods of one name for one kind
+    ByName<std::string> method_traits;             // the trait that gave each "Type::name" its method
     SeenCalls seen_calls;
     uint32_t closure_count = 0;
     // The arguments of the call being compiled on what hands out `&mut`s of elements (`iter_mut().for_each`): a
@@ -738,5 +770,9 @@ private:
 
 // The key under which a path is looked up: its last two segments.
 std::string segs(const Segments& path);
+// A place that can be named twice with the same meaning: a local, or a field or element of one (paths.cpp).
+bool is_stable_place(const Expr& place);
+// The kind of value that a declared type is when the program runs (conversions.cpp).
+std::string kind_of(const parser::Type& type);
 
 } // namespace kovra::zyl::compiler

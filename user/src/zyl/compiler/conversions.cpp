@@ -8,7 +8,7 @@
 #include "user/src/zyl/compiler/compiler.h"
 
 namespace kovra::zyl::compiler {
-namespace {
+namespace {} // namespace
 
 // The kind of value that a declared type is when the program runs, as `vm::conversion_kind` tells it of a value.
 std::string kind_of(const parser::Type& type) {
@@ -36,6 +36,8 @@ std::string kind_of(const parser::Type& type) {
         return std::string(code::SET_KIND);
     return std::string(name);
 }
+
+namespace {
 
 // The type as a message names it.
 std::string written(const parser::Type& type) {

@@ -269,10 +269,17 @@ public:
             generics_ = &bounded_;
     }
 
-    void self() {
-        const std::string_view record =
-            compiler_.fn_state.around.self_type ? record_named(*compiler_.fn_state.around.self_type) : "";
-        const Term self = called_self_value_ ? *called_self_value_ : record.empty() ? OPAQUE : record_of(record);
+    void self(const parser::Func& func) {
+        const auto& self_type = compiler_.fn_state.around.self_type;
+        const std::string_view record = self_type ? record_named(*self_type) : "";
+        // Of a number's impl of a trait of the program's (`impl Show for i32`), `self` is of that number's type, and
+        // a place where the method takes `&mut self`.
+        const std::string_view number = self_type && record.empty() ? named(*self_type) : "";
+        Term self = record.empty() ? OPAQUE : record_of(record);
+        if (is_integer(number) || number == "f32" || number == "f64")
+            self = func.self_param == parser::Func::SelfParam::MutRef ? place_of(known(number)) : known(number);
+        if (called_self_value_)
+            self = *called_self_value_;
         names_.back().push_back({"self", self, nullptr});
     }
 
@@ -1583,7 +1590,31 @@ private:
         if (path.size() == 2 && path.back() == "from" && call.args.size() == 1 && compiler_.is_own_type(path.front()) &&
             !compiler_.find_function(segs(path)))
             return value(call.args.front());
-        if (const auto function = compiler_.find_function(segs(path))) {
+        // A method of a trait of the program's by the trait's path (`Tally::tally(&mut n, 1)`) is that of the impl for
+        // its first argument's type, where that is a number or a text whose type is known; `<T as Trait>::name` is
+        // T's.
+        const bool by_trait = path.size() >= 2 && compiler_.traits.contains(path[path.size() - 2]);
+        if (by_trait && path.size() == 2 && !call.args.empty() &&
+            compiler_.library_impl_methods.contains(path.back())) {
+            const Term receiver = value(call.args.front());
+            const std::string_view type = receiver.kind == Term::Known ? receiver.type
+                                          : receiver.kind == Term::Var ? classes_[find(receiver.var)].type
+                                                                       : std::string_view();
+            const auto function = compiler_.fns.find(
+                base::format("{}::{}", is_text_type(type) ? (type == STR ? "str" : "String") : type, path.back()));
+            std::vector<Term> arguments;
+            for (const Expr& each : std::span(call.args).subspan(1))
+                arguments.push_back(value(each));
+            if (type.empty() || function == compiler_.fns.end()) {
+                escape(receiver);
+                std::ranges::for_each(arguments, [&](Term each) { escape(each); });
+                return unfollowed({});
+            }
+            return own_function(function->second, "", receiver, {}, [&] { return arguments; });
+        }
+        const std::string key =
+            by_trait && path.size() == 3 ? base::format("{}::{}", path.front(), path.back()) : segs(path);
+        if (const auto function = compiler_.find_function(key)) {
             const auto parameters = compiler_.parameter_types.find(*function);
             const auto result = compiler_.result_types.find(*function);
             const auto generics = compiler_.generic_parameters.find(*function);
@@ -2161,6 +2192,29 @@ private:
         if (call.turbofish)
             named.push_back(of_type(&*call.turbofish));
         return own_function(function->second, record, receiver, named, [&] {
+            std::vector<Term> arguments;
+            for (const Expr& each : call.args)
+                arguments.push_back(value(each));
+            return arguments;
+        });
+    }
+
+    // A method of the program's impl of its trait for a number or a text whose type is known where it is called
+    // (`impl Tally for u32`), which the call reaches: one that the library type has of its own comes first.
+    std::optional<Term> library_impl_method(const Expr::MethodCall& call, Term receiver) {
+        if (!compiler_.library_impl_methods.contains(call.method))
+            return std::nullopt;
+        std::string_view type = receiver.kind == Term::Known ? receiver.type
+                                : receiver.kind == Term::Var ? classes_[find(receiver.var)].type
+                                                             : std::string_view();
+        const std::string_view kind = is_text_type(type) ? code::TEXT_KIND : type;
+        if (is_text_type(type))
+            type = type == STR ? "str" : "String";
+        const auto function = compiler_.fns.find(base::format("{}::{}", type, call.method));
+        const auto listed = [&](const code::Method& each) { return each.type == kind && each.method == call.method; };
+        if (type.empty() || function == compiler_.fns.end() || !std::ranges::any_of(compiler_.program.methods, listed))
+            return std::nullopt;
+        return own_function(function->second, "", receiver, {}, [&] {
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
@@ -2846,6 +2900,8 @@ private:
         note_receiver(call, receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
+            return *result;
+        if (const auto result = library_impl_method(call, receiver))
             return *result;
         if (call.method == "into" && call.args.empty() && !compiler_.function_names.contains("into"))
             return into(call, receiver);
@@ -3569,7 +3625,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inference.bounded(func);
     inference.within(func);
     if (func.has_self)
-        inference.self();
+        inference.self(func);
     for (const parser::Param& param : func.params)
         inference.parameter(param);
     inference.run(func.body);

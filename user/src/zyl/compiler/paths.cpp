@@ -308,6 +308,8 @@ Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
 
 Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> arguments) {
     const std::string key = segs(path);
+    if (TRY(trait_call(path, arguments)))
+        return {};
     if (const auto chosen =
             path.size() == 2 && path.back() == "from" ? conversions.find(path.front()) : conversions.end();
         chosen != conversions.end())
@@ -421,17 +423,6 @@ bool is_plain_index(const Expr& index) {
     return false;
 }
 
-// A place that can be named twice with the same meaning: a local, or a field or element of one.
-bool is_stable_place(const Expr& place) {
-    if (place.plain_name())
-        return true;
-    if (const auto* field = place.as<Expr::Field>())
-        return is_stable_place(*field->base);
-    if (const auto* element = place.as<Expr::Index>())
-        return is_stable_place(*element->base) && is_plain_index(*element->index);
-    return false;
-}
-
 // A local, or a field or element of one, however its indexes are worked out.
 bool is_place(const Expr& place) {
     if (const auto* field = place.as<Expr::Field>())
@@ -442,6 +433,16 @@ bool is_place(const Expr& place) {
 }
 
 } // namespace
+
+bool is_stable_place(const Expr& place) {
+    if (place.plain_name())
+        return true;
+    if (const auto* field = place.as<Expr::Field>())
+        return is_stable_place(*field->base);
+    if (const auto* element = place.as<Expr::Index>())
+        return is_stable_place(*element->base) && is_plain_index(*element->index);
+    return false;
+}
 
 // The same place, with each index that is not plain worked out now, once, into a hidden local that the copy names.
 Outcome<Expr> Compiler::pinned_place(const Expr& place) {
@@ -493,6 +494,9 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 }
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
+    TRY(check_library_call(call));
+    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)))
+        return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));
     const bool walks = walks_by_type(call);
@@ -549,7 +553,11 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return take_from(pinned);
     }
-    TRY(receiver_of(call));
+    std::optional<Lent> lent;
+    if (scalar_changing_methods.contains(call.method))
+        lent = TRY(changing_receiver(*call.receiver, call.method));
+    else
+        TRY(receiver_of(call));
     // Once the receiver is compiled, what the closures of its own calls give back is known.
     TRY(check_call_result(call));
     note_closure_holdings(call);
@@ -566,9 +574,10 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
                              : clones_held(call) ? std::string(code::CLONE_HELD)
                                                  : sort_hint(call);
     const std::string method = walks          ? walking(call)
-                               : hint.empty() ? call.method
+                               : hint.empty() ? bound_method(call).value_or(call.method)
                                               : base::format("{}:{}", call.method, hint);
     emit(Op::CallMethod, str_const(method), count);
+    TRY(return_lent(lent));
     keep_guard(call);
     move_guards(call.args);
     learn_elements(call);

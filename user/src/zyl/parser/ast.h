@@ -430,6 +430,7 @@ struct Item : Choice {
         std::string trait_name = {};            // of `impl Trait for Type`
         std::vector<std::string> generics = {}; // the names of its type parameters
         std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
+        std::optional<Type> implemented = {};   // the type that an impl of a trait is for, as written
         std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
         std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
         std::vector<std::pair<std::string, Type>> written_bounds = {};  // and a bound with its parameters
@@ -438,6 +439,7 @@ struct Item : Choice {
         std::string name;
         std::vector<Func> methods;              // their signatures, without the bodies of default ones
         std::vector<std::string> generics = {}; // the names of its type parameters
+        std::vector<Func> defaults = {};        // the methods that it writes a body for, whole
     };
     struct Const { // also a static
         std::string name;

@@ -187,6 +187,8 @@ Outcome<Expr> Parser::primary() {
 
     if (peek().kind == Tok::Ident)
         return path_expr();
+    if (is("<"))
+        return qualified_path();
     if (peek().kind == Tok::Lifetime)
         return labelled_expr();
     if (eat("("))
@@ -260,6 +262,22 @@ Outcome<Expr> Parser::path_expr() {
     if (!no_struct && is_capitalised(path.back()) && eat("{"))
         return struct_literal(std::move(path), path_line);
     return Expr(Expr::Path{std::move(path), path_line, turbofish, std::move(generics), generics_after});
+}
+
+// `<T as Trait>::name` is the path T, Trait, name: the trait's method for the type T, which the compiler finds as T's
+// where it knows the type, and else by the type of the call's argument. `<T>::name` is the type's own, as `T::name`.
+Outcome<Expr> Parser::qualified_path() {
+    const uint32_t path_line = line();
+    next();
+    Segments path{std::string(TRY(ty()).name())};
+    if (eat_word("as"))
+        path.emplace_back(TRY(ty()).name());
+    TRY(expect(">"));
+    if (std::ranges::contains(path, ""))
+        return err("tür ya da trait adı");
+    while (eat("::"))
+        path.push_back(TRY(ident()));
+    return Expr(Expr::Path{std::move(path), path_line});
 }
 
 Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {

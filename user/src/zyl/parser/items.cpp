@@ -178,6 +178,11 @@ Outcome<VariantShape> Parser::declared_fields(bool of_struct) {
     return VariantShape(VariantShape::Unit{});
 }
 
+// `const N: u8 = 1;` in an impl or a trait, which is read over, and not `const fn` or `const unsafe fn`, a method.
+bool Parser::is_associated_const() const {
+    return is_word("const") && !is_word("fn", 1) && !(is_word("unsafe", 1) && is_word("fn", 2));
+}
+
 Outcome<Item> Parser::impl_item() {
     Bounds bounds;
     std::vector<std::string> generics = generic_names(&bounds);
@@ -186,6 +191,7 @@ Outcome<Item> Parser::impl_item() {
     if (eat_word("for")) {
         implemented = TRY(ty());
         impl.trait_name = std::exchange(impl.type_name, std::string(implemented.name()));
+        impl.implemented = implemented.clone();
     }
     if (const auto* path = implemented.as<Type::Path>(); !generics.empty() || (path && !path->args.empty())) {
         impl.generics = std::move(generics);
@@ -200,7 +206,7 @@ Outcome<Item> Parser::impl_item() {
     while (!eat("}")) {
         attributes();
         eat_word("pub");
-        if (is_word("type") || (is_word("const") && !is_word("fn", 1)))
+        if (is_word("type") || is_associated_const())
             skip_past(";");
         else
             impl.methods.push_back(TRY(func()));
@@ -209,7 +215,8 @@ Outcome<Item> Parser::impl_item() {
 }
 
 // A trait is read for the signatures of its methods, which tell the types of a call on a value that is known only by
-// the trait. One that this cannot read is skipped, as the machine runs none of a trait's own code.
+// the trait, and for its default methods, which each impl that does not write its own is given. One that this cannot
+// read is skipped.
 Outcome<std::optional<Item>> Parser::trait_item() {
     const size_t start = pos;
     if (auto declared = trait_declaration())
@@ -227,11 +234,13 @@ Outcome<Item::Trait> Parser::trait_declaration() {
     TRY(expect("{"));
     while (!eat("}")) {
         attributes();
-        if (is_word("type") || (is_word("const") && !is_word("fn", 1))) {
+        if (is_word("type") || is_associated_const()) {
             skip_past(";");
             continue;
         }
         Func method = TRY(func());
+        if (tokens[pos - 1].tok.text != ";")
+            declared.defaults.push_back(method);
         method.body = Block{{}, {}, method.line};
         declared.methods.push_back(std::move(method));
     }

@@ -123,6 +123,8 @@ private:
     Outcome<Expr> primary();
     std::optional<Expr> eat_literal();
     Outcome<Expr> path_expr();
+    Outcome<Expr> qualified_path();
+    bool is_associated_const() const;
     Outcome<Expr> macro_call(std::string name, uint32_t name_line);
     Outcome<Expr> matches_macro(std::string_view closing, uint32_t name_line);
     Outcome<std::pair<Pat, std::optional<Expr>>> guarded_pattern();

@@ -345,6 +345,54 @@ std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver)
     return selector.by_type.emplace_back(type, func).func;
 }
 
+// The program's own method, of a trait of its own, for a value of a library type, found by the value's kind as its
+// conversions are: an integer without a type is of the one integer type that has the method, or else an `i32`, as
+// rustc makes a literal, and a float without one an `f64`, or else the `f32`. The compiler has left out the methods
+// that a text, a list or a tuple has of its own, which Rust's call finds first; those of the other kinds the machine
+// knows, and answers first.
+Result<std::optional<uint32_t>> Vm::library_method(Selector& selector, const V& receiver) {
+    const std::string_view kind = conversion_kind(receiver, types());
+    const bool untyped_float = receiver.is_float() && receiver.float_type() == FloatType::Inferred;
+    std::optional<uint32_t> found, integer, i32, single;
+    std::vector<std::string_view> integers;
+    for (const Selector::Listed& each : selector.by_kind) {
+        if (each.kind == kind && !kind.empty()) {
+            // A `String`'s and a `str`'s, where the compiler did not know which the text is.
+            if (found)
+                return panic(base::format("'{}' yöntemi iki türe tanımlı, ki bu değer ikisinden biri ({} ya da "
+                                          "str): hangisi olduğu bilinmez",
+                                          selector.name, kind));
+            found = each.func;
+            continue;
+        }
+        if (untyped_float && each.kind == "f32")
+            single = each.func;
+        if (kind.empty() && receiver.is_int() && int_type_named(each.kind)) {
+            integer = each.func;
+            integers.push_back(each.kind);
+            if (each.kind == "i32")
+                i32 = each.func;
+        }
+    }
+    if (!found && receiver.is_int())
+        found = integers.size() == 1 ? integer : i32;
+    if (!found && integers.size() > 1)
+        return panic(base::format("'{}' yöntemi hem {} hem {} için tanımlı: türü yazılmamış bir tamsayı için hangisi "
+                                  "olduğu bilinmez",
+                                  selector.name, integers[0], integers[1]));
+    if (!found)
+        found = single;
+    // An integer of no type has no methods of its own in Rust's eyes until its type is known, so a trait's of the
+    // name is what a call of it finds (`(-4).abs()` with a trait's `abs`).
+    const size_t family = family_of(receiver);
+    if (!found || family == V::Str || family == V::List || family == V::Tuple || receiver.is_inferred_int())
+        return found;
+    Selector::Builtin& own = selector.by_family[family];
+    if (!own.native)
+        own = resolve(family, selector.name);
+    return own.native ? std::nullopt : found;
+}
+
 // The inner loop calls a script's own methods, unless the calls already go too deep.
 Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arguments) {
     if (receiver.is(V::Ref)) [[unlikely]] {
@@ -353,7 +401,10 @@ Result<V> Vm::method(Selector& selector, const V& receiver, const Arguments& arg
     }
     // A copy, for a closure may assign to the variable that holds the receiver.
     V self = deref(receiver);
-    if (const auto func = self.has_named_type() ? script_method(selector, self) : std::nullopt) [[unlikely]] {
+    const auto own = self.has_named_type()      ? script_method(selector, self)
+                     : selector.by_kind.empty() ? std::nullopt
+                                                : TRY(library_method(selector, self));
+    if (const auto func = own) [[unlikely]] {
         if (!takes(*func, arguments.size() + 1))
             return wrong_arity(*func, arguments.size() + 1, 1);
         if (at_depth_limit())

@@ -124,10 +124,17 @@ struct Selector {
         std::optional<uint32_t> func;
     };
 
+    // A method of the program's own for values of a library type, by the kind of value (`conversion_kind`).
+    struct Listed {
+        std::string kind;
+        uint32_t func;
+    };
+
     std::string name;
     std::string hint;
     std::array<Builtin, FAMILY_COUNT> by_family{};
     std::vector<Scripted> by_type;
+    std::vector<Listed> by_kind;
 };
 
 struct Image {

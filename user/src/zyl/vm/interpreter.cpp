@@ -220,11 +220,23 @@ private:
         }
     }
 
+    // A library type's value has methods of the program's only where a trait of the program's gives it some; an
+    // integer of no type that two impls could take is left to `generally`, which says so.
     HOT bool call_script_method(Step& step) {
         const V& receiver = deref(frame_[step.left]);
-        if (!receiver.has_named_type())
-            return false;
-        const auto func = vm_.script_method(vm_.image_.selectors[step.index], receiver);
+        Selector& selector = vm_.image_.selectors[step.index];
+        if (!receiver.has_named_type()) {
+            if (selector.by_kind.empty())
+                return false;
+            // A `&mut` of a number is lent as it is, so that the method can assign through it: the last of a chain of
+            // them, where a local that holds one is lent in its cell.
+            const V* lent = &frame_[step.left];
+            while (lent->is(V::Ref) && lent->content().is(V::Ref))
+                lent = &lent->content();
+            const auto func = vm_.library_method(selector, receiver);
+            return func && *func && vm_.takes(**func, 1 + step.count) && call(step, **func, {lent, 1});
+        }
+        const auto func = vm_.script_method(selector, receiver);
         return func && vm_.takes(*func, 1 + step.count) && call(step, *func, {&receiver, 1});
     }
 

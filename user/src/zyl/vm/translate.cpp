@@ -56,11 +56,24 @@ public:
         const auto [entry, is_new] = selectors_.try_emplace({call.op, call.a}, image.selectors.size());
         if (is_new) {
             const std::string_view text = image.const_str(call.a);
-            const auto hinted = call.op == Op::CallMethod ? base::split_once(text, ":") : std::nullopt;
+            // "Trait::name", a method called by its trait's path, has no hint.
+            const bool by_trait = text.substr(text.find(':') + 1).starts_with(':');
+            const auto hinted = call.op == Op::CallMethod && !by_trait ? base::split_once(text, ":") : std::nullopt;
             const auto [name, hint] = hinted.value_or(base::TextPair(text, ""));
-            image.selectors.push_back({std::string(name), std::string(hint)});
+            Selector& made = image.selectors.emplace_back(std::string(name), std::string(hint));
+            if (call.op == Op::CallMethod)
+                made.by_kind = library_methods(name);
         }
         return entry->second;
+    }
+
+    std::vector<Selector::Listed> library_methods(std::string_view name) const {
+        std::vector<Selector::Listed> found;
+        for (const code::Method& method : image.program.methods) {
+            if (method.method == name && !std::ranges::contains(image.program.types, method.type, &code::TypeDef::name))
+                found.push_back({method.type, method.func});
+        }
+        return found;
     }
 
     uint32_t format_template(uint32_t constant) {

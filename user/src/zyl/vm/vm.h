@@ -168,6 +168,7 @@ private:
 
     // dispatch.cpp
     std::optional<uint32_t> script_method(Selector& selector, const V& receiver);
+    Result<std::optional<uint32_t>> library_method(Selector& selector, const V& receiver);
     Result<V> method(Selector& selector, const V& receiver, const Arguments& arguments);
     Result<V> builtin(Selector& selector, const Arguments& arguments);
     Result<V> no_such_method(std::string_view name, const V& receiver) const;

@@ -1,0 +1,201 @@
+"""The program's own traits on the library's types, judged by rustc: a method that an impl of the program's gives an
+integer, a float, a `char`, a `bool`, a text, a list, a tuple, an `Option` or a map runs for a value of that type by
+`.`, by the trait's path, by `<T as Trait>::`, by the type's path, through a generic bound, through `&`, `&mut` and
+`Box`, and as the trait's default method, while a method that the library type has of its own still comes first;
+what the machine cannot tell apart is refused or stops with a panic that names both."""
+
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc, refused_by_both
+
+PRELUDE = """use std::collections::HashMap;
+trait Show {
+    fn show(&self) -> String;
+    fn twice(&self) -> String { format!("{}{}", self.show(), self.show()) }
+}
+impl Show for i32 { fn show(&self) -> String { format!("i{}", self) } }
+impl Show for i64 { fn show(&self) -> String { format!("L{}", self) } }
+impl Show for u8 { fn show(&self) -> String { format!("b{}", self) } }
+impl Show for f64 { fn show(&self) -> String { format!("f{}", self) } }
+impl Show for char { fn show(&self) -> String { format!("c{}", self) } }
+impl Show for bool { fn show(&self) -> String { format!("?{}", self) } }
+impl Show for str { fn show(&self) -> String { format!("s{}", self) } }
+impl<T: Show> Show for Vec<T> {
+    fn show(&self) -> String { self.iter().map(|x| x.show()).collect::<Vec<_>>().join(",") }
+}
+impl Show for Option<i32> { fn show(&self) -> String { format!("o{:?}", self) } }
+impl Show for (i32, char) { fn show(&self) -> String { format!("t{}{}", self.0, self.1) } }
+impl Show for HashMap<String, i32> { fn show(&self) -> String { format!("m{}", self.len()) } }
+struct P;
+impl Show for P { fn show(&self) -> String { "P".to_string() } }
+fn all<T: Show + ?Sized>(x: &T) -> String { x.show() }
+fn by_type<T: Show>(x: T) -> String { x.twice() }
+
+// A library type's own method comes first; these only share its name.
+trait Counted { fn count(&self) -> usize; fn len(&self) -> usize; }
+impl Counted for String { fn count(&self) -> usize { 42 } fn len(&self) -> usize { 99 } }
+impl Counted for Vec<i32> { fn count(&self) -> usize { 7 } fn len(&self) -> usize { 98 } }
+trait Signed { fn abs(&self) -> i32; fn tripled(&self) -> i32; fn abs_twice(&self) -> i32 { self.abs() * 2 } }
+impl Signed for i32 { fn abs(&self) -> i32 { -1 } fn tripled(&self) -> i32 { self * 3 } }
+fn abs_of<T: Signed>(x: &T) -> i32 { x.abs() }
+fn abs_where<T>(x: T) -> i32 where T: Signed { x.abs() }
+
+trait Bump { fn bump(&mut self); fn get(&self) -> i32; }
+impl Bump for i32 { fn bump(&mut self) { *self += 1; } fn get(&self) -> i32 { *self * 10 } }
+impl Bump for f64 { fn bump(&mut self) { *self += 0.5; } fn get(&self) -> i32 { *self as i32 } }
+fn bump_twice(r: &mut i32) { r.bump(); Bump::bump(r); }
+fn bump_any<T: Bump>(x: &mut T) { x.bump(); }
+
+trait Grow { fn grow(&mut self); }
+impl Grow for String { fn grow(&mut self) { self.push('!'); } }
+impl Grow for Vec<i32> { fn grow(&mut self) { self.push(0); } }
+"""
+
+CASES = {
+    "each receiver by a dot": 'println!("{} {} {} {}", 5.show(), 5i64.show(), 7u8.show(), 2.5.show());\n'
+                              'println!("{} {} {}", \'x\'.show(), true.show(), "ab".show());\n'
+                              'println!("{} {} {}", vec![1, 2].show(), Some(3).show(), (1, \'q\').show());\n'
+                              'let mut m = HashMap::new();\nm.insert(String::from("a"), 1);\nprintln!("{}", m.show());',
+    "typed places": 'let x: i64 = n as i64;\nlet y: u8 = 3;\nlet f = 1.5;\nlet s = String::from("q");\n'
+                    'println!("{} {} {} {}", x.show(), y.show(), f.show(), s.show());',
+    "a default method": 'println!("{} {} {} {}", 4.twice(), "z".twice(), vec![\'a\'].twice(), P.twice());',
+    "by the trait's path": 'println!("{} {} {} {}", Show::show(&7), Show::show("w"), Show::twice(&P), '
+                           'Show::show(&vec![1u8]));',
+    "by <T as Trait>": 'println!("{} {} {}", <i32 as Show>::show(&8), <i64 as Show>::show(&8), '
+                       '<P as Show>::twice(&P));',
+    "by the type's path": 'println!("{} {} {}", i32::show(&9), str::show("v"), u8::twice(&2));',
+    "through a generic bound": 'println!("{} {} {} {}", all(&4), all(&vec![5]), all("q"), all(&Some(1)));\n'
+                               'println!("{} {} {}", by_type(6), by_type(\'c\'), by_type(vec![true]));',
+    "through references and a box": 'let r = &&4;\nlet b = Box::new(3i64);\nlet s = String::from("k");\n'
+                                    'let t = &s;\nprintln!("{} {} {} {}", r.show(), b.show(), t.show(), (&5).show());',
+    "the library's own first": 'let s = String::from("abc");\nlet v = vec![1, 2, 3];\n'
+                               'println!("{} {} {}", s.len(), Counted::len(&s), <String as Counted>::len(&s));\n'
+                               'println!("{} {} {}", s.count(), v.count(), v.len());\n'
+                               'println!("{} {} {}", String::len(&s), Counted::len(&v), Vec::len(&v));\n'
+                               'println!("{} {} {}", (-4).abs(), Signed::abs(&-4), 5.tripled());\n'
+                               'let y: i32 = -4;\nprintln!("{} {} {}", i32::abs(y), <i32 as Signed>::abs(&y), y.tripled());',
+    # A value of a type parameter, and `self` in a default method, have only the methods of what bounds them.
+    "a bound's method before the type's own": 'let y: i32 = -4;\n'
+                                              'println!("{} {} {}", abs_of(&y), abs_where(y), y.abs_twice());',
+    "a number changed through &mut self": 'let mut x = 5;\nx.bump();\nBump::bump(&mut x);\n<i32 as Bump>::bump(&mut x);\n'
+                                          'bump_twice(&mut x);\nbump_any(&mut x);\nlet r = &mut x;\nr.bump();\n'
+                                          'let mut f = 1.0;\nfor _ in 0..3 { f.bump(); }\nlet mut c = || x.bump();\n'
+                                          'c();\nprintln!("{} {} {} {}", x, x.get(), f, f.get());\n'
+                                          'let mut v = vec![1, 2];\nlet mut t = (1, vec![3]);\nv[0].bump();\n'
+                                          'Bump::bump(&mut v[1]);\nt.0.bump();\nt.1[0].bump();\n'
+                                          'println!("{:?} {:?}", v, t);',
+    "a change through &mut self": 'let mut t = String::from("hi");\nt.grow();\nGrow::grow(&mut t);\n'
+                                  'let mut v = vec![1];\nv.grow();\n<Vec<i32> as Grow>::grow(&mut v);\n'
+                                  'println!("{} {:?}", t, v);',
+}
+
+
+def program(body):
+    return in_main(body, PRELUDE)
+
+
+@pytest.mark.parametrize("name", CASES)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    ours, theirs = judged_by_rustc(program(CASES[name]), tmp_path)
+    assert ours == theirs
+
+
+def refused(source, folder):
+    path = folder / "refused.rs"
+    path.write_text(source)
+    return subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+
+
+# The machine finds a library type's method by the kind of the value, so two impls whose types are of one kind when
+# the program runs are refused by name, where rustc tells them apart; so are two traits that give one type methods
+# of one name, which rustc refuses where the call is made (E0034). A `String`'s and a `str`'s are the exception.
+@pytest.mark.parametrize("impls, call", [
+    ("impl S for Vec<i32> { fn s(&self) -> i32 { 1 } }\nimpl S for Vec<char> { fn s(&self) -> i32 { 2 } }",
+     "vec![1].s()"),
+    ("impl S for (i32, i32) { fn s(&self) -> i32 { 1 } }\nimpl S for (u8, u8, u8) { fn s(&self) -> i32 { 2 } }",
+     "(1, 2).s()"),
+])
+def test_impls_that_no_value_tells_apart_are_refused_by_name(impls, call, tmp_path):
+    source = f"trait S {{ fn s(&self) -> i32; }}\n{impls}\nfn main() {{ println!(\"{{}}\", {call}); }}\n"
+    built = refused(source, tmp_path)
+    assert built.returncode == 1, built.stderr
+    assert "'s' yöntemi iki türe tanımlı" in built.stderr or "::s' iki kez tanımlı" in built.stderr, built.stderr
+
+
+def test_two_traits_of_one_method_name_are_refused(tmp_path):
+    source = """trait A { fn f(&self) -> i32; }
+trait B { fn f(&self) -> i32; }
+impl A for i32 { fn f(&self) -> i32 { 1 } }
+impl B for i32 { fn f(&self) -> i32 { 2 } }
+fn main() { let x = 3i32; println!("{}", x.f()); }
+"""
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", "-"], input=source,
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0 and "E0034" in theirs.stderr
+    built = refused(source, tmp_path)
+    assert built.returncode == 1 and "'f' yöntemi i32 türüne hem A hem B trait'inden" in built.stderr, built.stderr
+
+
+# An integer of no type that impls for two integer types other than `i32` could take: rustc makes it an `i32` and
+# finds no impl; the machine stops, naming the method.
+def test_an_untyped_integer_between_two_impls_stops(tmp_path):
+    source = """trait S { fn s(&self) -> i32; }
+impl S for i64 { fn s(&self) -> i32 { 64 } }
+impl S for u8 { fn s(&self) -> i32 { 8 } }
+fn pick<T: S>(x: T) -> i32 { x.s() }
+fn main() { println!("{}", pick(5)); }
+"""
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == ""
+    assert "s' yöntemi yok" in ran.stderr, ran.stderr
+
+
+# A call that rustc refuses as ambiguous (E0034): a trait's method of the program's for a library type beside a
+# prelude trait's `&self` method of the same name.
+@pytest.mark.parametrize("impl, call", [
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "5.to_string()"),
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "{ let y: i32 = 1; y.to_string() }"),
+    ("impl Named for String { fn to_string(&self) -> String { String::new() } }",
+     'String::from("a").to_string()'),
+])
+def test_a_prelude_method_beside_the_programs_is_refused_as_rustc_refuses_it(impl, call, tmp_path):
+    source = f"trait Named {{ fn to_string(&self) -> String; }}\n{impl}\nfn main() {{ println!(\"{{}}\", {call}); }}\n"
+    ours = refused_by_both(source, tmp_path, ("E0034",))
+    assert ours.returncode == 1 and "'to_string' hem bir trait'in" in ours.stderr, ours.stderr
+
+
+# Which of an integer's own method and a trait's of the same name rustc calls on a local depends on whether it has
+# learnt the integer's type by then, which the compiler does not follow: such a call is refused by name, and the
+# paths of both still work (above).
+@pytest.mark.parametrize("body", ["let x = -4;\nprintln!(\"{}\", x.abs());",
+                                  "let v = vec![-3];\nfor x in &v {\n    println!(\"{}\", x.abs());\n}"])
+def test_an_integers_own_method_beside_a_traits_is_refused_by_name(body, tmp_path):
+    source = in_main(body, "trait Signed { fn abs(&self) -> i32; }\nimpl Signed for i32 { fn abs(&self) -> i32 { -1 } }\n")
+    built = refused(source, tmp_path)
+    assert built.returncode == 1 and "'abs' hem tamsayının hem bir trait'in yöntemi" in built.stderr, built.stderr
+
+
+# A `String`'s impl and a `str`'s: the compiler calls the one of the text's type where inference knows it, and the
+# machine stops, naming the method, where it does not (a `&` of a `String` in a local, a call by the trait's path).
+TEXTS = """trait Show { fn show(&self) -> String; }
+impl Show for String { fn show(&self) -> String { format!("S{}", self) } }
+impl Show for str { fn show(&self) -> String { format!("s{}", self) } }
+"""
+
+
+def test_a_strings_impl_and_a_strs_by_the_texts_type(tmp_path):
+    body = ('let s = String::from("a");\nlet t: &str = "b";\n'
+            'println!("{} {} {} {}", s.show(), "lit".show(), t.show(), s.as_str().show());\n'
+            'println!("{} {}", <String as Show>::show(&s), <str as Show>::show("q"));')
+    ours, theirs = judged_by_rustc(in_main(body, TEXTS), tmp_path)
+    assert ours == theirs
+
+
+@pytest.mark.parametrize("call", ["{ let r = &s; r.show() }", "Show::show(&s)"])
+def test_a_text_of_a_type_not_known_stops_naming_the_method(call, tmp_path):
+    source = in_main(f'let s = String::from("a");\nprintln!("{{}}", {call});', TEXTS)
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+    assert "show' yöntemi iki türe tanımlı" in ran.stderr, ran.stderr

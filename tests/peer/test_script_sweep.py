@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, judged_by_rustc, refused_by_both
 
 JUDGED = {
     # `partial_cmp` of two floats is `None` where either is NaN, of f32s and f64s alike; `total_cmp` orders NaN
@@ -124,6 +124,14 @@ println!("{:?} {:?} {:?} {:?}", s.get(&2), s.get(&9), h.get("ağ"), h.get(&"c"))
 println!("{:?} {:?} {:?}", w.get("x"), p.get(&(1, 'a')).map(|t| t.1), s.get(&2).copied().unwrap_or(0) + 1);
 let m: std::collections::BTreeMap<i32, &str> = [(2, "iki")].into_iter().collect();
 println!("{:?} {:?} {} {}", m.get(&2), m.get(&3), s.contains(&3), h.contains("b"));""",
+    # `-` of a signed integer, a float and a cast to a signed type, beside the unsigned ones that rustc refuses below.
+    "minus of signed values": """
+let v = vec![3, 4];
+let x = 5u32;
+let z: i8 = -128 + 1;
+let f = |a: i64| -a;
+println!("{} {} {} {} {} {}", -(v.len() as i64), -(x as i32), -z, f(-7), x.wrapping_neg(), -2.5f32);
+println!("{:?}", [1i16, -2].iter().map(|n| -n).collect::<Vec<_>>());""",
 }
 
 
@@ -162,3 +170,45 @@ def test_what_rustc_refuses(walk, tmp_path):
     subprocess.run([FORJ, "build", source], check=True, capture_output=True)
     ran = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True)
     assert ran.returncode == 101 and REFUSED[walk] in ran.stderr.decode()
+
+
+# `-` of an unsigned integer, which rustc refuses at any value, by each door that gives the operand its type: a
+# declared `let`, a suffix, a method's `usize`, a closure over a list's elements, a parameter, a field, an
+# untyped `let` that a typed call makes unsigned, and 128 bits.
+NEGATED = [
+    "let a: u32 = 0;\nprintln!(\"{}\", -a);",
+    "let a = 7u8;\nprintln!(\"{}\", -a);",
+    "let v = vec![1];\nprintln!(\"{}\", -(v.len()));",
+    "let v: Vec<u16> = vec![0, 1];\nprintln!(\"{:?}\", v.iter().map(|x| -*x).collect::<Vec<u16>>());",
+    "fn f(x: u64) -> u64 { -x }\nprintln!(\"{}\", f(0));",
+    "struct S { n: usize }\nlet s = S { n: 0 };\nprintln!(\"{}\", -s.n);",
+    "fn take(x: u8) -> u8 { x }\nlet a = 0;\nlet b = -a;\nprintln!(\"{}\", take(a) + b);",
+    "let a = 0u128;\nlet f = |x: u128| -x;\nprintln!(\"{}\", f(a));",
+]
+
+
+@pytest.mark.parametrize("body", NEGATED)
+def test_minus_of_unsigned(body, tmp_path):
+    items = [line for line in body.splitlines() if line.startswith(("fn ", "struct "))]
+    statements = [line for line in body.splitlines() if line not in items]
+    source = "\n".join(items) + "\nfn main() {\n" + "\n".join(statements) + "\n}\n"
+    built = refused_by_both(source, tmp_path, ["E0600", "E0277"])
+    assert built.returncode == 1 and "'-' işaretsiz u" in built.stderr
+
+
+# An own `drop` runs where Rust drops the value, which here, where values are shared and not owned, has no place:
+# forj refuses the program by name rather than run it without the lines that its `drop` prints.
+DROPPED = [
+    "struct D(&'static str);\nimpl Drop for D { fn drop(&mut self) { println!(\"bırak {}\", self.0); } }",
+    "struct W<T> { v: T }\nimpl<T> Drop for W<T> { fn drop(&mut self) { println!(\"bırak\"); } }",
+    "enum E { A, B(u8) }\nimpl Drop for E { fn drop(&mut self) { println!(\"bırak\"); } }",
+]
+
+
+@pytest.mark.parametrize("items", DROPPED)
+def test_own_drop_is_refused(items, tmp_path):
+    source = tmp_path / "dropped.rs"
+    source.write_text(items + "\nfn main() {\n    println!(\"son\");\n}\n")
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "dropped", source], check=True)
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert built.returncode == 1 and "'impl Drop for " in built.stderr and "desteklenmiyor" in built.stderr

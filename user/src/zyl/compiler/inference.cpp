@@ -2363,6 +2363,13 @@ public:
                                                          "rustc bunu derlemez: değerin türünü yazın",
                                                          choice.what, choice.trait)};
         }
+        // Rust's unsigned integers have no `-`, whatever their value; one that meets what is not followed is
+        // refused when it runs.
+        for (const auto& [line, operand] : negations_) {
+            const std::string_view type = operand.kind == Term::Var ? integer(operand.var) : operand.type;
+            if (is_integer(type) && type.starts_with('u'))
+                return Refusal{line, base::format("'-' işaretsiz {} türüne uygulanamaz, ki rustc bunu derlemez", type)};
+        }
         return refused_.empty() ? std::nullopt : std::optional(refused_.front());
     }
 
@@ -2844,8 +2851,11 @@ private:
         Term operand = value(*unary.operand);
         if (unary.op == "*" && shape_of(operand) == Shape::Box)
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
+        // A negative literal in an unsigned place is one that its type cannot hold, which the machine refuses.
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
+        else if (unary.op == "-")
+            negations_.push_back({unary.line, operand});
         // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.
         if (unary.op == "&" && is_text(operand))
             return known(TEXT);
@@ -3285,6 +3295,7 @@ private:
     // The values of the type parameters that traits of ours bound, with the bounds, whose methods are all theirs.
     std::vector<std::pair<uint32_t, std::vector<Bound>>> bounded_values_;
     std::vector<Choice> choices_;
+    std::vector<std::pair<uint32_t, Term>> negations_; // the line of each `-x` and the term of its `x`
     // The loops open here, innermost last, each with the values that its `break`s give.
     struct Loop {
         const parser::Label& label;

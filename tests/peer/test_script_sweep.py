@@ -124,6 +124,25 @@ println!("{:?} {:?} {:?} {:?}", s.get(&2), s.get(&9), h.get("ağ"), h.get(&"c"))
 println!("{:?} {:?} {:?}", w.get("x"), p.get(&(1, 'a')).map(|t| t.1), s.get(&2).copied().unwrap_or(0) + 1);
 let m: std::collections::BTreeMap<i32, &str> = [(2, "iki")].into_iter().collect();
 println!("{:?} {:?} {} {}", m.get(&2), m.get(&3), s.contains(&3), h.contains("b"));""",
+    # A variant is matched whole by arms that together match every value of its part, however deep: a `match` of
+    # `Some(Ok(..))`, `Some(Err(..))` and `None` needs no `_`.
+    "nested variants that their arms cover": """
+#[derive(Debug)]
+enum E { A(Option<u8>), B }
+fn main() {
+    let v: Vec<Option<Result<i8, String>>> = vec![Some(Ok(-128)), Some(Ok(5)), Some(Ok(99)), Some(Err("e".into())), None];
+    for o in v {
+        match o { Some(Ok(n @ 0..=9)) => println!("küçük {}", n), Some(Ok(n)) if n > 50 => println!("büyük {:?}", n),
+                  Some(Ok(n)) => println!("{}", n), Some(Err(ref e)) => println!("{}", e), None => println!("yok") }
+    }
+    for b in [Some(true), Some(false), None] { match b { Some(true) => println!("e"), Some(false) => println!("h"), None => println!("-") } }
+    for t in [Some(Some(Some(1))), Some(Some(None)), Some(None), None] {
+        match t { Some(Some(Some(x))) => println!("{}", x), Some(Some(None)) => println!("ss"), Some(None) => println!("s"), None => println!("n") }
+    }
+    for e in [E::A(Some(3)), E::A(None), E::B] { match e { E::A(Some(n)) => println!("{}", n), E::A(None) => println!("a"), E::B => println!("b") } }
+    let r: Result<Option<u8>, u8> = Ok(None);
+    match r { Ok(Some(_)) | Ok(None) => println!("ok"), Err(x) => println!("{}", x) }
+}""",
     # `-` of a signed integer, a float and a cast to a signed type, beside the unsigned ones that rustc refuses below.
     "minus of signed values": """
 let v = vec![3, 4];
@@ -212,3 +231,21 @@ def test_own_drop_is_refused(items, tmp_path):
     subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "dropped", source], check=True)
     built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
     assert built.returncode == 1 and "'impl Drop for " in built.stderr and "desteklenmiyor" in built.stderr
+
+
+# Arms that leave out a value of a variant's part, at each depth and with a guard, which rustc refuses as it does
+# a missing variant.
+UNCOVERED = [
+    "match o { Some(Ok(n)) => println!(\"{}\", n), None => println!(\"yok\") }",
+    "match b { Some(true) => println!(\"e\"), None => println!(\"-\") }",
+    "match t { Some(Some(Some(x))) => println!(\"{}\", x), Some(None) => println!(\"s\"), None => println!(\"n\") }",
+    "match o { Some(Ok(n)) if n > 0 => println!(\"{}\", n), Some(Err(_)) => println!(\"e\"), None => println!(\"yok\") }",
+]
+
+
+@pytest.mark.parametrize("arms", UNCOVERED)
+def test_a_part_left_out(arms, tmp_path):
+    source = ("fn main() {\n    let o: Option<Result<i8, String>> = None;\n    let b: Option<bool> = None;\n"
+              f"    let t: Option<Option<Option<u8>>> = None;\n    {arms}\n}}\n")
+    built = refused_by_both(source, tmp_path, ["E0004"])
+    assert built.returncode == 1 and "match her durumu kapsamıyor: 'Some' kolu yok" in built.stderr

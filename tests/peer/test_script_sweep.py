@@ -143,6 +143,23 @@ fn main() {
     let r: Result<Option<u8>, u8> = Ok(None);
     match r { Ok(Some(_)) | Ok(None) => println!("ok"), Err(x) => println!("{}", x) }
 }""",
+    # A function pointer type, in a parameter, a field, a list, a result and a `let`, types what it holds as
+    # `Fn` does, so that its integers overflow in the declared type.
+    "function pointers": """
+struct Op { name: &'static str, f: fn(u8, u8) -> u8 }
+fn add(a: u8, b: u8) -> u8 { a + b }
+fn apply(f: fn(i32) -> i32, x: i32) -> i32 { f(x) }
+fn pick(big: bool) -> fn(u8) -> u8 { if big { |x| x * 2 } else { |x| x / 2 } }
+fn main() {
+    let ops = vec![Op { name: "topla", f: add }, Op { name: "çarp", f: |a, b| a * b }];
+    for o in &ops { println!("{} {}", o.name, (o.f)(10, 20)); }
+    let table: Vec<fn(i32) -> i32> = vec![|x| x + 1, |x| -x];
+    println!("{:?} {}", table.iter().map(|f| f(5)).collect::<Vec<_>>(), apply(table[1], 3));
+    let g = |f: fn(i32) -> i32| f(5);
+    let f: fn(u8) -> u8 = |x| x + 1;
+    println!("{} {} {}", g(table[0]), f(1), pick(false)(9));
+    println!("{}", pick(true)(200));
+}""",
     # `-` of a signed integer, a float and a cast to a signed type, beside the unsigned ones that rustc refuses below.
     "minus of signed values": """
 let v = vec![3, 4];

@@ -208,28 +208,45 @@ def test_what_rustc_refuses(walk, tmp_path):
     assert ran.returncode == 101 and REFUSED[walk] in ran.stderr.decode()
 
 
-# `-` of an unsigned integer, which rustc refuses at any value, by each door that gives the operand its type: a
-# declared `let`, a suffix, a method's `usize`, a closure over a list's elements, a parameter, a field, an
-# untyped `let` that a typed call makes unsigned, and 128 bits.
-NEGATED = [
-    "let a: u32 = 0;\nprintln!(\"{}\", -a);",
-    "let a = 7u8;\nprintln!(\"{}\", -a);",
-    "let v = vec![1];\nprintln!(\"{}\", -(v.len()));",
-    "let v: Vec<u16> = vec![0, 1];\nprintln!(\"{:?}\", v.iter().map(|x| -*x).collect::<Vec<u16>>());",
-    "fn f(x: u64) -> u64 { -x }\nprintln!(\"{}\", f(0));",
-    "struct S { n: usize }\nlet s = S { n: 0 };\nprintln!(\"{}\", -s.n);",
-    "fn take(x: u8) -> u8 { x }\nlet a = 0;\nlet b = -a;\nprintln!(\"{}\", take(a) + b);",
-    "let a = 0u128;\nlet f = |x: u128| -x;\nprintln!(\"{}\", f(a));",
-]
-
-
-@pytest.mark.parametrize("body", NEGATED)
-def test_minus_of_unsigned(body, tmp_path):
+def in_main(body):
+    """A table's body as a program: its lines that declare a function or a struct stand before `main`."""
     items = [line for line in body.splitlines() if line.startswith(("fn ", "struct "))]
-    statements = [line for line in body.splitlines() if line not in items]
-    source = "\n".join(items) + "\nfn main() {\n" + "\n".join(statements) + "\n}\n"
-    built = refused_by_both(source, tmp_path, ["E0600", "E0277"])
-    assert built.returncode == 1 and "'-' işaretsiz u" in built.stderr
+    return "\n".join(items) + "\nfn main() {\n" + "\n".join(l for l in body.splitlines() if l not in items) + "\n}\n"
+
+
+# What rustc refuses, with its error codes, and the words of forj's compile error for it.
+REFUSED_BY_NAME = {
+    # `-` of an unsigned integer, which rustc refuses at any value, by each door that gives the operand its type: a
+    # declared `let`, a suffix, a method's `usize`, a closure over a list's elements, a parameter, a field, an
+    # untyped `let` that a typed call makes unsigned, and 128 bits.
+    **{in_main(body): (["E0600", "E0277"], "'-' işaretsiz u") for body in [
+        "let a: u32 = 0;\nprintln!(\"{}\", -a);",
+        "let a = 7u8;\nprintln!(\"{}\", -a);",
+        "let v = vec![1];\nprintln!(\"{}\", -(v.len()));",
+        "let v: Vec<u16> = vec![0, 1];\nprintln!(\"{:?}\", v.iter().map(|x| -*x).collect::<Vec<u16>>());",
+        "fn f(x: u64) -> u64 { -x }\nprintln!(\"{}\", f(0));",
+        "struct S { n: usize }\nlet s = S { n: 0 };\nprintln!(\"{}\", -s.n);",
+        "fn take(x: u8) -> u8 { x }\nlet a = 0;\nlet b = -a;\nprintln!(\"{}\", take(a) + b);",
+        "let a = 0u128;\nlet f = |x: u128| -x;\nprintln!(\"{}\", f(a));",
+    ]},
+    # Arms that leave out a value of a variant's part, at each depth and with a guard, which rustc refuses as it
+    # does a missing variant.
+    **{in_main("let o: Option<Result<i8, String>> = None;\nlet b: Option<bool> = None;\n"
+               f"let t: Option<Option<Option<u8>>> = None;\n{arms}"): (["E0004"], "match her durumu kapsamıyor: 'Some' kolu yok")
+       for arms in [
+        "match o { Some(Ok(n)) => println!(\"{}\", n), None => println!(\"yok\") }",
+        "match b { Some(true) => println!(\"e\"), None => println!(\"-\") }",
+        "match t { Some(Some(Some(x))) => println!(\"{}\", x), Some(None) => println!(\"s\"), None => println!(\"n\") }",
+        "match o { Some(Ok(n)) if n > 0 => println!(\"{}\", n), Some(Err(_)) => println!(\"e\"), None => println!(\"yok\") }",
+    ]},
+}
+
+
+@pytest.mark.parametrize("source", REFUSED_BY_NAME)
+def test_refused_by_name(source, tmp_path):
+    codes, words = REFUSED_BY_NAME[source]
+    built = refused_by_both(source, tmp_path, codes)
+    assert built.returncode == 1 and words in built.stderr
 
 
 # An own `drop` runs where Rust drops the value, which here, where values are shared and not owned, has no place:
@@ -248,21 +265,3 @@ def test_own_drop_is_refused(items, tmp_path):
     subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "dropped", source], check=True)
     built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
     assert built.returncode == 1 and "'impl Drop for " in built.stderr and "desteklenmiyor" in built.stderr
-
-
-# Arms that leave out a value of a variant's part, at each depth and with a guard, which rustc refuses as it does
-# a missing variant.
-UNCOVERED = [
-    "match o { Some(Ok(n)) => println!(\"{}\", n), None => println!(\"yok\") }",
-    "match b { Some(true) => println!(\"e\"), None => println!(\"-\") }",
-    "match t { Some(Some(Some(x))) => println!(\"{}\", x), Some(None) => println!(\"s\"), None => println!(\"n\") }",
-    "match o { Some(Ok(n)) if n > 0 => println!(\"{}\", n), Some(Err(_)) => println!(\"e\"), None => println!(\"yok\") }",
-]
-
-
-@pytest.mark.parametrize("arms", UNCOVERED)
-def test_a_part_left_out(arms, tmp_path):
-    source = ("fn main() {\n    let o: Option<Result<i8, String>> = None;\n    let b: Option<bool> = None;\n"
-              f"    let t: Option<Option<Option<u8>>> = None;\n    {arms}\n}}\n")
-    built = refused_by_both(source, tmp_path, ["E0004"])
-    assert built.returncode == 1 and "match her durumu kapsamıyor: 'Some' kolu yok" in built.stderr

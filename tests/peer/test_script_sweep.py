@@ -238,6 +238,7 @@ REFUSED_BY_NAME = {
         "match b { Some(true) => println!(\"e\"), None => println!(\"-\") }",
         "match t { Some(Some(Some(x))) => println!(\"{}\", x), Some(None) => println!(\"s\"), None => println!(\"n\") }",
         "match o { Some(Ok(n)) if n > 0 => println!(\"{}\", n), Some(Err(_)) => println!(\"e\"), None => println!(\"yok\") }",
+        "match t { Some(Some(Some(0..=9))) => println!(\"r\"), Some(Some(None)) | Some(None) | None => println!(\"n\") }",
     ]},
 }
 

@@ -356,12 +356,15 @@ bool Compiler::add_coverage(const Pat& pat, bool counts, Coverage& coverage) con
 
 std::optional<std::string> Compiler::left_out(const Coverage& coverage) const {
     // The arms that match a variant's part (`Some(Ok(n))`, `Some(Err(e))`) match the variant whole where they match
-    // every value of the part; where their forms are not followed, the match is left to the machine's panic.
+    // every value of the part. One whose form this does not follow (`Some(0..=9)`) leaves the variant uncovered, as
+    // before: a compile error where rustc might build the program is a gap, but a run where it refuses is not.
     const auto part_covered = [&](const std::vector<const Pat*>& patterns) {
         Coverage inner;
         for (const Pat* pat : patterns) {
-            if (irrefutable(*pat) || !add_coverage(*pat, true, inner))
+            if (irrefutable(*pat))
                 return true;
+            if (!add_coverage(*pat, true, inner))
+                return false;
         }
         return !left_out(inner);
     };

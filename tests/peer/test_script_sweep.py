@@ -160,6 +160,15 @@ fn main() {
     println!("{} {} {}", g(table[0]), f(1), pick(false)(9));
     println!("{}", pick(true)(200));
 }""",
+    # `char::from_digit` gives `None` for every digit of a radix below 2 but the `0` of radix 1, and panics only past
+    # 36, where `to_digit` panics below 2 as well.
+    "from_digit and to_digit at the ends of the radix": """
+for radix in [0, 1, 2, 10, 16, 36] {
+    let made: Vec<Option<char>> = [0, 1, 9, 10, 35, 36].iter().map(|&n| std::char::from_digit(n, radix)).collect();
+    println!("{} {:?}", radix, made);
+}
+println!("{:?} {:?}", 'z'.to_digit(36), char::from_digit(7, 8).and_then(|c| c.to_digit(8)));
+println!("{:?}", std::char::from_digit(1, 37));""",
     # `-` of a signed integer, a float and a cast to a signed type, beside the unsigned ones that rustc refuses below.
     "minus of signed values": """
 let v = vec![3, 4];

@@ -160,6 +160,24 @@ fn main() {
     println!("{} {} {}", g(table[0]), f(1), pick(false)(9));
     println!("{}", pick(true)(200));
 }""",
+    # The same methods where rustc knows the type: a suffix, a declared `let`, a later `let` of a type before the
+    # call, a parameter, a fold's typed start, and the methods of traits (`max` of an integer, `to_string`, `cmp`),
+    # which an untyped integer has.
+    "a number's own methods where its type is named": """
+fn sq(n: u8) -> u8 { n.pow(2) }
+fn main() {
+    let a = 5u8;
+    let b: i16 = -3;
+    let c = 7;
+    let d: u64 = c;
+    let x = 9;
+    let v: Vec<i8> = vec![100, 27];
+    println!("{} {} {} {} {}", a.pow(2), b.abs(), c.count_ones(), d, sq(15));
+    println!("{:?} {} {:?} {}", v.iter().copied().fold(0i8, |s, e| s.wrapping_add(e)), x.max(3), x.cmp(&3), x.to_string());
+    let f = 2.0f32;
+    println!("{} {}", f.sqrt(), 4.0_f64.max(1.0));
+    println!("{}", sq(16));
+}""",
     # `char::from_digit` gives `None` for every digit of a radix below 2 but the `0` of radix 1, and panics only past
     # 36, where `to_digit` panics below 2 as well.
     "from_digit and to_digit at the ends of the radix": """
@@ -237,6 +255,15 @@ REFUSED_BY_NAME = {
         "struct S { n: usize }\nlet s = S { n: 0 };\nprintln!(\"{}\", -s.n);",
         "fn take(x: u8) -> u8 { x }\nlet a = 0;\nlet b = -a;\nprintln!(\"{}\", take(a) + b);",
         "let a = 0u128;\nlet f = |x: u128| -x;\nprintln!(\"{}\", f(a));",
+    ]},
+    # A number's own method on a name whose type only its literals give, which rustc cannot look the method up in:
+    # a `let`, a closure's parameter that a fold's start makes, a float's `max`, an element of an untyped list.
+    **{in_main(body): (["E0689"], "türü belli olmayan bir sayıda") for body in [
+        "let x = 5;\nprintln!(\"{}\", x.pow(2));",
+        "let x = 2.0;\nprintln!(\"{}\", x.sqrt());",
+        "let x = 2.0;\nprintln!(\"{}\", x.max(1.0));",
+        "let v: Vec<i8> = vec![1, 2];\nprintln!(\"{:?}\", v.iter().copied().fold(0, |a, b| a.wrapping_add(b)));",
+        "let v = vec![1, 2];\nlet n = v[0];\nprintln!(\"{:?}\", n.checked_add(1));",
     ]},
     # Arms that leave out a value of a variant's part, at each depth and with a guard, which rustc refuses as it
     # does a missing variant.

@@ -236,8 +236,8 @@ def test_what_rustc_refuses(walk, tmp_path):
 
 
 def in_main(body):
-    """A table's body as a program: its lines that declare a function or a struct stand before `main`."""
-    items = [line for line in body.splitlines() if line.startswith(("fn ", "struct "))]
+    """A table's body as a program: its lines that declare a function, a struct or an impl stand before `main`."""
+    items = [line for line in body.splitlines() if line.startswith(("fn ", "struct ", "impl "))]
     return "\n".join(items) + "\nfn main() {\n" + "\n".join(l for l in body.splitlines() if l not in items) + "\n}\n"
 
 
@@ -264,6 +264,14 @@ REFUSED_BY_NAME = {
         "let x = 2.0;\nprintln!(\"{}\", x.max(1.0));",
         "let v: Vec<i8> = vec![1, 2];\nprintln!(\"{:?}\", v.iter().copied().fold(0, |a, b| a.wrapping_add(b)));",
         "let v = vec![1, 2];\nlet n = v[0];\nprintln!(\"{:?}\", n.checked_add(1));",
+    ]},
+    # `_` for a type in a signature, of a function, a method, a parameter and a result, at any depth; rustc infers
+    # it only inside a body (`let v: Vec<_>`, `|x: _|`).
+    **{in_main(body): (["E0121"], "imzasında '_' bir türün yerine yazılamaz") for body in [
+        "fn go(v: &mut Vec<_>) { v.push(1); }\nlet mut v: Vec<_> = vec![];\ngo(&mut v);\nprintln!(\"{:?}\", v);",
+        "fn make() -> Vec<_> { vec![1] }\nprintln!(\"{:?}\", make());",
+        "fn pair(p: (_, u8)) -> u8 { p.1 }\nprintln!(\"{}\", pair((1, 2)));",
+        "struct S;\nimpl S { fn m(&self, x: Option<_>) -> i32 { x.unwrap_or(0) } }\nlet f = |x: _| x + 1;\nprintln!(\"{}\", S.m(Some(f(1))));",
     ]},
     # Arms that leave out a value of a variant's part, at each depth and with a guard, which rustc refuses as it
     # does a missing variant.

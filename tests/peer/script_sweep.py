@@ -1078,10 +1078,455 @@ def argument_cases():
                                                      "println!(\"{:?}\", m.len());")
 
 
+# Values of each type that the generic, closure and pattern tables run over: three that order differently from how
+# they are written, and for integers the end where an operator on them overflows.
+ORDERED = {"u8": ("200u8", "7", "255"), "i8": ("-100i8", "127", "0"), "i16": ("300i16", "-32768", "5"),
+           "i32": ("7i32", "-2", "2147483647"), "i64": ("-9223372036854775808i64", "3", "1"),
+           "i128": ("1i128", "-5", "170141183460469231731687303715884105727"), "isize": ("2isize", "9", "-1"),
+           "u16": ("65535u16", "1", "0"), "u32": ("4000000000u32", "5", "9"), "u64": ("18446744073709551615u64", "0", "2"),
+           "u128": ("3u128", "340282366920938463463374607431768211455", "1"), "usize": ("4usize", "0", "8"),
+           "f32": ("1.5f32", "-0.0", "0.1"), "f64": ("2.5f64", "1e300", "-7.25"), "char": ("'ğ'", "'a'", "'Z'"),
+           "&str": ("\"ağaç\"", "\"b\"", "\"\""), "bool": ("true", "false", "true")}
+NUMBERS = INTEGERS + FLOATS
+
+
+def generic_cases():
+    """Generic functions and structs with bounds, in the list and in a `where`, through `impl<T> W<T>` and a trait of
+    the program's, over every type that the bounds let in: what comes out must keep the caller's type, so that an
+    operator on it overflows where Rust's does."""
+    for kind, (a, b, c) in ORDERED.items():
+        head = f"let (a, b, c): ({kind}, {kind}, {kind}) = ({a}, {b}, {c});\n"
+        forms = [
+            "fn largest<T: PartialOrd + Copy>(v: &[T]) -> T { let mut m = v[0]; for &x in v { if x > m { m = x; } } m }\n"
+            "println!(\"{:?} {:?}\", largest(&[a, b, c]), largest(&[c, b]));",
+            "fn smallest<T>(v: &[T]) -> T where T: PartialOrd + Copy { let mut m = v[0]; for x in v.iter() { if *x < m { m = *x; } } m }\n"
+            "println!(\"{:?}\", smallest(&vec![a, b, c]));",
+            "fn show<T: std::fmt::Display>(x: T) -> String { format!(\"<{}|{:>8}|{:<6}|{:^7}>\", x, x, x, x) }\n"
+            "println!(\"{} {}\", show(a), show(b));",
+            "fn dbg<T>(x: &T) -> String where T: std::fmt::Debug + ?Sized { format!(\"{:?}/{:>9?}\", x, x) }\n"
+            "println!(\"{} {}\", dbg(&a), dbg(&[b, c]));",
+            "fn pair<T: Copy, U: std::fmt::Debug>(x: T, y: U) -> (T, U) { (x, y) }\nlet p = pair(a, (b, c));\n"
+            "println!(\"{:?} {:?}\", p, pair(p.1, p.0).1);",
+            "#[derive(Debug, Clone, Copy)]\nstruct W<T> { v: T }\n"
+            "impl<T: Copy + PartialOrd> W<T> { fn new(v: T) -> Self { W { v } } fn bigger(&self, o: T) -> T { if o > self.v { o } else { self.v } } }\n"
+            "let w = W::new(a);\nprintln!(\"{:?} {:?} {:?}\", w, w.bigger(b), W { v: c }.bigger(a));",
+            "struct P<T> { x: T, y: T }\n"
+            "impl<T> P<T> where T: PartialOrd + Copy + std::fmt::Debug { fn max(&self) -> T { if self.x >= self.y { self.x } else { self.y } } fn swap(self) -> P<T> { P { x: self.y, y: self.x } } }\n"
+            "let p = P { x: a, y: b }.swap();\nprintln!(\"{:?} {:?} {:?}\", p.x, p.max(), P { x: c, y: c }.max());",
+            "use std::fmt;\nstruct Tag<T>(T);\n"
+            "impl<T: fmt::Display> fmt::Display for Tag<T> { fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, \"[{}]\", self.0) } }\n"
+            "println!(\"{} {:>12} {}\", Tag(a), Tag(b), Tag(Tag(c)).to_string().len());",
+            "trait Describe { fn describe(&self) -> String; }\n"
+            "impl<T: std::fmt::Debug> Describe for Vec<T> { fn describe(&self) -> String { format!(\"{} öğe: {:?}\", self.len(), self) } }\n"
+            "println!(\"{}\", vec![a, b, c].describe());",
+            "fn count_above<T: PartialOrd>(v: &[T], x: &T) -> usize { v.iter().filter(|y| *y > x).count() }\n"
+            "println!(\"{} {}\", count_above(&[a, b, c], &b), count_above(&[a, b, c], &a) + 0usize);",
+            "fn first_or<T: Clone>(v: &[T], d: T) -> T { v.first().cloned().unwrap_or(d) }\n"
+            "let e: Vec<" + kind + "> = Vec::new();\nprintln!(\"{:?} {:?}\", first_or(&[b, c], a), first_or(&e, c));",
+            "fn sorted<T: PartialOrd + Clone>(v: &[T]) -> Vec<T> { let mut w = v.to_vec(); w.sort_by(|x, y| x.partial_cmp(y).unwrap()); w }\n"
+            "println!(\"{:?}\", sorted(&[a, b, c, a]));",
+        ]
+        if kind in NUMBERS:
+            forms += [
+                "use std::ops::Add;\nfn sum3<T: Add<Output = T> + Copy>(x: T, y: T, z: T) -> T { x + y + z }\n"
+                "println!(\"{:?}\", sum3(b, c, b));\nprintln!(\"{:?}\", sum3(a, a, a));",
+                "use std::ops::Mul;\nfn square<T>(x: T) -> T where T: Mul<Output = T> + Copy { x * x }\n"
+                "println!(\"{:?}\", square(b));\nprintln!(\"{:?}\", square(a));",
+                "#[derive(Debug)]\nstruct Acc<T> { total: T }\n"
+                "impl<T: std::ops::AddAssign + Copy> Acc<T> { fn add(&mut self, x: T) { self.total += x; } }\n"
+                "let mut s = Acc { total: b };\ns.add(c);\nprintln!(\"{:?}\", s);\ns.add(a);\ns.add(a);\nprintln!(\"{:?}\", s.total);",
+                "fn id<T>(x: T) -> T { x }\nlet x = id(a);\nprintln!(\"{:?}\", x);\nprintln!(\"{:?}\", x + id(a));",
+                "struct W<T> { v: T }\nimpl<T: Copy> W<T> { fn get(&self) -> T { self.v } }\n"
+                "let w = W { v: a };\nprintln!(\"{:?}\", w.get() - w.get());\nprintln!(\"{:?}\", w.get() * w.get());",
+            ]
+        if kind in INTEGERS:
+            forms += [
+                "fn dbl<T>(x: T) -> T where T: std::ops::Mul<Output = T> + From<u8> + Copy { x * T::from(2) }\n"
+                "println!(\"{:?}\", dbl(c));\nprintln!(\"{:?}\", dbl(a));",
+                "fn total<T: std::iter::Sum<T> + Copy>(v: &[T]) -> T { v.iter().copied().sum() }\n"
+                "println!(\"{:?}\", total(&[b, c]));\nprintln!(\"{:?}\", total(&[a, a, a]));",
+            ]
+        for form in forms:
+            yield f"generic/{kind}", head + form
+
+
+def closure_cases():
+    """Closures stored in a `let`, passed by `Fn`, `FnMut` and `FnOnce` bounds and by `impl Fn`, boxed as `dyn Fn`,
+    returned from functions and capturing by `move`, over each integer type at the value where it overflows."""
+    for kind in INTEGERS + ["f64", "f32"]:
+        big = f"{kind}::MAX"
+        head = f"let big: {kind} = {big};\nlet one: {kind} = 1 as {kind};\n"
+        forms = [
+            f"let f = |x: {kind}| x + one;\nprintln!(\"{{:?}}\", f(one));\nprintln!(\"{{:?}}\", f(big));",
+            f"let f = |x| x * (2 as {kind});\nprintln!(\"{{:?}}\", f(one));\nprintln!(\"{{:?}}\", f(big));",
+            f"fn apply<F: Fn({kind}) -> {kind}>(f: F, x: {kind}) -> {kind} {{ f(f(x)) }}\n"
+            "println!(\"{:?}\", apply(|x| x + one, one));\nprintln!(\"{:?}\", apply(|x| x + one, big - one));",
+            f"fn apply<F>(f: F, x: {kind}) -> {kind} where F: Fn({kind}) -> {kind} {{ f(x) }}\n"
+            "let add = |x| x + one;\nprintln!(\"{:?}\", apply(&add, one));\nprintln!(\"{:?}\", apply(add, big));",
+            f"fn apply(f: impl Fn({kind}) -> {kind}, x: {kind}) -> {kind} {{ f(x) }}\n"
+            "println!(\"{:?}\", apply(move |x| x - one, one));\nprintln!(\"{:?}\", apply(|x| x + big, one));",
+            f"let fs: Vec<Box<dyn Fn({kind}) -> {kind}>> = vec![Box::new(|x| x + one), Box::new(move |x| x * one), Box::new(|x| x / (2 as {kind}))];\n"
+            "println!(\"{:?}\", fs.iter().map(|f| f(one)).collect::<Vec<_>>());\nprintln!(\"{:?}\", fs[0](big));",
+            f"fn adder(n: {kind}) -> impl Fn({kind}) -> {kind} {{ move |x| x + n }}\nlet a = adder(one);\n"
+            "println!(\"{:?} {:?}\", a(one), adder(one)(one));\nprintln!(\"{:?}\", a(big));",
+            f"fn maker(n: {kind}) -> Box<dyn Fn({kind}) -> {kind}> {{ Box::new(move |x| x * n) }}\n"
+            "let m = maker(2 as " + kind + ");\nprintln!(\"{:?}\", m(one));\nprintln!(\"{:?}\", m(big));",
+            f"let mut total: {kind} = big - one;\nlet mut add = |x: {kind}| total += x;\nadd(0 as {kind});\nadd(one);\n"
+            "println!(\"{:?}\", total);\nlet mut more = |x| total += x;\nmore(one);\nprintln!(\"{:?}\", total);",
+            f"fn call_n<F: FnMut()>(mut f: F, n: usize) {{ for _ in 0..n {{ f(); }} }}\nlet mut c: {kind} = big - one;\n"
+            "call_n(|| c -= one, 2);\nprintln!(\"{:?}\", c);\ncall_n(|| c += one, 4);\nprintln!(\"{:?}\", c);",
+            f"let mut c: {kind} = one;\nlet mut inc = move || {{ c += one; c }};\n"
+            "println!(\"{:?} {:?} {:?}\", inc(), inc(), c);\nlet mut d = big;\nlet mut up = move || { d += one; d };\nprintln!(\"{:?}\", d);\nprintln!(\"{:?}\", up());",
+            f"fn once<F: FnOnce() -> {kind}>(f: F) -> {kind} {{ f() }}\nlet v = vec![one, big];\n"
+            "println!(\"{:?}\", once(move || v[0] + v[0]));\nlet w = vec![big];\nprintln!(\"{:?}\", once(move || w[0] + one));",
+            f"let compose = |f: fn({kind}) -> {kind}, g: fn({kind}) -> {kind}| move |x| g(f(x));\n"
+            f"fn inc(x: {kind}) -> {kind} {{ x + 1 as {kind} }}\nfn half(x: {kind}) -> {kind} {{ x / 2 as {kind} }}\n"
+            "println!(\"{:?}\", compose(inc, half)(one));\nprintln!(\"{:?}\", compose(half, inc)(big));\nprintln!(\"{:?}\", compose(inc, inc)(big));",
+            f"let mut v: Vec<{kind}> = vec![one, big, 0 as {kind}];\nlet key = |x: &{kind}| *x;\n"
+            "v.sort_by(|a, b| key(b).partial_cmp(&key(a)).unwrap());\nprintln!(\"{:?}\", v);\n"
+            "println!(\"{:?}\", v.iter().map(|x| *x + one).collect::<Vec<_>>());",
+            f"struct Op {{ f: Box<dyn Fn({kind}, {kind}) -> {kind}> }}\nlet ops = [Op {{ f: Box::new(|a, b| a + b) }}, Op {{ f: Box::new(|a, b| a - b) }}];\n"
+            "for o in &ops { println!(\"{:?}\", (o.f)(one, one)); }\nfor o in ops.iter() { println!(\"{:?}\", (o.f)(big, one)); }",
+        ]
+        for form in forms:
+            yield f"closure/{kind}", head + form
+
+
+def pattern_cases():
+    """Enums with data and `match` with guards, `@` bindings, nested patterns and slice patterns, each over the values
+    at its edges, and the same on each integer type's ranges."""
+    shapes = ("#[derive(Debug, Clone, PartialEq)]\nenum Shape { Circle(f64), Rect { w: u32, h: u32 }, Tri(u8, u8, u8), Empty }\n"
+              "fn area(s: &Shape) -> f64 { match s { Shape::Circle(r) if *r < 0.0 => -1.0, Shape::Circle(r) => 3.0 * r * r, "
+              "Shape::Rect { w, h: 0 } => *w as f64, Shape::Rect { w, h } => (*w * *h) as f64, Shape::Tri(a, b, c) => (*a + *b + *c) as f64, Shape::Empty => 0.0 } }\n")
+    for value in ["Shape::Circle(1.5)", "Shape::Circle(-2.0)", "Shape::Rect { w: 3, h: 0 }", "Shape::Rect { w: 70000, h: 70000 }",
+                  "Shape::Rect { w: 2, h: 5 }", "Shape::Tri(100, 100, 55)", "Shape::Tri(100, 100, 56)", "Shape::Empty"]:
+        yield "pattern/enum", shapes + f"let s = {value};\nprintln!(\"{{:?}} {{:?}}\", area(&s), s);"
+        yield "pattern/enum_ref", shapes + (f"let v = vec![{value}, Shape::Empty];\nfor s in &v {{\n"
+                                            "    match s { Shape::Circle(_) | Shape::Empty => println!(\"yuvarlak\"), "
+                                            "Shape::Rect { w: w @ 0..=9, .. } => println!(\"dar {}\", w), "
+                                            "Shape::Rect { w, .. } => println!(\"geniş {}\", w), t @ Shape::Tri(..) => println!(\"{:?}\", t) }\n}")
+    for kind in INTEGERS:
+        for v in [f"{kind}::MIN", "0", "1", "9", "10", "99", "100", "127", f"{kind}::MAX"]:
+            yield f"pattern/range/{kind}", (f"let x: {kind} = {v};\nlet d = match x {{ 0 => \"sıfır\".to_string(), n @ 1..=9 => format!(\"rakam {{}}\", n), "
+                                            "n @ (10 | 20 | 30) => format!(\"onluk {}\", n), n if n % 2 == 0 => format!(\"çift {}\", n / 2), "
+                                            "10..=99 => \"iki\".to_string(), _ => format!(\"büyük {}\", x) };\nprintln!(\"{}\", d);")
+            yield f"pattern/option/{kind}", (f"let o: Option<Result<{kind}, String>> = Some(Ok({v}));\n"
+                                             "match o { Some(Ok(n @ 0..=9)) => println!(\"küçük {}\", n), Some(Ok(n)) if n > 50 => println!(\"büyük {:?}\", n), "
+                                             "Some(Ok(n)) => println!(\"{}\", n), Some(Err(ref e)) => println!(\"{}\", e), None => println!(\"yok\") }")
+    for c in ["'a'", "'z'", "'A'", "'5'", "'ğ'", "' '", "'_'", "'\\n'"]:
+        yield "pattern/char", (f"let c = {c};\nlet k = match c {{ 'a'..='z' => 1, 'A'..='Z' | 'Ç' | 'Ğ' => 2, d @ '0'..='9' => d as i32, "
+                               "x if x.is_alphabetic() => 4, ' ' | '\\t' => 5, _ => 6 };\nprintln!(\"{}\", k);")
+    slices = {"i32": ["", "1", "1, 2", "1, 2, 3", "4, 5, 6, 7", "-1, 0, -1"],
+              "&str": ["", "\"a\"", "\"a\", \"b\"", "\"x\", \"y\", \"z\"", "\"-v\", \"--help\", \"dosya\""]}
+    for kind, lists in slices.items():
+        for items in lists:
+            make = f"let v: Vec<{kind}> = vec![{items}];\n"
+            yield f"pattern/slice/{kind}", make + ("match v.as_slice() { [] => println!(\"boş\"), [x] => println!(\"bir {:?}\", x), "
+                                                   "[a, b] => println!(\"iki {:?} {:?}\", a, b), [first, .., last] => println!(\"{:?}..{:?}\", first, last) }")
+            yield f"pattern/slice/{kind}", make + ("match &v[..] { [first, rest @ ..] => println!(\"{:?} {:?} {}\", first, rest, rest.len()), [] => println!(\"-\") }\n"
+                                                   "if let [.., x, y] = v.as_slice() { println!(\"{:?} {:?}\", x, y); } else { println!(\"kısa\"); }")
+            yield f"pattern/slice/{kind}", make + ("let mut s = &v[..];\nwhile let [head, tail @ ..] = s { print!(\"{:?};\", head); s = tail; }\nprintln!();\n"
+                                                   "match v.len() { 0 => println!(\"0\"), n @ 1..=2 => println!(\"az {}\", n), n => println!(\"çok {}\", n) }")
+    nested = [
+        "let t = (Some(3), Err::<i32, &str>(\"e\"));\nmatch t { (Some(a @ 1..=5), Err(e)) if !e.is_empty() => println!(\"{} {}\", a, e), (Some(_), _) => println!(\"s\"), (None, _) => println!(\"n\") }",
+        "struct P { x: i32, y: i32 }\nlet ps = [P { x: 0, y: 5 }, P { x: 3, y: 0 }, P { x: -1, y: -1 }];\n"
+        "for p in &ps { match p { P { x: 0, y } => println!(\"y ekseni {}\", y), P { x, y: 0 } => println!(\"x ekseni {}\", x), P { x: a @ ..=-1, y: b } if a == b => println!(\"köşegen {}\", a), _ => println!(\"başka\") } }",
+        "let v = vec![Some((1, 'a')), None, Some((2, 'b'))];\nfor e in &v { if let Some((n, c @ 'a'..='a')) = e { println!(\"{} {}\", n, c); } else if let Some((n, _)) = e { println!(\"diğer {}\", n); } else { println!(\"yok\"); } }",
+        "let pair = (2, -2);\nmatch pair { (x, y) if x + y == 0 => println!(\"ters\"), (x, _) if x % 2 == 0 => println!(\"çift\"), _ => println!(\"yok\") }",
+        "let m = [[1, 2], [3, 4]];\nlet [[a, _], [_, d]] = m;\nprintln!(\"{} {}\", a, d);\nlet ((p, q), r) = ((1u8, 'x'), \"s\");\nprintln!(\"{} {} {}\", p, q, r);",
+        "#[derive(Debug)]\nenum E { A(Box<E>), B(i32) }\nlet e = E::A(Box::new(E::A(Box::new(E::B(7)))));\n"
+        "fn depth(e: &E) -> u32 { match e { E::A(inner) => 1 + depth(inner), E::B(n) if *n > 5 => 100, E::B(_) => 0 } }\nprintln!(\"{} {:?}\", depth(&e), e);",
+        "let x = 5u8;\nlet msg = match x { n @ (1 | 3 | 5 | 7 | 9) => format!(\"tek {}\", n), n => format!(\"{}\", n) };\nprintln!(\"{}\", msg);",
+        "let o: Option<Option<i32>> = Some(None);\nmatch o { Some(Some(n)) => println!(\"{}\", n), Some(None) => println!(\"iç yok\"), None => println!(\"yok\") }",
+        "let r: Result<Option<u8>, String> = Ok(Some(200));\nif let Ok(Some(n @ 100..)) = r { println!(\"{}\", n + 55); }\nif let Ok(Some(n)) = r { println!(\"{}\", n + 56); }",
+        "let v = [1, 2, 3, 4, 5];\nif let [a, b @ .., c] = v { println!(\"{} {:?} {}\", a, b, c); }\nlet [x, y, ..] = v;\nprintln!(\"{}\", x * y);",
+        "let s = String::from(\"evet\");\nmatch s.as_str() { \"evet\" | \"e\" => println!(\"tamam\"), \"hayır\" => println!(\"yok\"), other => println!(\"? {}\", other) }",
+        "let n = 42;\nmatch n { x @ 0..=9 | x @ 90..=99 => println!(\"uç {}\", x), x => println!(\"orta {}\", x) }",
+        "let refs = vec![&1, &2, &3];\nfor &&x in refs.iter() { print!(\"{}\", x); }\nprintln!();\nlet t = &(1, 2);\nlet &(a, b) = t;\nprintln!(\"{}\", a + b);",
+    ]
+    for body in nested:
+        yield "pattern/nested", body
+
+
+def control_cases():
+    """`while let` with `pop`, `if let ... else`, `let else`, labelled `break` and `continue` with values, and
+    shadowing, over each integer type where the step overflows at the end."""
+    for kind in INTEGERS:
+        head = f"let big: {kind} = {kind}::MAX;\n"
+        forms = [
+            f"let mut stack: Vec<{kind}> = vec![1, 2, big];\nlet mut sum: {kind} = 0;\nwhile let Some(top) = stack.pop() {{ println!(\"{{}}\", top); sum += top; }}\nprintln!(\"{{}}\", sum);",
+            f"let mut stack: Vec<{kind}> = vec![big, 1];\nwhile let Some(top) = stack.pop() {{ if let Some(n) = top.checked_add(1) {{ println!(\"{{}}\", n); }} else {{ println!(\"taştı\"); }} }}",
+            f"fn half(s: &str) -> Option<{kind}> {{ let Ok(n) = s.parse::<{kind}>() else {{ return None; }}; Some(n / 2) }}\n"
+            "for s in [\"8\", \"x\", \"-4\", \"\", \"255\", \"65536\"] { println!(\"{:?}\", half(s)); }",
+            f"let v: Vec<Option<{kind}>> = vec![Some(1), None, Some(big)];\nfor o in &v {{ let Some(n) = o else {{ println!(\"yok\"); continue; }}; println!(\"{{}}\", n); }}\n"
+            "for o in &v { let Some(n) = *o else { continue; }; println!(\"{}\", n + 1); }",
+            f"let mut found: Option<({kind}, {kind})> = None;\n'outer: for i in 0..10 as {kind} {{ for j in 0..10 as {kind} {{ if i * j == 12 {{ found = Some((i, j)); break 'outer; }} if j > i {{ continue 'outer; }} }} }}\nprintln!(\"{{:?}}\", found);",
+            f"let mut n: {kind} = 1;\nlet r = 'done: loop {{ n = match n.checked_mul(3) {{ Some(m) => m, None => break 'done n }}; }};\nprintln!(\"{{}}\", r);\nlet x = loop {{ n -= 1; if n % 7 == 0 {{ break n; }} }};\nprintln!(\"{{}}\", x);",
+            f"let x: {kind} = 5;\nlet x = x * 2;\n{{ let x = x + 1; println!(\"{{}}\", x); }}\nlet x = x.to_string();\nlet x = x.len();\nprintln!(\"{{}}\", x);\nlet y = big;\nlet y = y as u8 as {kind};\nprintln!(\"{{}}\", y);",
+            f"let x: {kind} = big;\nlet x = x / 2;\nlet x = x + x;\nprintln!(\"{{}}\", x);\nlet x = x + 1;\nprintln!(\"{{}}\", x);\nlet x = x + 1;\nprintln!(\"{{}}\", x);",
+            f"let mut count: {kind} = 0;\nlet mut i = 0;\nwhile i < 300 {{ i += 1; if i % 2 == 0 {{ continue; }} count += 1; }}\nprintln!(\"{{}}\", count);",
+            f"let v: Vec<{kind}> = vec![3, 1, 2];\nlet m = if let Some(m) = v.iter().max() {{ *m }} else {{ 0 }};\nprintln!(\"{{}}\", m);\n"
+            "let e: Vec<" + kind + "> = vec![];\nlet m = if let Some(&m) = e.iter().min() { m } else { big };\nprintln!(\"{}\", m);",
+        ]
+        for form in forms:
+            yield f"control/{kind}", head + form
+
+
+def overflow_cases():
+    """Each operator and compound assignment of every integer type, overflowing inside a loop, a closure, a field and
+    an element, where the type comes by a `let`, a suffix, a field or a list: each must panic where Rust's does."""
+    for kind in INTEGERS:
+        signed = kind in SIGNED
+        zero = f"(std::env::args().count() - 1) as {kind}"
+        one = f"std::env::args().count() as {kind}"
+        # A zero that only the run tells, since rustc refuses a division by a zero that it can see.
+        steps = [("+=", f"{kind}::MAX / 4"), ("-=", f"{kind}::MAX / 3"), ("*=", "3"), ("/=", zero), ("%=", zero),
+                 ("<<=", "1"), (">>=", "1"), ("&=", "1"), ("|=", "2"), ("^=", "3")]
+        for op, step in steps:
+            start = "1" if op in ("*=", "<<=", ">>=", "/=", "%=") else "0"
+            if op == "-=" and signed:
+                start = "0"
+            doors = {
+                "let": f"let mut a: {kind} = {start};\nfor _ in 0..6 {{ a {op} {step}; println!(\"{{}}\", a); }}",
+                "closure": f"let mut a: {kind} = {start};\nlet mut step = |x: {kind}| {{ a {op} x; a }};\nfor _ in 0..6 {{ println!(\"{{}}\", step({step})); }}",
+                "field": f"struct S {{ a: {kind} }}\nlet mut s = S {{ a: {start} }};\nfor _ in 0..6 {{ s.a {op} {step}; println!(\"{{}}\", s.a); }}",
+                "element": f"let mut v: Vec<{kind}> = vec![{start}; 2];\nfor _ in 0..6 {{ v[1] {op} {step}; println!(\"{{:?}}\", v); }}",
+                "inferred": f"let mut a = {start};\nlet b: {kind} = {step};\nfor _ in 0..6 {{ a {op} b; println!(\"{{}}\", a); }}",
+                "while": f"let mut a = {start} as {kind};\nlet mut n = 0;\nwhile n < 6 {{ a {op} {step}; n += 1; }}\nprintln!(\"{{}}\", a);",
+            }
+            if op in ("<<=", ">>="):
+                doors["shift"] = f"let mut a: {kind} = 1;\nlet mut s: u32 = 0;\nwhile s <= {kind}::BITS {{ a = 1; a {op} s; println!(\"{{}}\", a); s += {kind}::BITS / 4; }}"
+            for door, body in doors.items():
+                yield f"overflow/{kind}/{door}/{op}", body
+        yield f"overflow/{kind}/neg", (f"let a: {kind} = {kind}::MIN;\nlet f = |x: {kind}| x.wrapping_neg();\nprintln!(\"{{}}\", f(a));\n"
+                                       + (f"let g = |x: {kind}| -x;\nprintln!(\"{{}}\", g(a));" if signed else f"println!(\"{{}}\", a - {one});"))
+        if not signed:
+            # Rust's unsigned integers have no `-` at all, 0 included.
+            yield f"overflow/{kind}/neg_unsigned", f"let a: {kind} = 0;\nprintln!(\"{{}}\", -a);"
+            yield f"overflow/{kind}/neg_unsigned", f"let f = |x: {kind}| -x;\nprintln!(\"{{}}\", f(0));"
+            yield f"overflow/{kind}/neg_unsigned", f"let v: Vec<{kind}> = vec![0, 0];\nprintln!(\"{{:?}}\", v.iter().map(|x| -*x).count());"
+        yield f"overflow/{kind}/min_div", (f"let mut a: {kind} = {kind}::MIN;\nlet d: {kind} = {'-' if signed else ''}{one};\nfor _ in 0..2 {{ a %= d; println!(\"{{}}\", a); }}\n"
+                                           f"let mut b: {kind} = {kind}::MIN;\nb /= d;\nprintln!(\"{{}}\", b);")
+        yield f"overflow/{kind}/fold", (f"let v: Vec<{kind}> = (1..=40).map(|x| x as {kind}).collect();\n"
+                                        f"println!(\"{{:?}}\", v.iter().fold(1 as {kind}, |a, &b| a.saturating_mul(b)));\n"
+                                        f"println!(\"{{:?}}\", v.iter().fold(0 as {kind}, |a, &b| a + b * b));\n"
+                                        f"println!(\"{{:?}}\", v.iter().fold(1 as {kind}, |a, &b| a * b));")
+        yield f"overflow/{kind}/pow_loop", (f"let mut p: {kind} = 1;\nfor e in 0..200u32 {{ p = (2 as {kind}).pow(e); if e % 8 == 7 {{ println!(\"{{}}\", p); }} }}")
+        yield f"overflow/{kind}/mixed", (f"let a: {kind} = {kind}::MAX;\nlet b = a / 2 + 1;\nlet c = b - 1;\nprintln!(\"{{}} {{}}\", b, c);\nprintln!(\"{{}}\", b + c);\nprintln!(\"{{}}\", b + b);")
+
+
+def order_cases():
+    """`impl Display`, `impl Ord` and `impl PartialOrd` of the program's own types, used by `sort`, `max`, `min`,
+    `{}`, `{:>8}` and `to_string`, with each kind of field."""
+    fields = {"u8": ("200", "7", "255"), "i64": ("-5", "9", "0"), "f64": ("2.5", "-0.5", "1e21"),
+              "String": ("\"ağaç\".to_string()", "\"b\".to_string()", "String::new()"), "char": ("'ğ'", "'a'", "'Z'")}
+    for kind, (a, b, c) in fields.items():
+        ord_ok = kind != "f64"
+        head = f"#[derive(Debug, Clone, PartialEq)]\nstruct T {{ k: {kind}, n: u32 }}\n"
+        display = ("impl std::fmt::Display for T { fn fmt(&self, f: &mut std::fmt::Formatter) -> std::fmt::Result { write!(f, \"{}#{}\", self.k, self.n) } }\n")
+        partial = ("impl PartialOrd for T { fn partial_cmp(&self, o: &Self) -> Option<std::cmp::Ordering> { "
+                   "o.k.partial_cmp(&self.k).map(|c| c.then(self.n.cmp(&o.n))) } }\n")
+        full = ("impl Eq for T {}\nimpl Ord for T { fn cmp(&self, o: &Self) -> std::cmp::Ordering { self.n.cmp(&o.n).then_with(|| o.k.cmp(&self.k)) } }\n"
+                "impl PartialOrd for T { fn partial_cmp(&self, o: &Self) -> Option<std::cmp::Ordering> { Some(self.cmp(o)) } }\n")
+        make = f"let mut v = vec![T {{ k: {a}, n: 2 }}, T {{ k: {b}, n: 1 }}, T {{ k: {c}, n: 2 }}, T {{ k: {b}, n: 3 }}];\n"
+        shows = ["for t in &v { println!(\"[{}] [{:>8}] [{:<12}] [{}]\", t, t, t, t.to_string().len()); }",
+                 "let s: Vec<String> = v.iter().map(|t| t.to_string()).collect();\nprintln!(\"{}\", s.join(\", \"));\nprintln!(\"{:>20}|{:^9}|\", format!(\"{}\", v[0]), v[1].to_string());"]
+        for show in shows:
+            yield f"order/display/{kind}", head + display + make + show
+        partial_uses = ["v.sort_by(|x, y| x.partial_cmp(y).unwrap());\nprintln!(\"{:?}\", v);",
+                        "println!(\"{} {} {}\", v[0] < v[1], v[1] >= v[2], v[2] > v[3]);",
+                        "println!(\"{:?}\", v[0].partial_cmp(&v[1]));\nprintln!(\"{:?}\", v.iter().max_by(|x, y| x.partial_cmp(y).unwrap()));",
+                        "let best = v.iter().fold(v[0].clone(), |m, t| if *t > m { t.clone() } else { m });\nprintln!(\"{:?}\", best);"]
+        for use in partial_uses:
+            yield f"order/partial/{kind}", head + partial + make + use
+        if ord_ok:
+            ord_uses = ["v.sort();\nprintln!(\"{:?}\", v);", "v.sort_unstable();\nv.dedup();\nprintln!(\"{:?}\", v);",
+                        "println!(\"{:?} {:?}\", v.iter().max(), v.iter().min());",
+                        "let m = v[0].clone().max(v[1].clone());\nprintln!(\"{:?} {:?}\", m, std::cmp::min(v[2].clone(), v[3].clone()));",
+                        "v.sort_by(|a, b| b.cmp(a));\nprintln!(\"{:?}\", v.iter().map(|t| t.n).collect::<Vec<_>>());",
+                        "let mut h = std::collections::BinaryHeap::new();\nfor t in v.iter().cloned() { h.push(t); }\nwhile let Some(t) = h.pop() { println!(\"{:?}\", t); }",
+                        "let s: std::collections::BTreeSet<T> = v.iter().cloned().collect();\nprintln!(\"{:?}\", s);",
+                        "v.sort();\nprintln!(\"{:?}\", v.binary_search(&T { k: " + b + ", n: 1 }).is_ok());\nprintln!(\"{:?}\", v.iter().max_by_key(|t| t.n));",
+                        "println!(\"{:?}\", v[0].cmp(&v[2]));\nprintln!(\"{:?}\", v[0].clone().clamp(v[1].clone(), v[3].clone()));"]
+            for use in ord_uses:
+                yield f"order/ord/{kind}", head + full + make + use
+            yield f"order/both/{kind}", head + full + display + make + "v.sort();\nfor t in &v { print!(\"{:>10}|\", t); }\nprintln!();\nprintln!(\"{}\", v.iter().max().unwrap());"
+
+
+def format_flag_cases():
+    """Formatting of every kind of value with width, precision, alignment, sign, `#` and zero flags."""
+    values = {f"{k}": [f"{k}::MIN", f"{k}::MAX", f"7 as {k}"] for k in INTEGERS}
+    values["f32"] = ["-1.5f32", "0.1f32", "f32::NAN", "-0.0f32"]
+    values["f64"] = ["2.0f64 / 3.0", "-1e-7f64", "f64::INFINITY", "1234.5f64"]
+    values["char"] = ["'ğ'", "'a'"]
+    values["&str"] = ["\"ağaç\"", "\"\""]
+    values["String"] = ["String::from(\"çok uzun bir metin\")"]
+    values["bool"] = ["false"]
+    specs = ["{:>8}", "{:<8}|", "{:^8}|", "{:08}", "{:+}", "{:+08}", "{:<+8}|", "{:^+9.2}|", "{:.3}", "{:10.2}",
+             "{:*>10}", "{:#x}", "{:#010x}", "{:#b}", "{:#o}", "{:+.0}", "{:>+12.4}", "{:x}", "{:08.3}", "{:e}"]
+    for kind, vals in values.items():
+        for v, spec in itertools.product(vals, specs):
+            if kind not in INTEGERS and ("x" in spec or "b" in spec or "o" in spec):
+                continue
+            if kind not in INTEGERS + FLOATS and ("+" in spec or "0" in spec[2:4]):
+                continue
+            yield f"fmt/{kind}/{spec}", f"let x = {v};\nprintln!(\"[{spec}]\", x);"
+    compound = ["Some(5u8)", "(1i8, -2.5f64)", "vec![1u16, 65535]", "[Some('a'), None]", "Ok::<f32, ()>(0.5)",
+                "(\"ağ\", 'ş', true)"]
+    for v, spec in itertools.product(compound, ["{:?}", "{:>12?}", "{:<10?}|", "{:^14?}|", "{:+?}", "{:08?}", "{:.1?}",
+                                                 "{:#?}", "{:5?}"]):
+        yield f"fmt/debug/{spec}", f"let x = {v};\nprintln!(\"[{spec}]\", x);"
+    yield "fmt/named", "let w = 3.14159f64;\nlet n = -42i16;\nlet s = \"ad\";\nprintln!(\"{w:8.2}|{n:+06}|{s:>5}|{n:x}|{w:e}\");"
+    yield "fmt/positional", "println!(\"{0:>5} {1:<5}| {0:^7.1} {1:?}\", 2.55f32, 'ç');"
+    yield "fmt/table", ("let rows = vec![(\"elma\", 3u32, 1.25f64), (\"şeftali\", 12, 0.5), (\"üzüm\", 100, 12.75)];\n"
+                        "for (ad, n, f) in &rows { println!(\"{:<10}|{:>5}|{:>8.2}|{:+}\", ad, n, f, *n as i64 - 10); }\n"
+                        "println!(\"{:-<25}\", \"\");\nprintln!(\"{:<10}|{:>5}|{:>8.2}\", \"toplam\", rows.iter().map(|r| r.1).sum::<u32>(), rows.iter().map(|r| r.2).sum::<f64>());")
+
+
+def char_method_cases():
+    """`char` methods in the expressions a first week writes them in: shifting letters through `as u8`, building them
+    back with `from_u32` and `from_digit`, and counting by `is_alphanumeric` and `to_ascii_uppercase`."""
+    texts = ["\"Merhaba Dünya 123\"", "\"zZ yY\"", "\"ĞÜŞİÖÇ ğüşıöç\"", "\"\"", "\"a1!\\t\""]
+    for text in texts:
+        forms = [
+            "let k: u8 = 3;\nlet out: String = s.chars().map(|c| if c.is_ascii_lowercase() { (((c as u8 - b'a' + k) % 26) + b'a') as char } else { c }).collect();\nprintln!(\"{}\", out);",
+            "let out: String = s.chars().map(|c| (c as u8).wrapping_add(1) as char).collect();\nprintln!(\"{:?}\", out);",
+            "for c in s.chars() { print!(\"{}\", c as u8 + 200); }\nprintln!();",
+            "let out: Vec<Option<char>> = s.chars().map(|c| char::from_u32(c as u32 + 1)).collect();\nprintln!(\"{:?}\", out);",
+            "let d: Vec<Option<u32>> = s.chars().map(|c| c.to_digit(10)).collect();\nprintln!(\"{:?}\", d);\nprintln!(\"{}\", s.chars().filter_map(|c| c.to_digit(10)).sum::<u32>());",
+            "println!(\"{} {}\", s.chars().filter(|c| c.is_alphanumeric()).count(), s.chars().filter(char::is_ascii_punctuation).count());",
+            "println!(\"{}\", s.chars().map(|c| c.to_ascii_uppercase()).collect::<String>());\nprintln!(\"{}\", s.to_ascii_lowercase());",
+            "let mut counts = [0usize; 26];\nfor c in s.chars().filter(|c| c.is_ascii_alphabetic()) { counts[(c.to_ascii_lowercase() as u8 - b'a') as usize] += 1; }\nprintln!(\"{:?}\", counts);",
+            "let n: u32 = s.chars().map(|c| c as u32).sum();\nprintln!(\"{}\", n);\nlet b: u8 = s.bytes().fold(0, |a, x| a ^ x);\nprintln!(\"{}\", b);",
+            "let out: String = s.chars().rev().map(|c| if c.is_uppercase() { c.to_lowercase().to_string() } else { c.to_uppercase().to_string() }).collect();\nprintln!(\"{}\", out);",
+        ]
+        for form in forms:
+            yield "charm/text", f"let s = {text};\n" + form
+    for n, radix in itertools.product(["0", "5", "9", "10", "15", "35", "36", "u32::MAX"], ["2", "10", "16", "36"]):
+        yield "charm/from_digit", f"let n: u32 = {n};\nprintln!(\"{{:?}}\", std::char::from_digit(n, {radix}).map(|c| c.to_ascii_uppercase()));"
+    for radix in ["0", "1", "37"]:
+        yield "charm/bad_radix", f"println!(\"{{:?}}\", std::char::from_digit(1, {radix}));"
+        yield "charm/bad_radix", f"println!(\"{{:?}}\", 'z'.to_digit({radix}));"
+    for n in ["0x41", "0xdfff", "0x10ffff", "0x110000", "0x130", "u32::MAX"]:
+        yield "charm/from_u32", f"let n: u32 = {n};\nlet c = char::from_u32(n);\nprintln!(\"{{:?}} {{:?}}\", c, c.map(|c| c.is_alphanumeric()));"
+    for c in ["'a'", "'ğ'", "'€'", "'\\u{ff}'", "'😀'"]:
+        yield "charm/as", f"let c = {c};\nprintln!(\"{{}} {{}} {{}} {{}}\", c as u8, c as u16, c as i8, c as u32 as u8 as char);"
+
+
+def exit_cases():
+    """`std::process::exit` and panics inside nested calls, loops and closures: what was printed before them, and the
+    exit status. A `main` that gives back an `Err` ends with 1."""
+    for code in ["0", "1", "2", "42", "255", "256", "-1", "i32::MAX"]:
+        yield "exit/code", (f"fn inner(n: i32) -> i32 {{ if n == 3 {{ println!(\"çıkış\"); std::process::exit({code}); }} n }}\n"
+                            "fn outer() -> i32 { let mut s = 0; for i in 0..10 { s += inner(i); } s }\nprintln!(\"başla\");\nprintln!(\"{}\", outer());")
+        yield "exit/closure", (f"let v = vec![1, 2, 3];\nlet f = |x: &i32| {{ if *x == 2 {{ std::process::exit({code}); }} *x * 10 }};\n"
+                               "for x in &v { println!(\"{}\", f(x)); }\nprintln!(\"son\");")
+    panics = {
+        "panic": "panic!(\"kötü {}\", n)", "unwrap": "None::<i32>.unwrap()", "expect": "Err::<i32, &str>(\"e\").expect(\"olmadı\")",
+        "index": "vec![1, 2][n as usize]", "divide": "10 / (n - n)", "overflow": "(n as u8) * 200",
+        "unreachable": "unreachable!()", "assert": "{ assert!(n < 0, \"n büyük: {}\", n); 0 }",
+        "assert_eq": "{ assert_eq!(n, 4); 0 }", "parse": "\"x\".parse::<i32>().unwrap()",
+        "slice": "\"ağaç\"[0..2].len() as i32", "todo": "todo!()", "char_boundary": "\"ğ\".split_at(1).0.len() as i32",
+        "refcell": "{ let c = std::cell::RefCell::new(1); let _a = c.borrow_mut(); let _b = c.borrow_mut(); 0 }",
+    }
+    for name, expr in panics.items():
+        yield f"exit/panic/{name}", (f"fn deep(n: i32) -> i32 {{ if n == 3 {{ return {expr}; }} deep(n + 1) + 1 }}\n"
+                                     "fn top() -> i32 { println!(\"önce\"); let r = deep(0); println!(\"sonra\"); r }\nprintln!(\"{}\", top());")
+        yield f"exit/panic_closure/{name}", (f"let f = |n: i32| -> i32 {{ if n == 3 {{ return {expr}; }} n }};\n"
+                                             "let v: Vec<i32> = (0..5).map(|n| { print!(\"{} \", n); f(n) }).collect();\nprintln!(\"{:?}\", v);")
+    yield "exit/main_err", ("fn main() -> Result<(), String> {\n    println!(\"a\");\n    let n: i32 = \"12\".parse().map_err(|e| format!(\"{:?}\", e))?;\n"
+                            "    println!(\"{}\", n);\n    let m: i32 = \"x\".parse().map_err(|e| format!(\"{}\", e))?;\n    println!(\"{}\", m);\n    Ok(())\n}")
+    yield "exit/main_box", ("fn read(s: &str) -> Result<u8, Box<dyn std::error::Error>> { Ok(s.trim().parse::<u8>()?) }\n"
+                            "fn main() -> Result<(), Box<dyn std::error::Error>> {\n    println!(\"{}\", read(\" 7 \")?);\n    println!(\"{}\", read(\"300\")?);\n    Ok(())\n}")
+    yield "exit/main_ok", "fn main() -> Result<(), String> {\n    println!(\"tamam\");\n    Ok(())\n}"
+    yield "exit/after_print", "print!(\"yarım\");\nstd::process::exit(3);"
+    yield "exit/in_match", ("let args: Vec<String> = std::env::args().collect();\nmatch args.len() { 1 => { println!(\"argüman yok\"); std::process::exit(2) } _ => println!(\"var\") }\nprintln!(\"son\");")
+
+
+def capture_cases():
+    """What a closure captures and when: a name shadowed after the closure is made, a loop variable captured by `move`
+    in each pass, a `Copy` value changed after a `move` closure took it, a closure that changes what it borrows, and
+    shadowing in blocks, loops, arms and closures' parameters."""
+    for kind, (a, b, _) in ORDERED.items():
+        if kind == "&str" or kind == "bool":
+            continue
+        head = f"let a: {kind} = {a};\nlet b: {kind} = {b};\n"
+        forms = [
+            "let x = a;\nlet f = || x;\nlet x = b;\nprintln!(\"{:?} {:?}\", f(), x);",
+            "let x = a;\nlet f = move || x;\nlet x = b;\nprintln!(\"{:?} {:?}\", f(), x);",
+            "let mut x = a;\nlet f = move || x;\nx = b;\nprintln!(\"{:?} {:?}\", f(), x);",
+            "let mut fs: Vec<Box<dyn Fn() -> " + kind + ">> = Vec::new();\nfor x in [a, b, a] { fs.push(Box::new(move || x)); }\nprintln!(\"{:?}\", fs.iter().map(|f| f()).collect::<Vec<_>>());",
+            "let mut fs = Vec::new();\nlet mut x = a;\nfor _ in 0..2 { fs.push(move || x); x = b; }\nprintln!(\"{:?} {:?} {:?}\", fs[0](), fs[1](), x);",
+            "let mut v = Vec::new();\n{ let mut push = |x| v.push(x); push(a); push(b); }\nv.push(a);\nprintln!(\"{:?}\", v);",
+            "let x = a;\nfor _ in 0..2 { let x = b; print!(\"{:?} \", x); }\nprintln!(\"{:?}\", x);",
+            "let x = a;\n{ let x = b; println!(\"{:?}\", x); }\nif true { let x = b; let _ = x; }\nprintln!(\"{:?}\", x);",
+            "let x = a;\nlet y = match b { x => x };\nprintln!(\"{:?} {:?}\", x, y);",
+            "let x = a;\nlet f = |x| x;\nprintln!(\"{:?} {:?}\", f(b), x);",
+            "let x = a;\nlet g = |y| { let x = y; x };\nprintln!(\"{:?} {:?}\", g(b), x);",
+            "let x = Some(a);\nif let Some(x) = Some(b) { println!(\"{:?}\", x); }\nprintln!(\"{:?}\", x);",
+            "let x = a;\nlet v = vec![b, b];\nfor x in &v { let _ = x; }\nprintln!(\"{:?}\", x);\nlet x = (x, x);\nprintln!(\"{:?}\", x);",
+            "#[derive(Debug, Clone, Copy)]\nstruct P { v: " + kind + " }\nlet mut p = P { v: a };\nlet f = move || p.v;\np.v = b;\nprintln!(\"{:?} {:?}\", f(), p);",
+            "#[derive(Debug, Clone, Copy)]\nstruct P { v: " + kind + " }\nimpl P { fn set(mut self, v: " + kind + ") -> P { self.v = v; self } }\nlet p = P { v: a };\nlet q = p.set(b);\nprintln!(\"{:?} {:?}\", p, q);",
+            "#[derive(Debug, Clone, Copy)]\nstruct P { v: " + kind + " }\nlet p = P { v: a };\nlet mut q = p;\nq.v = b;\nlet mut w = [p; 2];\nw[0].v = b;\nprintln!(\"{:?} {:?} {:?}\", p, q, w);",
+            "#[derive(Debug, Clone, Copy)]\nstruct P { v: " + kind + " }\nfn change(mut p: P, v: " + kind + ") -> P { p.v = v; p }\nlet p = P { v: a };\nprintln!(\"{:?} {:?}\", change(p, b), p);",
+            "let t = (a, b);\nlet mut u = t;\nu.0 = b;\nlet (mut x, _) = t;\nx = b;\nprintln!(\"{:?} {:?} {:?}\", t, u, x);",
+            "let arr = [a, b];\nlet mut brr = arr;\nbrr[0] = b;\nlet f = move || arr[0];\nprintln!(\"{:?} {:?} {:?}\", arr, brr, f());",
+        ]
+        for form in forms:
+            yield f"capture/{kind}", head + form
+
+
+def derived_order_cases():
+    """The order that `#[derive(PartialOrd, Ord)]` gives: fields in the order they are declared, variants in the order
+    they are written, then their data, through `sort`, `max`, `<` and `cmp`."""
+    for first, second in [("u8", "i64"), ("String", "u32"), ("char", "bool"), ("i32", "String")]:
+        values = {"u8": ["3", "1", "3"], "i64": ["-1", "5", "2"], "String": ["\"b\".to_string()", "\"a\".to_string()", "\"b\".to_string()"],
+                  "u32": ["9", "9", "0"], "char": ["'z'", "'a'", "'ğ'"], "bool": ["true", "false", "false"],
+                  "i32": ["0", "-7", "0"]}
+        items = ", ".join(f"S {{ z: {values[first][i]}, a: {values[second][i]} }}" for i in range(3))
+        head = f"#[derive(Debug, Clone, PartialEq, Eq, PartialOrd, Ord)]\nstruct S {{ z: {first}, a: {second} }}\nlet mut v = vec![{items}];\n"
+        for use in ["v.sort();\nprintln!(\"{:?}\", v);", "println!(\"{:?} {:?}\", v.iter().max(), v.iter().min());",
+                    "println!(\"{} {} {:?}\", v[0] < v[1], v[1] < v[2], v[0].cmp(&v[2]));",
+                    "v.sort_by(|x, y| y.cmp(x));\nv.dedup();\nprintln!(\"{:?}\", v);"]:
+            yield f"derived/struct/{first}-{second}", head + use
+    enum = ("#[derive(Debug, Clone, Copy, PartialEq, Eq, PartialOrd, Ord)]\nenum L { High, Low(u8), Mid { w: i8 }, Zero }\n"
+            "let mut v = vec![L::Zero, L::Low(5), L::High, L::Mid { w: -1 }, L::Low(2), L::Mid { w: -3 }];\n")
+    for use in ["v.sort();\nprintln!(\"{:?}\", v);", "println!(\"{:?} {:?}\", v.iter().max(), v.iter().min());",
+                "println!(\"{} {} {}\", L::High < L::Zero, L::Low(9) < L::Mid { w: -100 }, L::Low(3) > L::Low(2));",
+                "println!(\"{:?}\", v.iter().copied().filter(|l| *l > L::Low(3)).collect::<Vec<_>>());",
+                "let s: std::collections::BTreeSet<L> = v.iter().copied().collect();\nprintln!(\"{:?}\", s);",
+                "println!(\"{:?}\", v.iter().map(|l| *l as i32).collect::<Vec<_>>());" if False else
+                "println!(\"{:?}\", v.iter().max_by_key(|l| **l));"]:
+        yield "derived/enum", enum + use
+    tuple = ("#[derive(Debug, PartialEq, PartialOrd)]\nstruct T(f64, u8);\n"
+             "let v = vec![T(1.5, 2), T(1.5, 1), T(f64::NAN, 0), T(-0.0, 9), T(0.0, 3)];\n")
+    for use in ["println!(\"{:?}\", v.windows(2).map(|w| w[0].partial_cmp(&w[1])).collect::<Vec<_>>());",
+                "println!(\"{} {} {}\", v[0] > v[1], v[2] < v[0], v[3] == T(0.0, 9));"]:
+        yield "derived/tuple", tuple + use
+
+
+def drop_cases():
+    """An own `Drop`, where Rust runs it: at the end of a scope in reverse order, at `drop`, when a variable is
+    assigned again, for each element of a list, behind a `Box<dyn ..>`, and while a panic unwinds."""
+    head = ("struct D(&'static str);\nimpl Drop for D { fn drop(&mut self) { println!(\"bırak {}\", self.0); } }\n")
+    for body in ["fn f() { let _a = D(\"a\"); let _b = D(\"b\"); println!(\"f sonu\"); }\nf();\nprintln!(\"son\");",
+                 "let x = D(\"x\");\ndrop(x);\nprintln!(\"son\");",
+                 "let mut y = D(\"y1\");\ny = D(\"y2\");\nprintln!(\"son {}\", y.0);",
+                 "let v = vec![D(\"1\"), D(\"2\")];\nprintln!(\"{}\", v.len());",
+                 "{ let _inner = D(\"iç\"); }\nprintln!(\"dış\");",
+                 "let b: Box<D> = Box::new(D(\"kutu\"));\nlet _ = b;\nprintln!(\"son\");",
+                 "fn boom(_d: D) { panic!(\"dur\"); }\nboom(D(\"p\"));",
+                 "let o = Some(D(\"o\"));\nif let Some(d) = o { println!(\"{}\", d.0); }\nprintln!(\"son\");"]:
+        yield "drop/own", head + body
+
+
 FAMILIES = {"int": integer_cases, "typed": number_result_cases, "cast": cast_cases, "float": float_cases,
             "format": format_cases, "char": char_cases, "str": string_cases, "option": option_cases, "map": map_cases,
             "list": list_cases, "shape": struct_cases, "elem": element_cases, "door": door_cases,
-            "arg": argument_cases}
+            "arg": argument_cases, "generic": generic_cases, "closure": closure_cases, "pattern": pattern_cases,
+            "control": control_cases, "overflow": overflow_cases, "order": order_cases, "fmt": format_flag_cases,
+            "charm": char_method_cases, "exit": exit_cases, "capture": capture_cases, "derived": derived_order_cases,
+            "drop": drop_cases}
 
 
 ITEM = ("#[", "struct ", "enum ", "impl ", "impl<", "trait ", "use ", "fn ")

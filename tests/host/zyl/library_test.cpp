@@ -16,7 +16,7 @@ TEST(Library, Functions) {
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
          R"((Err(ParseIntError { kind: InvalidDigit }), Err(ParseIntError { kind: InvalidDigit })))"},
-        {"char::from_digit(1, 37)", "! taban 2 ile 36 arasında olmalı"},
+        {"char::from_digit(1, 37)", "! taban en çok 36 olabilir"},
         {"sleep(Duration::from_secs(61)); sleep(-1); kovra::clear()", "<61000 ms><0 ms>\x1b[2J\x1b[H()"},
         {"(kovra::random(6), kovra::random(0), env::args().collect::<Vec<_>>(), io::stdout().flush())",
          R"((5, 0, ["betik", "bir"], Ok(())))"},

@@ -103,6 +103,12 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
     for (Item& item : items) {
         if (const auto refused = terms::float_derive(item))
             return error_on_line(refused->line, refused->what);
+        // A value here is shared, not owned, so nothing marks where Rust's would be dropped: an own `drop` that never
+        // ran would print and release nothing, without a sign.
+        if (const auto* impl = item.as<Item::Impl>(); impl && impl->trait_name == "Drop")
+            return error_on_line(impl->methods.empty() ? 0 : impl->methods.front().line,
+                                 base::format("'impl Drop for {}' desteklenmiyor: değerin 'drop' yöntemi hiç çağrılmaz",
+                                              impl->type_name));
         register_data(item);
     }
     for (Item& item : items)

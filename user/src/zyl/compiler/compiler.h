@@ -601,8 +601,12 @@ private:
         bool literals = false;
         bool trues = false;
         bool falses = false;
+        // Of a variant of one part that no arm matches whole, the patterns of that part in the arms without a guard.
+        std::map<uint32_t, std::vector<const Pat*>> parts;
     };
     bool irrefutable(const Pat& pat) const;
+    // What a set of arms leaves out: the name of a variant, empty for other values, nothing where they match all.
+    std::optional<std::string> left_out(const Coverage& coverage) const;
     // False for a pattern whose form this does not follow (a range, a tuple, a slice), which leaves the match
     // unchecked.
     bool add_coverage(const Pat& pat, bool counts, Coverage& coverage) const;

@@ -117,6 +117,48 @@ constexpr std::string_view FLOAT_METHODS[] = {
     "atan",   "exp",   "exp2",       "ln",         "log10", "log2",  "cbrt",  "recip", "sinh",    "cosh",     "tanh",
     "exp_m1", "ln_1p", "to_degrees", "to_radians", "powf",  "atan2", "hypot", "log",   "mul_add", "copysign", "powi"};
 
+// Methods that integers or floats have of their own rather than by a trait, besides those above: rustc looks them up
+// in the receiver's type, so that it refuses one called on a number whose type nothing names. `min`, `max` and `clamp`
+// are `Ord`'s for an integer but a float's own.
+constexpr std::string_view OWN_NUMBER_METHODS[] = {"count_ones",
+                                                   "count_zeros",
+                                                   "leading_zeros",
+                                                   "trailing_zeros",
+                                                   "leading_ones",
+                                                   "trailing_ones",
+                                                   "ilog2",
+                                                   "ilog10",
+                                                   "checked_ilog2",
+                                                   "checked_ilog10",
+                                                   "unsigned_abs",
+                                                   "abs_diff",
+                                                   "overflowing_add",
+                                                   "overflowing_sub",
+                                                   "overflowing_mul",
+                                                   "overflowing_neg",
+                                                   "overflowing_pow",
+                                                   "reverse_bits",
+                                                   "next_power_of_two",
+                                                   "is_power_of_two",
+                                                   "is_positive",
+                                                   "is_negative",
+                                                   "saturating_div",
+                                                   "saturating_neg",
+                                                   "wrapping_rem_euclid",
+                                                   "wrapping_div_euclid",
+                                                   "checked_rem_euclid",
+                                                   "checked_div_euclid",
+                                                   "to_be",
+                                                   "to_le",
+                                                   "is_nan",
+                                                   "is_finite",
+                                                   "is_infinite",
+                                                   "is_sign_positive",
+                                                   "is_sign_negative",
+                                                   "is_normal",
+                                                   "total_cmp",
+                                                   "round_ties_even"};
+
 // Adapters whose elements are those of the iterator below them; the closure of those that take one gets an element.
 constexpr std::string_view PASSING_ADAPTERS[] = {"iter",       "into_iter",  "copied",   "cloned", "rev",    "skip",
                                                  "take",       "step_by",    "peekable", "cycle",  "filter", "inspect",
@@ -2491,10 +2533,36 @@ public:
                                                          "rustc bunu derlemez: değerin türünü yazın",
                                                          choice.what, choice.trait)};
         }
+        // A number's own method needs its type named somewhere, for rustc looks the method up in it; one whose only
+        // type is that of its literals is `{integer}` or `{float}` there. What meets what is not followed is left.
+        for (const auto& [line, method, var] : own_number_calls_) {
+            const Class& found = classes_[find(var)];
+            if (found.shape != Shape::Unknown || found.opaque || found.conflicts)
+                continue;
+            const bool ordered = *method == "min" || *method == "max" || *method == "clamp";
+            if (found.real || !ordered)
+                return Refusal{line, base::format("'{}' yöntemi türü belli olmayan bir sayıda ({}) çağrılamaz, ki "
+                                                  "rustc bunu derlemez: sayının türünü yazın",
+                                                  *method, found.real ? "{float}" : "{integer}")};
+        }
+        // Rust's unsigned integers have no `-`, whatever their value; one that meets what is not followed is
+        // refused when it runs.
+        for (const auto& [line, operand] : negations_) {
+            const std::string_view type = operand.kind == Term::Var ? integer(operand.var) : operand.type;
+            if (is_integer(type) && type.starts_with('u'))
+                return Refusal{line, base::format("'-' işaretsiz {} türüne uygulanamaz, ki rustc bunu derlemez", type)};
+        }
         return refused_.empty() ? std::nullopt : std::optional(refused_.front());
     }
 
 private:
+    // Whether the class holds a number whose only type is that of its literals, `{integer}` or `{float}` in rustc.
+    bool only_literal(uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return found.shape == Shape::Unknown && !found.opaque && !found.conflicts && found.type.empty() &&
+               (found.literal || found.real);
+    }
+
     // Whether the term is known to be a string, as a literal, a declared `&str` or a method that makes one tells.
     bool is_text(Term term) {
         if (term.kind == Term::Known)
@@ -2549,6 +2617,14 @@ private:
     std::optional<Term> number_method(const Expr::MethodCall& call, Term receiver) {
         const std::string& method = call.method;
         const Shape shape = shape_of(receiver);
+        // Of a name only: a literal's own (`2.0.sqrt()`) is left as the machine answers it. rustc asks the type where
+        // the call stands, before its arguments and what comes later tie it to anything.
+        if (receiver.kind == Term::Var && call.receiver->is<Expr::Path>() &&
+            !compiler_.function_names.contains(method) &&
+            (std::ranges::contains(SAME_TYPE_METHODS, method) || std::ranges::contains(CHECKED_METHODS, method) ||
+             std::ranges::contains(FLOAT_METHODS, method) || std::ranges::contains(OWN_NUMBER_METHODS, method)) &&
+            only_literal(receiver.var))
+            own_number_calls_.push_back({call.line, &method, receiver.var});
         const auto tied = [&](const Expr& argument) {
             unify(std::ranges::contains(U32_ARGUMENT_METHODS, method) ? known("u32")
                   : method == "powi"                                  ? known("i32")
@@ -3096,8 +3172,11 @@ private:
         Term operand = value(*unary.operand);
         if (unary.op == "*" && shape_of(operand) == Shape::Box && derefs(classes_[find(operand.var)].name))
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
+        // A negative literal in an unsigned place is one that its type cannot hold, which the machine refuses.
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
+        else if (unary.op == "-")
+            negations_.push_back({unary.line, operand});
         // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.
         if (unary.op == "&" && is_text(operand))
             return known(TEXT);
@@ -3540,6 +3619,13 @@ private:
     // The values of the type parameters that traits of ours bound, with the bounds, whose methods are all theirs.
     std::vector<std::pair<uint32_t, std::vector<Bound>>> bounded_values_;
     std::vector<Choice> choices_;
+    std::vector<std::pair<uint32_t, Term>> negations_; // the line of each `-x` and the term of its `x`
+    struct OwnNumberCall {
+        uint32_t line;
+        const std::string* method;
+        uint32_t receiver;
+    };
+    std::vector<OwnNumberCall> own_number_calls_; // calls of a number's own methods, with their receivers
     // The loops open here, innermost last, each with the values that its `break`s give.
     struct Loop {
         const parser::Label& label;

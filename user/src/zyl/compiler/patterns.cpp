@@ -349,7 +349,37 @@ bool Compiler::add_coverage(const Pat& pat, bool counts, Coverage& coverage) con
               : std::ranges::all_of(named->fields, [&](const auto& part) { return irrefutable(part.pat); });
     if (counts && whole)
         coverage.variants.insert(variant->index);
+    else if (counts && tuple && tuple->elems.size() == 1)
+        coverage.parts[variant->index].push_back(&tuple->elems.front());
     return true;
+}
+
+std::optional<std::string> Compiler::left_out(const Coverage& coverage) const {
+    // The arms that match a variant's part (`Some(Ok(n))`, `Some(Err(e))`) match the variant whole where they match
+    // every value of the part. One whose form this does not follow (`Some(0..=9)`) leaves the variant uncovered, as
+    // before: a compile error where rustc might build the program is a gap, but a run where it refuses is not.
+    const auto part_covered = [&](const std::vector<const Pat*>& patterns) {
+        Coverage inner;
+        for (const Pat* pat : patterns) {
+            if (irrefutable(*pat))
+                return true;
+            if (!add_coverage(*pat, true, inner))
+                return false;
+        }
+        return !left_out(inner);
+    };
+    if (coverage.type && !coverage.literals) {
+        const std::vector<code::Variant>& all = program.types[*coverage.type].variants;
+        for (uint32_t index = 0; index < all.size(); ++index) {
+            const auto parts = coverage.parts.find(index);
+            if (!coverage.variants.contains(index) && (parts == coverage.parts.end() || !part_covered(parts->second)))
+                return all[index].name;
+        }
+        return std::nullopt;
+    }
+    if (coverage.type || (!coverage.literals && coverage.trues && coverage.falses))
+        return std::nullopt;
+    return "";
 }
 
 // rustc refuses a `match` that leaves values out. Where every arm is a variant, a literal or a choice of those, the
@@ -360,16 +390,11 @@ Outcome<void> Compiler::check_exhaustive(const Expr::Match& match) const {
         if ((!arm.guard && irrefutable(arm.pat)) || !add_coverage(arm.pat, !arm.guard, coverage))
             return {};
     }
-    if (coverage.type && !coverage.literals) {
-        const std::vector<code::Variant>& all = program.types[*coverage.type].variants;
-        for (uint32_t index = 0; index < all.size(); ++index) {
-            if (!coverage.variants.contains(index))
-                return error(base::format("match her durumu kapsamıyor: '{}' kolu yok", all[index].name));
-        }
+    const auto missing = left_out(coverage);
+    if (!missing)
         return {};
-    }
-    if (coverage.type || (!coverage.literals && coverage.trues && coverage.falses))
-        return {};
+    if (!missing->empty())
+        return error(base::format("match her durumu kapsamıyor: '{}' kolu yok", *missing));
     return error("match her değeri kapsamıyor: '_ =>' kolu ekleyin");
 }
 

@@ -150,6 +150,7 @@ private:
     Outcome<std::optional<Type>> ty_after(std::string_view punct);
     Outcome<Type> tuple_type();
     Outcome<Type> path_type();
+    Outcome<void> callable_signature(Type::Path& path);
     Outcome<std::vector<Type>> generic_args();
 
     lexer::Tokens tokens;

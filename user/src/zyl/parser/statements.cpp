@@ -1,8 +1,29 @@
 // Functions, blocks, statements and control flow. The keyword of a control-flow form has already been taken.
+#include <algorithm>
+
+#include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/parser/parser.h"
 
 namespace kovra::zyl::parser {
+
+namespace {
+
+// Whether a type writes `_` anywhere in it, which rustc infers inside a body but refuses in a signature.
+bool has_placeholder(const Type& type) {
+    if (type.is<Type::Infer>())
+        return true;
+    if (const auto* path = type.as<Type::Path>())
+        return std::ranges::any_of(path->args, has_placeholder);
+    if (const auto* reference = type.as<Type::Ref>())
+        return has_placeholder(*reference->inner);
+    if (const auto* slice = type.as<Type::Slice>())
+        return has_placeholder(*slice->elem);
+    const auto* tuple = type.as<Type::Tuple>();
+    return tuple && std::ranges::any_of(tuple->elems, has_placeholder);
+}
+
+} // namespace
 
 Outcome<Func> Parser::func() {
     while (is_word("const") || is_word("async") || is_word("pub") || is_word("unsafe"))
@@ -30,6 +51,11 @@ Outcome<Func> Parser::func() {
     }
 
     func.ret = TRY(ty_after("->"));
+    if ((func.ret && has_placeholder(*func.ret)) ||
+        std::ranges::any_of(func.params, [](const Param& param) { return has_placeholder(param.ty); }))
+        return error_on_line(func.line, base::format("'{}' imzasında '_' bir türün yerine yazılamaz, ki rustc bunu "
+                                                     "derlemez: türü yazın",
+                                                     func.name));
     skip_where(&bounds);
     read_bounds_into(func, std::move(bounds));
     func.body = eat(";") ? Block{{}, {}, func.line} : TRY(block());

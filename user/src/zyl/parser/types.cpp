@@ -36,6 +36,14 @@ Outcome<Type> Parser::ty() {
             TRY(ty());
         return first_bound;
     }
+    // A function pointer (`fn(i32) -> i32`) holds a named function or a closure that captures nothing, and is
+    // called as a closure of that signature is.
+    if (is_word("fn") && peek(1).kind == Tok::Punct && peek(1).text == "(") {
+        next();
+        Type::Path path{"Fn", {}};
+        TRY(callable_signature(path));
+        return Type(std::move(path));
+    }
     if (eat("("))
         return tuple_type();
     if (eat("_"))
@@ -69,18 +77,23 @@ Outcome<Type> Parser::path_type() {
 
     if (eat("<"))
         path.args = TRY(generic_args());
-    if (path.name == "Fn" || path.name == "FnMut" || path.name == "FnOnce") {
-        path.callable = true;
-        if (eat("(")) {
-            while (!eat(")")) {
-                path.args.push_back(TRY(ty()));
-                eat(",");
-            }
-        }
-        auto result = TRY(ty_after("->"));
-        path.args.push_back(result ? std::move(*result) : Type(Type::Path{"()", {}}));
-    }
+    if (path.name == "Fn" || path.name == "FnMut" || path.name == "FnOnce")
+        TRY(callable_signature(path));
     return Type(std::move(path));
+}
+
+// The parameters and the result of a callable type, as the arguments of its path: `Fn(u8, u8) -> u8`.
+Outcome<void> Parser::callable_signature(Type::Path& path) {
+    path.callable = true;
+    if (eat("(")) {
+        while (!eat(")")) {
+            path.args.push_back(TRY(ty()));
+            eat(",");
+        }
+    }
+    auto result = TRY(ty_after("->"));
+    path.args.push_back(result ? std::move(*result) : Type(Type::Path{"()", {}}));
+    return {};
 }
 
 Outcome<std::vector<Type>> Parser::generic_args() {

@@ -189,7 +189,11 @@ Result<V> char_from_u32(const Call& call) {
 
 Result<V> char_from_digit(const Call& call) {
     const auto digit = static_cast<uint32_t>(TRY(call.int_arg()));
-    if (digit >= TRY(call.radix_arg(1)))
+    // Rust's refuses only a radix past 36: one of 0 or 1 has no digit but the `0` of radix 1.
+    const int64_t radix = call.int_arg(1).value_or(10);
+    if (radix > 36)
+        return panic("taban en çok 36 olabilir");
+    if (digit >= radix)
         return none();
     return some(V(static_cast<char32_t>(digit < 10 ? '0' + digit : 'a' + digit - 10)));
 }

@@ -172,6 +172,9 @@ Result<V> negate(const V& wrapped) {
         return V(-operand.real(), operand.float_type());
     if (!operand.is_integer())
         return panic("sayı bekleniyordu");
+    // Rust refuses `-` of an unsigned integer at any value, 0 too.
+    if (!is_signed(operand.int_type()))
+        return panic(base::format("'-' işaretsiz {} türüne uygulanamaz", int_type_name(operand.int_type())));
     return integer_negate(operand);
 }
 

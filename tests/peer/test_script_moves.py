@@ -119,6 +119,12 @@ REFUSED = {
                                                                "let u = line.trim().to_uppercase();\n"
                                                                "let w = u; // moved\nprintln!(\"{} {}\", u, w); // here",
                                                                "u"),
+    "a list copied out of a slice": ("fn both(v: &[String]) -> usize {\n    let c = v.to_vec();\n"
+                                     "    let d = c; // moved\n    c.len() + d.len() // here\n}\n// main\n"
+                                     "println!(\"{}\", both(&[String::new()]));", "c"),
+    "a list split off through a &mut": ("fn halves(v: &mut Vec<String>) -> usize {\n    let tail = v.split_off(1);\n"
+                                        "    let t = tail; // moved\n    tail.len() + t.len() // here\n}\n// main\n"
+                                        "println!(\"{}\", halves(&mut vec![String::new(), String::new()]));", "tail"),
     "a String cloned through a reference": ("fn twice(a: &String) -> String {\n    let s = a.clone();\n"
                                             "    let t = s; // moved\n    s + &t // here\n}\n// main\n"
                                             "println!(\"{}\", twice(&String::new()));", "s"),

@@ -367,8 +367,12 @@ private:
             (held.kind == Kind::Map && !held.parts.empty() && call.method == "remove"))
             return {.kind = Kind::Option, .parts = {held.parts.front()}};
         // A `String` cloned through a reference to it is a `String`; a clone through a reference to another type may
-        // be the reference itself, where that type is not `Clone`.
-        if (call.method == "clone" && receiver.kind == Kind::Ref && held.kind == Kind::Text)
+        // be the reference itself, where that type is not `Clone`. A list copied or split off through one is a list.
+        if (receiver.kind == Kind::Ref && (call.method == "clone" || call.method == "to_owned") &&
+            held.kind == Kind::Text)
+            return held;
+        if (receiver.kind == Kind::Ref && (call.method == "to_vec" || call.method == "split_off") &&
+            (held.kind == Kind::List || (held.kind == Kind::Text && call.method == "split_off")))
             return held;
         if (!receiver.known())
             return {};
@@ -383,12 +387,12 @@ private:
         return {};
     }
 
-    // A collection or a text that a `collect`, a `join` or a `concat` makes, of the type that inference found for the
-    // name bound to it. Such a value is never a reference, whatever it holds; but inference follows a reference and
-    // what it refers to as one class, so what it holds is not known.
+    // A collection or a text that a `collect`, a `join`, a `concat`, a `to_vec` or a `split_off` makes, of the type
+    // that inference found for the name bound to it. Such a value is never a reference, whatever it holds; but
+    // inference follows a reference and what it refers to as one class, so what it holds is not known.
     Owned made_of_its_own(const Pat::Bind& bind, const Expr& value) const {
         const auto* call = value.as<Expr::MethodCall>();
-        constexpr std::string_view MAKERS[] = {"collect", "join", "concat"};
+        constexpr std::string_view MAKERS[] = {"collect", "join", "concat", "to_vec", "split_off"};
         if (!call || !std::ranges::contains(MAKERS, call->method) || compiler_.function_names.contains(call->method))
             return {};
         const auto found = compiler_.inferred_binding_types.find(&bind);

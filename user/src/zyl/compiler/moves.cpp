@@ -7,9 +7,10 @@
 // own: its declaration writes such a type, or its first value is plainly one (`String::from`, `vec!`, a struct
 // literal of a type that does not derive `Copy`, a function of the program's that declares such a result), or a
 // pattern binds a part of such a value by value. A reference to such a value is followed too, never as moved itself,
-// for a move out from behind it, which rustc refuses as well. Anything else (a type parameter, a closure, what
-// inference alone would tell) is left unchecked, and so is a method whose way of taking `self` is not established
-// here.
+// for a move out from behind it, which rustc refuses as well. Inference gives a reference the type of what it refers
+// to, so the type it found is read only for a value that its making shows to be one of its own (what a `collect`
+// makes). Anything else (a type parameter, a closure's result, an element that only inference types) is left unchecked,
+// and so is a method whose way of taking `self` is not established here.
 #include <algorithm>
 #include <map>
 #include <ranges>

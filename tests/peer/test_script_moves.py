@@ -108,6 +108,36 @@ REFUSED = {
     "self by value": ("impl W {\n    fn both(self) -> (W, W) {\n        let a = self; // moved\n"
                       "        (a, self) // here\n    }\n}\n// main\nlet (x, y) = W { s: String::new() }.both();\n"
                       "println!(\"{} {}\", x.s, y.s);", "self"),
+    # Values that only inference types, where their making says they are values of their own.
+    "a collected list": ("let v = \"a b\".split(' ').collect();\nlet w: Vec<&str> = v; // moved\n"
+                         "println!(\"{:?} {:?}\", v, w); // here", "v"),
+    "a collected String": ("let s = \"ab\".chars().rev().collect();\nlet t: String = s; // moved\n"
+                           "println!(\"{} {}\", s, t); // here", "s"),
+    "a joined text": ("let parts = vec![\"a\", \"b\"];\nlet j = parts.join(\"-\");\nlet k = j; // moved\n"
+                      "println!(\"{} {}\", j, k); // here", "j"),
+    "a text made by a method of a text that inference found": ("let line = String::from(\" a \");\n"
+                                                               "let u = line.trim().to_uppercase();\n"
+                                                               "let w = u; // moved\nprintln!(\"{} {}\", u, w); // here",
+                                                               "u"),
+    "a list copied out of a slice": ("fn both(v: &[String]) -> usize {\n    let c = v.to_vec();\n"
+                                     "    let d = c; // moved\n    c.len() + d.len() // here\n}\n// main\n"
+                                     "println!(\"{}\", both(&[String::new()]));", "c"),
+    "a list split off through a &mut": ("fn halves(v: &mut Vec<String>) -> usize {\n    let tail = v.split_off(1);\n"
+                                        "    let t = tail; // moved\n    tail.len() + t.len() // here\n}\n// main\n"
+                                        "println!(\"{}\", halves(&mut vec![String::new(), String::new()]));", "tail"),
+    "a String cloned through a reference": ("fn twice(a: &String) -> String {\n    let s = a.clone();\n"
+                                            "    let t = s; // moved\n    s + &t // here\n}\n// main\n"
+                                            "println!(\"{}\", twice(&String::new()));", "s"),
+    "a value removed from a map": ("let mut m: HashMap<i32, String> = HashMap::new();\n"
+                                   "m.insert(1, String::from(\"a\"));\nlet x = m.remove(&1).unwrap();\n"
+                                   "let y = x; // moved\nprintln!(\"{} {}\", x, y); // here", "x"),
+    "an element popped through a &mut": ("fn top(v: &mut Vec<String>) -> String {\n    let t = v.pop().unwrap();\n"
+                                          "    let u = t; // moved\n    t + &u // here\n}\n// main\n"
+                                          "println!(\"{}\", top(&mut vec![String::new()]));", "t"),
+    "an element of into_iter": ("let v = vec![String::from(\"a\")];\nfor s in v.into_iter() {\n"
+                                "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
+    "an element drained": ("let mut v = vec![String::from(\"a\")];\nfor s in v.drain(..) {\n"
+                           "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
     # Paths: a move on one branch or arm reaches the use after it.
     "a move on one branch": ("let a = String::new();\nif n > 0 {\n    take(a); // moved\n}\nprintln!(\"{}\", a); // here",
                              "a"),
@@ -298,6 +328,34 @@ AGREED = {
                                                                   "let k = move || m + 1;\nlet k2 = k;\n"
                                                                   "println!(\"{} {}\", k(), k2());\nlet v = vec![1];\n"
                                                                   "let once = move || v;\nprintln!(\"{:?}\", once());",
+    # Inference gives a reference the type of what it refers to: what a collection of references yields, a clone of
+    # a reference to a reference, or elements by reference are Copy, and may be used after they are given on.
+    "references that inference types as what they refer to": "let v = vec![String::from(\"a\"), String::from(\"b\")];\n"
+                                                             "let mut refs: Vec<&String> = v.iter().collect();\n"
+                                                             "let top = refs.pop().unwrap();\nlet again = top;\n"
+                                                             "let most = v.iter().max().unwrap();\nlet m2 = most;\n"
+                                                             "let pair = &refs[0];\nlet c = pair.clone();\n"
+                                                             "let c2 = c;\nfor s in refs.clone().into_iter() {\n"
+                                                             "    let t = s;\n    println!(\"{} {}\", s, t);\n}\n"
+                                                             "let mut byref: HashMap<i32, &String> = HashMap::new();\n"
+                                                             "byref.insert(1, &v[0]);\n"
+                                                             "let got = byref.remove(&1).unwrap();\nlet g2 = got;\n"
+                                                             "let firsts = v.iter().map(|s| s).collect::<Vec<_>>();\n"
+                                                             "let f = firsts[0];\nlet f2 = f;\n"
+                                                             "let words = vec![\"w\"];\nlet low = words.iter().next().unwrap().to_owned();\n"
+                                                             "let l2 = low;\n"
+                                                             "println!(\"{} {} {} {} {} {} {} {} {} {} {}\", top, again, "
+                                                             "most, m2, c, c2, got, g2, f, f2, low.len() + l2.len());",
+    "a collected value, joined text or popped element used once": "let v = vec![String::from(\"x\")];\n"
+                                                                  "let w: Vec<String> = v.iter().cloned().collect();\n"
+                                                                  "let j = w.join(\",\");\nlet k = j.clone();\n"
+                                                                  "let mut q = w.clone();\nlet p = q.pop().unwrap();\n"
+                                                                  "let counts = w.iter().map(|s| s.len()).collect::<Vec<_>>();\n"
+                                                                  "let c2 = counts.clone();\n"
+                                                                  "for s in w.clone().into_iter() { let t = s.clone(); "
+                                                                  "println!(\"{} {}\", s, t); }\n"
+                                                                  "println!(\"{:?} {} {} {} {:?} {:?} {:?}\", w, j, k, p, "
+                                                                  "counts, c2, q);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

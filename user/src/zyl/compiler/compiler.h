@@ -752,6 +752,7 @@ private:
     // What inference found in the function being compiled.
     std::map<const Pat*, const parser::Type*> inferred;
     std::map<const Pat::Bind*, std::string_view> inferred_bindings;
+    std::map<const Pat::Bind*, std::string> inferred_binding_types; // each whole, see `binding_types`
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
     // The parts of a value being made for a place of a declared type, which each take the type of their own place
     // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.

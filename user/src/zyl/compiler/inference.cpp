@@ -364,6 +364,29 @@ public:
         return types;
     }
 
+    // The whole type of each name that a `let`, a pattern or a closure's parameter binds, as `receivers` writes a
+    // tuple's, where its class is followed to the end: a map or a set by its name. Nothing of a class that a type
+    // parameter, a trait of the program's or a `&mut` handed out may stand for, nor of a number, whose type
+    // `bindings` gives. A reference and what it refers to are of one class here, so the type tells what a value is
+    // made of, not whether the name owns it.
+    std::map<const Pat::Bind*, std::string> binding_types() {
+        std::map<const Pat::Bind*, std::string> types;
+        const auto note = [&](const Pat::Bind* bind, uint32_t var) {
+            const Class& found = classes_[find(var)];
+            if (!bind || found.opaque || found.by_trait || found.places || !found.parameter.empty() ||
+                (found.shape == Shape::Unknown && !is_text_type(found.type)))
+                return;
+            std::vector<uint32_t> within;
+            const bool named = (found.shape == Shape::Map || found.shape == Shape::Set) && !found.name.empty();
+            types[bind] = named ? std::string(found.name) : written(var, within);
+        };
+        for (const auto& [bind, var] : tracked_bindings_)
+            note(bind, var);
+        for (const auto& [pat, var] : tracked_) // a `let` of a name alone, and a `for` over a range
+            note(pat->as<Pat::Bind>(), var);
+        return types;
+    }
+
     // The integer type of each literal without a suffix. One that its type cannot hold, which rustc refuses, is
     // left to the machine, which says what it does with it, but for one beyond i64, which the compiler refuses.
     std::map<const Expr::Int*, std::string_view> literals() {
@@ -3717,6 +3740,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inference.run(func.body);
     inferred = inference.lets(*this);
     inferred_bindings = inference.bindings();
+    inferred_binding_types = inference.binding_types();
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);

@@ -7,9 +7,10 @@
 // own: its declaration writes such a type, or its first value is plainly one (`String::from`, `vec!`, a struct
 // literal of a type that does not derive `Copy`, a function of the program's that declares such a result), or a
 // pattern binds a part of such a value by value. A reference to such a value is followed too, never as moved itself,
-// for a move out from behind it, which rustc refuses as well. Anything else (a type parameter, a closure, what
-// inference alone would tell) is left unchecked, and so is a method whose way of taking `self` is not established
-// here.
+// for a move out from behind it, which rustc refuses as well. Inference gives a reference the type of what it refers
+// to, so the type it found is read only for a value that its making shows to be one of its own (what a `collect`
+// makes). Anything else (a type parameter, a closure's result, an element that only inference types) is left unchecked,
+// and so is a method whose way of taking `self` is not established here.
 #include <algorithm>
 #include <map>
 #include <ranges>
@@ -19,6 +20,7 @@
 #include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
 
@@ -33,7 +35,7 @@ struct Owned {
     std::string record{};       // of a `Record`: the program's type
     bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
-                                // `Ref`, what it refers to
+                                // `Map`, its value where that is known; of a `Ref`, what it refers to
 
     bool known() const { return kind != Kind::Unknown && kind != Kind::Ref; }
     static Owned reference(Owned to) {
@@ -219,8 +221,10 @@ private:
             return {.kind = Kind::Text};
         if (name == "Vec" || name == "VecDeque")
             return {.kind = Kind::List, .parts = {element()}};
-        if (name == "HashMap" || name == "BTreeMap")
-            return {.kind = Kind::Map};
+        if (name == "HashMap" || name == "BTreeMap") {
+            Owned value = args.size() == 2 ? of_type(args[1], generics) : Owned{};
+            return value.known() ? Owned{.kind = Kind::Map, .parts = {std::move(value)}} : Owned{.kind = Kind::Map};
+        }
         if (name == "HashSet" || name == "BTreeSet")
             return {.kind = Kind::Set};
         if (name == "Box")
@@ -345,11 +349,32 @@ private:
             return {.kind = Kind::Text};
         const bool literal = call.receiver->is<Expr::Str>();
         const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
-        // Of a `str` or a `String`, these make a `String`.
+        // Of a `str` or a `String`, these make a `String`; so do all but `to_owned` (which of a `&&str` gives a `&str`)
+        // of a text that inference alone found.
         constexpr std::string_view TEXT_MAKERS[] = {"to_uppercase", "to_lowercase", "replace",
                                                     "replacen",     "repeat",       "to_owned"};
-        if ((literal || receiver.kind == Kind::Text) && std::ranges::contains(TEXT_MAKERS, call.method))
+        const auto inferred = compiler_.inferred_receivers.find(&call);
+        const bool text = literal || receiver.kind == Kind::Text ||
+                          (inferred != compiler_.inferred_receivers.end() && terms::is_text_type(inferred->second) &&
+                           call.method != "to_owned");
+        if (text && std::ranges::contains(TEXT_MAKERS, call.method))
             return {.kind = Kind::Text};
+        // What is taken out of a collection, or of one that a `&mut` reaches, is its element by value.
+        const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
+        const bool element = held.kind == Kind::List && held.parts.front().known();
+        if (element && call.method == "swap_remove")
+            return held.parts.front();
+        if ((element && (call.method == "pop" || call.method == "pop_front" || call.method == "pop_back")) ||
+            (held.kind == Kind::Map && !held.parts.empty() && call.method == "remove"))
+            return {.kind = Kind::Option, .parts = {held.parts.front()}};
+        // A `String` cloned through a reference to it is a `String`; a clone through a reference to another type may
+        // be the reference itself, where that type is not `Clone`. A list copied or split off through one is a list.
+        if (receiver.kind == Kind::Ref && (call.method == "clone" || call.method == "to_owned") &&
+            held.kind == Kind::Text)
+            return held;
+        if (receiver.kind == Kind::Ref && (call.method == "to_vec" || call.method == "split_off") &&
+            (held.kind == Kind::List || (held.kind == Kind::Text && call.method == "split_off")))
+            return held;
         if (!receiver.known())
             return {};
         // Copies of the receiver, or a part split off it.
@@ -360,9 +385,40 @@ private:
         constexpr std::string_view PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else"};
         if (receiver.kind == Kind::Option && std::ranges::contains(PAYLOAD, call.method))
             return receiver.parts.front();
-        if (receiver.kind == Kind::List && call.method == "pop" && receiver.parts.front().known())
-            return {.kind = Kind::Option, .parts = {receiver.parts.front()}};
         return {};
+    }
+
+    // A collection or a text that a `collect`, a `join`, a `concat`, a `to_vec` or a `split_off` makes, of the type
+    // that inference found for the name bound to it. Such a value is never a reference, whatever it holds; but
+    // inference follows a reference and what it refers to as one class, so what it holds is not known.
+    Owned made_of_its_own(const Pat::Bind& bind, const Expr& value) const {
+        const auto* call = value.as<Expr::MethodCall>();
+        constexpr std::string_view MAKERS[] = {"collect", "join", "concat", "to_vec", "split_off"};
+        if (!call || !std::ranges::contains(MAKERS, call->method) || compiler_.function_names.contains(call->method))
+            return {};
+        const auto found = compiler_.inferred_binding_types.find(&bind);
+        return found == compiler_.inferred_binding_types.end() ? Owned{} : of_written(found->second);
+    }
+
+    // The outer type of a type as inference writes it (`Vec<_>`, `HashMap`, `Option<String>`), with nothing known of
+    // what it holds but an Option's payload.
+    static Owned of_written(std::string_view type) {
+        if (type == terms::STRING)
+            return {.kind = Kind::Text};
+        if (type == "HashMap" || type == "BTreeMap")
+            return {.kind = Kind::Map};
+        if (type == "HashSet" || type == "BTreeSet")
+            return {.kind = Kind::Set};
+        const size_t open = type.find('<');
+        if (open == std::string_view::npos || !type.ends_with('>'))
+            return {};
+        const std::string_view name = type.substr(0, open);
+        if (name == "Vec" || name == "VecDeque")
+            return {.kind = Kind::List, .parts = {Owned{}}};
+        if (name != "Option")
+            return {};
+        Owned payload = of_written(type.substr(open + 1, type.size() - open - 2));
+        return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
     }
 
     // A value of an enum of the program's made by one of its variants (`Shape::Dot`).
@@ -993,9 +1049,18 @@ private:
         if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
             return Owned::reference(element(*lent->operand));
         const auto* call = iterated.as<Expr::MethodCall>();
-        if (call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut") &&
-            !compiler_.function_names.contains(call->method))
+        if (!call || compiler_.function_names.contains(call->method))
+            return {};
+        if (call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
             return Owned::reference(element(*call->receiver));
+        // `into_iter` of a list gives its elements, and of a reference to one references to them; `drain` gives them
+        // by value either way.
+        const auto place = place_of(*call->receiver);
+        if (call->args.empty() && call->method == "into_iter" && place)
+            return place->owned.kind == Kind::Ref ? Owned::reference(element(*call->receiver))
+                                                  : element(*call->receiver);
+        if (call->method == "drain" && place)
+            return element(*call->receiver);
         return {};
     }
 
@@ -1160,6 +1225,8 @@ private:
             owned = of_type(*let->ty, generics_);
         else if (by_value && let->init && !let->init->is<Expr::Closure>())
             owned = of_expr(*let->init);
+        if (by_value && let->init && owned.kind == Kind::Unknown)
+            owned = made_of_its_own(*bind, *let->init);
         if (let->init) {
             const Pat* pats[] = {&let->pat};
             const auto moved = TRY(matched(*let->init, pats));

@@ -248,6 +248,15 @@ println!("{:?} {:?} {:?} {:?} {:?}", v.last(), v.first(), v.is_empty(), v.pop(),
 println!("{} {}", by_ref(&v), by_mut(&mut v));
 println!("{:?} {:?} {:?}", Vec::last(&v), Vec::is_empty(&v), v);
 println!("{:?} {:?}", v.clear(), v);""",
+    "a Vec's through a slice and an array": """trait Pick { fn last(&self) -> i32; fn iter(&mut self) -> i32; }
+impl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } fn iter(&mut self) -> i32 { 98 } }
+fn tail(s: &[i32]) -> Option<&i32> { s.last() }
+// main
+let mut v = vec![1, 2];
+let s: &[i32] = &v;
+let a: [i32; 2] = [5, 6];
+println!("{:?} {:?} {:?} {:?}", s.last(), tail(&v), a.last(), a.iter().count());
+println!("{:?} {:?}", v.last(), v.iter());""",
     "a VecDeque's": """use std::collections::VecDeque;
 trait DR { fn pop_front(&self) -> i32; fn len(&self) -> i32; }
 impl DR for VecDeque<i32> { fn pop_front(&self) -> i32 { 721 } fn len(&self) -> i32 { 722 } }

@@ -528,6 +528,20 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     const Mode taken = mode_of(own_methods.at(function));
     const bool listed = !library_first(steps, 0, call.method, taken, std::nullopt); // as on a value
     std::optional<bool> library = library_first(steps, 0, call.method, taken, inner);
+    // A list whose declared type is not the impl's (a `&[i32]` where the impl is a `Vec<i32>`'s) finds the trait's
+    // only at the impl's step, if it meets one, and the library's where it has one (where none, rustc finds none).
+    const Local* local = kind == code::LIST_KIND ? local_named_by(*call.receiver) : nullptr;
+    if (const auto declared = local && local->declared ? steps_of(*local->declared) : decltype(steps)();
+        !declared.empty() && declared.front().data() != steps.front().data()) {
+        const auto at = std::ranges::find(declared, steps.front().data(), &std::span<const Own>::data);
+        const auto impl_step = at == declared.end() ? std::nullopt : std::optional(size_t(at - declared.begin()));
+        const bool has = std::ranges::any_of(
+            declared, [&](std::span<const Own> own) { return std::ranges::contains(own, call.method, &Own::name); });
+        if (!impl_step && !has)
+            return false;
+        library = library_first(declared, impl_step, call.method, taken,
+                                is_unsized(declared.front()) ? inner.value_or(BY_REF) : inner);
+    }
     if (kind == code::TEXT_KIND) {
         // A `&str` has no step of the `String`'s, so the trait's is never found on it: its own is, where it has one
         // (where it has none, rustc finds no method).

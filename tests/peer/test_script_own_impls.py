@@ -199,3 +199,105 @@ def test_a_text_of_a_type_not_known_stops_naming_the_method(call, tmp_path):
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and ran.stdout == "", ran.stdout
     assert "show' yöntemi iki türe tanımlı" in ran.stderr, ran.stderr
+
+
+# Which of the library's method and a trait's of one name a call finds goes by the steps of the receiver's type
+# (`Vec<T>`, then `[T]`; `String`, then `str`; an array, then a slice) and, at each, by value, then `&`, then `&mut`,
+# the type's own before the trait's: for each impl type and receiver mode, a name that the trait's wins and one that
+# the library's does, on a value, through a `&` and a `&mut`, and by the type's path.
+STEPS = {
+    "a String's": """trait SV { fn len(self) -> i32; }
+impl SV for String { fn len(self) -> i32 { 701 } }
+trait SR { fn trim(&self) -> i32; fn push_str(&self) -> i32; fn is_empty(&self) -> i32; }
+impl SR for String { fn trim(&self) -> i32 { 703 } fn push_str(&self) -> i32 { 704 } fn is_empty(&self) -> i32 { 705 } }
+trait SM { fn chars(&mut self) -> i32; fn pop(&mut self) -> i32; fn as_str(&mut self) -> i32; }
+impl SM for String { fn chars(&mut self) -> i32 { 706 } fn pop(&mut self) -> i32 { 707 } fn as_str(&mut self) -> i32 { 708 } }
+fn by_ref(s: &String) -> String { format!("{:?} {:?} {:?}", s.trim(), s.is_empty(), s.clone().len()) }
+// main
+let mut s = String::from(" ab ");
+println!("{:?} {:?}", s.clone().len(), (&s).len());
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", s.trim(), s.push_str(), s.is_empty(), s.chars(), s.pop(), s.as_str());
+println!("{} {:?} {:?}", by_ref(&s), (&s).is_empty(), (&mut s).pop());
+println!("{:?} {:?} {:?}", String::trim(&s), String::is_empty(&s), <String as SR>::is_empty(&s));""",
+    "a String's through a &str": """trait SR { fn trim(&self) -> i32; fn push(&self) -> i32; }
+impl SR for String { fn trim(&self) -> i32 { 703 } fn push(&self) -> i32 { 704 } }
+// main
+let s = String::from(" ab ");
+let t: &str = " cd ";
+let r = &s;
+println!("{:?} {:?} {:?} {:?} {:?}", s.trim(), t.trim(), r.trim(), s.push(), s.as_str().trim());""",
+    "a str's": """trait TR { fn push(&self) -> i32; fn len(&self) -> i32; }
+impl TR for str { fn push(&self) -> i32 { 708 } fn len(&self) -> i32 { 709 } }
+// main
+let t: &str = "cd";
+println!("{:?} {:?} {:?}", t.push(), t.len(), str::len(t));""",
+    "a Vec's": """trait VV { fn len(self) -> i32; fn clone(self) -> i32; }
+impl VV for Vec<i32> { fn len(self) -> i32 { 711 } fn clone(self) -> i32 { 712 } }
+trait VR { fn last(&self) -> i32; fn first(&self) -> i32; fn is_empty(&self) -> i32; fn pop(&self) -> i32; }
+impl VR for Vec<i32> {
+    fn last(&self) -> i32 { 713 } fn first(&self) -> i32 { 714 } fn is_empty(&self) -> i32 { 715 } fn pop(&self) -> i32 { 716 }
+}
+trait VM { fn iter(&mut self) -> i32; fn clear(&mut self) -> i32; }
+impl VM for Vec<i32> { fn iter(&mut self) -> i32 { 717 } fn clear(&mut self) -> i32 { 718 } }
+fn by_ref(v: &Vec<i32>) -> String { format!("{:?} {:?} {:?}", v.len(), v.last(), v.is_empty()) }
+fn by_mut(v: &mut Vec<i32>) -> String { format!("{:?} {:?}", v.pop(), v.iter()) }
+// main
+let mut v = vec![1, 2, 3];
+println!("{:?} {:?} {:?}", v.to_vec().len(), v.to_vec().clone(), (&v).len());
+println!("{:?} {:?} {:?} {:?} {:?}", v.last(), v.first(), v.is_empty(), v.pop(), v.iter());
+println!("{} {}", by_ref(&v), by_mut(&mut v));
+println!("{:?} {:?} {:?}", Vec::last(&v), Vec::is_empty(&v), v);
+println!("{:?} {:?}", v.clear(), v);""",
+    "a Vec's through a slice and an array": """trait Pick { fn last(&self) -> i32; fn iter(&mut self) -> i32; }
+impl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } fn iter(&mut self) -> i32 { 98 } }
+fn tail(s: &[i32]) -> Option<&i32> { s.last() }
+// main
+let mut v = vec![1, 2];
+let s: &[i32] = &v;
+let a: [i32; 2] = [5, 6];
+println!("{:?} {:?} {:?} {:?}", s.last(), tail(&v), a.last(), a.iter().count());
+println!("{:?} {:?}", v.last(), v.iter());""",
+    "a VecDeque's": """use std::collections::VecDeque;
+trait DR { fn pop_front(&self) -> i32; fn len(&self) -> i32; }
+impl DR for VecDeque<i32> { fn pop_front(&self) -> i32 { 721 } fn len(&self) -> i32 { 722 } }
+trait DM { fn windows(&mut self) -> i32; fn pop_back(&mut self) -> i32; }
+impl DM for VecDeque<i32> { fn windows(&mut self) -> i32 { 723 } fn pop_back(&mut self) -> i32 { 724 } }
+// main
+let mut d: VecDeque<i32> = VecDeque::from(vec![4, 5]);
+println!("{:?} {:?} {:?} {:?} {:?}", d.pop_front(), d.len(), d.windows(), d.pop_back(), d);""",
+    "an array's": """trait AR { fn split_first(&self) -> i32; fn as_slice(&self) -> i32; }
+impl AR for [i32; 3] { fn split_first(&self) -> i32 { 731 } fn as_slice(&self) -> i32 { 732 } }
+trait AM { fn contains(&mut self) -> i32; }
+impl AM for [i32; 3] { fn contains(&mut self) -> i32 { 733 } }
+// main
+let mut a = [7, 8, 9];
+println!("{:?} {:?}", a.split_first(), a.as_slice());
+println!("{:?}", a.contains());""",
+    "a slice's": """trait LR { fn push(&self) -> i32; fn len(&self) -> i32; }
+impl LR for [i32] { fn push(&self) -> i32 { 741 } fn len(&self) -> i32 { 742 } }
+// main
+let l: &[i32] = &[3, 4];
+println!("{:?} {:?}", l.push(), l.len());""",
+}
+
+
+@pytest.mark.parametrize("name", STEPS)
+def test_the_step_and_the_receiver_mode_decide(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(STEPS[name]), tmp_path)
+    assert ours == theirs
+
+
+# A text that may be a `String` or a `&str` where the two would find different methods.
+def test_a_text_of_either_type_stops_naming_the_method(tmp_path):
+    source = in_main('let t: &str = " b ";\nlet u = &t;\nprintln!("{:?}", u.trim());',
+                     "trait Cut { fn trim(&self) -> usize; }\nimpl Cut for String { fn trim(&self) -> usize { 77 } }\n")
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+    assert "'trim' yöntemi bir trait'in String için verdiği" in ran.stderr, ran.stderr
+
+
+# The tables of `library_impls.cpp` are what rustc finds today.
+def test_the_tables_are_what_rustc_finds():
+    from tests.peer import library_steps
+    code = (library_steps.SOURCES / "library_impls.cpp").read_text()
+    assert library_steps.tables_as_code(library_steps.steps()) in code

@@ -156,6 +156,9 @@ constexpr std::string_view HAND_OVER = ":moved";
 // The hint of a `clone` of what an `Rc` holds (`(*rc).clone()`), which clones that, where the `Rc`'s own `clone`
 // shares it.
 constexpr std::string_view CLONE_HELD = "held";
+// The hint of a call that the library type's own method answers, before a method of the same name that a trait of the
+// program's gives the value's kind (one that takes its receiver by value, called through a `&`).
+constexpr std::string_view LIBRARY_OWN = "library";
 
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;

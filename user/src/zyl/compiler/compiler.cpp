@@ -213,6 +213,7 @@ void Compiler::register_functions(Item& item) {
             if (impl->type_name.empty()) // a tuple or a slice
                 impl->type_name = kind;
             library_impl_kinds[impl->type_name] = kind;
+            library_impl_types[impl->type_name] = &kept_types.emplace_back(*impl->implemented);
         }
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
@@ -231,6 +232,7 @@ void Compiler::register_functions(Item& item) {
                 around.default_of = impl->trait_name;
             if (!kind.empty()) {
                 const std::string method_name = method.name;
+                const parser::Func::SelfParam taken = method.self_param;
                 const bool changes = method.self_param == parser::Func::SelfParam::MutRef;
                 if (changes && kind != code::TEXT_KIND && kind != code::LIST_KIND && kind != code::TUPLE_KIND &&
                     kind != code::MAP_KIND && kind != code::SET_KIND) {
@@ -239,7 +241,8 @@ void Compiler::register_functions(Item& item) {
                 }
                 enter(name, method, around, converts ? &impl->generics : nullptr, false);
                 if (has_self)
-                    list_library_method(kind, method_name, std::move(as_trait), fns[name]);
+                    list_library_method(*library_impl_types[impl->type_name], kind, method_name, taken,
+                                        std::move(as_trait), fns[name]);
                 // `u8::twice(&2)` makes its literal a `u8`, as a typed parameter does.
                 if (has_self && (!integer_type_named(kind).empty() || kind == "f32") && !changes)
                     parameter_types[fns[name]].front() = integer_type_node(kind);

@@ -236,12 +236,14 @@ private:
     std::vector<std::string> add_default_methods(parser::Item::Impl& impl) const;
     void note_trait_of(const std::string& function, const std::string& trait, const std::string& type);
     std::string library_kind(const parser::Item::Impl& impl) const;
-    void list_library_method(const std::string& kind, const std::string& method, std::string as_trait, uint32_t func);
+    void list_library_method(const parser::Type& type, const std::string& kind, const std::string& method,
+                             parser::Func::SelfParam taken, std::string as_trait, uint32_t func);
     // `Trait::method(x, ..)` and `<T as Trait>::method(x, ..)` call the method of x's type, as `x.method(..)` does,
     // and a library type's `T::method(x, ..)` its own method before the program's; false where the path is not one.
     Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> text_receiver_call(const Expr::MethodCall& call);
+    Outcome<bool> receiver_step_call(const Expr::MethodCall& call);
     Outcome<void> check_library_call(const Expr::MethodCall& call) const;
     std::optional<std::string> bound_method(const Expr::MethodCall& call) const;
     struct Lent {
@@ -713,7 +715,8 @@ private:
     // library_impls.cpp: the program's impls of its traits for the library's types, by the type as written and by the
     // kind of value that the machine finds their methods by.
     ByName<std::string> library_impl_kinds;
-    Names library_impl_methods; // their names, which most calls need not look further than
+    ByName<const parser::Type*> library_impl_types; // as written, in `kept_types`
+    Names library_impl_methods;                     // their names, which most calls need not look further than
     // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
     // as a `&mut` of it would be, for such a value is no cell of its own; by name and as "Trait::name".
     Names scalar_changing_methods;

@@ -1,9 +1,9 @@
 // The program's own traits on the library's types (`impl Show for i32`, `impl<T: Show> Show for Vec<T>`), and the
-// calls of a trait's method by its path. A method call finds what Rust's finds: the library type's own method first
-// (`s.len()` is the `String`'s, whatever a trait of the program's says), and then the program's. The machine finds the
-// program's by the kind of the value, so two impls whose types are one kind when the program runs (`Vec<i32>` and
-// `Vec<String>`) are refused here where both give a method of one name; of a `String`'s and a `str`'s, the compiler
-// calls the one of the text's type where inference knows it.
+// calls of a trait's method by its path. A method call finds what Rust's finds, by the step of the receiver's type
+// and the receiver that each method takes (`s.len()` is the `String`'s, `s.trim()` a trait's that a `String` has,
+// before the `str`'s). The machine finds the program's by the kind of the value, so two impls whose types are one
+// kind when the program runs (`Vec<i32>` and `Vec<String>`) are refused here where both give a method of one name;
+// of a `String`'s and a `str`'s, the compiler calls the one of the text's type where inference knows it.
 #include <algorithm>
 
 #include "base/format.h"
@@ -15,25 +15,105 @@
 namespace kovra::zyl::compiler {
 namespace {
 
-// Those of `Vec`, `VecDeque`, slices and arrays, and of the prelude's traits that they implement (`Clone`,
-// `PartialEq`, `PartialOrd`, `Ord`, `IntoIterator`, `Extend`, `Into`, `AsRef`, `AsMut`, `ToOwned`).
+// The methods of each of the library's types, with the receiver they take: the type's own and those of the prelude's
+// traits that it implements, found by asking rustc about a call of each (`tests/peer/library_steps.py` asks again).
+// A method of a `str` or a slice is listed by how a `&` (or a `&mut`) of it finds it.
+enum Mode : uint8_t { BY_VALUE, BY_REF, BY_MUT };
+struct Own {
+    std::string_view name;
+    Mode mode;
+};
 // clang-format off
-constexpr std::string_view LIST_METHODS[] = {
-    "append", "as_mut", "as_mut_ptr", "as_mut_slice", "as_ptr", "as_ref", "as_slice", "back", "back_mut",
-    "binary_search", "binary_search_by", "binary_search_by_key", "capacity", "chunk_by", "chunks", "chunks_exact",
-    "chunks_mut", "clamp", "clear", "clone", "clone_from", "clone_from_slice", "cmp", "concat", "contains",
-    "copy_from_slice", "copy_within", "dedup", "dedup_by", "dedup_by_key", "drain", "each_mut", "each_ref",
-    "ends_with", "eq", "extend", "extend_from_slice", "extend_from_within", "fill", "fill_with", "first",
-    "first_mut", "front", "front_mut", "ge", "get", "get_mut", "gt", "insert", "into", "into_boxed_slice",
-    "into_iter", "is_empty", "is_sorted", "is_sorted_by", "is_sorted_by_key", "iter", "iter_mut", "join", "last",
-    "last_mut", "le", "leak", "len", "lt", "make_contiguous", "map", "max", "min", "ne", "partial_cmp",
-    "partition_point", "pop", "pop_back", "pop_front", "push", "push_back", "push_front", "range", "rchunks",
-    "remove", "repeat", "reserve", "reserve_exact", "resize", "resize_with", "retain", "retain_mut", "reverse",
-    "rotate_left", "rotate_right", "rsplit", "rsplitn", "select_nth_unstable", "shrink_to", "shrink_to_fit",
-    "sort", "sort_by", "sort_by_cached_key", "sort_by_key", "sort_unstable", "sort_unstable_by",
-    "sort_unstable_by_key", "splice", "split", "split_at", "split_at_mut", "split_first", "split_last",
-    "split_off", "splitn", "starts_with", "strip_prefix", "strip_suffix", "swap", "swap_remove", "swap_remove_back",
-    "swap_remove_front", "to_owned", "to_vec", "truncate", "try_into", "try_reserve", "windows",
+constexpr Own STRING_OWN[] = {
+    {"as_bytes", BY_REF}, {"as_mut", BY_MUT}, {"as_mut_str", BY_MUT}, {"as_ref", BY_REF}, {"as_str", BY_REF},
+    {"capacity", BY_REF}, {"clamp", BY_VALUE}, {"clear", BY_MUT}, {"clone", BY_REF}, {"clone_from", BY_MUT},
+    {"cmp", BY_REF}, {"drain", BY_MUT}, {"eq", BY_REF}, {"extend", BY_MUT}, {"extend_from_within", BY_MUT},
+    {"ge", BY_REF}, {"gt", BY_REF}, {"insert", BY_MUT}, {"insert_str", BY_MUT}, {"into", BY_VALUE},
+    {"into_boxed_str", BY_VALUE}, {"into_bytes", BY_VALUE}, {"is_empty", BY_REF}, {"le", BY_REF}, {"leak", BY_VALUE},
+    {"len", BY_REF}, {"lt", BY_REF}, {"max", BY_VALUE}, {"min", BY_VALUE}, {"ne", BY_REF}, {"partial_cmp", BY_REF},
+    {"pop", BY_MUT}, {"push", BY_MUT}, {"push_str", BY_MUT}, {"remove", BY_MUT}, {"replace_range", BY_MUT},
+    {"reserve", BY_MUT}, {"reserve_exact", BY_MUT}, {"retain", BY_MUT}, {"shrink_to", BY_MUT},
+    {"shrink_to_fit", BY_MUT}, {"split_off", BY_MUT}, {"to_owned", BY_REF}, {"to_string", BY_REF},
+    {"truncate", BY_MUT}, {"try_into", BY_VALUE}, {"try_reserve", BY_MUT}, {"try_reserve_exact", BY_MUT},
+};
+constexpr Own STR_OWN[] = {
+    {"as_bytes", BY_REF}, {"as_bytes_mut", BY_MUT}, {"as_mut", BY_MUT}, {"as_mut_ptr", BY_MUT}, {"as_ptr", BY_REF},
+    {"as_ref", BY_REF}, {"bytes", BY_REF}, {"char_indices", BY_REF}, {"chars", BY_REF}, {"clamp", BY_REF},
+    {"cmp", BY_REF}, {"contains", BY_REF}, {"encode_utf16", BY_REF}, {"ends_with", BY_REF}, {"eq", BY_REF},
+    {"eq_ignore_ascii_case", BY_REF}, {"escape_debug", BY_REF}, {"escape_default", BY_REF},
+    {"escape_unicode", BY_REF}, {"find", BY_REF}, {"ge", BY_REF}, {"get", BY_REF}, {"get_mut", BY_MUT},
+    {"get_unchecked", BY_REF}, {"gt", BY_REF}, {"into", BY_REF}, {"is_ascii", BY_REF}, {"is_char_boundary", BY_REF},
+    {"is_empty", BY_REF}, {"le", BY_REF}, {"len", BY_REF}, {"lines", BY_REF}, {"lt", BY_REF},
+    {"make_ascii_lowercase", BY_MUT}, {"make_ascii_uppercase", BY_MUT}, {"match_indices", BY_REF},
+    {"matches", BY_REF}, {"max", BY_REF}, {"min", BY_REF}, {"ne", BY_REF}, {"parse", BY_REF}, {"partial_cmp", BY_REF},
+    {"repeat", BY_REF}, {"replace", BY_REF}, {"replacen", BY_REF}, {"rfind", BY_REF}, {"rmatch_indices", BY_REF},
+    {"rmatches", BY_REF}, {"rsplit", BY_REF}, {"rsplit_once", BY_REF}, {"rsplit_terminator", BY_REF},
+    {"rsplitn", BY_REF}, {"split", BY_REF}, {"split_ascii_whitespace", BY_REF}, {"split_at", BY_REF},
+    {"split_at_checked", BY_REF}, {"split_at_mut", BY_MUT}, {"split_at_mut_checked", BY_MUT},
+    {"split_inclusive", BY_REF}, {"split_once", BY_REF}, {"split_terminator", BY_REF}, {"split_whitespace", BY_REF},
+    {"splitn", BY_REF}, {"starts_with", BY_REF}, {"strip_prefix", BY_REF}, {"strip_suffix", BY_REF},
+    {"to_ascii_lowercase", BY_REF}, {"to_ascii_uppercase", BY_REF}, {"to_lowercase", BY_REF}, {"to_owned", BY_REF},
+    {"to_string", BY_REF}, {"to_uppercase", BY_REF}, {"trim", BY_REF}, {"trim_end", BY_REF},
+    {"trim_end_matches", BY_REF}, {"trim_left", BY_REF}, {"trim_left_matches", BY_REF}, {"trim_matches", BY_REF},
+    {"trim_right", BY_REF}, {"trim_right_matches", BY_REF}, {"trim_start", BY_REF}, {"trim_start_matches", BY_REF},
+    {"try_into", BY_REF},
+};
+constexpr Own VEC_OWN[] = {
+    {"append", BY_MUT}, {"as_mut", BY_MUT}, {"as_mut_ptr", BY_MUT}, {"as_mut_slice", BY_MUT}, {"as_ptr", BY_REF},
+    {"as_ref", BY_REF}, {"as_slice", BY_REF}, {"capacity", BY_REF}, {"clamp", BY_VALUE}, {"clear", BY_MUT},
+    {"clone", BY_REF}, {"clone_from", BY_MUT}, {"cmp", BY_REF}, {"dedup", BY_MUT}, {"dedup_by", BY_MUT},
+    {"dedup_by_key", BY_MUT}, {"drain", BY_MUT}, {"eq", BY_REF}, {"extend", BY_MUT}, {"extend_from_slice", BY_MUT},
+    {"extend_from_within", BY_MUT}, {"ge", BY_REF}, {"gt", BY_REF}, {"insert", BY_MUT}, {"into", BY_VALUE},
+    {"into_boxed_slice", BY_VALUE}, {"into_iter", BY_VALUE}, {"is_empty", BY_REF}, {"le", BY_REF}, {"leak", BY_VALUE},
+    {"len", BY_REF}, {"lt", BY_REF}, {"max", BY_VALUE}, {"min", BY_VALUE}, {"ne", BY_REF}, {"partial_cmp", BY_REF},
+    {"pop", BY_MUT}, {"push", BY_MUT}, {"remove", BY_MUT}, {"reserve", BY_MUT}, {"reserve_exact", BY_MUT},
+    {"resize", BY_MUT}, {"resize_with", BY_MUT}, {"retain", BY_MUT}, {"retain_mut", BY_MUT}, {"shrink_to", BY_MUT},
+    {"shrink_to_fit", BY_MUT}, {"splice", BY_MUT}, {"split_off", BY_MUT}, {"swap_remove", BY_MUT},
+    {"to_owned", BY_REF}, {"truncate", BY_MUT}, {"try_into", BY_VALUE}, {"try_reserve", BY_MUT},
+    {"try_reserve_exact", BY_MUT},
+};
+constexpr Own SLICE_OWN[] = {
+    {"as_mut", BY_MUT}, {"as_mut_ptr", BY_MUT}, {"as_ptr", BY_REF}, {"as_ref", BY_REF}, {"binary_search", BY_REF},
+    {"binary_search_by", BY_REF}, {"binary_search_by_key", BY_REF}, {"chunk_by", BY_REF}, {"chunks", BY_REF},
+    {"chunks_exact", BY_REF}, {"chunks_mut", BY_MUT}, {"clamp", BY_REF}, {"clone_from_slice", BY_MUT},
+    {"cmp", BY_REF}, {"contains", BY_REF}, {"copy_from_slice", BY_MUT}, {"copy_within", BY_MUT},
+    {"ends_with", BY_REF}, {"eq", BY_REF}, {"fill", BY_MUT}, {"fill_with", BY_MUT}, {"first", BY_REF},
+    {"first_mut", BY_MUT}, {"ge", BY_REF}, {"get", BY_REF}, {"get_mut", BY_MUT}, {"get_unchecked", BY_REF},
+    {"gt", BY_REF}, {"into", BY_REF}, {"into_iter", BY_REF}, {"is_empty", BY_REF}, {"is_sorted", BY_REF},
+    {"is_sorted_by", BY_REF}, {"is_sorted_by_key", BY_REF}, {"iter", BY_REF}, {"iter_mut", BY_MUT}, {"last", BY_REF},
+    {"last_mut", BY_MUT}, {"le", BY_REF}, {"len", BY_REF}, {"lt", BY_REF}, {"max", BY_REF}, {"min", BY_REF},
+    {"ne", BY_REF}, {"partial_cmp", BY_REF}, {"partition_point", BY_REF}, {"rchunks", BY_REF}, {"repeat", BY_REF},
+    {"reverse", BY_MUT}, {"rotate_left", BY_MUT}, {"rotate_right", BY_MUT}, {"rsplit", BY_REF}, {"rsplitn", BY_REF},
+    {"select_nth_unstable", BY_MUT}, {"sort", BY_MUT}, {"sort_by", BY_MUT}, {"sort_by_cached_key", BY_MUT},
+    {"sort_by_key", BY_MUT}, {"sort_unstable", BY_MUT}, {"sort_unstable_by", BY_MUT},
+    {"sort_unstable_by_key", BY_MUT}, {"split", BY_REF}, {"split_at", BY_REF}, {"split_at_checked", BY_REF},
+    {"split_at_mut", BY_MUT}, {"split_at_mut_checked", BY_MUT}, {"split_first", BY_REF}, {"split_inclusive", BY_REF},
+    {"split_last", BY_REF}, {"splitn", BY_REF}, {"starts_with", BY_REF}, {"strip_prefix", BY_REF},
+    {"strip_suffix", BY_REF}, {"swap", BY_MUT}, {"to_owned", BY_REF}, {"to_vec", BY_REF}, {"try_into", BY_REF},
+    {"windows", BY_REF},
+};
+constexpr Own VEC_DEQUE_OWN[] = {
+    {"append", BY_MUT}, {"back", BY_REF}, {"back_mut", BY_MUT}, {"binary_search", BY_REF},
+    {"binary_search_by", BY_REF}, {"binary_search_by_key", BY_REF}, {"capacity", BY_REF}, {"clamp", BY_VALUE},
+    {"clear", BY_MUT}, {"clone", BY_REF}, {"clone_from", BY_MUT}, {"cmp", BY_REF}, {"contains", BY_REF},
+    {"drain", BY_MUT}, {"eq", BY_REF}, {"extend", BY_MUT}, {"front", BY_REF}, {"front_mut", BY_MUT}, {"ge", BY_REF},
+    {"get", BY_REF}, {"get_mut", BY_MUT}, {"gt", BY_REF}, {"insert", BY_MUT}, {"into", BY_VALUE},
+    {"into_iter", BY_VALUE}, {"is_empty", BY_REF}, {"iter", BY_REF}, {"iter_mut", BY_MUT}, {"le", BY_REF},
+    {"len", BY_REF}, {"lt", BY_REF}, {"make_contiguous", BY_MUT}, {"max", BY_VALUE}, {"min", BY_VALUE},
+    {"ne", BY_REF}, {"partial_cmp", BY_REF}, {"partition_point", BY_REF}, {"pop_back", BY_MUT}, {"pop_front", BY_MUT},
+    {"push_back", BY_MUT}, {"push_front", BY_MUT}, {"range", BY_REF}, {"remove", BY_MUT}, {"reserve", BY_MUT},
+    {"reserve_exact", BY_MUT}, {"resize", BY_MUT}, {"resize_with", BY_MUT}, {"retain", BY_MUT},
+    {"retain_mut", BY_MUT}, {"rotate_left", BY_MUT}, {"rotate_right", BY_MUT}, {"shrink_to", BY_MUT},
+    {"shrink_to_fit", BY_MUT}, {"split_off", BY_MUT}, {"swap", BY_MUT}, {"swap_remove_back", BY_MUT},
+    {"swap_remove_front", BY_MUT}, {"to_owned", BY_REF}, {"truncate", BY_MUT}, {"try_into", BY_VALUE},
+    {"try_reserve", BY_MUT}, {"try_reserve_exact", BY_MUT},
+};
+constexpr Own ARRAY_OWN[] = {
+    {"as_mut", BY_MUT}, {"as_mut_slice", BY_MUT}, {"as_ref", BY_REF}, {"as_slice", BY_REF}, {"clamp", BY_VALUE},
+    {"clone", BY_REF}, {"clone_from", BY_MUT}, {"cmp", BY_REF}, {"each_mut", BY_MUT}, {"each_ref", BY_REF},
+    {"eq", BY_REF}, {"ge", BY_REF}, {"gt", BY_REF}, {"into", BY_VALUE}, {"into_iter", BY_VALUE}, {"le", BY_REF},
+    {"lt", BY_REF}, {"map", BY_VALUE}, {"max", BY_VALUE}, {"min", BY_VALUE}, {"ne", BY_REF}, {"partial_cmp", BY_REF},
+    {"to_owned", BY_REF}, {"try_into", BY_VALUE},
 };
 // clang-format on
 
@@ -57,18 +137,87 @@ constexpr std::string_view INTEGER_METHODS[] = {
 };
 // clang-format on
 
-// The kinds of value whose own methods the compiler knows by name; the machine knows those of the others (numbers,
-// characters, booleans, maps) and answers them before the program's.
-bool library_has(std::string_view kind, std::string_view method) {
-    if (kind == code::TEXT_KIND)
-        return std::ranges::contains(text_methods(), method);
+Mode mode_of(parser::Func::SelfParam taken) {
+    using enum parser::Func::SelfParam;
+    return taken == Ref ? BY_REF : taken == MutRef ? BY_MUT : BY_VALUE;
+}
+
+// The methods that a call on a value of the type finds at its own step and at each that it derefs to, one table
+// each: `Vec<T>` derefs to `[T]`, a `String` to `str` and an array unsizes to a slice. Empty for the other types.
+std::vector<std::span<const Own>> steps_of(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return steps_of(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return slice->array ? std::vector<std::span<const Own>>{ARRAY_OWN, SLICE_OWN}
+                            : std::vector<std::span<const Own>>{SLICE_OWN};
+    const auto* path = type.as<parser::Type::Path>();
+    const std::string_view name = path ? std::string_view(path->name) : "";
+    if (name == "String")
+        return {STRING_OWN, STR_OWN};
+    if (name == "str")
+        return {STR_OWN};
+    if (name == "Vec")
+        return {VEC_OWN, SLICE_OWN};
+    if (name == "VecDeque")
+        return {VEC_DEQUE_OWN};
+    return {};
+}
+
+bool is_unsized(std::span<const Own> own) {
+    return own.data() == STR_OWN || own.data() == SLICE_OWN;
+}
+
+// Where a call by `.` finds a method that takes its receiver as `mode`, of the type met at `step`: at each step the
+// receiver is tried by value, then by `&`, then by `&mut`. A receiver that is a reference (`inner` is the innermost
+// one's, `&` or `&mut`) is a step of its own before the type's, where a method that takes that reference is found.
+std::pair<size_t, Mode> found_at(size_t step, Mode mode, std::optional<Mode> inner) {
+    if (!inner)
+        return {step, mode};
+    return step == 0 && mode == *inner ? std::pair(size_t{0}, BY_VALUE) : std::pair(step + 1, mode);
+}
+
+// Whether a call by `.` on a receiver whose steps are `steps` finds the library's method before a trait's that the
+// program gives the type of `impl_step` (none: not one of the receiver's), taking its receiver as `taken`; of two at
+// one place, the type's own comes first, and one of a prelude trait's is ambiguous, which rustc refuses (E0034).
+bool library_first(std::span<const std::span<const Own>> steps, std::optional<size_t> impl_step,
+                   std::string_view method, Mode taken, std::optional<Mode> inner) {
+    if (!impl_step)
+        return true;
+    const auto trait = found_at(*impl_step, taken, inner);
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const auto own = std::ranges::find(steps[step], method, &Own::name);
+        if (own != steps[step].end() && found_at(step, own->mode, inner) <= trait)
+            return true;
+    }
+    return false;
+}
+
+// Whether a call by `.` on a value of the impl's own type finds the library's method before the program's trait's,
+// which takes its receiver as `taken`. A `str` or a slice is reached by a `&`. The machine knows the methods of the
+// other kinds and answers them before the program's.
+bool library_has(const parser::Type& type, std::string_view kind, std::string_view method, Mode taken) {
     if (kind == code::TUPLE_KIND)
         return std::ranges::contains(tuple_methods(), method);
-    if (kind == code::LIST_KIND)
-        return std::ranges::contains(LIST_METHODS, method);
     constexpr std::string_view INTEGERS[] = {"i8", "i16", "i32", "i64", "i128", "isize",
                                              "u8", "u16", "u32", "u64", "u128", "usize"};
-    return std::ranges::contains(INTEGERS, kind) && std::ranges::contains(INTEGER_METHODS, method);
+    if (std::ranges::contains(INTEGERS, kind))
+        return std::ranges::contains(INTEGER_METHODS, method);
+    const auto steps = steps_of(type);
+    if (steps.empty())
+        return kind == code::TEXT_KIND && std::ranges::contains(text_methods(), method);
+    // At the first step, where the `&str` itself is met: by value, it is what the `str`'s `&self` methods take.
+    if (type.is<parser::Type::Ref>() && is_unsized(steps.front())) {
+        const auto own = std::ranges::find(steps.front(), method, &Own::name);
+        return own != steps.front().end() && own->mode == BY_REF;
+    }
+    const auto inner = is_unsized(steps.front()) ? std::optional(BY_REF) : std::nullopt;
+    return library_first(steps, 0, method, taken, inner);
+}
+
+// A call by the type's path (`String::len(&s)`, `Vec::last(&v)`) finds the type's own method of the name before a
+// trait's, whatever receiver either takes, and never one of what the type derefs to.
+bool library_has_by_path(const parser::Type& type, std::string_view kind, std::string_view method) {
+    return library_has(type, kind, method, BY_MUT);
 }
 
 // An entry of the method table for the method, by its name or by its trait's path.
@@ -152,8 +301,8 @@ std::string Compiler::library_kind(const parser::Item::Impl& impl) const {
 
 // A method is listed by its name where the library type has none of that name, and always as "Trait::name", which
 // a call by the trait's path names.
-void Compiler::list_library_method(const std::string& kind, const std::string& method, std::string as_trait,
-                                   uint32_t func) {
+void Compiler::list_library_method(const parser::Type& type, const std::string& kind, const std::string& method,
+                                   parser::Func::SelfParam taken, std::string as_trait, uint32_t func) {
     library_impl_methods.insert(method);
     const auto list = [&](std::string listed) {
         const auto same = [&](const code::Method& each) { return each.type == kind && each.method == listed; };
@@ -165,7 +314,7 @@ void Compiler::list_library_method(const std::string& kind, const std::string& m
                                               listed, kind);
         program.methods.push_back({kind, std::move(listed), func});
     };
-    if (!library_has(kind, method))
+    if (!library_has(type, kind, method, mode_of(taken)))
         list(method);
     list(std::move(as_trait));
 }
@@ -191,7 +340,8 @@ Outcome<bool> Compiler::trait_call(const Segments& path, std::span<const Expr> a
             return false;
         called = base::format("{}::{}", owner, method);
     } else if (const auto kind = library_impl_kinds.find(owner);
-               kind != library_impl_kinds.end() && library_has(kind->second, method)) {
+               kind != library_impl_kinds.end() &&
+               library_has_by_path(*library_impl_types.at(owner), kind->second, method)) {
         called = method;
     } else {
         return false;
@@ -322,7 +472,7 @@ Outcome<bool> Compiler::text_receiver_call(const Expr::MethodCall& call) {
     const auto owned = fns.find(base::format("String::{}", call.method));
     const auto borrowed = fns.find(base::format("str::{}", call.method));
     if (text == inferred_receivers.end() || owned == fns.end() || borrowed == fns.end() ||
-        library_has(code::TEXT_KIND, call.method))
+        std::ranges::contains(text_methods(), call.method))
         return false;
     const uint32_t function = text->second == terms::STRING ? owned->second
                               : text->second == terms::STR  ? borrowed->second
@@ -333,6 +483,91 @@ Outcome<bool> Compiler::text_receiver_call(const Expr::MethodCall& call) {
     TRY(receiver(*call.receiver));
     TRY(typed_args(call.args, std::span(parameter_types[function]).subspan(1)));
     emit(Op::Call, function, call.args.size() + 1);
+    return true;
+}
+
+// A method that one impl of the program's gives a `String`, a `Vec`, a `VecDeque` or an array is listed for the
+// value's kind by what a call on a value of that type finds (`list_library_method`). Where the receiver is a `&` or
+// a `&mut` of it, or a `&str` where the impl is a `String`'s, the call may find the other, as rustc's does: the
+// trait's by its path, or the library's own by a hint that passes the listed one by. Where the compiler cannot tell
+// a `String` from a `&str` and the two would differ, the program stops, naming the method.
+Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
+    if (!library_impl_methods.contains(call.method))
+        return false;
+    // What the receiver is, as far as the compiler sees: a text of a type that inference found, or a list; and the
+    // innermost reference that it is, if it is one.
+    const auto text = inferred_receivers.find(&call);
+    const std::string_view text_type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
+    std::optional<Mode> inner;
+    Holding held = holding_before_compiling(*call.receiver);
+    while (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) {
+        inner = held.kind == Holding::Kind::Shared ? BY_REF : BY_MUT;
+        if (!held.inner)
+            break;
+        held = Holding(*held.inner);
+    }
+    const std::string_view kind = terms::is_text_type(text_type)         ? code::TEXT_KIND
+                                  : held.holder == Holding::Holder::List ? code::LIST_KIND
+                                                                         : "";
+    if (kind.empty())
+        return false;
+    const parser::Type* impl_type = nullptr;
+    std::string function;
+    for (const auto& [type_name, type] : library_impl_types) {
+        const std::string name = base::format("{}::{}", type_name, call.method);
+        if (library_impl_kinds.at(type_name) != kind || !fns.contains(name) || !own_methods.contains(name))
+            continue;
+        if (impl_type)
+            return false; // of two impls, the machine tells by the kind, or stops (`list_library_method`)
+        impl_type = type;
+        function = name;
+    }
+    const auto steps = impl_type ? steps_of(*impl_type) : std::vector<std::span<const Own>>();
+    if (steps.empty() || impl_type->is<parser::Type::Ref>() || is_unsized(steps.front()))
+        return false;
+    const Mode taken = mode_of(own_methods.at(function));
+    const bool listed = !library_first(steps, 0, call.method, taken, std::nullopt); // as on a value
+    std::optional<bool> library = library_first(steps, 0, call.method, taken, inner);
+    // A list whose declared type is not the impl's (a `&[i32]` where the impl is a `Vec<i32>`'s) finds the trait's
+    // only at the impl's step, if it meets one, and the library's where it has one (where none, rustc finds none).
+    const Local* local = kind == code::LIST_KIND ? local_named_by(*call.receiver) : nullptr;
+    if (const auto declared = local && local->declared ? steps_of(*local->declared) : decltype(steps)();
+        !declared.empty() && declared.front().data() != steps.front().data()) {
+        const auto at = std::ranges::find(declared, steps.front().data(), &std::span<const Own>::data);
+        const auto impl_step = at == declared.end() ? std::nullopt : std::optional(size_t(at - declared.begin()));
+        const bool has = std::ranges::any_of(
+            declared, [&](std::span<const Own> own) { return std::ranges::contains(own, call.method, &Own::name); });
+        if (!impl_step && !has)
+            return false;
+        library = library_first(declared, impl_step, call.method, taken,
+                                is_unsized(declared.front()) ? inner.value_or(BY_REF) : inner);
+    }
+    if (kind == code::TEXT_KIND) {
+        // A `&str` has no step of the `String`'s, so the trait's is never found on it: its own is, where it has one
+        // (where it has none, rustc finds no method).
+        const bool str_has = std::ranges::contains(STR_OWN, call.method, &Own::name);
+        if (text_type == terms::STR && !str_has)
+            return false;
+        if (text_type == terms::STR)
+            library = true;
+        // A text of either type that is held as a value of its own behind the references is a `String`.
+        else if (text_type == terms::TEXT && held.kind != Holding::Kind::Owned && str_has && !*library)
+            library = std::nullopt;
+    }
+    if (library && *library != listed)
+        return false;
+    if (library) {
+        TRY(receiver(*call.receiver));
+        const uint32_t count = TRY(args(call.args));
+        const std::string as_trait = method_traits.at(function) + "::" + call.method;
+        emit(Op::CallMethod, str_const(*library ? base::format("{}:{}", call.method, code::LIBRARY_OWN) : as_trait),
+             count);
+        return true;
+    }
+    emit(Op::Panic, str_const(base::format("'{}' yöntemi bir trait'in String için verdiği ve str'nin kendi yöntemi: bu "
+                                           "metnin hangisi olduğu bilinmez",
+                                           call.method)));
+    ++fn_state.stack_depth;
     return true;
 }
 

@@ -495,7 +495,7 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     TRY(check_library_call(call));
-    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)))
+    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(receiver_step_call(call)))
         return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));

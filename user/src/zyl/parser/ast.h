@@ -68,6 +68,7 @@ struct Type : Choice {
     };
     struct Slice {
         Box<Type> elem;
+        bool array = false; // `[T; N]`, whose length is not kept
     };
     struct Infer {};
 

@@ -25,10 +25,11 @@ Outcome<Type> Parser::ty() {
     }
     if (eat("[")) {
         Type elem = TRY(ty());
-        if (eat(";"))
+        const bool array = eat(";");
+        if (array)
             TRY(assign());
         TRY(expect("]"));
-        return Type(Type::Slice{std::move(elem)});
+        return Type(Type::Slice{std::move(elem), array});
     }
     if (eat_word("impl") || eat_word("dyn")) {
         Type first_bound = TRY(ty());

@@ -60,8 +60,9 @@ public:
             const bool by_trait = text.substr(text.find(':') + 1).starts_with(':');
             const auto hinted = call.op == Op::CallMethod && !by_trait ? base::split_once(text, ":") : std::nullopt;
             const auto [name, hint] = hinted.value_or(base::TextPair(text, ""));
-            Selector& made = image.selectors.emplace_back(std::string(name), std::string(hint));
-            if (call.op == Op::CallMethod)
+            const bool library_own = hint == code::LIBRARY_OWN;
+            Selector& made = image.selectors.emplace_back(std::string(name), std::string(library_own ? "" : hint));
+            if (call.op == Op::CallMethod && !library_own)
                 made.by_kind = library_methods(name);
         }
         return entry->second;

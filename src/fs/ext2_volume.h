@@ -15,6 +15,7 @@ public:
     std::string_view kind() const override { return KIND; }
     std::string label() const override { return driver_.geometry().label; }
     std::string copy_in_use() const override;
+    bool found_in_use() const override { return driver_.found_in_use() && !driver_.geometry().read_only; }
     Result<Capacity> capacity() override;
     Result<void> flush() override;
     Result<void> close() override;

@@ -80,6 +80,9 @@ public:
     // The copy that the volume is read by where its primary structure is unsound, as the log names it; empty when
     // the primary is read.
     virtual std::string copy_in_use() const { return {}; }
+    // Whether the volume was found in use when it was opened for writing: left so by a power cut or by a system that
+    // did not finish, and so perhaps holding a part of an operation that only a check mends.
+    virtual bool found_in_use() const { return false; }
     virtual Result<Capacity> capacity() = 0;
 
     // Tries again to write what an I/O error kept from the disk.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/try.h"
 #include "fs/freeze.h"
 #include "fs/guard.h"
@@ -72,6 +73,28 @@ Result<Resolved> resolve(std::string_view path) {
     return Resolved{best->volume, std::string{inner.empty() ? "/" : inner}};
 }
 
+namespace {
+
+// A volume that was left in use (a power cut, or a system that did not finish) may hold a part of an operation that
+// only a check mends: a name gone from its folder while its inode is still in use, a link that counts a name that
+// never arrived. It is checked and mended before the system writes to it, as `fsck -y` would mend it, and only a
+// repair that mends all it finds is written; otherwise the volume stays as it is and the log says so.
+void mend_left_in_use(const Volume& volume, std::string_view name) {
+    const auto note = [&](std::string_view finding) { log::serial("fs: {}: {}\n", name, base::printable(finding)); };
+    const CheckResult report = volume.lock()->check(note, true);
+    if (!report)
+        log::serial("fs: {} was left in use, and its check failed: {}\n", name, report.error());
+    else if (report->clean())
+        log::serial("fs: {} was left in use; its check found it whole\n", name);
+    else if (report->unrepaired != 0)
+        log::serial("fs: {} was left in use; its check found {} problems and wrote nothing (fsck -y)\n", name,
+                    report->findings());
+    else
+        log::serial("fs: {} was left in use; its check mended {} problems\n", name, report->findings());
+}
+
+} // namespace
+
 Result<std::string> mount_volume(const storage::DeviceHandle& device, std::string_view point, std::string* why) {
     // Asked before opening too: what the new driver reads while an old one still writes would be stale.
     const storage::Placement placement = device->placement();
@@ -95,6 +118,8 @@ Result<std::string> mount_volume(const storage::DeviceHandle& device, std::strin
     log::serial("fs: mounted {} ({} '{}') at {}\n", name, volume.kind(), volume.label(), point);
     if (!volume.copy_in_use().empty())
         log::serial("fs: {} is read by {}; fsck -y writes it back\n", name, volume.copy_in_use());
+    else if (volume.lock()->found_in_use())
+        mend_left_in_use(volume, name);
     return volume.label();
 }
 

@@ -63,6 +63,8 @@ Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock, std::strin
     }
     if (volume.journal_holds_transactions())
         return refuse(Error::Unsupported, Findings::text(findings::ext2::JOURNAL_NOT_REPLAYED));
+    if (const auto superblock = volume.cache_.read_at(superblock::POSITION, superblock::SIZE))
+        volume.found_in_use_ = !(superblock::STATE.get(*superblock) & superblock::STATE_CLEAN);
     return volume;
 }
 

@@ -44,6 +44,8 @@ public:
     const Geometry& geometry() const { return geometry_; }
     // Where the superblock was read, when not from the primary: the byte position of its copy.
     std::optional<uint64_t> superblock_copy() const { return superblock_copy_; }
+    // Whether the superblock said "in use" when the volume was mounted: a power cut, or a system that did not finish.
+    bool found_in_use() const { return found_in_use_; }
     Result<Capacity> capacity();
     Result<void> flush();
     // Marks the volume as left whole, for a mount that has ended its last operation: the next mount then trusts its
@@ -250,6 +252,7 @@ private:
 
     Geometry geometry_;
     std::optional<uint64_t> superblock_copy_; // Where the geometry was read, when not from the primary superblock.
+    bool found_in_use_ = false;
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;

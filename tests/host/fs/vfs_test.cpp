@@ -175,6 +175,34 @@ TEST_F(Vfs, RemovingADiskDropsItsMountsDeepestFirst) {
     EXPECT_EQ(names_in("/dev"), (Texts{"null", "zero", "sata0", "usb01", "sata0p1", "sata0p2", "sata0p3", "sata0p4"}));
 }
 
+// A power cut after a file's name left its folder and before its inode was freed leaves an inode that no name
+// reaches, which only a check mends. A volume whose superblock says it was left in use is checked and mended when it
+// is mounted, before the system writes to it; one that was left clean is mounted as it is.
+TEST_F(Vfs, AVolumeLeftInUseIsMendedWhenItIsMounted) {
+    for (const bool left_in_use : {true, false}) {
+        Image image{EXT2};
+        image.put("/kept", "kept");
+        image.unmount();
+        image.debugfs(base::format("write /dev/null gone\nunlink gone\nssv state {}\n", left_in_use ? 0 : 1));
+        ASSERT_FALSE(image.is_sound());
+        const auto stick =
+            std::make_shared<MemoryDisk>(image.disk->bytes, support::DiskOptions{.name = "usb1", .removable = true});
+        support::take_log();
+        storage::add_disk(stick);
+        const std::string log = support::take_log();
+        EXPECT_EQ(get("/media/usb1/kept"), "kept");
+        ASSERT_TRUE(fs::unmount("/media/usb1"));
+        image.disk->bytes = stick->bytes;
+        if (left_in_use) {
+            EXPECT_TRUE(log.contains("fs: usb1 was left in use; its check mended ")) << log;
+            EXPECT_TRUE(image.is_sound()) << image.output;
+        } else {
+            EXPECT_FALSE(log.contains("left in use")) << log;
+            EXPECT_FALSE(image.is_sound());
+        }
+    }
+}
+
 TEST_F(Vfs, AVolumeWithOpenFilesIsNotMountedASecondTime) {
     storage::add_disk(plain_disk(FAT32, "usb0"));
     EXPECT_EQ(error_of(storage::rescan("usb0")), storage::VOLUME_IS_MOUNTED);

@@ -65,8 +65,10 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
         program.funcs[index].arity = declared->func->has_self + declared->func->params.size();
         remember_signature(index, *declared->func);
         nested->fns[name] = index;
-        if (!top_level_fns.contains(name))
+        if (!top_level_fns.contains(name)) {
             fns[name] = index;
+            diverging_names.reset();
+        }
         pending.push_back({index, *declared->func, {.nested_fns = nested}});
     }
     return {};

@@ -186,8 +186,10 @@ void Compiler::register_functions(Item& item) {
         remember_signature(index, func);
         if (converts)
             register_conversion(*around.self_type, func, index, *converts);
-        if (!another_conversion)
+        if (!another_conversion) {
             fns[name] = index;
+            diverging_names.reset();
+        }
         top_level_fns.insert(name);
         if (around.self_type && func.has_self) {
             if (listed)
@@ -304,7 +306,7 @@ Outcome<void> Compiler::function(Pending pending) {
             hold_bindings(param.pat, holding_of_type(param.ty), 0);
     }
     fn_state.returns = func.ret ? &*func.ret : nullptr;
-    const Names diverging = diverging_functions();
+    const Names diverging = diverging_functions(); // a copy: the block below may add functions
     if (const auto twice = assigned_twice(func, diverging))
         return error_on_line(
             twice->line,
@@ -317,8 +319,10 @@ Outcome<void> Compiler::function(Pending pending) {
 }
 
 // The program's functions that return `!`, whose calls end the path they stand on.
-Names Compiler::diverging_functions() const {
-    Names diverging;
+const Names& Compiler::diverging_functions() const {
+    if (diverging_names)
+        return *diverging_names;
+    Names& diverging = diverging_names.emplace();
     for (const auto& [name, index] : fns) {
         const auto result = result_types.find(index);
         if (result != result_types.end() && result->second->name() == "!")

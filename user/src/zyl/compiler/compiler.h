@@ -282,7 +282,9 @@ private:
     void register_functions(parser::Item& item);
     uint32_t add_function(std::string name);
     Outcome<void> function(Pending pending);
-    Names diverging_functions() const;
+    // The names of the functions declared to return `!`, worked out once while no function is added.
+    const Names& diverging_functions() const;
+    mutable std::optional<Names> diverging_names; // staled wherever a function joins `fns`
     Outcome<void> parameters(std::span<const Pat* const> patterns, std::span<const parser::Type* const> declared,
                              bool borrows = false);
     void borrow_parameter(const parser::Param& param);

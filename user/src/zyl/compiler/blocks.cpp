@@ -12,8 +12,10 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     open_scope();
     TRY(register_nested_fns(block));
 
-    for (const Stmt& stmt : block.stmts)
-        TRY(statement(stmt));
+    for (size_t at = 0; at < block.stmts.size(); ++at) {
+        TRY(check_temporary_borrow(block.stmts, at, block.tail ? &*block.tail : nullptr));
+        TRY(statement(block.stmts[at]));
+    }
     if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
         TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) -> Outcome<void> {
             TRY(expr(made));

@@ -72,6 +72,9 @@ struct Holding {
     std::string_view record{};                      // of a `Record`, the name as the compiler keeps it
     const parser::Expr::Closure* closure = nullptr; // of a `Parameter`, whose parameter `parameter` it is
     uint32_t parameter = 0;
+    // Of a value of its own that is surely a number, a `char` or a `bool`: its type as rustc names it (`{integer}` of
+    // a literal whose type is left to inference); empty where that is not sure.
+    std::string_view plain{};
 
     bool operator==(const Holding& other) const;
 };
@@ -385,6 +388,12 @@ private:
     // closure gives back.
     Outcome<void> check_call_result(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
+    // reference_checks.cpp: what rustc refuses of a reference, where what the values hold tells it surely: a cast of
+    // a reference to a number (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a `let` of a borrow
+    // from a temporary that its own statement makes, used after that statement (E0716).
+    Outcome<void> check_cast(const Expr::Cast& cast) const;
+    Outcome<void> check_deref(const Expr::Unary& unary) const;
+    Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
 
     // holdings.cpp: whether a value is one of its own, a `&` or a `&mut`, as far as rustc's types tell and the compiler
     // can see them; what it cannot see is not known, and leaves a change through it unchecked.

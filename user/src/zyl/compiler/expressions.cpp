@@ -258,6 +258,7 @@ Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
 
 Outcome<void> Compiler::node(const Expr::Cast& cast) {
     TRY(expr(*cast.expr));
+    TRY(check_cast(cast));
     emit(Op::Cast, str_const(cast.ty.name()));
     return {};
 }
@@ -270,6 +271,8 @@ Outcome<void> Compiler::node(const Expr::Unary& unary) {
     if (const Expr::Int* literal = negated_literal(unary))
         return integer_literal(*literal, true);
     TRY(expr(*unary.operand));
+    if (unary.op == "*")
+        TRY(check_deref(unary));
     emit(unary.op == "-" ? Op::Neg : unary.op == "!" ? Op::Not : Op::Deref);
     return {};
 }

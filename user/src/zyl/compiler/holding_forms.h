@@ -23,6 +23,24 @@ inline bool makes_holder(std::string_view function) {
     return std::ranges::contains(MAKERS, function);
 }
 
+// The types of the values that are numbers, characters or bools, as rustc names them; `{integer}` and `{float}` are
+// those of a literal whose type is left to inference.
+constexpr std::string_view PLAIN_TYPES[] = {"i8",  "i16", "i32",  "i64",  "i128",      "isize",
+                                            "u8",  "u16", "u32",  "u64",  "u128",      "usize",
+                                            "f32", "f64", "char", "bool", "{integer}", "{float}"};
+
+// A number, a character or a bool of its own of the type named; nothing more is known of a name that is none.
+inline Holding plain(std::string_view type) {
+    Holding holding = owned();
+    if (const auto* found = std::ranges::find(PLAIN_TYPES, type); found != std::end(PLAIN_TYPES))
+        holding.plain = *found;
+    return holding;
+}
+
+inline bool is_literal_type(std::string_view plain) {
+    return plain == "{integer}" || plain == "{float}";
+}
+
 inline Holding reference(Kind kind, Holding target) {
     return {.kind = kind, .inner = std::make_shared<const Holding>(std::move(target))};
 }
@@ -92,6 +110,8 @@ inline Holding join(const Holding& one, const Holding& other) {
         one.record != other.record)
         return {};
     Holding joined{.kind = one.kind, .holder = one.holder, .record = one.record};
+    if (!one.plain.empty() && !other.plain.empty())
+        joined.plain = is_literal_type(one.plain) ? other.plain : one.plain;
     if (one.inner && other.inner)
         joined.inner = std::make_shared<const Holding>(join(*one.inner, *other.inner));
     else

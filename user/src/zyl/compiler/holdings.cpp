@@ -18,7 +18,7 @@ using namespace holding_forms;
 
 bool Holding::operator==(const Holding& other) const {
     return kind == other.kind && holder == other.holder && parts == other.parts && record == other.record &&
-           closure == other.closure && parameter == other.parameter &&
+           closure == other.closure && parameter == other.parameter && plain == other.plain &&
            (inner && other.inner ? *inner == *other.inner : !inner && !other.inner);
 }
 
@@ -53,6 +53,9 @@ Holding items_of(const Holding& iterable) {
         const Holding of = inner(iterable);
         if (iterable.kind == Kind::Unique && of.holder == Holder::Iterator)
             return inner(of);
+        // A map's are pairs of a `&` to the key and a reference of the same kind to the value.
+        if (of.holder == Holder::Map && of.inner && of.inner->parts.size() == 2)
+            return tuple({reference(Kind::Shared, of.inner->parts[0]), reference(iterable.kind, of.inner->parts[1])});
         return reference(iterable.kind, of.holder == Holder::None ? Holding{} : inner(of));
     }
     if (iterable.kind == Kind::Owned && iterable.holder != Holder::None && iterable.holder != Holder::Closure)
@@ -102,6 +105,8 @@ Holding Compiler::holding_of_type(const parser::Type& type, const ByName<Holding
     // `impl Iterator<Item = T>`, and a collection's `IntoIter<T>`, which hands out its elements.
     if ((name == "Iterator" || name == "IntoIter") && path->args.size() == 1)
         return iterator(argument(0));
+    if (path->args.empty() && plain(name).plain == name)
+        return plain(name);
     if (const auto known = known_access(type); known && known->first == Access::Owner)
         return owned();
     return {};
@@ -133,7 +138,30 @@ Holding Compiler::holding_of(const Expr& value) const {
             const Holding referred = holding_of(*unary->operand);
             return is_reference(referred) || referred.holder == Holder::None ? inner(referred) : Holding{};
         }
-        return owned();
+        // `-` and `!` of a number or a bool, or of a `&` to one, give one of the same type.
+        return plain(target(holding_of(*unary->operand)).plain);
+    }
+    if (const auto* literal = value.as<Expr::Int>())
+        return plain(literal->suffix.empty() ? "{integer}" : literal->suffix);
+    if (const auto* literal = value.as<Expr::Float>())
+        return plain(literal->suffix.empty() ? "{float}" : literal->suffix);
+    if (value.is<Expr::Char>())
+        return plain("char");
+    if (value.is<Expr::Bool>())
+        return plain("bool");
+    if (const auto* cast = value.as<Expr::Cast>())
+        return plain(cast->ty.is<parser::Type::Path>() && cast->ty.as<parser::Type::Path>()->args.empty()
+                         ? cast->ty.name()
+                         : std::string_view());
+    // A comparison gives a bool; arithmetic on numbers (or `&`s to them) a number of their type, as the library's
+    // operators of numbers do.
+    if (const auto* binary = value.as<Expr::Binary>()) {
+        constexpr std::string_view COMPARISONS[] = {"==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+        if (std::ranges::contains(COMPARISONS, binary->op))
+            return plain("bool");
+        const std::string_view left = target(holding_of(*binary->lhs)).plain;
+        const std::string_view right = left.empty() ? left : target(holding_of(*binary->rhs)).plain;
+        return plain(right.empty() ? right : is_literal_type(left) ? right : left);
     }
     if (const auto* path = value.as<Expr::Path>()) {
         if (const Local* local = local_named_by(value))

@@ -396,6 +396,8 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     const bool iterates = of.holder == Holder::Iterator;
     const auto collection = [&] { return of.holder == Holder::List || of.holder == Holder::Map; };
 
+    if ((method == "iter" || method == "iter_mut") && of.holder == Holder::Map)
+        return iterator(items_of(reference(method == "iter" ? Kind::Shared : Kind::Unique, of)));
     if (method == "iter" && !iterates)
         return iterator(reference(Kind::Shared, of.holder == Holder::None ? Holding{} : inner(of)));
     if (method == "iter_mut" && !iterates)
@@ -610,7 +612,8 @@ void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
         const bool known = of.inner && of.inner->parts.size() == 2;
         given = {reference(Kind::Shared, known ? of.inner->parts[0] : Holding{}),
                  reference(Kind::Unique, known ? of.inner->parts[1] : Holding{})};
-    } else if (is_optional(of) && (method == "map" || method == "and_then")) {
+    } else if (is_optional(of) && (method == "map" || method == "and_then" || method == "is_some_and" ||
+                                   method == "is_ok_and" || method == "is_none_or" || method == "map_or")) {
         given = {inner(of)};
     } else if (of.holder == Holder::Option && method == "filter") {
         given = {reference(Kind::Shared, inner(of))};

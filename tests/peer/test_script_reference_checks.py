@@ -1,0 +1,197 @@
+"""References where inference cannot see them, judged by rustc: inference gives a reference the type of what it
+refers to, so what tells a `&u8` from a `u8` is what each value holds. A cast of a reference to a number (E0606), a
+`*` of a number, a character or a bool of its own (E0614), and a `let` that keeps a borrow of a temporary that its own
+statement made, used after that statement (E0716), are refused as rustc refuses them, on the line that rustc names, by
+every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
+prints and end alike: nothing that is sure to be valid may be refused."""
+
+import pytest
+
+from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both
+
+PRELUDE = """use std::collections::HashMap;
+#[derive(Debug, Clone)]
+struct P { x: i32, name: String }
+struct S<'a> { r: &'a String }
+fn make() -> Vec<u8> { vec![3, 1, 2] }
+fn name() -> String { String::from(" ad ") }
+"""
+
+# Each body marks the line that rustc refuses with `// here`.
+CASTS = {
+    "a parameter of map over iter()": "let v: Vec<u8> = vec![1, 2];\n"
+                                      "let w: Vec<usize> = v.iter().map(|x| x as usize).collect(); // here\n"
+                                      "println!(\"{:?}\", w);",
+    "*x of max_by_key's &&u8": "let v = vec![200u8, 0, 255];\nlet m = v.iter().max_by_key(|x| *x as usize); // here\n"
+                               "println!(\"{:?}\", m);",
+    "*x of filter's &&u8": "let v = vec![200u8, 0];\nlet c = v.iter().filter(|x| *x as usize > 0).count(); // here\n"
+                           "println!(\"{}\", c);",
+    "*x of find's &&u8": "let v = vec![2u8, 0];\nlet f = v.iter().find(|x| *x as usize == 0); // here\n"
+                         "println!(\"{:?}\", f);",
+    "take_while": "let v = vec![2u8, 0];\nlet t = v.iter().take_while(|x| *x as usize > 0).count(); // here\n"
+                  "println!(\"{}\", t);",
+    "|&x| of filter leaves a &u8": "let v = vec![2u8, 0];\nlet c = v.iter().filter(|&x| x as usize > 0).count(); // here\n"
+                                   "println!(\"{}\", c);",
+    "a binding of first().unwrap()": "let v = vec![7u8];\nlet f = v.first().unwrap();\nlet i = f as usize; // here\n"
+                                     "println!(\"{}\", i);",
+    "a binding of iter().next()": "let v = vec![7u8];\nif let Some(x) = v.iter().next() {\n"
+                                  "    println!(\"{}\", x as u32); // here\n}",
+    "&n": "let n = 5u8;\nlet m = &n as i64; // here\nprintln!(\"{}\", m);",
+    "a for over iter()": "let v = vec![1u8, 2];\nfor x in v.iter() {\n    println!(\"{}\", x as usize); // here\n}",
+    "a for over &v": "let v = vec![1i32, 2];\nfor x in &v {\n    println!(\"{}\", x as f64); // here\n}",
+    "a declared &u8": "fn wide(x: &u8) -> usize {\n    x as usize // here\n}\n// main\nprintln!(\"{}\", wide(&3));",
+    "an element of a list of references": "let v = vec![1u8, 2];\nlet w: Vec<&u8> = v.iter().collect();\n"
+                                          "let i = w[0] as usize; // here\nprintln!(\"{}\", i);",
+    "a map's value": "let mut m: HashMap<i32, u8> = HashMap::new();\nm.insert(1, 9);\n"
+                     "let x = m.get(&1).unwrap() as usize; // here\nprintln!(\"{}\", x);",
+    "a map's value that a pattern binds in max_by_key": "let m: HashMap<usize, u8> = vec![(1, 2u8)].into_iter().collect();\n"
+                                                        "let k = m.iter().max_by_key(|(_, x)| *x as usize); // here\n"
+                                                        "println!(\"{:?}\", k);",
+    "a closure's parameter given a &": "let v = vec![3u8];\nlet f = |x: &u8| x as usize; // here\n"
+                                       "println!(\"{}\", f(&v[0]));",
+}
+
+DEREFS = {
+    "a literal": "let n = 5;\nlet m = *n; // here\nprintln!(\"{}\", m);",
+    "into_iter of integers": "let v = vec![1, 2];\nfor x in v.into_iter() {\n    println!(\"{}\", *x); // here\n}",
+    "|&x| of map": "let v = vec![1, 2];\nlet w: Vec<i32> = v.iter().map(|&x| *x).collect(); // here\n"
+                   "println!(\"{:?}\", w);",
+    "|&&x| of filter": "let v = vec![1, 2];\nlet c = v.iter().filter(|&&x| *x > 1).count(); // here\n"
+                       "println!(\"{}\", c);",
+    "copied": "let v = vec![1u8, 2];\nlet w: Vec<u8> = v.iter().copied().map(|x| *x).collect(); // here\n"
+              "println!(\"{:?}\", w);",
+    "the payload that map_or gives its closure": "let o = Some(3u8);\nlet a = o.map(|x| x + 1);\n"
+                                                         "let b = o.map_or(0, |x| *x); // here\n"
+                                                         "println!(\"{:?} {}\", a, b);",
+    "a declared parameter": "fn twice(x: i32) -> i32 {\n    *x * 2 // here\n}\n// main\nprintln!(\"{}\", twice(2));",
+    "a char and a bool": "let c = 'a';\nlet b = true;\nprintln!(\"{} {}\", *c, b); // here",
+    "a bool": "let b = 1 < 2;\nprintln!(\"{}\", *b); // here",
+    "a field declared i32": "let p = P { x: 1, name: String::new() };\nprintln!(\"{} {}\", *p.x, p.name); // here",
+    "a cast": "let n = 300;\nlet m = *(n as u8); // here\nprintln!(\"{}\", m);",
+    "a sum": "let a = 2u8;\nlet b = &a;\nlet c = *(b + 1); // here\nprintln!(\"{}\", c);",
+}
+
+TEMPORARIES = {
+    "as_ref().ok() of a clone": "let r: Result<i32, String> = Ok(3);\nlet x = r.clone().as_ref().ok(); // here\n"
+                                "println!(\"{:?} {:?}\", x, r);",
+    "as_str of to_string": "let s = String::from(\"a b\");\nlet t = s.to_string().as_str(); // here\nprintln!(\"{}\", t);",
+    "trim of String::from": "let t = String::from(\" a \").trim(); // here\nprintln!(\"[{}]\", t);",
+    "as_str of format!": "let t = format!(\"{}!\", n).as_str(); // here\nprintln!(\"{}\", t);",
+    "first of vec!": "let f = vec![1, 2].first(); // here\nprintln!(\"{:?}\", f);",
+    "first of a collected list": "let v = vec![3, 4];\nlet f = v.iter().cloned().collect::<Vec<_>>().first(); // here\n"
+                                 "println!(\"{:?}\", f);",
+    "iter of a function's result": "let it = make().iter(); // here\nprintln!(\"{}\", it.count());",
+    "trim of a function's String": "let t = name().trim(); // here\nprintln!(\"{}\", t);",
+    "chars of to_string": "let s = \"ab\";\nlet c = s.to_string().chars(); // here\nprintln!(\"{}\", c.count());",
+    "chars of what as_str lends": "let s = \"ab\";\nlet c = s.to_string().as_str().chars(); // here\n"
+                                  "println!(\"{}\", c.count());",
+    "split collected": "let s = \"a b\";\nlet w: Vec<&str> = s.to_string().split(' ').collect(); // here\n"
+                       "println!(\"{:?}\", w);",
+    "get of a clone": "let v = vec![1, 2];\nlet g = v.clone().get(0); // here\nprintln!(\"{:?}\", g);",
+    "as_deref of a clone": "let o = Some(String::from(\"x\"));\nlet d = o.clone().as_deref(); // here\n"
+                           "println!(\"{:?}\", d);",
+    "keys of a map's clone": "let mut m = HashMap::new();\nm.insert(1, 2);\nlet k = m.clone().keys().next(); // here\n"
+                             "println!(\"{:?}\", k);",
+    "a chain that hands the borrow on": "let s = String::from(\" a b \");\n"
+                                        "let w = s.to_string().as_str().trim().split(' ').last().unwrap(); // here\n"
+                                        "println!(\"{}\", w);",
+    "an iterator that maps a borrowed walk": "let v = vec![1, 2];\nlet it = v.clone().iter().map(|x| x + 1); // here\n"
+                                             "println!(\"{}\", it.sum::<i32>());",
+    "a use in a later block": "let t = String::from(\"a\").as_str(); // here\nif n > 0 {\n    println!(\"{}\", t);\n}",
+}
+
+
+def source_of(body):
+    return in_main(body, PRELUDE)
+
+
+# Each table with the error code that rustc refuses its programs with and a word of the complaint.
+REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden")}
+
+
+@pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
+def test_what_rustc_refuses_of_a_reference_is_refused_on_its_line(code, name, tmp_path):
+    table, complaint = REFUSED[code]
+    source = source_of(table[name])
+    ours = refused_by_both(source, tmp_path, (code,))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: " in ours.stderr and complaint in ours.stderr, ours.stderr
+
+
+# The nearest programs that rustc builds.
+AGREED = {
+    "casts of what references refer to": "let v: Vec<u8> = vec![200, 0, 255];\n"
+                                         "let a: Vec<usize> = v.iter().map(|x| *x as usize).collect();\n"
+                                         "let b: Vec<usize> = v.iter().copied().map(|x| x as usize).collect();\n"
+                                         "let c: Vec<usize> = v.iter().map(|&x| x as usize).collect();\n"
+                                         "let m = v.iter().max_by_key(|x| **x as usize);\n"
+                                         "let f = v.iter().filter(|&&x| x as usize > 0).count();\n"
+                                         "let g = v.iter().find(|&x| *x as u32 == 0);\n"
+                                         "let p = v.iter().position(|x| *x as usize == 255);\n"
+                                         "let s = v.iter().fold(0, |n, x| n + *x as usize);\n"
+                                         "let first = *v.first().unwrap() as u64;\nlet e = v[1] as i8;\n"
+                                         "let t: u32 = v.iter().cloned().map(|x| x as u32).sum();\n"
+                                         "for &x in v.iter() { print!(\"{} \", x as u16); }\n"
+                                         "println!(\"{:?} {:?} {:?} {:?} {} {:?} {:?} {} {} {} {}\", a, b, c, m, f, g, p, s, "
+                                         "first, e, t);",
+    "casts of values that fields, parts and calls give": "let v = vec![(1, 'a'), (2, 'b')];\n"
+                                                         "let a: Vec<usize> = v.iter().map(|x| x.0 as usize).collect();\n"
+                                                         "let b: Vec<u32> = v.iter().map(|&(_, c)| c as u32).collect();\n"
+                                                         "let w = vec![5u8, 6];\n"
+                                                         "let e: Vec<u8> = w.iter().enumerate().map(|(i, x)| i as u8 + *x).collect();\n"
+                                                         "let mut m: HashMap<usize, u8> = HashMap::new();\nm.insert(1, 2);\n"
+                                                         "let k: usize = m.iter().map(|(k, x)| *k + *x as usize).sum();\n"
+                                                         "let l = w.len() as i32;\nlet n2 = (n + 1) as u8;\n"
+                                                         "let cs: Vec<u32> = \"ab\".chars().map(|c| c as u32).collect();\n"
+                                                         "let bs: Vec<char> = \"ab\".bytes().map(|b| b as char).collect();\n"
+                                                         "let p = P { x: 7, name: String::new() };\nlet r = &p;\n"
+                                                         "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {}\", a, b, e, k, l, n2, cs, bs, "
+                                                         "r.x as u8);",
+    "derefs of references and of what derefs": "let n = 5;\nlet r = &n;\nlet rr = &r;\nlet b = Box::new(5i32);\n"
+                                               "let rc = std::rc::Rc::new(6u8);\n"
+                                               "let c = std::cell::RefCell::new(7);\n*c.borrow_mut() += 1;\n"
+                                               "let g = c.borrow();\nlet v = vec![1, 2];\n"
+                                               "let t: i32 = v.iter().map(|x| *x).sum();\n"
+                                               "let u: Vec<i32> = v.iter().filter(|x| **x > 1).map(|&x| x).collect();\n"
+                                               "for x in v.iter() { print!(\"{} \", *x); }\n"
+                                               "let mut o = 3;\nlet m = &mut o;\n*m += 1;\n"
+                                               "println!(\"{} {} {} {} {} {} {:?} {}\", *r, **rr, *b, *rc, *g, t, u, o);",
+    "borrows of temporaries that Rust extends": "let s = String::from(\"ab\");\nlet x = &s.to_string();\n"
+                                                "let v = vec![1, 2];\nlet y = &v.clone()[..];\n"
+                                                "let p = P { x: 1, name: String::from(\"p\") };\n"
+                                                "let f = &p.clone().name;\nlet h = S { r: &s.to_string() };\n"
+                                                "let z = &format!(\"{}\", n);\n"
+                                                "println!(\"{} {:?} {} {} {}\", x, y, f, h.r, z);",
+    "borrows of temporaries used in their own statement": "let s = String::from(\" a b \");\n"
+                                                          "let n = s.to_string().as_str().len();\n"
+                                                          "let r: Result<i32, String> = Ok(3);\n"
+                                                          "let y = r.clone().as_ref().ok().copied();\n"
+                                                          "let z = r.clone().as_ref().map(|x| x + 1).unwrap_or(0);\n"
+                                                          "let t = s.to_string().trim().to_string();\n"
+                                                          "let w: Vec<String> = s.to_string().split(' ').map(|w| w.to_string()).collect();\n"
+                                                          "let c = s.to_string().chars().count();\n"
+                                                          "let v = vec![1, 2];\nlet f = v.clone().first().cloned();\n"
+                                                          "let g = v.clone().iter().max().copied();\n"
+                                                          "let m: Vec<i32> = v.clone().iter().map(|x| x * 2).collect();\n"
+                                                          "let l = v.clone().into_iter().last();\n"
+                                                          "let k: String = s.to_string().split(' ').collect();\n"
+                                                          "println!(\"{} {:?} {} [{}] {:?} {} {:?} {:?} {:?} {:?} {}\", n, y, z, t, w, c, f, g, m, l, k);",
+    "borrows of places, of constants and of temporaries never used again": "let s = String::from(\" a \");\n"
+                                                                           "let t = s.as_str().trim();\n"
+                                                                           "let l = \"abc\";\nlet c = l.clone().trim();\n"
+                                                                           "let k: &str = \" q \";\nlet d = k.clone().trim();\n"
+                                                                           "let v = vec![1, 2];\nlet owned = v.clone();\n"
+                                                                           "let f = owned.first();\n"
+                                                                           "let unused = s.to_string().as_str();\n"
+                                                                           "let q = \" x \".trim();\n"
+                                                                           "println!(\"{} {} {} {:?} {}\", t, c, d, f, q);",
+    "a name used later that another binding hides": "let t = String::from(\"a\").as_str();\n"
+                                                    "let g = |t: i32| t + 1;\nlet t = 5;\n"
+                                                    "println!(\"{} {}\", g(1), t);",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_valid_programs_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs

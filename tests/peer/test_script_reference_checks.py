@@ -63,6 +63,8 @@ DEREFS = {
     "the payload that map_or gives its closure": "let o = Some(3u8);\nlet a = o.map(|x| x + 1);\n"
                                                          "let b = o.map_or(0, |x| *x); // here\n"
                                                          "println!(\"{:?} {}\", a, b);",
+    "an assignment through it": "let mut v = vec![1, 2];\nfor mut x in v.clone().into_iter() {\n"
+                                "    *x += 1; // here\n    v.push(x);\n}\nprintln!(\"{:?}\", v);",
     "a declared parameter": "fn twice(x: i32) -> i32 {\n    *x * 2 // here\n}\n// main\nprintln!(\"{}\", twice(2));",
     "a char and a bool": "let c = 'a';\nlet b = true;\nprintln!(\"{} {}\", *c, b); // here",
     "a bool": "let b = 1 < 2;\nprintln!(\"{}\", *b); // here",

@@ -327,9 +327,10 @@ Outcome<void> Compiler::assignment(const Expr::Assign& assign) {
         TRY(assign_field(assign, *member));
     else if (const auto* element = target.as<Expr::Index>())
         TRY(assign_index(assign, *element));
-    else if (const auto* unary = target.as<Expr::Unary>(); unary && unary->op == "*")
+    else if (const auto* unary = target.as<Expr::Unary>(); unary && unary->op == "*") {
+        TRY(check_deref(*unary));
         TRY(assign_through(assign, *unary->operand));
-    else if (target.is<Expr::Tuple, Expr::Array>() && !is_compound(assign))
+    } else if (target.is<Expr::Tuple, Expr::Array>() && !is_compound(assign))
         TRY(assign_parts(target, *assign.value));
     else
         return error("geçersiz atama hedefi");

@@ -242,7 +242,7 @@ Outcome<void> Compiler::check_deref(const Expr::Unary& unary) const {
     const Holding holding = holding_of(*unary.operand);
     if (holding.kind != Kind::Owned || holding.plain.empty())
         return {};
-    return error(base::format("'*{}' yazılamaz: '{}' bir başvuru değil, kendi {} değeri", shown(*unary.operand),
+    return error(base::format("'*{}' yazılamaz: '{}' bir başvuru değil, {} türünde bir değer", shown(*unary.operand),
                               shown(*unary.operand), holding.plain));
 }
 

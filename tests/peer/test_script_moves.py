@@ -23,10 +23,12 @@ impl P {
 }
 fn take(s: String) -> usize { s.len() }
 fn make() -> Vec<u8> { vec![1, 2] }
+fn make_all(v: Vec<String>) -> usize { v.len() }
 """
 
 # Each body marks the line of the move with `// moved` and the line of the use that rustc refuses with `// here`;
 # the binding named is the value's.
+EAT = "trait Eat {\n    fn eat(self) -> usize;\n}\n"
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
@@ -138,6 +140,66 @@ REFUSED = {
                                 "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
     "an element drained": ("let mut v = vec![String::from(\"a\")];\nfor s in v.drain(..) {\n"
                            "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
+    # What a Box holds moves out with the box; a trait's method that takes self, however it is called; the fields
+    # that `..base` takes.
+    "a Box's value moved out of it": ("let b = Box::new(String::from(\"a\"));\nlet s = *b; // moved\n"
+                                      "println!(\"{} {}\", b, s); // here", "b"),
+    "a Box's value given to a function": ("let b = Box::new(vec![String::new()]);\nlet n = make_all(*b); // moved\n"
+                                          "println!(\"{} {:?}\", n, b); // here", "b"),
+    "a trait's method that takes self, of a String": (EAT + "impl Eat for String {\n    fn eat(self) -> usize { "
+                                                       "self.len() }\n}\n// main\nlet x = String::from(\"a\");\n"
+                                                       "x.eat(); // moved\nx.eat(); // here", "x"),
+    "a trait's method that takes self, of a Vec": (EAT + "impl Eat for Vec<i32> {\n    fn eat(self) -> usize { "
+                                                    "self.len() }\n}\n// main\nlet x = vec![1];\n"
+                                                    "let n = x.eat(); // moved\nprintln!(\"{} {:?}\", n, x); // here",
+                                                    "x"),
+    "a trait's method that takes self, of the program's struct": (EAT + "impl Eat for W {\n    fn eat(self) -> usize "
+                                                                   "{ self.s.len() }\n}\n// main\n"
+                                                                   "let x = W { s: String::new() };\nx.eat(); // moved\n"
+                                                                   "println!(\"{}\", x.s); // here", "x.s"),
+    "a trait's method that takes self, by the trait's path": (EAT + "impl Eat for String {\n    fn eat(self) -> usize "
+                                                               "{ self.len() }\n}\n// main\n"
+                                                               "let x = String::from(\"a\");\nEat::eat(x); // moved\n"
+                                                               "println!(\"{}\", x); // here", "x"),
+    "a trait's default method that takes self": ("trait Eat {\n    fn eat(self) -> usize where Self: Sized { 1 }\n}\n"
+                                                 "impl Eat for String {}\nimpl Eat for W {}\n// main\n"
+                                                 "let x = String::from(\"a\");\nlet y = W { s: String::new() };\n"
+                                                 "y.eat();\nx.eat(); // moved\nx.eat(); // here", "x"),
+    "a struct update, the field taken used": ("let base = P::new(\"b\");\nlet q = P { age: 2, ..base }; // moved\n"
+                                              "println!(\"{} {}\", base.name, q.age); // here", "base.name"),
+    "a struct update, the whole used": ("let base = P::new(\"b\");\nlet q = P { age: 2, ..base }; // moved\n"
+                                        "println!(\"{:?} {}\", base, q.age); // here", "base"),
+    # Values that only inference types, where their making says they are values of their own: what a closure or a
+    # generic function gives that is known to be one, a method of the program's that declares one, `take` of an
+    # Option, a default, and the elements of a list collected from a list's.
+    "a closure's result": ("let f = || String::from(\"a\");\nlet s = f();\nlet t = s; // moved\n"
+                           "println!(\"{} {}\", s, t); // here", "s"),
+    "a closure's result, of a block": ("let f = |n: usize| {\n    let x = \"a\".repeat(n);\n    x\n};\nlet s = f(2);\n"
+                                       "let t = s; // moved\nprintln!(\"{} {}\", s, t); // here", "s"),
+    "a closure's declared result": ("let f = |n: usize| -> Vec<usize> { vec![n] };\nlet s = f(2);\n"
+                                    "let t = s; // moved\nprintln!(\"{:?} {:?}\", s, t); // here", "s"),
+    "a generic function's result": ("fn id<T>(x: T) -> T {\n    x\n}\n// main\nlet s = id(String::from(\"a\"));\n"
+                                    "let t = s; // moved\nprintln!(\"{} {}\", s, t); // here", "s"),
+    "a generic function's result named by a turbofish": ("fn made<T: Default>() -> T {\n    T::default()\n}\n// main\n"
+                                                         "let s = made::<Vec<u8>>();\nlet t = s; // moved\n"
+                                                         "println!(\"{:?} {:?}\", s, t); // here", "s"),
+    "a method of the program's that declares its result": ("let s = P::new(\"a\").show();\nlet t = s; // moved\n"
+                                                           "println!(\"{} {}\", s, t); // here", "s"),
+    "take of an Option": ("let mut o = Some(String::from(\"a\"));\nlet s = o.take();\nlet t = s; // moved\n"
+                          "println!(\"{:?} {:?} {:?}\", s, t, o); // here", "s"),
+    "a default taken out of a list": ("let mut v = vec![String::from(\"a\")];\nlet s = std::mem::take(&mut v[0]);\n"
+                                      "let t = s; // moved\nprintln!(\"{} {}\", s, t); // here", "s"),
+    "unwrap_or_default": ("let v = vec![String::from(\"a\")];\nlet s = v.get(0).cloned().unwrap_or_default();\n"
+                          "let t = s; // moved\nprintln!(\"{} {}\", s, t); // here", "s"),
+    "a clone of an element, and of a map's value": ("let v = vec![vec![1]];\nlet o = Some(v[0].clone());\n"
+                                                    "let mut m: HashMap<i32, String> = HashMap::new();\n"
+                                                    "m.insert(1, String::from(\"a\"));\nlet s = m[&1].clone();\n"
+                                                    "let t = s;\nlet r = o.map(|x| x.len()); // moved\n"
+                                                    "println!(\"{:?} {:?} {}\", r, o, t); // here", "o"),
+    "an element of a list collected from clones": ("let v = vec![String::from(\"a\")];\n"
+                                                   "let c = v.iter().cloned().collect::<Vec<_>>();\nfor s in c {\n"
+                                                   "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}",
+                                                   "s"),
     # Paths: a move on one branch or arm reaches the use after it.
     "a move on one branch": ("let a = String::new();\nif n > 0 {\n    take(a); // moved\n}\nprintln!(\"{}\", a); // here",
                              "a"),
@@ -233,6 +295,27 @@ OUT_OF_PLACE = {
                                "println!(\"{}\", name(&P::new(\"a\")));", "'p.name' bir başvurunun (&) ardında"),
     "a dereference": ("fn own(s: &String) -> String {\n    *s // here\n}\n// main\n"
                       "println!(\"{}\", own(&String::new()));", "'*s' bir başvurunun (&) ardında"),
+    "an Rc's value": ("let rc = std::rc::Rc::new(String::from(\"a\"));\nlet s = *rc; // here\nprintln!(\"{}\", s);",
+                      "'*rc' bir Rc'nin (ya da Arc'ın) ardında"),
+    "an Arc's value": ("let rc = std::sync::Arc::new(vec![1]);\ntake_list(*rc); // here",
+                       "'*rc' bir Rc'nin (ya da Arc'ın) ardında"),
+    "a map's index": ("let mut m: HashMap<&str, String> = HashMap::new();\nm.insert(\"k\", String::from(\"v\"));\n"
+                      "let s = m[\"k\"]; // here\nprintln!(\"{}\", s);", "dizinle erişilen öğe 'm' içinden taşınamaz"),
+    "a tree map's index by a reference": ("let mut m: std::collections::BTreeMap<String, Vec<i32>> = "
+                                          "std::collections::BTreeMap::new();\nlet k = String::from(\"k\");\n"
+                                          "m.insert(k.clone(), vec![1]);\ntake_list(m[&k]); // here",
+                                          "dizinle erişilen öğe 'm' içinden taşınamaz"),
+    "an element that first lends": ("let v = vec![String::from(\"a\")];\nlet s = *v.first().unwrap(); // here\n"
+                                    "println!(\"{}\", s);", "'*v.first().unwrap()' bir başvurunun (&) ardında"),
+    "a map's value that get lends": ("let mut m: HashMap<i32, Vec<i32>> = HashMap::new();\nm.insert(1, vec![1]);\n"
+                                     "take_list(*m.get(&1).expect(\"var\")); // here",
+                                     "'*m.get(…).expect(…)' bir başvurunun (&) ardında"),
+    "a field that ..base takes from behind a reference": ("struct Outer {\n    inner: P,\n}\nimpl Outer {\n"
+                                                          "    fn copy(&self) -> P {\n"
+                                                          "        P { age: 2, ..self.inner } // here\n    }\n}\n"
+                                                          "// main\nlet o = Outer { inner: P::new(\"a\") };\n"
+                                                          "println!(\"{:?}\", o.copy());",
+                                                          "'self.inner.name' bir başvurunun (&) ardında"),
     "a pattern that binds by value behind a reference": ("impl O {\n    fn show(&self) {\n"
                                                          "        if let Some(s) = self.o { // here\n"
                                                          "            println!(\"{}\", s);\n        }\n    }\n}\n"
@@ -356,6 +439,100 @@ AGREED = {
                                                                   "println!(\"{} {}\", s, t); }\n"
                                                                   "println!(\"{:?} {} {} {} {:?} {:?} {:?}\", w, j, k, p, "
                                                                   "counts, c2, q);",
+    "what a Box, an Rc or a map's index holds, borrowed or copied": "let b = Box::new(String::from(\"b\"));\n"
+                                                                    "let r = &*b;\nprintln!(\"{} {} {}\", r, b.as_ref(), b.len());\n"
+                                                                    "let bn = Box::new(5);\nlet x = *bn + 1;\n"
+                                                                    "let bc = Box::new(C { x: 3 });\nlet c = *bc;\n"
+                                                                    "println!(\"{} {} {:?} {:?}\", x, bn, c, bc);\n"
+                                                                    "let rc = std::rc::Rc::new(String::from(\"r\"));\n"
+                                                                    "let r2 = std::rc::Rc::clone(&rc);\nlet rr = &*rc;\n"
+                                                                    "let seven = *std::rc::Rc::new(7);\n"
+                                                                    "println!(\"{} {} {} {} {}\", rr, r2, rc.len(), "
+                                                                    "*rc == \"r\", seven);\n"
+                                                                    "let mut m: HashMap<&str, String> = HashMap::new();\n"
+                                                                    "m.insert(\"k\", String::from(\"v\"));\n"
+                                                                    "let s = m[\"k\"].clone();\nlet l = m[\"k\"].len();\n"
+                                                                    "let rf = &m[\"k\"];\nlet eq = m[\"k\"] == \"v\";\n"
+                                                                    "let mut counts: HashMap<String, i32> = HashMap::new();\n"
+                                                                    "counts.insert(String::from(\"a\"), 1);\n"
+                                                                    "let one = counts[\"a\"] + 1;\n"
+                                                                    "let v = vec![String::from(\"a\")];\n"
+                                                                    "let f = v.first().unwrap().clone();\n"
+                                                                    "let g = &*v.last().unwrap();\nlet nums = vec![4];\n"
+                                                                    "let n0 = *nums.first().unwrap();\n"
+                                                                    "println!(\"{} {} {} {} {} {} {} {} {}\", s, l, rf, eq, "
+                                                                    "one, f, g, n0, m[\"k\"]);",
+    "a trait's methods that borrow, and calls of one that takes self on a copy": "trait Look {\n"
+                                                                                  "    fn eat(self) -> usize;\n"
+                                                                                  "    fn look(&self) -> usize;\n"
+                                                                                  "    fn twice(&self) -> usize { "
+                                                                                  "self.look() * 2 }\n}\n"
+                                                                                  "impl Look for String {\n"
+                                                                                  "    fn eat(self) -> usize { self.len() }\n"
+                                                                                  "    fn look(&self) -> usize { self.len() }\n"
+                                                                                  "}\nimpl Look for W {\n"
+                                                                                  "    fn eat(self) -> usize { 0 }\n"
+                                                                                  "    fn look(&self) -> usize { self.s.len() }\n"
+                                                                                  "}\n// main\n"
+                                                                                  "let s = String::from(\"ab\");\n"
+                                                                                  "let w = W { s: s.clone() };\n"
+                                                                                  "println!(\"{} {} {} {} {}\", s.look(), "
+                                                                                  "s.twice(), w.look(), Look::look(&s), "
+                                                                                  "s.clone().eat());\n"
+                                                                                  "println!(\"{} {}\", s, w.eat());",
+    "a trait's method that takes self, of an impl for a reference": "trait Eat {\n    fn eat(self) -> usize;\n}\n"
+                                                                    "impl Eat for &String {\n"
+                                                                    "    fn eat(self) -> usize { self.len() }\n}\n"
+                                                                    "impl Eat for &Vec<i32> {\n"
+                                                                    "    fn eat(self) -> usize { self.len() }\n}\n"
+                                                                    "impl Eat for &W {\n"
+                                                                    "    fn eat(self) -> usize { self.s.len() }\n}\n"
+                                                                    "// main\nlet x = String::from(\"ab\");\n"
+                                                                    "let v = vec![1];\nlet w = W { s: x.clone() };\n"
+                                                                    "println!(\"{} {} {} {} {} {}\", x.eat(), x.eat(), "
+                                                                    "v.eat(), v.eat(), w.eat(), w.eat());\n"
+                                                                    "println!(\"{} {:?} {}\", x, v, w.s);",
+    "a struct update that takes Copy fields, or leaves the field used": "let base = P::new(\"b\");\n"
+                                                                        "let q = P { name: String::from(\"q\"), ..base };\n"
+                                                                        "println!(\"{:?} {:?}\", base, q);\n"
+                                                                        "let base2 = P::new(\"c\");\n"
+                                                                        "let r = P { age: 3, ..base2 };\n"
+                                                                        "println!(\"{} {:?}\", base2.age, r);\n"
+                                                                        "let mut base3 = P::new(\"d\");\n"
+                                                                        "let n = base3.name;\n"
+                                                                        "let t = P { name: n, ..base3 };\n"
+                                                                        "base3.name = String::from(\"e\");\n"
+                                                                        "println!(\"{:?} {:?}\", t, base3);",
+    "what a closure, a generic function or a method gives, where it is a reference or Copy": "fn id<T>(x: T) -> T {\n"
+                                                                                             "    x\n}\n// main\n"
+                                                                                             "let v = vec![String::from(\"a\")];\n"
+                                                                                             "let t = id(5);\nlet t2 = t;\n"
+                                                                                             "let rs = id(&v[0]);\nlet rs2 = rs;\n"
+                                                                                             "let refer = |i: usize| &v[i];\n"
+                                                                                             "let q = refer(0);\nlet q2 = q;\n"
+                                                                                             "let mk = || 5;\nlet a = mk();\n"
+                                                                                             "let a2 = a;\nlet p = P::new(\"p\");\n"
+                                                                                             "let st = p.show();\n"
+                                                                                             "let st2 = st.clone();\n"
+                                                                                             "let mut os: Option<&String> = "
+                                                                                             "Some(&v[0]);\nlet ts = os.take();\n"
+                                                                                             "let ts2 = ts;\n"
+                                                                                             "let strs = vec![\"w\"];\n"
+                                                                                             "let d = strs.first().copied()."
+                                                                                             "unwrap_or_default();\nlet d2 = d;\n"
+                                                                                             "let c = v.iter().cloned()."
+                                                                                             "collect::<Vec<_>>();\n"
+                                                                                             "let first = &c[0];\n"
+                                                                                             "println!(\"{} {} {} {} {} {} {} {} "
+                                                                                             "{} {} {:?} {:?} {} {} {} {:?}\", t, t2, "
+                                                                                             "rs, rs2, q, q2, a, a2, st, st2, ts, "
+                                                                                             "ts2, d, d2, first, os);",
+    "a match on a borrow, by ref, or binding nothing": "let opt = Some(String::from(\"o\"));\n"
+                                                       "match &opt { Some(s) => println!(\"{}\", s), None => {} }\n"
+                                                       "if let Some(ref s) = opt { println!(\"{}\", s); }\n"
+                                                       "match opt { Some(_) => println!(\"some\"), None => {} }\n"
+                                                       "match opt { None => println!(\"none\"), _ => {} }\n"
+                                                       "println!(\"{}\", opt.is_some());",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -222,6 +222,8 @@ void Compiler::register_functions(Item& item) {
             if (impl->trait_name == "Debug" && method.name == "fmt")
                 method.name = std::string(code::DEBUG_FMT);
             const std::string name = impl->type_name + "::" + method.name;
+            if (impl->implemented && impl->implemented->is<parser::Type::Ref>())
+                reference_impls.insert(name);
             // The machine compares by these wherever Rust does, and by no method that only shares a name with them.
             std::string as_trait = impl->trait_name + "::" + method.name;
             const bool compares = code::is_comparison_trait(impl->trait_name) && method.has_self;

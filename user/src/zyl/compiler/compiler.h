@@ -720,6 +720,9 @@ private:
     Names unchanging_methods;
     ByName<std::string> constructors;
     Names copy_impls; // the types that an `impl Copy` makes `Copy`, beside those that derive it
+    // The methods ("Type::name") of an impl for a reference (`impl Eat for &W`), whose `self` by value is that
+    // reference.
+    Names reference_impls;
     ByName<std::vector<Conversion>> conversions; // by the type that they make
     ByName<parser::Item::Alias> aliases;         // `type Result<T> = std::result::Result<T, E>;` and the like
     std::optional<std::string> conversion_clash; // two that the machine could not tell apart

@@ -9,8 +9,9 @@
 // pattern binds a part of such a value by value. A reference to such a value is followed too, never as moved itself,
 // for a move out from behind it, which rustc refuses as well. Inference gives a reference the type of what it refers
 // to, so the type it found is read only for a value that its making shows to be one of its own (what a `collect`
-// makes). Anything else (a type parameter, a closure's result, an element that only inference types) is left unchecked,
-// and so is a method whose way of taking `self` is not established here.
+// makes, a text that a default makes). Anything else (a type parameter, a closure's result that its body does not
+// show, an element that only inference types) is left unchecked, and so is a method whose way of taking `self` is
+// not established here.
 #include <algorithm>
 #include <map>
 #include <ranges>
@@ -227,10 +228,11 @@ private:
         }
         if (name == "HashSet" || name == "BTreeSet")
             return {.kind = Kind::Set};
+        // Of a `Box`, an `Rc` and an `Arc`, what they hold.
         if (name == "Box")
-            return {.kind = Kind::Box};
+            return {.kind = Kind::Box, .parts = {element()}};
         if (name == "Rc" || name == "Arc")
-            return {.kind = Kind::Shared};
+            return {.kind = Kind::Shared, .parts = {element()}};
         if (name == "RefCell" || name == "Cell")
             return {.kind = Kind::Cell};
         if (name == "Option") {
@@ -333,6 +335,13 @@ private:
         }
         if (const auto* unary = expr.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
             return Owned::reference(of_expr(*unary->operand));
+        // An element of a list or a value of a map, by its index (a range of them is a slice).
+        if (const auto* index = expr.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
+            const Owned list = of_expr(*index->base);
+            const Owned& held = list.kind == Kind::Ref ? list.parts.front() : list;
+            return (held.kind == Kind::List || held.kind == Kind::Map) && !held.parts.empty() ? held.parts.front()
+                                                                                              : Owned{};
+        }
         if (const auto* binary = expr.as<Expr::Binary>(); binary && binary->op == "+")
             return of_expr(*binary->lhs).kind == Kind::Text ? Owned{.kind = Kind::Text} : Owned{};
         return {};
@@ -341,14 +350,21 @@ private:
     // What a method of the library gives, by its name and what it is called on. A method that the program also
     // defines may be its own, and tells nothing.
     Owned of_method_call(const Expr::MethodCall& call) const {
+        const bool literal = call.receiver->is<Expr::Str>();
+        const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
+        const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver; // what it refers to
+        if (const Owned own = own_method_result(call, held); own.kind != Kind::Unknown)
+            return own;
+        // `take` and `replace` of an `Option` give what it held, an `Option` of the same type.
+        if (held.kind == Kind::Option && (call.method == "take" || call.method == "replace") &&
+            !is_own_method(call.method))
+            return held;
         if (compiler_.function_names.contains(call.method))
             return {};
         if (call.method == "collect")
-            return call.turbofish ? of_type(*call.turbofish, generics_) : Owned{};
+            return call.turbofish ? with_elements(of_type(*call.turbofish, generics_), *call.receiver) : Owned{};
         if (call.method == "to_string" && call.args.empty())
             return {.kind = Kind::Text};
-        const bool literal = call.receiver->is<Expr::Str>();
-        const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
         // Of a `str` or a `String`, these make a `String`; so do all but `to_owned` (which of a `&&str` gives a `&str`)
         // of a text that inference alone found.
         constexpr std::string_view TEXT_MAKERS[] = {"to_uppercase", "to_lowercase", "replace",
@@ -360,7 +376,6 @@ private:
         if (text && std::ranges::contains(TEXT_MAKERS, call.method))
             return {.kind = Kind::Text};
         // What is taken out of a collection, or of one that a `&mut` reaches, is its element by value.
-        const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
         const bool element = held.kind == Kind::List && held.parts.front().known();
         if (element && call.method == "swap_remove")
             return held.parts.front();
@@ -388,16 +403,87 @@ private:
         return {};
     }
 
+    // Whether a method of the program's has that name, which a call of it by `.` may then reach.
+    bool is_own_method(std::string_view name) const {
+        if (!own_method_names_) {
+            own_method_names_.emplace();
+            for (const auto& [method, taken] : compiler_.own_methods)
+                own_method_names_->emplace(method.substr(method.rfind(':') + 1));
+        }
+        return own_method_names_->contains(name);
+    }
+
+    // What a method of the program's gives, where the type it is called on is known to be one of the program's
+    // and its own impl declares the method: its declared result. One of a trait's impl may declare it by an
+    // associated type (`Option<Self::Item>`), which is known here by its last name only.
+    Owned own_method_result(const Expr::MethodCall& call, const Owned& held) const {
+        if (held.kind != Kind::Record)
+            return {};
+        const std::string name = base::format("{}::{}", held.record, call.method);
+        const auto function = compiler_.fns.find(name);
+        if (function == compiler_.fns.end())
+            return {};
+        if (const auto trait = compiler_.method_traits.find(name);
+            trait != compiler_.method_traits.end() && !trait->second.empty())
+            return {};
+        return declared_result(function->second, held.record);
+    }
+
+    // A function's declared result, in its type parameters and those of its impl, with `Self` as `self`.
+    Owned declared_result(uint32_t function, std::string_view self) const {
+        const auto result = compiler_.result_types.find(function);
+        if (result == compiler_.result_types.end() || !result->second)
+            return {};
+        Names parameters;
+        if (const auto own = compiler_.generic_parameters.find(function); own != compiler_.generic_parameters.end())
+            parameters.insert(own->second.begin(), own->second.end());
+        if (const auto impl = compiler_.generic_impls.find(function); impl != compiler_.generic_impls.end())
+            parameters.insert(impl->second.generics.begin(), impl->second.generics.end());
+        return of_type(*result->second, parameters, self);
+    }
+
+    // A list collected from a walk of a list's elements (`iter().cloned()`, `into_iter()`, `drain(..)`) holds those
+    // elements, where the type written for it leaves them to inference (`Vec<_>`).
+    Owned with_elements(Owned collected, const Expr& walk) const {
+        if (collected.kind != Kind::List || collected.parts.front().kind != Kind::Unknown)
+            return collected;
+        const auto* cloned = walk.as<Expr::MethodCall>();
+        if (cloned && cloned->method == "cloned" && cloned->args.empty() &&
+            !compiler_.function_names.contains(cloned->method)) {
+            if (const Owned items = items_of(*cloned->receiver); items.kind == Kind::Ref)
+                collected.parts = {items.parts.front()};
+        } else if (const auto* call = walk.as<Expr::MethodCall>(); call && call->method != "iter") {
+            if (Owned items = items_of(walk); items.known())
+                collected.parts = {std::move(items)};
+        }
+        return collected;
+    }
+
     // A collection or a text that a `collect`, a `join`, a `concat`, a `to_vec` or a `split_off` makes, of the type
     // that inference found for the name bound to it. Such a value is never a reference, whatever it holds; but
-    // inference follows a reference and what it refers to as one class, so what it holds is not known.
+    // inference follows a reference and what it refers to as one class, so what it holds is not known. A text, a map
+    // or a set that `unwrap_or_default`, `mem::take` or `Default::default` makes is no reference either, since a
+    // reference to one has no default (a `&str` and a slice have, and inference writes them apart or not at all).
     Owned made_of_its_own(const Pat::Bind& bind, const Expr& value) const {
         const auto* call = value.as<Expr::MethodCall>();
         constexpr std::string_view MAKERS[] = {"collect", "join", "concat", "to_vec", "split_off"};
-        if (!call || !std::ranges::contains(MAKERS, call->method) || compiler_.function_names.contains(call->method))
+        const bool made =
+            call && std::ranges::contains(MAKERS, call->method) && !compiler_.function_names.contains(call->method);
+        const auto* path = value.is<Expr::Call>() ? value.as<Expr::Call>()->callee->as<Expr::Path>() : nullptr;
+        const bool defaulted =
+            (call && call->method == "unwrap_or_default" && !compiler_.function_names.contains(call->method)) ||
+            (path && (segs(path->segments) == "mem::take" ||
+                      (path->segments.size() == 2 && path->segments.back() == "default" &&
+                       !own_type(path->segments.front()) && !generics_.contains(path->segments.front()))));
+        if (!made && !defaulted)
             return {};
         const auto found = compiler_.inferred_binding_types.find(&bind);
-        return found == compiler_.inferred_binding_types.end() ? Owned{} : of_written(found->second);
+        if (found == compiler_.inferred_binding_types.end())
+            return {};
+        Owned owned = of_written(found->second);
+        if (defaulted)
+            return owned.kind == Kind::Text || owned.kind == Kind::Map || owned.kind == Kind::Set ? owned : Owned{};
+        return call->method == "collect" ? with_elements(std::move(owned), *call->receiver) : owned;
     }
 
     // The outer type of a type as inference writes it (`Vec<_>`, `HashMap`, `Option<String>`), with nothing known of
@@ -437,15 +523,21 @@ private:
         if (!callee)
             return {};
         const Segments& segments = callee->segments;
-        // `mem::take(&mut a)` and `mem::replace(&mut a, b)` give a value of a's type.
+        // `mem::take(&mut a)` and `mem::replace(&mut a, b)` give a value of a's type (or b's).
         if (const std::string key = segs(segments);
             (key == "mem::take" || key == "mem::replace") && !call.args.empty()) {
             const auto* lent = call.args.front().as<Expr::Unary>();
-            return lent && lent->op == "&mut" ? of_expr(*lent->operand) : Owned{};
+            const Owned owned = lent && lent->op == "&mut" ? of_expr(*lent->operand) : Owned{};
+            return owned.kind == Kind::Unknown && key == "mem::replace" && call.args.size() == 2 ? of_expr(call.args[1])
+                                                                                                 : owned;
         }
         if (segments.size() == 1) {
             const std::string& name = segments.front();
-            if (find(name) || std::ranges::contains(nested_, name))
+            if (const auto id = find(name)) {
+                const auto result = closure_results_.find(*id);
+                return result == closure_results_.end() ? Owned{} : result->second;
+            }
+            if (std::ranges::contains(nested_, name))
                 return {};
             if (name == "Some" && call.args.size() == 1) {
                 Owned payload = of_expr(call.args.front());
@@ -463,7 +555,10 @@ private:
                 return {};
             if (segments.back() == "from" && (type == "Box" || type == "Rc" || type == "Arc"))
                 return {};
-            return of_named(type, {}, {});
+            Owned made = of_named(type, {}, {});
+            if ((made.kind == Kind::Box || made.kind == Kind::Shared) && call.args.size() == 1)
+                made.parts = {of_expr(call.args.front())};
+            return made;
         }
         if (segments.size() == 2 && variant_owner(segments).known())
             return variant_owner(segments);
@@ -471,18 +566,42 @@ private:
         const auto function = compiler_.fns.find(key);
         if (function == compiler_.fns.end())
             return {};
-        const auto result = compiler_.result_types.find(function->second);
-        if (result == compiler_.result_types.end() || !result->second)
+        if (Owned given = generic_result(call, *callee, function->second); given.kind != Kind::Unknown)
+            return given;
+        // `Self` names nothing outside an impl.
+        return declared_result(function->second, segments.size() == 1 ? std::string_view("\x01") : type);
+    }
+
+    // What a generic function gives where its declared result is one of its own type parameters (`fn id<T>(x: T) ->
+    // T`): the type that a turbofish names for it, or that of an argument declared as that parameter alone, where
+    // the argument is known to be a value of its own.
+    Owned generic_result(const Expr::Call& call, const Expr::Path& callee, uint32_t function) const {
+        const auto result = compiler_.result_types.find(function);
+        const auto own = compiler_.generic_parameters.find(function);
+        if (result == compiler_.result_types.end() || !result->second || own == compiler_.generic_parameters.end())
             return {};
-        Names parameters;
-        if (const auto own = compiler_.generic_parameters.find(function->second);
-            own != compiler_.generic_parameters.end())
-            parameters.insert(own->second.begin(), own->second.end());
-        if (const auto impl = compiler_.generic_impls.find(function->second); impl != compiler_.generic_impls.end())
-            parameters.insert(impl->second.generics.begin(), impl->second.generics.end());
-        if (segments.size() == 1)
-            return of_type(*result->second, parameters, "\x01"); // `Self` names nothing outside an impl
-        return of_type(*result->second, parameters, type);
+        const auto* named = result->second->as<parser::Type::Path>();
+        if (!named || named->callable || !named->args.empty())
+            return {};
+        const auto at = std::ranges::find(own->second, named->name);
+        if (at == own->second.end())
+            return {};
+        if (callee.turbofish && callee.generics_after == callee.segments.size()) {
+            const auto index = static_cast<size_t>(at - own->second.begin());
+            return index < callee.generics.size() ? of_type(callee.generics[index], generics_) : Owned{};
+        }
+        const auto declared = compiler_.parameter_types.find(function);
+        if (declared == compiler_.parameter_types.end())
+            return {};
+        for (size_t index = 0; index < declared->second.size() && index < call.args.size(); ++index) {
+            const parser::Type* type = declared->second[index];
+            const auto* param = type ? type->as<parser::Type::Path>() : nullptr;
+            if (!param || param->callable || !param->args.empty() || param->name != named->name)
+                continue;
+            if (Owned given = of_expr(call.args[index]); given.known())
+                return given;
+        }
+        return {};
     }
 
     // ---- bindings and places
@@ -653,19 +772,39 @@ private:
             return std::ranges::contains(names, call.method);
         };
         switch (place->owned.kind) {
-        case Kind::Text: return among(TEXT_CONSUMERS);
-        case Kind::List: return among(LIST_CONSUMERS);
+        case Kind::Text: return among(TEXT_CONSUMERS) || own_consumer(code::TEXT_KIND, call.method);
+        case Kind::List: return among(LIST_CONSUMERS) || own_consumer(code::LIST_KIND, call.method);
         case Kind::Map: return among(MAP_CONSUMERS);
         case Kind::Set: return among(SET_CONSUMERS);
         case Kind::Cell: return among(CELL_CONSUMERS);
         case Kind::Option: return among(OPTION_CONSUMERS);
-        case Kind::Record: {
-            const auto method = compiler_.own_methods.find(base::format("{}::{}", place->owned.record, call.method));
-            return method != compiler_.own_methods.end() && (method->second == parser::Func::SelfParam::Value ||
-                                                             method->second == parser::Func::SelfParam::Mutable);
-        }
+        case Kind::Record: return takes_self(base::format("{}::{}", place->owned.record, call.method));
         default: return false;
         }
+    }
+
+    // Whether a method of the program's ("Type::name") takes the value it is called on by value: an impl for a
+    // reference (`impl Eat for &W`) takes the reference.
+    bool takes_self(const std::string& function) const {
+        const auto method = compiler_.own_methods.find(function);
+        return method != compiler_.own_methods.end() && !compiler_.reference_impls.contains(function) &&
+               (method->second == parser::Func::SelfParam::Value || method->second == parser::Func::SelfParam::Mutable);
+    }
+
+    // Whether `.method` of a text or a list calls a method of the program's trait for it that takes `self` by value:
+    // the machine finds such a method by its name only where the library has none of that name.
+    bool own_consumer(std::string_view kind, std::string_view method) const {
+        if (!compiler_.library_impl_methods.contains(method))
+            return false;
+        bool found = false;
+        for (const code::Method& listed : compiler_.program.methods) {
+            if (listed.type != kind || listed.method != method)
+                continue;
+            if (!takes_self(compiler_.program.funcs[listed.func].name))
+                return false;
+            found = true;
+        }
+        return found;
     }
 
     // What a pattern that matches a place binds of it by value, each as the place's path down to it.
@@ -805,8 +944,10 @@ private:
         const auto place = place_of(*index.base);
         if (place) {
             TRY(use(*place, index.line, Mode::Borrow));
+            // A map's index is a reference to its value, as a list's is to its element.
             const Owned& list = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
-            if (mode == Mode::Move && list.kind == Kind::List && list.parts.front().known())
+            if (mode == Mode::Move && (list.kind == Kind::List || list.kind == Kind::Map) && !list.parts.empty() &&
+                list.parts.front().known())
                 return error_on_line(index.line,
                                      base::format("dizinle erişilen öğe '{}' içinden taşınamaz, ki rustc bunu "
                                                   "derlemez: '&' ile ödünç alın ya da bir kopyasını alın (clone)",
@@ -839,16 +980,54 @@ private:
 
     Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
         if (unary.op == "*" && mode == Mode::Move) {
-            if (const Owned reference = of_expr(*unary.operand); reference.kind == Kind::Ref) {
+            const Owned pointer = of_expr(*unary.operand);
+            if (pointer.kind == Kind::Ref || referred_by(*unary.operand).known()) {
                 TRY(expr(*unary.operand, Mode::Borrow));
                 return flow_ ? behind(base::format("*{}", describe(*unary.operand)), line_of(whole)) : Outcome<void>{};
+            }
+            // What a `Box` holds is moved out of it with the box, which may not be used after; an `Rc` or an `Arc`
+            // shares what it holds, which only a clone may take.
+            if (pointer.kind == Kind::Box && pointer.parts.front().known())
+                return expr(*unary.operand, Mode::Move);
+            if (pointer.kind == Kind::Shared && pointer.parts.front().known()) {
+                TRY(expr(*unary.operand, Mode::Borrow));
+                return flow_ ? error_on_line(line_of(whole),
+                                             base::format("'*{}' bir Rc'nin (ya da Arc'ın) ardında: dışına taşınamaz, "
+                                                          "ki rustc bunu derlemez; ödünç alın (&) ya da bir kopyasını "
+                                                          "alın (clone)",
+                                                          describe(*unary.operand)))
+                             : Outcome<void>{};
             }
         }
         return expr(*unary.operand, Mode::Borrow);
     }
 
-    // An expression as a complaint names it: a place as written, anything else as "…".
+    // What the reference that a method of the library gives refers to, where that is a value that is not `Copy`:
+    // an element of a list or a map's value that `first`, `last` or `get` lends and `unwrap` or `expect` takes out
+    // of its `Option`.
+    Owned referred_by(const Expr& value) const {
+        const auto* unwrapped = value.as<Expr::MethodCall>();
+        if (!unwrapped || (unwrapped->method != "unwrap" && unwrapped->method != "expect"))
+            return {};
+        const auto* lent = unwrapped->receiver->as<Expr::MethodCall>();
+        constexpr std::string_view LENDERS[] = {"first",   "last",  "get",  "first_mut", "last_mut",
+                                                "get_mut", "front", "back", "front_mut", "back_mut"};
+        if (!lent || !std::ranges::contains(LENDERS, lent->method) ||
+            compiler_.function_names.contains(unwrapped->method) || compiler_.function_names.contains(lent->method))
+            return {};
+        const Owned receiver = of_expr(*lent->receiver);
+        const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
+        const bool keyed = lent->method.starts_with("get");
+        if ((held.kind == Kind::List || (held.kind == Kind::Map && keyed)) && !held.parts.empty())
+            return held.parts.front();
+        return {};
+    }
+
+    // An expression as a complaint names it: a place as written, a chain of method calls on one with their names,
+    // anything else as "…".
     std::string describe(const Expr& expr) const {
+        if (const auto* call = expr.as<Expr::MethodCall>())
+            return base::format("{}.{}({})", describe(*call->receiver), call->method, call->args.empty() ? "" : "…");
         const auto place = place_of(expr);
         return place ? written(*place) : "…";
     }
@@ -1112,8 +1291,34 @@ private:
         for (const Expr::NamedField& field : literal.fields)
             TRY(expr(field.value, Mode::Move));
         if (literal.base)
-            TRY(expr(*literal.base, Mode::Borrow));
+            TRY(struct_base(literal));
         return {};
+    }
+
+    // `..base` moves each field that the literal does not write out of base, and copies those that are `Copy`.
+    Outcome<void> struct_base(const Expr::StructLit& literal) {
+        const auto base = place_of(*literal.base);
+        const auto type =
+            literal.path.size() == 1
+                ? compiler_.structs.find(literal.path.front() == "Self" ? self_type_ : literal.path.front())
+                : compiler_.structs.end();
+        if (!base || type == compiler_.structs.end() || base->owned.kind == Kind::Unknown)
+            return expr(*literal.base, Mode::Borrow);
+        const bool lent = base->owned.kind == Kind::Ref;
+        const Owned& owner = lent ? base->owned.parts.front() : base->owned;
+        bool taken = false;
+        for (const std::string& name : type->second.fields) {
+            if (std::ranges::contains(literal.fields, name, &Expr::NamedField::name))
+                continue;
+            taken = true;
+            const Place field{base->binding, base->path.empty() ? name : base->path + "." + name, field_of(owner, name),
+                              base->behind || lent};
+            if (field.behind && field.owned.known())
+                return behind(written(field), literal.line);
+            TRY(use(field, literal.line, field.owned.known() ? Mode::Move : Mode::Borrow));
+            move(field, literal.line);
+        }
+        return taken ? Outcome<void>{} : expr(*literal.base, Mode::Borrow);
     }
 
     Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Mode) { return each(tuple.elems, Mode::Move); }
@@ -1159,7 +1364,16 @@ private:
             else
                 declare_names(param);
         }
+        // What the closure gives: its declared result, or what its body's value is known to be.
+        const auto* body = closure.body->as<Expr::Block>();
+        const Expr* value = body ? (body->block.tail ? &*body->block.tail : nullptr) : &*closure.body;
+        const Expr* outer_value = std::exchange(wanted_value_, value);
         const auto outcome = expr(*closure.body, Mode::Move);
+        wanted_value_ = outer_value;
+        if (closure.ret)
+            closure_values_[&closure] = of_type(*closure.ret, generics_);
+        else if (value)
+            closure_values_[&closure] = body ? std::exchange(found_value_, {}) : of_expr(*value);
         scopes_.pop_back();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
@@ -1207,6 +1421,8 @@ private:
         }
         if (body.tail)
             TRY(expr(*body.tail, Mode::Move));
+        if (body.tail && &*body.tail == wanted_value_)
+            found_value_ = of_expr(*body.tail);
         scopes_.pop_back();
         return {};
     }
@@ -1242,6 +1458,10 @@ private:
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
             restore({id, "", {}});
+            if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
+                if (const auto value = closure_values_.find(closure); value != closure_values_.end())
+                    closure_results_[id] = value->second;
+            }
         } else {
             declare_pattern(let->pat, let->ty     ? of_type(*let->ty, generics_)
                                       : let->init ? of_expr(*let->init)
@@ -1261,6 +1481,13 @@ private:
     std::vector<ClosureFrame> closures_;
     Flow flow_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked
+    // What each closure gives, once it is walked, and so each binding of one; the value of a closure's body being
+    // walked, and what it was found to be.
+    std::map<const Expr::Closure*, Owned> closure_values_;
+    std::map<uint32_t, Owned> closure_results_;
+    const Expr* wanted_value_ = nullptr;
+    mutable std::optional<Names> own_method_names_; // made when first asked
+    Owned found_value_;
 };
 
 Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const {

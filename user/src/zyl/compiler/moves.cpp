@@ -15,14 +15,21 @@
 #include <map>
 #include <ranges>
 
-#include "base/ascii.h"
 #include "base/format.h"
 #include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/flow_walk.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
+
+using flow::BORROWING_MACROS;
+using flow::DIVERGING_CALLS;
+using flow::DIVERGING_MACROS;
+using flow::is_prefix;
+using flow::line_of;
+using flow::placeholder_names;
 
 namespace {
 
@@ -56,43 +63,6 @@ constexpr std::string_view OPTION_CONSUMERS[] = {
     "map",     "and_then", "ok_or",     "ok_or_else",     "into_iter",
     "filter",  "or",       "or_else",   "map_or",         "map_or_else",
     "flatten", "zip",      "xor",       "unzip"};
-
-// Macros whose arguments are only formatted or compared, through references; the position of the format string.
-constexpr std::pair<std::string_view, size_t> BORROWING_MACROS[] = {
-    {"print", 0},           {"println", 0},        {"eprint", 0},    {"eprintln", 0},  {"format", 0},
-    {"write", 1},           {"writeln", 1},        {"panic", 0},     {"todo", 0},      {"unimplemented", 0},
-    {"unreachable", 0},     {"assert", 1},         {"assert_eq", 2}, {"assert_ne", 2}, {"debug_assert", 1},
-    {"debug_assert_eq", 2}, {"debug_assert_ne", 2}};
-constexpr std::string_view DIVERGING_MACROS[] = {"panic", "todo", "unimplemented", "unreachable"};
-constexpr std::string_view DIVERGING_CALLS[] = {"process::exit", "process::abort", "exit", "abort"};
-
-bool is_prefix(std::string_view whole, std::string_view part) {
-    return whole.empty() || part == whole || (part.starts_with(whole) && part[whole.size()] == '.');
-}
-
-// The names written in a format string's placeholders (`{name}`, `{name:?}`).
-std::vector<std::string> placeholder_names(std::string_view text) {
-    std::vector<std::string> names;
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '{')
-            continue;
-        if (at + 1 < text.size() && text[at + 1] == '{') {
-            ++at;
-            continue;
-        }
-        const size_t end = text.find_first_of(":}", at + 1);
-        if (end == std::string_view::npos)
-            break;
-        const std::string_view name = text.substr(at + 1, end - at - 1);
-        const bool identifier =
-            !name.empty() && (base::ascii::is_alpha(name[0]) || name[0] == '_') &&
-            std::ranges::all_of(name, [](char c) { return base::ascii::is_alphanumeric(c) || c == '_'; });
-        if (identifier)
-            names.emplace_back(name);
-        at = end;
-    }
-    return names;
-}
 
 } // namespace
 
@@ -575,17 +545,6 @@ private:
             return place;
         }
         return std::nullopt;
-    }
-
-    static uint32_t line_of(const Expr& expr) {
-        return std::visit(
-            [](const auto& form) -> uint32_t {
-                if constexpr (requires { form.line; })
-                    return form.line;
-                else
-                    return 0;
-            },
-            expr.form);
     }
 
     std::string written(const Place& place) const {

@@ -135,6 +135,7 @@ public:
 
     Outcome<void> run(const parser::Func& func) {
         scopes_.emplace_back();
+        bindings_.reserve(64);
         line_ = func.line;
         if (func.has_self) {
             using enum parser::Func::SelfParam;
@@ -164,6 +165,10 @@ private:
         std::string record{}; // of a `Record`, the program's type
         Shape form = Shape::None;
         bool items = false;
+        // A `let`'s binding, whose holding and kind are worked out from it when they are first asked for, with the
+        // shape of what its value lends.
+        const parser::Stmt::Let* let = nullptr;
+        Shape lends = Shape::None;
     };
     struct LoopFrame {
         const parser::Label* label;
@@ -234,7 +239,8 @@ private:
     }
 
     // What a binding made by a `let` holds, by what it is given.
-    std::pair<Holds, std::pair<Kind, std::string>> made_by(const Pat::Bind& bind, const Expr& value) const {
+    std::pair<Holds, std::pair<Kind, std::string>> made_by(const Pat::Bind& bind, const Expr& value,
+                                                           Shape lends) const {
         const auto inferred = [&]() -> std::pair<Kind, std::string> {
             const auto found = compiler_.inferred_binding_types.find(&bind);
             if (found == compiler_.inferred_binding_types.end())
@@ -303,7 +309,7 @@ private:
             constexpr std::string_view NUMBERS[] = {"len", "count", "sum", "product", "capacity"};
             if (std::ranges::contains(NUMBERS, call->method))
                 return own();
-            if (lent(value).form == Shape::Iter)
+            if (lends == Shape::Iter)
                 return {Holds::Own, {Kind::Iterator, ""}};
         }
         return {};
@@ -316,19 +322,36 @@ private:
             return true;
         if (kind == Kind::Unknown || kind == Kind::Record)
             return false;
-        const auto cached = library_methods_.find(method);
-        if (cached != library_methods_.end())
-            return cached->second;
-        const bool library = std::ranges::all_of(compiler_.own_methods, [&](const auto& entry) {
-            const std::string_view name = entry.first;
-            const size_t colons = name.rfind("::");
-            return colons == std::string_view::npos || name.substr(colons + 2) != method ||
-                   own_type(name.substr(0, colons));
-        });
-        return library_methods_.emplace(std::string(method), library).first->second;
+        auto& [counted, others] = compiler_.methods_of_other_types;
+        if (counted != compiler_.own_methods.size()) {
+            counted = compiler_.own_methods.size();
+            others.clear();
+            for (const auto& [name, self] : compiler_.own_methods) {
+                const size_t colons = name.rfind("::");
+                if (colons != std::string::npos && !own_type(std::string_view(name).substr(0, colons)))
+                    others.insert(name.substr(colons + 2));
+            }
+        }
+        return !others.contains(method);
     }
 
     // ---- bindings and places
+
+    // A binding with what it holds, worked out now where a `let` left it to be.
+    const Binding& facts(uint32_t id) const {
+        Binding& binding = bindings_[id];
+        if (const parser::Stmt::Let* let = std::exchange(binding.let, nullptr)) {
+            std::pair<Holds, std::pair<Kind, std::string>> holds;
+            if (let->ty)
+                holds = {holds_of_type(*let->ty), kind_of_type(*let->ty)};
+            else if (let->init)
+                holds = made_by(*let->pat.as<Pat::Bind>(), *let->init, binding.lends);
+            binding.holds = holds.first;
+            binding.kind = holds.second.first;
+            binding.record = std::move(holds.second.second);
+        }
+        return binding;
+    }
 
     std::optional<uint32_t> find(std::string_view name) const {
         for (const auto& scope : std::views::reverse(scopes_)) {
@@ -339,6 +362,19 @@ private:
         }
         return std::nullopt;
     }
+
+    // A scope left: what its bindings hold can no longer be used.
+    void close_scope() {
+        if (flow_ && !flow_->empty()) {
+            const uint32_t first =
+                scopes_.back().empty() ? static_cast<uint32_t>(bindings_.size()) : scopes_.back().front();
+            std::erase_if(*flow_, [&](const auto& entry) { return entry.first.holder >= first; });
+        }
+        scopes_.pop_back();
+    }
+
+    // Whether a touch of a place can matter: some borrow is held, or a closure's captures are being gathered.
+    bool watching() const { return (flow_ && !flow_->empty()) || !closures_.empty(); }
 
     uint32_t declare(std::string name, Holds holds = Holds::Unknown, Kind kind = Kind::Unknown,
                      std::string record = {}) {
@@ -370,6 +406,14 @@ private:
         return std::nullopt;
     }
 
+    // Whether an expression is written as a place: a name and the fields down from it.
+    static bool is_place(const Expr& expr) {
+        const Expr* root = &expr;
+        while (const auto* field = root->as<Expr::Field>())
+            root = &*field->base;
+        return root->plain_name();
+    }
+
     // The place that a borrow of an expression borrows: through an index, the indexed place; through `*r`, `r`.
     std::optional<std::pair<uint32_t, std::string>> lent_place(const Expr& expr) const {
         if (const auto* index = expr.as<Expr::Index>())
@@ -385,7 +429,8 @@ private:
 
     // The kind of a binding's place, through the fields of the program's own types.
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
-        std::pair<Kind, std::string> kind{bindings_[binding].kind, bindings_[binding].record};
+        const Binding& owner = facts(binding);
+        std::pair<Kind, std::string> kind{owner.kind, owner.record};
         while (!path.empty()) {
             const size_t dot = path.find('.');
             const std::string_view name = path.substr(0, dot);
@@ -406,7 +451,7 @@ private:
 
     // A place as rustc names it: what a `&mut` binding refers to as `*r`.
     std::string written(uint32_t binding, std::string_view path) const {
-        const Binding& named = bindings_[binding];
+        const Binding& named = facts(binding);
         if (path.empty())
             return named.holds == Holds::MutRef ? base::format("*{}", named.name) : named.name;
         return base::format("{}.{}", named.name, path);
@@ -441,6 +486,8 @@ private:
             return place ? lending(Shape::Ref, place->first, place->second, unary->op == "&mut") : Lent{};
         }
         if (const auto* name = value.plain_name()) {
+            if (!flow_ || flow_->empty())
+                return {};
             const auto id = find(*name);
             if (!id || bindings_[*id].form == Shape::None)
                 return {};
@@ -487,8 +534,20 @@ private:
         return made;
     }
 
+    // Whether a method of the library of that name may give what holds a borrow.
+    static bool may_lend(std::string_view method) {
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, method);
+        };
+        return method == "peek" || method == "enumerate" || among(LENDS_ITER) || among(LENDS_ITER_MUT) ||
+               among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSING) || among(REMAKING) ||
+               among(ONE_ITEM) || among(PAYLOAD);
+    }
+
     Lent lent_by_method(const Expr::MethodCall& call) const {
         const std::string& method = call.method;
+        if (!may_lend(method) && !compiler_.function_names.contains(method))
+            return {};
         const auto place = place_of(*call.receiver);
         const auto [kind, record] =
             place ? kind_of_place(place->first, place->second) : std::pair{Kind::Unknown, std::string()};
@@ -599,7 +658,7 @@ private:
         }
         if (access != Touch::Assign || !path.empty())
             TRY(used(binding, line));
-        const Binding& owner = bindings_[binding];
+        const Binding& owner = facts(binding);
         if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
             return {};
         if (access == Touch::Unsure)
@@ -687,11 +746,15 @@ private:
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Path&, Touch access) {
+        if (!watching())
+            return {};
         const auto place = place_of(whole);
         return place ? touch(place->first, place->second, access, line_at(whole)) : Outcome<void>{};
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Field& field, Touch access) {
+        if (!watching() && is_place(whole))
+            return {};
         const auto place = place_of(whole);
         if (!place)
             return expr(*field.base, access == Touch::Value ? Touch::Read : access);
@@ -755,11 +818,12 @@ private:
     // The arguments are made before a changing method takes its receiver (two-phase borrows).
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
-        if (const auto place = place_of(*call.receiver)) {
+        if (is_place(*call.receiver)) {
             TRY(each(call.args, Touch::Value));
-            TRY(touch(place->first, place->second, receiving(call), line));
+            if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt)
+                TRY(touch(place->first, place->second, receiving(call), line));
         } else {
-            TRY(expr(*call.receiver, receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
+            TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
             TRY(each(call.args, Touch::Value));
         }
         if (diverging_.contains(call.method))
@@ -888,7 +952,7 @@ private:
             scopes_.emplace_back();
             declare_matched(*branch.pat, made);
             TRY(block(branch.then_block));
-            scopes_.pop_back();
+            close_scope();
             return {};
         };
         return branches(then, branch.else_branch, std::move(unmatched));
@@ -906,7 +970,7 @@ private:
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));
-            scopes_.pop_back();
+            close_scope();
             join(after, flow_);
         }
         flow_ = std::move(after);
@@ -922,6 +986,11 @@ private:
                        const parser::Block& body) {
         Loans entry = *flow_;
         Flow ended;
+        // What the bindings made inside the loop hold is dead where a pass ends.
+        const auto first_inner = static_cast<uint32_t>(bindings_.size());
+        const auto inner_dead = [&](Loans& loans) {
+            std::erase_if(loans, [&](const auto& entry) { return entry.first.holder >= first_inner; });
+        };
         for (int pass = 0; pass < 2; ++pass) {
             flow_ = entry;
             ended.reset();
@@ -933,19 +1002,22 @@ private:
                 scopes_.emplace_back();
                 bind();
                 TRY(block(body));
-                scopes_.pop_back();
+                close_scope();
                 return {};
             }();
             LoopFrame frame = std::move(loops_.back());
             loops_.pop_back();
             TRY(outcome);
-            for (const Loans& broken : frame.breaks)
+            for (Loans& broken : frame.breaks) {
+                inner_dead(broken);
                 join(ended, broken);
+            }
             Flow back = flow_;
             for (const Loans& continued : frame.continues)
                 join(back, continued);
             if (!back)
                 break;
+            inner_dead(*back);
             flow_ = back;
             TRY(next());
             bool grew = false;
@@ -1025,7 +1097,7 @@ private:
             return used(iterator, line, base::format("{}. satırdaki for döngüsünün sonraki adımında", line));
         };
         TRY(loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, bind, next, form.body));
-        scopes_.pop_back();
+        close_scope();
         return {};
     }
 
@@ -1072,7 +1144,7 @@ private:
         for (const Pat& param : closure.params)
             declare_names(param);
         const auto outcome = expr(*closure.body, Touch::Value);
-        scopes_.pop_back();
+        close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
         loops_ = std::move(outer_loops);
@@ -1118,7 +1190,7 @@ private:
         }
         if (body.tail)
             TRY(expr(*body.tail, Touch::Value));
-        scopes_.pop_back();
+        close_scope();
         return {};
     }
 
@@ -1147,12 +1219,9 @@ private:
             declare_names(let->pat);
             return {};
         }
-        std::pair<Holds, std::pair<Kind, std::string>> holds;
-        if (let->ty)
-            holds = {holds_of_type(*let->ty), kind_of_type(*let->ty)};
-        else if (let->init)
-            holds = made_by(*bind, *let->init);
-        const uint32_t id = declare(bind->name, holds.first, holds.second.first, holds.second.second);
+        const uint32_t id = declare(bind->name);
+        bindings_[id].let = let;
+        bindings_[id].lends = made.form;
         hold(id, made);
         return {};
     }
@@ -1160,15 +1229,14 @@ private:
     const Compiler& compiler_;
     const Names& diverging_;
     std::string self_type_;
-    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
-    std::vector<Binding> bindings_;
+    std::vector<std::string_view> nested_;  // the functions declared in the blocks around, whose names they take
+    mutable std::vector<Binding> bindings_; // with what `facts` works out when it is asked
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<LoopFrame> loops_;
     std::vector<ClosureFrame> closures_;
     Flow flow_;
-    uint32_t line_ = 0;                    // of the statement or expression being walked
-    Lent made_closure_;                    // what the closure walked last holds
-    mutable ByName<bool> library_methods_; // by `library_method`
+    uint32_t line_ = 0; // of the statement or expression being walked
+    Lent made_closure_; // what the closure walked last holds
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

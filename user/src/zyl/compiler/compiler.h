@@ -682,6 +682,8 @@ private:
     // borrows.cpp: a change, a move or a use of a binding while a borrow of it is still used later, as rustc refuses
     // it by its non-lexical lifetimes.
     friend class BorrowCheck;
+    // The names of the program's methods of the library's types or of type parameters, as of a count of `own_methods`.
+    mutable std::pair<size_t, Names> methods_of_other_types;
     Outcome<void> check_borrows(const parser::Func& func, uint32_t index, const Names& diverging) const;
 
     // macros.cpp

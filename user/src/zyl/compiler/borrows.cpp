@@ -101,7 +101,6 @@ struct Broken {
     std::string path{}; // the place touched, within the borrowed binding
 };
 using Loans = std::map<Loan, Broken>;
-using Flow = std::optional<Loans>; // none where no path reaches
 
 // What a value lends: the borrows that it holds (their holder not yet set), and its form.
 struct Lent {
@@ -111,23 +110,10 @@ struct Lent {
     std::vector<std::pair<Loan, Broken>> loans{};
 };
 
-void join(Flow& into, const Flow& other) {
-    if (!other)
-        return;
-    if (!into) {
-        into = other;
-        return;
-    }
-    for (const auto& [loan, broken] : *other) {
-        const auto [at, added] = into->try_emplace(loan, broken);
-        if (!added && !at->second.line)
-            at->second = broken;
-    }
-}
-
 } // namespace
 
-class BorrowCheck {
+// The borrows held where the walk stands are its flow, none where no path reaches it.
+class BorrowCheck : flow::Paths<BorrowCheck, Loans> {
 public:
     BorrowCheck(const Compiler& compiler, const Names& diverging) : compiler_(compiler), diverging_(diverging) {
         self_type_ = compiler.fn_state.around.self_type.value_or("");
@@ -170,16 +156,28 @@ private:
         const parser::Stmt::Let* let = nullptr;
         Shape lends = Shape::None;
     };
-    struct LoopFrame {
-        const parser::Label* label;
-        std::vector<Loans> breaks{};
-        std::vector<Loans> continues{};
-    };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
         uint32_t first;
         std::vector<std::tuple<uint32_t, std::string, Touch>> captured{};
     };
+
+    friend class flow::Paths<BorrowCheck, Loans>;
+
+    // Where paths meet, a borrow is held if it is on either, and broken if it is broken on either.
+    static void join(Flow& into, const Flow& other) {
+        if (!other)
+            return;
+        if (!into) {
+            into = other;
+            return;
+        }
+        for (const auto& [loan, broken] : *other) {
+            const auto [at, added] = into->try_emplace(loan, broken);
+            if (!added && !at->second.line)
+                at->second = broken;
+        }
+    }
 
     // ---- types
 
@@ -911,12 +909,9 @@ private:
 
     Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
                            Flow otherwise) {
-        TRY(then());
-        Flow after = std::exchange(flow_, std::move(otherwise));
-        if (else_branch)
-            TRY(expr(*else_branch, Touch::Value));
-        join(flow_, after);
-        return {};
+        return Paths::branches(
+            then, [&] { return else_branch ? expr(*else_branch, Touch::Value) : Outcome<void>{}; },
+            std::move(otherwise));
     }
 
     Outcome<void> node(const Expr&, const Expr::If& branch, Touch) {
@@ -978,59 +973,42 @@ private:
     }
 
     // A loop's body is walked with the borrows before it, and once more with those that a pass leaves at its end or
-    // at a `continue`, the broken ones among them marked as broken on an earlier pass. `top` walks what each pass
-    // begins with and gives the borrows where the loop may end there; `next` is the use of a `for` loop's iterator
-    // at the top of each pass after the first.
+    // at a `continue`. `top` walks what each pass begins with and gives the borrows where the loop may end there;
+    // `next` is the use of a `for` loop's iterator at the top of each pass after the first.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top,
                        base::FunctionRef<void()> bind, base::FunctionRef<Outcome<void>()> next,
                        const parser::Block& body) {
-        Loans entry = *flow_;
-        Flow ended;
         // What the bindings made inside the loop hold is dead where a pass ends.
         const auto first_inner = static_cast<uint32_t>(bindings_.size());
         const auto inner_dead = [&](Loans& loans) {
             std::erase_if(loans, [&](const auto& entry) { return entry.first.holder >= first_inner; });
         };
-        for (int pass = 0; pass < 2; ++pass) {
-            flow_ = entry;
-            ended.reset();
-            loops_.push_back({&label});
-            const auto outcome = [&]() -> Outcome<void> {
-                join(ended, TRY(top()));
-                if (!flow_)
-                    return {};
-                scopes_.emplace_back();
-                bind();
-                TRY(block(body));
-                close_scope();
-                return {};
-            }();
-            LoopFrame frame = std::move(loops_.back());
-            loops_.pop_back();
-            TRY(outcome);
-            for (Loans& broken : frame.breaks) {
-                inner_dead(broken);
-                join(ended, broken);
-            }
-            Flow back = flow_;
-            for (const Loans& continued : frame.continues)
-                join(back, continued);
-            if (!back)
-                break;
-            inner_dead(*back);
+        const auto pass = [&]() -> Outcome<Flow> {
+            const Flow ended = TRY(top());
+            if (!flow_)
+                return ended;
+            scopes_.emplace_back();
+            bind();
+            TRY(block(body));
+            close_scope();
+            return ended;
+        };
+        const auto widen = [&](Loans& entry, Loans& back) -> Outcome<bool> {
+            inner_dead(back);
             flow_ = back;
             TRY(next());
             bool grew = false;
-            for (const auto& [loan, broken] : *back) {
+            for (const auto& [loan, broken] : back) {
                 const auto [at, added] = entry.try_emplace(loan, broken);
                 grew = grew || added || (broken.line && !at->second.line);
                 if (broken.line && !at->second.line)
                     at->second = broken;
             }
-            if (!grew)
-                break;
-        }
-        flow_ = std::move(ended);
+            return grew;
+        };
+        TRY(Paths::loop(label, pass, widen));
+        if (flow_)
+            inner_dead(*flow_);
         return {};
     }
 
@@ -1101,27 +1079,15 @@ private:
         return {};
     }
 
-    LoopFrame* loop_named(const parser::Label& label) {
-        for (LoopFrame& frame : std::views::reverse(loops_)) {
-            if (!label || (frame.label && *frame.label == label))
-                return &frame;
-        }
-        return nullptr;
-    }
-
     Outcome<void> node(const Expr&, const Expr::Break& form, Touch) {
         if (form.value)
             TRY(expr(*form.value, Touch::Value));
-        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
-            frame->breaks.push_back(*flow_);
-        flow_.reset();
+        leave(form.label, true);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Continue& form, Touch) {
-        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
-            frame->continues.push_back(*flow_);
-        flow_.reset();
+        leave(form.label, false);
         return {};
     }
 
@@ -1232,9 +1198,7 @@ private:
     std::vector<std::string_view> nested_;  // the functions declared in the blocks around, whose names they take
     mutable std::vector<Binding> bindings_; // with what `facts` works out when it is asked
     std::vector<std::vector<uint32_t>> scopes_;
-    std::vector<LoopFrame> loops_;
     std::vector<ClosureFrame> closures_;
-    Flow flow_;
     uint32_t line_ = 0; // of the statement or expression being walked
     Lent made_closure_; // what the closure walked last holds
 };

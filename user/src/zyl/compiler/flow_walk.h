@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/function_ref.h"
+#include "base/try.h"
+#include "user/src/zyl/error.h"
 #include "user/src/zyl/parser/ast.h"
 
 namespace kovra::zyl::compiler::flow {
@@ -64,5 +69,74 @@ inline uint32_t line_of(const parser::Expr& expr) {
         },
         expr.form);
 }
+
+// Where a walk along a function's paths stands: the facts that hold there (none where no path reaches it), and the
+// loops around it with the facts that their `break`s and `continue`s leave. `Walk` joins two facts where paths meet
+// (`Walk::join`), as what holds on either.
+template <typename Walk, typename Facts>
+class Paths {
+protected:
+    using Flow = std::optional<Facts>;
+    struct LoopFrame {
+        const parser::Label* label;
+        std::vector<Facts> breaks{};
+        std::vector<Facts> continues{};
+    };
+
+    LoopFrame* loop_named(const parser::Label& label) {
+        for (LoopFrame& frame : std::views::reverse(loops_)) {
+            if (!label || (frame.label && *frame.label == label))
+                return &frame;
+        }
+        return nullptr;
+    }
+
+    // A `break` or a `continue`: what holds there goes to its loop, and no path goes on from it.
+    void leave(const parser::Label& label, bool breaks) {
+        if (LoopFrame* frame = loop_named(label); frame && flow_)
+            (breaks ? frame->breaks : frame->continues).push_back(*flow_);
+        flow_.reset();
+    }
+
+    // The two ways on from a test: `then` where it holds, and `otherwise` from what held before it.
+    Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, base::FunctionRef<Outcome<void>()> otherwise,
+                           Flow before) {
+        TRY(then());
+        Flow after = std::exchange(flow_, std::move(before));
+        TRY(otherwise());
+        Walk::join(flow_, after);
+        return {};
+    }
+
+    // A loop's passes. `pass` walks one (its top, then its body) from what holds before the loop, widened by what
+    // the passes before it left at their end or at a `continue`, and gives what holds where the loop may end at its
+    // top; `widen` adds what a pass left to what the next begins with, and says whether that grew. Facts only add
+    // up, so a second pass finds all that a third would.
+    Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> pass,
+                       base::FunctionRef<Outcome<bool>(Facts& entry, Facts& back)> widen) {
+        Facts entry = *flow_;
+        Flow ended;
+        for (int round = 0; round < 2; ++round) {
+            flow_ = entry;
+            loops_.push_back({&label});
+            auto outcome = pass();
+            LoopFrame frame = std::move(loops_.back());
+            loops_.pop_back();
+            ended = TRY(std::move(outcome));
+            for (const Facts& broken : frame.breaks)
+                Walk::join(ended, broken);
+            Flow back = flow_;
+            for (const Facts& continued : frame.continues)
+                Walk::join(back, continued);
+            if (!back || !TRY(widen(entry, *back)))
+                break;
+        }
+        flow_ = std::move(ended);
+        return {};
+    }
+
+    Flow flow_;
+    std::vector<LoopFrame> loops_;
+};
 
 } // namespace kovra::zyl::compiler::flow

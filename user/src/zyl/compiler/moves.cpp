@@ -64,9 +64,17 @@ constexpr std::string_view OPTION_CONSUMERS[] = {
     "filter",  "or",       "or_else",   "map_or",         "map_or_else",
     "flatten", "zip",      "xor",       "unzip"};
 
+// Where a binding's value, or a part of it (`name.field`), was moved, and whether by an earlier pass of a loop.
+struct Fact {
+    uint32_t line;
+    bool earlier_pass = false;
+};
+using Moved = std::map<std::pair<uint32_t, std::string>, Fact>;
+
 } // namespace
 
-class MoveCheck {
+// What is moved where the walk stands is its flow, none where no path reaches it.
+class MoveCheck : flow::Paths<MoveCheck, Moved> {
 public:
     MoveCheck(const Compiler& compiler, const parser::Func& func, uint32_t index, const Names& diverging)
         : compiler_(compiler), diverging_(diverging) {
@@ -97,22 +105,10 @@ public:
     }
 
 private:
-    // Where a binding's value, or a part of it (`name.field`), was moved, and whether by an earlier pass of a loop.
-    struct Fact {
-        uint32_t line;
-        bool earlier_pass = false;
-    };
-    using Moved = std::map<std::pair<uint32_t, std::string>, Fact>;
-    // What is moved where the walk stands; none where no path reaches it.
-    using Flow = std::optional<Moved>;
+    friend class flow::Paths<MoveCheck, Moved>;
     struct Binding {
         std::string name;
         Owned owned;
-    };
-    struct LoopFrame {
-        const parser::Label* label;
-        std::vector<Moved> breaks{};
-        std::vector<Moved> continues{};
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -866,12 +862,8 @@ private:
     // The two ways on from a test: `then` where it holds, and the `else`, if there is one, from `otherwise`.
     Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
                            Flow otherwise) {
-        TRY(then());
-        Flow after = std::exchange(flow_, std::move(otherwise));
-        if (else_branch)
-            TRY(expr(*else_branch, Mode::Move));
-        join(flow_, after);
-        return {};
+        return Paths::branches(
+            then, [&] { return else_branch ? expr(*else_branch, Mode::Move) : Outcome<void>{}; }, std::move(otherwise));
     }
 
     Outcome<void> node(const Expr&, const Expr::If& branch, Mode) {
@@ -923,43 +915,26 @@ private:
     Outcome<void> node(const Expr&, const Expr::Block& inner, Mode) { return block(inner.block); }
 
     // A loop's body is walked with what is moved before it, and once more with what a pass leaves moved at its end
-    // or at a `continue`: a second pass finds all that a third would, since moves only add up. `top` walks what
-    // each pass begins with and gives what is moved where the loop may end there (none where it cannot).
+    // or at a `continue`, as moved by an earlier pass. `top` walks what each pass begins with and gives what is moved
+    // where the loop may end there (none where it cannot).
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
                        const Owned& items, const parser::Block& body) {
-        Moved entry = *flow_;
-        Flow ended;
-        for (int pass = 0; pass < 2; ++pass) {
-            flow_ = entry;
-            ended.reset();
-            loops_.push_back({&label});
-            const auto outcome = [&]() -> Outcome<void> {
-                join(ended, TRY(top()));
-                scopes_.emplace_back();
-                if (pat)
-                    declare_pattern(*pat, items);
-                TRY(block(body));
-                scopes_.pop_back();
-                return {};
-            }();
-            LoopFrame frame = std::move(loops_.back());
-            loops_.pop_back();
-            TRY(outcome);
-            for (const Moved& broken : frame.breaks)
-                join(ended, broken);
-            Flow back = flow_;
-            for (const Moved& continued : frame.continues)
-                join(back, continued);
+        const auto pass = [&]() -> Outcome<Flow> {
+            const Flow ended = TRY(top());
+            scopes_.emplace_back();
+            if (pat)
+                declare_pattern(*pat, items);
+            TRY(block(body));
+            scopes_.pop_back();
+            return ended;
+        };
+        const auto widen = [](Moved& entry, Moved& back) -> Outcome<bool> {
             bool grew = false;
-            for (const auto& [key, fact] : back ? *back : Moved{}) {
-                if (entry.try_emplace(key, Fact{fact.line, true}).second)
-                    grew = true;
-            }
-            if (!grew)
-                break;
-        }
-        flow_ = std::move(ended);
-        return {};
+            for (const auto& [key, fact] : back)
+                grew = entry.try_emplace(key, Fact{fact.line, true}).second || grew;
+            return grew;
+        };
+        return Paths::loop(label, pass, widen);
     }
 
     Outcome<void> node(const Expr&, const Expr::Loop& form, Mode) {
@@ -1023,27 +998,15 @@ private:
         return {};
     }
 
-    LoopFrame* loop_named(const parser::Label& label) {
-        for (LoopFrame& frame : std::views::reverse(loops_)) {
-            if (!label || (frame.label && *frame.label == label))
-                return &frame;
-        }
-        return nullptr;
-    }
-
     Outcome<void> node(const Expr&, const Expr::Break& form, Mode) {
         if (form.value)
             TRY(expr(*form.value, Mode::Move));
-        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
-            frame->breaks.push_back(*flow_);
-        flow_.reset();
+        leave(form.label, true);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Continue& form, Mode) {
-        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
-            frame->continues.push_back(*flow_);
-        flow_.reset();
+        leave(form.label, false);
         return {};
     }
 
@@ -1216,9 +1179,7 @@ private:
     std::string self_type_;
     std::vector<Binding> bindings_;
     std::vector<std::vector<uint32_t>> scopes_;
-    std::vector<LoopFrame> loops_;
     std::vector<ClosureFrame> closures_;
-    Flow flow_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked
 };
 

@@ -181,15 +181,17 @@ AGREED = {
                   "    let first = v.first().unwrap();\n    println!(\"{}\", first);\n    v.push(3);\n}\n// main\n"
                   "let mut v = vec![0];\nadd(&mut v);\nadd(&mut v);\nlet r = &mut v;\nr.push(4);\nv.push(5);\n"
                   "println!(\"{:?}\", v);",
-    "copies": "let mut v = vec![3, 1, 2];\nlet a = v[0];\nlet b = *v.first().unwrap();\nlet c = v.iter().copied().max();\n"
-              "let d = v.get(1).cloned();\nlet e = v.iter().count();\nlet f = v.len();\nlet s = String::from(\" x \");\n"
+    "copies": "let mut v = vec![3, 1, 2];\nlet a = v[0];\nlet b = *v.first().unwrap();\n"
+              "let c = v.iter().copied().max();\nlet d = v.get(1).cloned();\nlet e = v.iter().count();\n"
+              "let f = v.len();\nlet s = String::from(\" x \");\n"
               "let t = s.trim().to_string();\nv.push(4);\nlet mut s = s;\ns.clear();\n"
               "println!(\"{} {} {:?} {:?} {} {} {} {:?} {}\", a, b, c, d, e, f, t, v, s);",
     "clone first": "let mut v = vec![1, 2];\nlet c = v.clone();\nfor x in c.iter() {\n    v.push(*x);\n}\n"
                    "for i in 0..v.len() {\n    if v[i] > 1 {\n        v.push(0);\n    }\n}\nprintln!(\"{:?}\", v);",
     "a break right after the change": "let mut v = vec![1, 2, 3];\nfor x in v.iter() {\n    if *x == 2 {\n"
                                       "        v.push(5);\n        break;\n    }\n}\nprintln!(\"{:?}\", v);",
-    "a fresh borrow in each pass": "let mut v = vec![1];\nfor i in 0..3 {\n    let r = &v;\n    println!(\"{}\", r.len());\n"
+    "a fresh borrow in each pass": "let mut v = vec![1];\nfor i in 0..3 {\n    let r = &v;\n"
+                                   "    println!(\"{}\", r.len());\n"
                                    "    v.push(i);\n}\nlet mut cur = &v[0];\nfor i in 0..2 {\n    v.push(i);\n"
                                    "    cur = &v[i];\n}\nprintln!(\"{}\", cur);",
     "shadowing": "let mut v = vec![1];\nlet r = &v;\nlet r = r.len();\nv.push(2);\nprintln!(\"{} {:?}\", r, v);",
@@ -204,7 +206,8 @@ AGREED = {
                                          "let mut x = 1;\nlet e = move || x + 1;\nx = 5;\nprintln!(\"{} {}\", e(), x);",
     "methods of the program's that give values": "let mut b = Bag::new();\nlet t = b.total();\nb.add(t);\n"
                                                  "let f = *b.first();\nb.add(f);\nprintln!(\"{:?}\", b.items);",
-    "a lifetime that ties the result to the other argument": "let a = String::from(\"a\");\nlet mut s = String::new();\n"
+    "a lifetime that ties the result to the other argument": "let a = String::from(\"a\");\n"
+                                                             "let mut s = String::new();\n"
                                                              "let p = pick(&a, &s);\ns.push('x');\n"
                                                              "println!(\"{} {}\", p, s);",
     "a payload last used before the change": "let mut v = vec![1];\nmatch v.first() {\n"
@@ -212,9 +215,11 @@ AGREED = {
                                              "    }\n    None => {}\n}\nif let Some(x) = v.last() {\n"
                                              "    let y = *x;\n    v.push(y);\n}\nprintln!(\"{:?}\", v);",
     "RefCell is checked when it runs": "use std::cell::RefCell;\nlet c = RefCell::new(vec![1]);\nlet b = c.borrow();\n"
-                                       "let l = b.len();\ndrop(b);\nc.borrow_mut().push(2);\nprintln!(\"{} {:?}\", l, c);",
-    "a peek last used before next": "let v = vec![1, 2];\nlet mut it = v.iter().peekable();\nlet p = it.peek().copied();\n"
-                                    "let q = it.peek();\nprintln!(\"{:?}\", q);\nit.next();\nprintln!(\"{:?} {:?}\", p, "
+                                       "let l = b.len();\ndrop(b);\nc.borrow_mut().push(2);\n"
+                                       "println!(\"{} {:?}\", l, c);",
+    "a peek last used before next": "let v = vec![1, 2];\nlet mut it = v.iter().peekable();\n"
+                                    "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
+                                    "it.next();\nprintln!(\"{:?} {:?}\", p, "
                                     "it.next());",
 }
 

@@ -19,7 +19,6 @@
 #include <set>
 
 #include "base/format.h"
-#include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
@@ -1143,19 +1142,9 @@ private:
 
     Outcome<void> block(const parser::Block& body) {
         scopes_.emplace_back();
-        const size_t nested = nested_.size();
-        for (const parser::Stmt& stmt : body.stmts) {
-            if (const auto* declared = stmt.as<parser::Stmt::Fn>())
-                nested_.push_back(declared->func->name);
-        }
-        const base::OnExit forget{[&] { nested_.resize(nested); }};
-        for (const parser::Stmt& stmt : body.stmts) {
-            if (!flow_)
-                break;
-            TRY(statement(stmt));
-        }
-        if (body.tail)
-            TRY(expr(*body.tail, Touch::Value));
+        TRY(statements(
+            body, [&](const parser::Stmt& stmt) { return statement(stmt); },
+            [&](const Expr& value) { return expr(value, Touch::Value); }));
         close_scope();
         return {};
     }
@@ -1195,7 +1184,6 @@ private:
     const Compiler& compiler_;
     const Names& diverging_;
     std::string self_type_;
-    std::vector<std::string_view> nested_;  // the functions declared in the blocks around, whose names they take
     mutable std::vector<Binding> bindings_; // with what `facts` works out when it is asked
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;

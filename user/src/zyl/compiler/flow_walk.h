@@ -14,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "base/function_ref.h"
+#include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/error.h"
 #include "user/src/zyl/parser/ast.h"
@@ -135,8 +136,29 @@ protected:
         return {};
     }
 
+    // A block's statements in order while a path goes on, then its value. A function declared in a block is seen in
+    // all of it, before its declaration too: its name is in `nested_` there.
+    Outcome<void> statements(const parser::Block& body, base::FunctionRef<Outcome<void>(const parser::Stmt&)> statement,
+                             base::FunctionRef<Outcome<void>(const parser::Expr&)> value) {
+        const size_t nested = nested_.size();
+        for (const parser::Stmt& stmt : body.stmts) {
+            if (const auto* declared = stmt.as<parser::Stmt::Fn>())
+                nested_.push_back(declared->func->name);
+        }
+        const base::OnExit forget{[&] { nested_.resize(nested); }};
+        for (const parser::Stmt& stmt : body.stmts) {
+            if (!flow_)
+                break;
+            TRY(statement(stmt));
+        }
+        if (body.tail)
+            TRY(value(*body.tail));
+        return {};
+    }
+
     Flow flow_;
     std::vector<LoopFrame> loops_;
+    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
 };
 
 } // namespace kovra::zyl::compiler::flow

@@ -1115,20 +1115,9 @@ private:
 
     Outcome<void> block(const parser::Block& body) {
         scopes_.emplace_back();
-        // A function declared in a block is seen in all of it, before its declaration too.
-        const size_t nested = nested_.size();
-        for (const parser::Stmt& stmt : body.stmts) {
-            if (const auto* declared = stmt.as<parser::Stmt::Fn>())
-                nested_.push_back(declared->func->name);
-        }
-        const base::OnExit forget{[&] { nested_.resize(nested); }};
-        for (const parser::Stmt& stmt : body.stmts) {
-            if (!flow_)
-                break;
-            TRY(statement(stmt));
-        }
-        if (body.tail)
-            TRY(expr(*body.tail, Mode::Move));
+        TRY(statements(
+            body, [&](const parser::Stmt& stmt) { return statement(stmt); },
+            [&](const Expr& value) { return expr(value, Mode::Move); }));
         scopes_.pop_back();
         return {};
     }
@@ -1175,7 +1164,6 @@ private:
     const Compiler& compiler_;
     const Names& diverging_;
     Names generics_;
-    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
     std::string self_type_;
     std::vector<Binding> bindings_;
     std::vector<std::vector<uint32_t>> scopes_;

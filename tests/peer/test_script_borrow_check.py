@@ -194,6 +194,9 @@ AGREED = {
                                    "    println!(\"{}\", r.len());\n"
                                    "    v.push(i);\n}\nlet mut cur = &v[0];\nfor i in 0..2 {\n    v.push(i);\n"
                                    "    cur = &v[i];\n}\nprintln!(\"{}\", cur);",
+    "let _ and a pattern that takes parts": "let v = vec![1];\nlet r = &v;\nlet _ = v;\nprintln!(\"{:?}\", r);\n"
+                                             "let b = Bag::new();\nlet n = &b.name;\nlet Bag { items, .. } = b;\n"
+                                             "println!(\"{} {:?}\", n, items);",
     "shadowing": "let mut v = vec![1];\nlet r = &v;\nlet r = r.len();\nv.push(2);\nprintln!(\"{} {:?}\", r, v);",
     "disjoint fields": "let mut b = Bag::new();\nlet n = &b.name;\nb.items.push(3);\nb.items[0] += 1;\n"
                        "println!(\"{} {:?}\", n, b.items);",

@@ -1120,17 +1120,20 @@ private:
         // Each place that it names, and whether as `&mut`; a binding that it may take by value it holds no borrow of.
         std::map<std::pair<uint32_t, std::string>, bool> borrowed;
         std::set<uint32_t> taken;
+        std::set<uint32_t> read; // what it names otherwise than as the place that it assigns
         for (const auto& [binding, path, access] : frame.captured) {
             TRY(touch(binding, path, closure.moves ? Touch::Value : access, line));
             if (closure.moves || access == Touch::Value || access == Touch::Unsure || access == Touch::Move)
                 taken.insert(binding);
+            if (access != Touch::Assign || !path.empty())
+                read.insert(binding);
             borrowed[{binding, path}] |= access != Touch::Read && access != Touch::Borrow;
         }
         if (!closures_.empty())
             return {};
         std::set<uint32_t> holders;
         for (const auto& [place, unique] : borrowed) {
-            if (holders.insert(place.first).second)
+            if (read.contains(place.first) && holders.insert(place.first).second)
                 std::ranges::copy(held_by(place.first), std::back_inserter(made_closure_.loans));
             if (!taken.contains(place.first))
                 made_closure_.loans.emplace_back(Loan{0, place.first, place.second, line, unique}, Broken{});
@@ -1161,7 +1164,9 @@ private:
         Lent made;
         if (let->init) {
             made_closure_ = {};
-            TRY(expr(*let->init, Touch::Value));
+            // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
+            const bool whole = let->pat.is<Pat::Bind>() || !is_place(*let->init);
+            TRY(expr(*let->init, whole ? Touch::Value : Touch::Read));
             made = let->init->is<Expr::Closure>() ? std::move(made_closure_) : lent(*let->init);
             if (let->else_block) {
                 const Flow matched = flow_;

@@ -509,7 +509,8 @@ private:
 
     Lent lent_by_call(const Expr::Call& call) const {
         const auto* callee = call.callee->as<Expr::Path>();
-        if (!callee || find(callee->segments.front()) || std::ranges::contains(nested_, callee->segments.back()))
+        if (compiler_.lent_results.empty() || !callee || find(callee->segments.front()) ||
+            std::ranges::contains(nested_, callee->segments.back()))
             return {};
         const Segments& path = callee->segments;
         const std::string key = path.size() == 1 ? path.front()
@@ -732,9 +733,13 @@ private:
     Outcome<void> expr(const Expr& expr, Touch access) {
         if (!flow_)
             return {};
-        if (const uint32_t line = flow::line_of(expr))
-            line_ = line;
-        return std::visit([&](const auto& form) { return node(expr, form, access); }, expr.form);
+        return std::visit(
+            [&](const auto& form) {
+                if constexpr (requires { form.line; })
+                    line_ = form.line;
+                return node(expr, form, access);
+            },
+            expr.form);
     }
 
     template <typename Form>

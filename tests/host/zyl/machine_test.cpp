@@ -141,8 +141,11 @@ TEST(Machine, SharingAndTheOrderOfReads) {
             {R"((0..2).map(|n| { let mut s = String::from("a"); s.push_str(&n.to_string()); s }).collect::<Vec<_>>())",
              R"(["a0", "a1"])"},
             {"let mut v = [1, 2]; for x in v { v.push(x); v[1] = 9; } v", "[1, 9, 1, 2]"},
+            // A change of a list that an iterator still walks is refused, as rustc refuses it.
             {"let mut v = [1, 2]; let mut it = v.iter(); (it.next(), v.push(3), it.next(), it.next(), v)",
-             "(Some(1), (), Some(2), None, [1, 2, 3])"},
+             "1. satır: 'v' 1. satırda ödünç alınmışken (&) değiştirilemez: ödünç 1. satırda yine kullanılıyor, ki "
+             "rustc "
+             "bunu derlemez; ödüncü değişiklikten önce son kez kullanın ya da bir kopyasını alın (clone)"},
             {"let mut v = [3, 4]; v.map(|x| { v = []; x })", "[3, 4]"},
             {"let mut v = [1]; v.extend(v); v.resize(3, v); v",
              "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem Vec olmalı, ki rustc bunu derlemez"},

@@ -316,6 +316,7 @@ Outcome<void> Compiler::function(Pending pending) {
                          : base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
     TRY(check_moves(func, pending.index, diverging));
+    TRY(check_borrows(func, pending.index, diverging));
     TRY(block(func.body, fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }

@@ -688,6 +688,12 @@ private:
     friend class MoveCheck;
     // `diverging` names the functions that return `!`, whose calls end the path they stand on.
     Outcome<void> check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const;
+    // borrows.cpp: a change, a move or a use of a binding while a borrow of it is still used later, as rustc refuses
+    // it by its non-lexical lifetimes.
+    friend class BorrowCheck;
+    // The names of the program's methods of the library's types or of type parameters, as of a count of `own_methods`.
+    mutable std::pair<size_t, Names> methods_of_other_types;
+    Outcome<void> check_borrows(const parser::Func& func, uint32_t index, const Names& diverging) const;
 
     // macros.cpp
     Outcome<void> format(std::span<const Expr> arguments);
@@ -751,6 +757,13 @@ private:
     std::deque<std::vector<parser::Type>> declared_fields;
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
+    // Of a function whose result holds a reference with its lifetime left to elision, what the result borrows: what
+    // `&self` or `&mut self` refers to, or else the one parameter (by its position) whose type is a reference.
+    struct LentResult {
+        std::optional<size_t> parameter; // none: `self`
+        bool unique;                     // it is lent as `&mut`
+    };
+    std::map<uint32_t, LentResult> lent_results;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     ByName<std::vector<std::string>> type_parameters; // of the program's own structs and enums that have some
     struct GenericImpl {

@@ -16,14 +16,21 @@
 #include <map>
 #include <ranges>
 
-#include "base/ascii.h"
 #include "base/format.h"
 #include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/flow_walk.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
+
+using flow::BORROWING_MACROS;
+using flow::DIVERGING_CALLS;
+using flow::DIVERGING_MACROS;
+using flow::is_prefix;
+using flow::line_of;
+using flow::placeholder_names;
 
 namespace {
 
@@ -58,46 +65,17 @@ constexpr std::string_view OPTION_CONSUMERS[] = {
     "filter",  "or",       "or_else",   "map_or",         "map_or_else",
     "flatten", "zip",      "xor",       "unzip"};
 
-// Macros whose arguments are only formatted or compared, through references; the position of the format string.
-constexpr std::pair<std::string_view, size_t> BORROWING_MACROS[] = {
-    {"print", 0},           {"println", 0},        {"eprint", 0},    {"eprintln", 0},  {"format", 0},
-    {"write", 1},           {"writeln", 1},        {"panic", 0},     {"todo", 0},      {"unimplemented", 0},
-    {"unreachable", 0},     {"assert", 1},         {"assert_eq", 2}, {"assert_ne", 2}, {"debug_assert", 1},
-    {"debug_assert_eq", 2}, {"debug_assert_ne", 2}};
-constexpr std::string_view DIVERGING_MACROS[] = {"panic", "todo", "unimplemented", "unreachable"};
-constexpr std::string_view DIVERGING_CALLS[] = {"process::exit", "process::abort", "exit", "abort"};
-
-bool is_prefix(std::string_view whole, std::string_view part) {
-    return whole.empty() || part == whole || (part.starts_with(whole) && part[whole.size()] == '.');
-}
-
-// The names written in a format string's placeholders (`{name}`, `{name:?}`).
-std::vector<std::string> placeholder_names(std::string_view text) {
-    std::vector<std::string> names;
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '{')
-            continue;
-        if (at + 1 < text.size() && text[at + 1] == '{') {
-            ++at;
-            continue;
-        }
-        const size_t end = text.find_first_of(":}", at + 1);
-        if (end == std::string_view::npos)
-            break;
-        const std::string_view name = text.substr(at + 1, end - at - 1);
-        const bool identifier =
-            !name.empty() && (base::ascii::is_alpha(name[0]) || name[0] == '_') &&
-            std::ranges::all_of(name, [](char c) { return base::ascii::is_alphanumeric(c) || c == '_'; });
-        if (identifier)
-            names.emplace_back(name);
-        at = end;
-    }
-    return names;
-}
+// Where a binding's value, or a part of it (`name.field`), was moved, and whether by an earlier pass of a loop.
+struct Fact {
+    uint32_t line;
+    bool earlier_pass = false;
+};
+using Moved = std::map<std::pair<uint32_t, std::string>, Fact>;
 
 } // namespace
 
-class MoveCheck {
+// What is moved where the walk stands is its flow, none where no path reaches it.
+class MoveCheck : flow::Paths<MoveCheck, Moved> {
 public:
     MoveCheck(const Compiler& compiler, const parser::Func& func, uint32_t index, const Names& diverging)
         : compiler_(compiler), diverging_(diverging) {
@@ -128,22 +106,10 @@ public:
     }
 
 private:
-    // Where a binding's value, or a part of it (`name.field`), was moved, and whether by an earlier pass of a loop.
-    struct Fact {
-        uint32_t line;
-        bool earlier_pass = false;
-    };
-    using Moved = std::map<std::pair<uint32_t, std::string>, Fact>;
-    // What is moved where the walk stands; none where no path reaches it.
-    using Flow = std::optional<Moved>;
+    friend class flow::Paths<MoveCheck, Moved>;
     struct Binding {
         std::string name;
         Owned owned;
-    };
-    struct LoopFrame {
-        const parser::Label* label;
-        std::vector<Moved> breaks{};
-        std::vector<Moved> continues{};
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -696,17 +662,6 @@ private:
         return std::nullopt;
     }
 
-    static uint32_t line_of(const Expr& expr) {
-        return std::visit(
-            [](const auto& form) -> uint32_t {
-                if constexpr (requires { form.line; })
-                    return form.line;
-                else
-                    return 0;
-            },
-            expr.form);
-    }
-
     std::string written(const Place& place) const {
         const std::string& name = bindings_[place.binding].name;
         return place.path.empty() ? name : base::format("{}.{}", name, place.path);
@@ -1086,12 +1041,8 @@ private:
     // The two ways on from a test: `then` where it holds, and the `else`, if there is one, from `otherwise`.
     Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
                            Flow otherwise) {
-        TRY(then());
-        Flow after = std::exchange(flow_, std::move(otherwise));
-        if (else_branch)
-            TRY(expr(*else_branch, Mode::Move));
-        join(flow_, after);
-        return {};
+        return Paths::branches(
+            then, [&] { return else_branch ? expr(*else_branch, Mode::Move) : Outcome<void>{}; }, std::move(otherwise));
     }
 
     Outcome<void> node(const Expr&, const Expr::If& branch, Mode) {
@@ -1143,43 +1094,26 @@ private:
     Outcome<void> node(const Expr&, const Expr::Block& inner, Mode) { return block(inner.block); }
 
     // A loop's body is walked with what is moved before it, and once more with what a pass leaves moved at its end
-    // or at a `continue`: a second pass finds all that a third would, since moves only add up. `top` walks what
-    // each pass begins with and gives what is moved where the loop may end there (none where it cannot).
+    // or at a `continue`, as moved by an earlier pass. `top` walks what each pass begins with and gives what is moved
+    // where the loop may end there (none where it cannot).
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
                        const Owned& items, const parser::Block& body) {
-        Moved entry = *flow_;
-        Flow ended;
-        for (int pass = 0; pass < 2; ++pass) {
-            flow_ = entry;
-            ended.reset();
-            loops_.push_back({&label});
-            const auto outcome = [&]() -> Outcome<void> {
-                join(ended, TRY(top()));
-                scopes_.emplace_back();
-                if (pat)
-                    declare_pattern(*pat, items);
-                TRY(block(body));
-                scopes_.pop_back();
-                return {};
-            }();
-            LoopFrame frame = std::move(loops_.back());
-            loops_.pop_back();
-            TRY(outcome);
-            for (const Moved& broken : frame.breaks)
-                join(ended, broken);
-            Flow back = flow_;
-            for (const Moved& continued : frame.continues)
-                join(back, continued);
+        const auto pass = [&]() -> Outcome<Flow> {
+            const Flow ended = TRY(top());
+            scopes_.emplace_back();
+            if (pat)
+                declare_pattern(*pat, items);
+            TRY(block(body));
+            scopes_.pop_back();
+            return ended;
+        };
+        const auto widen = [](Moved& entry, Moved& back) -> Outcome<bool> {
             bool grew = false;
-            for (const auto& [key, fact] : back ? *back : Moved{}) {
-                if (entry.try_emplace(key, Fact{fact.line, true}).second)
-                    grew = true;
-            }
-            if (!grew)
-                break;
-        }
-        flow_ = std::move(ended);
-        return {};
+            for (const auto& [key, fact] : back)
+                grew = entry.try_emplace(key, Fact{fact.line, true}).second || grew;
+            return grew;
+        };
+        return Paths::loop(label, pass, widen);
     }
 
     Outcome<void> node(const Expr&, const Expr::Loop& form, Mode) {
@@ -1243,27 +1177,15 @@ private:
         return {};
     }
 
-    LoopFrame* loop_named(const parser::Label& label) {
-        for (LoopFrame& frame : std::views::reverse(loops_)) {
-            if (!label || (frame.label && *frame.label == label))
-                return &frame;
-        }
-        return nullptr;
-    }
-
     Outcome<void> node(const Expr&, const Expr::Break& form, Mode) {
         if (form.value)
             TRY(expr(*form.value, Mode::Move));
-        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
-            frame->breaks.push_back(*flow_);
-        flow_.reset();
+        leave(form.label, true);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Continue& form, Mode) {
-        if (LoopFrame* frame = loop_named(form.label); frame && flow_)
-            frame->continues.push_back(*flow_);
-        flow_.reset();
+        leave(form.label, false);
         return {};
     }
 
@@ -1407,22 +1329,14 @@ private:
 
     Outcome<void> block(const parser::Block& body) {
         scopes_.emplace_back();
-        // A function declared in a block is seen in all of it, before its declaration too.
-        const size_t nested = nested_.size();
-        for (const parser::Stmt& stmt : body.stmts) {
-            if (const auto* declared = stmt.as<parser::Stmt::Fn>())
-                nested_.push_back(declared->func->name);
-        }
-        const base::OnExit forget{[&] { nested_.resize(nested); }};
-        for (const parser::Stmt& stmt : body.stmts) {
-            if (!flow_)
-                break;
-            TRY(statement(stmt));
-        }
-        if (body.tail)
-            TRY(expr(*body.tail, Mode::Move));
-        if (body.tail && &*body.tail == wanted_value_)
-            found_value_ = of_expr(*body.tail);
+        TRY(statements(
+            body, [&](const parser::Stmt& stmt) { return statement(stmt); },
+            [&](const Expr& value) -> Outcome<void> {
+                TRY(expr(value, Mode::Move));
+                if (&value == wanted_value_)
+                    found_value_ = of_expr(value);
+                return {};
+            }));
         scopes_.pop_back();
         return {};
     }
@@ -1473,13 +1387,10 @@ private:
     const Compiler& compiler_;
     const Names& diverging_;
     Names generics_;
-    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
     std::string self_type_;
     std::vector<Binding> bindings_;
     std::vector<std::vector<uint32_t>> scopes_;
-    std::vector<LoopFrame> loops_;
     std::vector<ClosureFrame> closures_;
-    Flow flow_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked
     // What each closure gives, once it is walked, and so each binding of one; the value of a closure's body being
     // walked, and what it was found to be.

@@ -46,6 +46,25 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
 };
 
+// The references that a type writes: the lifetimes that elision counts among a function's parameters. Those in the
+// signature of a callable parameter are its own, and none of them.
+size_t references_in(const Type& type) {
+    if (const auto* reference = type.as<Type::Ref>())
+        return 1 + references_in(*reference->inner);
+    if (const auto* slice = type.as<Type::Slice>())
+        return references_in(*slice->elem);
+    size_t count = 0;
+    if (const auto* tuple = type.as<Type::Tuple>()) {
+        for (const Type& part : tuple->elems)
+            count += references_in(part);
+    }
+    if (const auto* path = type.as<Type::Path>(); path && !path->callable) {
+        for (const Type& argument : path->args)
+            count += references_in(argument);
+    }
+    return count;
+}
+
 } // namespace
 
 void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
@@ -59,6 +78,21 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         result_types[function] = &kept_types.emplace_back(*func.ret);
     if (!func.generics.empty())
         generic_parameters[function] = func.generics;
+    // Elision ties a reference in the result to `&self`, or else to the one reference among the parameters.
+    using enum parser::Func::SelfParam;
+    if (!func.ret || func.lifetimes || references_in(*func.ret) == 0)
+        return;
+    if (func.has_self && (func.self_param == Ref || func.self_param == MutRef)) {
+        lent_results[function] = {std::nullopt, func.self_param == MutRef};
+        return;
+    }
+    size_t references = 0;
+    for (const parser::Param& param : func.params)
+        references += references_in(param.ty);
+    for (size_t at = 0; at < func.params.size() && references == 1; ++at) {
+        if (const auto* reference = func.params[at].ty.as<Type::Ref>())
+            lent_results[function] = {at, reference->mutable_};
+    }
 }
 
 const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {

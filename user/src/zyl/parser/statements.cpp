@@ -33,6 +33,7 @@ Outcome<Func> Parser::func() {
 
     Func func{};
     func.line = line();
+    const size_t signature = pos;
     func.name = TRY(ident());
     Bounds bounds;
     func.generics = generic_names(&bounds);
@@ -58,6 +59,8 @@ Outcome<Func> Parser::func() {
                                                      func.name));
     skip_where(&bounds);
     read_bounds_into(func, std::move(bounds));
+    func.lifetimes = std::any_of(tokens.begin() + signature, tokens.begin() + pos,
+                                 [](const auto& token) { return token.tok.kind == Tok::Lifetime; });
     func.body = eat(";") ? Block{{}, {}, func.line} : TRY(block());
     return func;
 }

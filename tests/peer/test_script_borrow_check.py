@@ -1,0 +1,233 @@
+"""A change, a move or a use of a binding while a borrow of it is still used later, judged by rustc: the machine
+shares a value where Rust borrows it, so such a program would run on with its borrow seeing the change. Each is
+refused as rustc refuses it (E0502, E0499, E0506, E0505), by every door that takes a borrow (a reference in a `let`,
+a `for` loop's iterator, a method that lends, a function of the program's that gives a reference, a closure) and
+along every path to the later use, naming the binding and the three lines that rustc names: the change, the borrow
+and the use. Beside them, the nearest programs that rustc builds (two-phase borrows, a borrow last used before the
+change, one in another branch, a reborrow, copies) must print what rustc's build prints and end alike."""
+
+import re
+import subprocess
+
+import pytest
+
+from tests.script_tools import EDITION, FORJ, RUSTC, in_main, judged_by_rustc
+
+PRELUDE = """use std::collections::HashMap;
+struct Bag { items: Vec<i32>, name: String }
+impl Bag {
+    fn new() -> Bag { Bag { items: vec![1, 2], name: String::from("b") } }
+    fn first(&self) -> &i32 { &self.items[0] }
+    fn first_mut(&mut self) -> &mut i32 { &mut self.items[0] }
+    fn add(&mut self, x: i32) { self.items.push(x); }
+    fn total(&self) -> i32 { self.items.iter().sum() }
+}
+fn biggest(v: &Vec<i32>) -> &i32 { v.iter().max().unwrap() }
+fn pick<'a>(a: &'a str, _b: &str) -> &'a str { a }
+"""
+
+# Each body with the code that rustc refuses it with.
+REFUSED = {
+    "a reference in a let": ("let mut v = vec![1, 2, 3];\nlet first = &v[0];\nv.push(4);\n"
+                             "println!(\"{}\", first);", "E0502"),
+    "a reference to a slice": ("let mut v = vec![1, 2, 3];\nlet tail = &v[1..];\nv.clear();\n"
+                               "println!(\"{:?}\", tail);", "E0502"),
+    "&mut, then a change of its binding": ("let mut s = String::new();\nlet r = &mut s;\ns.push('a');\nr.push('b');",
+                                           "E0499"),
+    "&mut twice": ("let mut v = vec![1];\nlet a = &mut v;\nlet b = &mut v;\na.push(1);\nb.push(2);", "E0499"),
+    "&mut, then a read": ("let mut x = 1;\nlet r = &mut x;\nprintln!(\"{}\", x);\n*r += 1;", "E0502"),
+    "an assignment": ("let mut x = 1;\nlet r = &x;\nx = 5;\nprintln!(\"{} {}\", r, x);", "E0506"),
+    "an assignment to a field": ("let mut b = Bag::new();\nlet n = &b.name;\nb.name = String::new();\n"
+                                 "println!(\"{}\", n);", "E0506"),
+    "a move": ("let s = String::from(\"a\");\nlet r = &s;\nlet t = s;\nprintln!(\"{} {}\", r, t);", "E0505"),
+    "a move into a function": ("let v = vec![1];\nlet r = &v;\ndrop(v);\nprintln!(\"{:?}\", r);", "E0505"),
+    "a change of a field": ("let mut b = Bag::new();\nlet n = &b.name;\nb.name.push('x');\nprintln!(\"{}\", n);",
+                            "E0502"),
+    "a change through a &mut parameter": ("fn grow(v: &mut Vec<i32>) {\n    let first = &v[0];\n    v.push(1);\n"
+                                          "    println!(\"{}\", first);\n}\n// main\ngrow(&mut vec![1]);",
+                                          "E0502"),
+    "a reference held by a copy of it": ("let mut v = vec![1];\nlet r = &v;\nlet q = r;\nv.push(2);\n"
+                                         "println!(\"{:?}\", q);", "E0502"),
+    # Methods that lend from their receiver.
+    "max of iter": ("let mut v = vec![1, 2];\nlet m = v.iter().max().unwrap();\nv.clear();\nprintln!(\"{}\", m);",
+                    "E0502"),
+    "as_str": ("let mut s = String::from(\"ab\");\nlet f = s.as_str();\ns.clear();\nprintln!(\"{}\", f.len());",
+               "E0502"),
+    "trim": ("let mut s = String::from(\" ab \");\nlet t = s.trim();\ns.push('x');\nprintln!(\"{}\", t);",
+             "E0502"),
+    "a map's get": ("let mut map = HashMap::new();\nmap.insert(1, 2);\nlet k = map.get(&1).unwrap();\n"
+                    "map.insert(2, 3);\nprintln!(\"{}\", k);", "E0502"),
+    "first": ("let mut v = vec![1];\nlet f = v.first();\nv.push(2);\nprintln!(\"{:?}\", f);", "E0502"),
+    "get_mut": ("let mut v = vec![1];\nlet g = v.get_mut(0).unwrap();\nprintln!(\"{}\", v.len());\n*g = 5;",
+                "E0502"),
+    "an iterator kept": ("let mut s = String::from(\"a b\");\nlet words = s.split(' ');\ns.push('c');\n"
+                         "println!(\"{}\", words.count());", "E0502"),
+    "chars kept": ("let mut s = String::from(\"ab\");\nlet c = s.chars().rev();\ns.clear();\n"
+                   "println!(\"{}\", c.count());", "E0502"),
+    "keys kept": ("let mut m: HashMap<i32, i32> = HashMap::new();\nlet k = m.keys();\nm.insert(1, 1);\n"
+                  "println!(\"{}\", k.len());", "E0502"),
+    "peek": ("let v = vec![1, 2];\nlet mut it = v.iter().peekable();\nlet p = it.peek();\nit.next();\n"
+             "println!(\"{:?}\", p);", "E0499"),
+    # Functions of the program's that give a reference.
+    "a method of the program's that gives &": ("let mut b = Bag::new();\nlet f = b.first();\nb.items.push(3);\n"
+                                               "println!(\"{}\", f);", "E0502"),
+    "a method of the program's that gives &mut": ("let mut b = Bag::new();\nlet f = b.first_mut();\n"
+                                                  "println!(\"{}\", b.name);\n*f = 3;", "E0502"),
+    "a method of the program's that takes &mut self": ("let mut b = Bag::new();\nlet f = &b.items[0];\nb.add(4);\n"
+                                                       "println!(\"{}\", f);", "E0502"),
+    "a function of the program's that gives &": ("let mut v = vec![1, 5];\nlet m = biggest(&v);\nv.push(9);\n"
+                                                 "println!(\"{}\", m);", "E0502"),
+    # Closures.
+    "a closure that changes, then a read": ("let mut v = vec![1];\nlet mut c = || v.push(1);\nprintln!(\"{:?}\", v);\n"
+                                            "c();", "E0502"),
+    "a closure that reads, then a change": ("let mut v = vec![1];\nlet c = || v.len();\nv.push(2);\nc();",
+                                            "E0502"),
+    "two closures that change": ("let mut v = vec![1];\nlet mut a = || v.push(1);\nlet mut b = || v.push(2);\na();\n"
+                                 "b();", "E0499"),
+    "a closure that assigns": ("let mut x = 1;\nlet mut c = || x = 2;\nprintln!(\"{}\", x);\nc();", "E0502"),
+    # Paths: in a branch, across a match, in a loop's next pass, an if let's payload.
+    "a change in a branch": ("let mut v = vec![1];\nlet first = &v[0];\nif n > 0 {\n    v.push(1);\n}\n"
+                             "println!(\"{}\", first);", "E0502"),
+    "a change in a match arm": ("let mut v = vec![1];\nlet first = &v[0];\nmatch n {\n    1 => v.clear(),\n"
+                                "    _ => {}\n}\nprintln!(\"{}\", first);", "E0502"),
+    "a use in the loop's next pass": ("let mut v = vec![1];\nlet r = &v;\nlet mut i = 0;\nwhile i < 2 {\n"
+                                      "    println!(\"{}\", r.len());\n    v.push(i);\n    i += 1;\n}", "E0502"),
+    "an if let's payload": ("let mut v = vec![1];\nif let Some(x) = v.first() {\n    v.push(2);\n"
+                            "    println!(\"{}\", x);\n}", "E0502"),
+}
+
+# `for` loops: the iterator holds the borrow for the whole body, to its next step at the loop's line.
+IN_A_FOR = {
+    "for over &v": ("let mut v = vec![1, 2];\nfor x in &v {\n    if *x > 1 {\n        v.push(*x);\n    }\n}",
+                    "E0502"),
+    "for over iter()": ("let mut v = vec![1, 2];\nfor x in v.iter() {\n    v.push(1);\n}", "E0502"),
+    "for over iter_mut()": ("let mut v = vec![1, 2];\nfor x in v.iter_mut() {\n    *x += 1;\n"
+                            "    println!(\"{}\", v.len());\n}", "E0502"),
+    "for over enumerate()": ("let mut v = vec![1, 2];\nfor (i, x) in v.iter().enumerate() {\n    v[i] = *x + 1;\n}",
+                             "E0502"),
+    "for over keys()": ("let mut m: HashMap<i32, i32> = HashMap::new();\nm.insert(1, 1);\nfor k in m.keys() {\n"
+                        "    m.insert(*k + 1, 0);\n}", "E0502"),
+    "for over a reference held": ("let mut v = vec![1, 2];\nlet r = &v;\nfor x in r {\n    v.push(*x);\n}",
+                                  "E0502"),
+    "while let over next()": ("let mut v = vec![1, 2];\nlet mut it = v.iter();\nwhile let Some(x) = it.next() {\n"
+                              "    v.push(*x);\n}", "E0502"),
+}
+
+
+def source_of(body):
+    return in_main(body, PRELUDE)
+
+
+def rustc_lines(source, folder):
+    """What rustc's first error names: its code, the place touched, its line (the change), and the line of each of its
+    labels; with forj's build of the program."""
+    path = folder / "refused.rs"
+    path.write_text(source)
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", folder / "refused", path],
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0, "rustc builds it"
+    first = theirs.stderr.split("error: aborting")[0].split("\nerror")[0]
+    code, place = re.search(r"error\[(E\d+)\]: [^`]*`([^`]+)`", first).groups()
+    line = int(re.search(r"--> [^:]+:(\d+):", first).group(1))
+    labels, at = [], None
+    for text in first.splitlines():
+        if numbered := re.match(r"^\s*(\d+)\s+\|", text):
+            at = int(numbered.group(1))
+        elif at and re.match(r"^\s*\|.*[a-z]", text):
+            labels.append((at, text))
+    return code, place, line, labels, subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+
+
+def refused_as_rustc(body, code, tmp_path):
+    """forj's complaint, which names the place, the change's line and the borrow's line that rustc names, and the
+    line of the later use that rustc names."""
+    theirs, place, line, labels, ours = rustc_lines(source_of(body), tmp_path)
+    assert theirs == code, (theirs, labels)
+    assert ours.returncode == 1 and f"{line}. satır: '{place}' " in ours.stderr, (place, ours.stderr)
+    borrowed = [at for at, text in labels
+                if "borrow" in text and "later" not in text and "declared" not in text and at != line]
+    used = [at for at, text in labels if "later" in text]
+    assert f"' {borrowed[0] if borrowed else line}. satırda " in ours.stderr, (labels, ours.stderr)
+    return ours, used[0]
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_a_borrow_broken_then_used_is_refused_naming_the_three_lines(name, tmp_path):
+    ours, used = refused_as_rustc(*REFUSED[name], tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", IN_A_FOR)
+def test_a_change_under_a_loops_iterator_is_refused(name, tmp_path):
+    ours, used = refused_as_rustc(*IN_A_FOR[name], tmp_path)
+    assert (f"ödünç {used}. satırdaki for döngüsünün sonraki adımında" in ours.stderr or
+            f"ödünç {used}. satırda, döngünün sonraki geçişinde" in ours.stderr), ours.stderr
+
+
+# The nearest programs that rustc builds.
+AGREED = {
+    "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
+                         "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
+    "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"
+                                      "v.push(2);\nlet m = v.iter().max().unwrap();\nprintln!(\"{}\", m);\nv.clear();\n"
+                                      "println!(\"{:?}\", v);",
+    "a use in one branch, the change in the other": "let mut v = vec![1];\nlet first = &v[0];\n"
+                                                    "if n > 3 {\n    println!(\"{}\", first);\n} else {\n"
+                                                    "    v.push(2);\n}\nmatch n {\n    0 => println!(\"{}\", v[0]),\n"
+                                                    "    _ => v.push(3),\n}\nprintln!(\"{:?}\", v);",
+    "a use that leaves before the change": "let mut v = vec![1];\nlet r = &v;\nif n > 5 {\n    println!(\"{:?}\", r);\n"
+                                           "    return;\n}\nv.push(2);\nprintln!(\"{:?}\", v);",
+    "a reborrow": "fn add(v: &mut Vec<i32>) {\n    let r = &mut *v;\n    r.push(1);\n    v.push(2);\n"
+                  "    let first = v.first().unwrap();\n    println!(\"{}\", first);\n    v.push(3);\n}\n// main\n"
+                  "let mut v = vec![0];\nadd(&mut v);\nadd(&mut v);\nlet r = &mut v;\nr.push(4);\nv.push(5);\n"
+                  "println!(\"{:?}\", v);",
+    "copies": "let mut v = vec![3, 1, 2];\nlet a = v[0];\nlet b = *v.first().unwrap();\n"
+              "let c = v.iter().copied().max();\nlet d = v.get(1).cloned();\nlet e = v.iter().count();\n"
+              "let f = v.len();\nlet s = String::from(\" x \");\n"
+              "let t = s.trim().to_string();\nv.push(4);\nlet mut s = s;\ns.clear();\n"
+              "println!(\"{} {} {:?} {:?} {} {} {} {:?} {}\", a, b, c, d, e, f, t, v, s);",
+    "clone first": "let mut v = vec![1, 2];\nlet c = v.clone();\nfor x in c.iter() {\n    v.push(*x);\n}\n"
+                   "for i in 0..v.len() {\n    if v[i] > 1 {\n        v.push(0);\n    }\n}\nprintln!(\"{:?}\", v);",
+    "a break right after the change": "let mut v = vec![1, 2, 3];\nfor x in v.iter() {\n    if *x == 2 {\n"
+                                      "        v.push(5);\n        break;\n    }\n}\nprintln!(\"{:?}\", v);",
+    "a fresh borrow in each pass": "let mut v = vec![1];\nfor i in 0..3 {\n    let r = &v;\n"
+                                   "    println!(\"{}\", r.len());\n"
+                                   "    v.push(i);\n}\nlet mut cur = &v[0];\nfor i in 0..2 {\n    v.push(i);\n"
+                                   "    cur = &v[i];\n}\nprintln!(\"{}\", cur);",
+    "let _ and a pattern that takes parts": "let v = vec![1];\nlet r = &v;\nlet _ = v;\nprintln!(\"{:?}\", r);\n"
+                                             "let b = Bag::new();\nlet n = &b.name;\nlet Bag { items, .. } = b;\n"
+                                             "println!(\"{} {:?}\", n, items);",
+    "shadowing": "let mut v = vec![1];\nlet r = &v;\nlet r = r.len();\nv.push(2);\nprintln!(\"{} {:?}\", r, v);",
+    "disjoint fields": "let mut b = Bag::new();\nlet n = &b.name;\nb.items.push(3);\nb.items[0] += 1;\n"
+                       "println!(\"{} {:?}\", n, b.items);",
+    "a reference binding given another value": "let mut s: &str = \" ab \";\nlet t = s.trim();\ns = \"cd\";\n"
+                                                "let mut a = vec![1];\nlet b = vec![2];\nlet mut r = &a;\n"
+                                                "println!(\"{:?}\", r);\nr = &b;\na.push(3);\n"
+                                                "println!(\"{} {} {:?} {:?}\", t, s, r, a);",
+    "closures called before the change": "let mut v = vec![1];\nlet c = || v.len();\nprintln!(\"{}\", c());\n"
+                                         "v.push(2);\nlet mut d = || v.push(3);\nd();\nd();\nprintln!(\"{:?}\", v);\n"
+                                         "let mut x = 1;\nlet e = move || x + 1;\nx = 5;\nprintln!(\"{} {}\", e(), x);",
+    "methods of the program's that give values": "let mut b = Bag::new();\nlet t = b.total();\nb.add(t);\n"
+                                                 "let f = *b.first();\nb.add(f);\nprintln!(\"{:?}\", b.items);",
+    "a lifetime that ties the result to the other argument": "let a = String::from(\"a\");\n"
+                                                             "let mut s = String::new();\n"
+                                                             "let p = pick(&a, &s);\ns.push('x');\n"
+                                                             "println!(\"{} {}\", p, s);",
+    "a payload last used before the change": "let mut v = vec![1];\nmatch v.first() {\n"
+                                             "    Some(x) => {\n        println!(\"{}\", x);\n        v.push(2);\n"
+                                             "    }\n    None => {}\n}\nif let Some(x) = v.last() {\n"
+                                             "    let y = *x;\n    v.push(y);\n}\nprintln!(\"{:?}\", v);",
+    "RefCell is checked when it runs": "use std::cell::RefCell;\nlet c = RefCell::new(vec![1]);\nlet b = c.borrow();\n"
+                                       "let l = b.len();\ndrop(b);\nc.borrow_mut().push(2);\n"
+                                       "println!(\"{} {:?}\", l, c);",
+    "a peek last used before next": "let v = vec![1, 2];\nlet mut it = v.iter().peekable();\n"
+                                    "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
+                                    "it.next();\nprintln!(\"{:?} {:?}\", p, "
+                                    "it.next());",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_the_nearest_valid_programs_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
+    assert ours == theirs

@@ -1,0 +1,1208 @@
+// A binding may not be changed, moved or assigned while a borrow of it is still to be used, nor used at all while a
+// `&mut` borrow of it is, as rustc refuses it (E0502, E0499, E0506, E0505). The machine shares values where Rust
+// borrows them, so such a program would run on, its borrow seeing the change. A borrow lives, by Rust's
+// non-lexical lifetimes, from where it is made up to the last use of what holds it on any path from there; so this
+// check walks each function's body (its closures with it) along every path the code may take, marks a borrow broken
+// where its binding is touched against it, and stops the compilation where a broken borrow is used again, naming the
+// binding and the lines of the borrow, the change and the use.
+//
+// Only what is sure is followed. A borrow is held by a binding that is given one plainly: `&x`, `&mut x`, a part of
+// `x` lent so, a method of the library that lends from its receiver (`iter`, `first`, `get`, `as_str`, `keys`, ..,
+// and what their iterators' `max`, `next` and their options' `unwrap` give), a function of the program's whose result
+// elision ties to one reference that it is given, another binding that holds one, a `for` loop's iterator for the
+// loop's whole body, and a closure that surely captures by reference. A value read out by copy holds nothing. Only a
+// binding that holds a value of its own, or a `&mut`, is checked against its borrows: a `&` lets nothing change
+// through it, and of a binding whose making is not seen nothing is refused.
+#include <algorithm>
+#include <map>
+#include <ranges>
+#include <set>
+
+#include "base/format.h"
+#include "base/try.h"
+#include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/flow_walk.h"
+#include "user/src/zyl/compiler/names.h"
+#include "user/src/zyl/compiler/type_terms.h"
+
+namespace kovra::zyl::compiler {
+
+namespace {
+
+using flow::is_prefix;
+
+// How an expression touches a place. `Read` is surely through a reference (formatting, comparing, indexing, a method
+// that takes `&self`); `Value` takes it by value, which is a move of a value that is not `Copy` and a copy of one that
+// is; `Unsure` reads it by one of the two ways, which this check does not know.
+enum class Touch : uint8_t { Read, Unsure, Value, Borrow, MutBorrow, Change, Assign, Move };
+
+// What a binding holds, which decides what its borrows forbid.
+enum class Holds : uint8_t { Unknown, Own, MutRef, SharedRef };
+// What kind of value a binding holds, where that decides which of the library's methods lend from it.
+enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Record, Iterator };
+
+// The form of a value that holds a borrow, which tells what its methods lend on: a reference, an `Option` of one,
+// an iterator, or something else that holds one.
+enum class Shape : uint8_t { None, Ref, Option, Iter, Other };
+
+// The library's methods that lend from their receiver, whatever it is.
+constexpr std::string_view LENDS_ITER[] = {"iter",
+                                           "chars",
+                                           "bytes",
+                                           "char_indices",
+                                           "lines",
+                                           "split",
+                                           "split_whitespace",
+                                           "rsplit",
+                                           "splitn",
+                                           "rsplitn",
+                                           "split_terminator",
+                                           "split_ascii_whitespace",
+                                           "keys",
+                                           "values",
+                                           "windows",
+                                           "chunks"};
+constexpr std::string_view LENDS_ITER_MUT[] = {"iter_mut", "values_mut"};
+constexpr std::string_view OWN_ITEMS[] = {"chars", "bytes", "char_indices"}; // whose items are values
+constexpr std::string_view LENDS_PART[] = {"as_str", "as_slice", "as_bytes", "trim", "trim_start", "trim_end"};
+// Those that lend one element of a collection.
+constexpr std::string_view LENDS_ONE[] = {"first", "last", "get", "front", "back"};
+constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
+// An iterator's adapters whose items are those of the iterator that they are called on.
+constexpr std::string_view PASSING[] = {"rev",        "skip",   "take",    "step_by", "peekable", "skip_while",
+                                        "take_while", "filter", "inspect", "cycle",   "fuse"};
+// Those that make an iterator of other items, which still holds the borrow of the one that they are called on.
+constexpr std::string_view REMAKING[] = {"map",   "filter_map", "flat_map", "map_while", "zip",
+                                         "chain", "copied",     "cloned",   "scan",      "flatten"};
+// An iterator's methods that give an `Option` of one of its items.
+constexpr std::string_view ONE_ITEM[] = {"next", "next_back", "last",   "max",    "min",        "nth",       "nth_back",
+                                         "find", "rfind",     "max_by", "min_by", "max_by_key", "min_by_key"};
+constexpr std::string_view PAYLOAD[] = {"unwrap", "expect"};
+// The library's methods that take their receiver by `&self` for every type that has them.
+constexpr std::string_view BY_REFERENCE[] = {
+    "len",       "is_empty",  "iter",         "contains",     "contains_key", "get",    "first",    "keys",
+    "values",    "chars",     "bytes",        "lines",        "trim",         "as_str", "as_slice", "starts_with",
+    "ends_with", "to_string", "to_uppercase", "to_lowercase", "clone",        "to_vec", "capacity", "split_whitespace"};
+
+// A borrow of `owner`'s place `path` held by `holder`, made on `line`.
+struct Loan {
+    uint32_t holder;
+    uint32_t owner;
+    std::string path;
+    uint32_t line;
+    bool unique;
+    auto operator<=>(const Loan&) const = default;
+};
+// Where a borrow was broken, and how; none (line 0) while it is whole.
+struct Broken {
+    uint32_t line = 0;
+    Touch how = Touch::Read;
+    std::string path{}; // the place touched, within the borrowed binding
+};
+using Loans = std::map<Loan, Broken>;
+
+// What a value lends: the borrows that it holds (their holder not yet set), and its form.
+struct Lent {
+    Shape form = Shape::None;
+    bool items = false;   // of an iterator: its items hold its borrows too
+    bool indexed = false; // of an iterator of pairs made by `enumerate`: the first of each holds none
+    std::vector<std::pair<Loan, Broken>> loans{};
+};
+
+} // namespace
+
+// The borrows held where the walk stands are its flow, none where no path reaches it.
+class BorrowCheck : flow::Paths<BorrowCheck, Loans> {
+public:
+    BorrowCheck(const Compiler& compiler, const Names& diverging) : compiler_(compiler), diverging_(diverging) {
+        self_type_ = compiler.fn_state.around.self_type.value_or("");
+    }
+
+    Outcome<void> run(const parser::Func& func) {
+        scopes_.emplace_back();
+        bindings_.reserve(64);
+        line_ = func.line;
+        if (func.has_self) {
+            using enum parser::Func::SelfParam;
+            const Holds holds = func.self_param == Ref      ? Holds::SharedRef
+                                : func.self_param == MutRef ? Holds::MutRef
+                                                            : Holds::Own;
+            declare("self", holds, self_type_.empty() ? Kind::Unknown : Kind::Record, self_type_);
+        }
+        for (const parser::Param& param : func.params) {
+            const auto* bind = param.pat.as<Pat::Bind>();
+            if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0) {
+                const auto [kind, record] = kind_of_type(param.ty);
+                declare(bind->name, holds_of_type(param.ty), kind, record);
+            } else {
+                declare_names(param.pat);
+            }
+        }
+        flow_ = Loans{};
+        return block(func.body);
+    }
+
+private:
+    struct Binding {
+        std::string name;
+        Holds holds = Holds::Unknown;
+        Kind kind = Kind::Unknown;
+        std::string record{}; // of a `Record`, the program's type
+        Shape form = Shape::None;
+        bool items = false;
+        // A `let`'s binding, whose holding and kind are worked out from it when they are first asked for, with the
+        // shape of what its value lends.
+        const parser::Stmt::Let* let = nullptr;
+        Shape lends = Shape::None;
+    };
+    // What a closure's body names of the bindings made before it, and how.
+    struct ClosureFrame {
+        uint32_t first;
+        std::vector<std::tuple<uint32_t, std::string, Touch>> captured{};
+    };
+
+    friend class flow::Paths<BorrowCheck, Loans>;
+
+    // Where paths meet, a borrow is held if it is on either, and broken if it is broken on either.
+    static void join(Flow& into, const Flow& other) {
+        if (!other)
+            return;
+        if (!into) {
+            into = other;
+            return;
+        }
+        for (const auto& [loan, broken] : *other) {
+            const auto [at, added] = into->try_emplace(loan, broken);
+            if (!added && !at->second.line)
+                at->second = broken;
+        }
+    }
+
+    // ---- types
+
+    std::optional<uint32_t> own_type(std::string_view name) const {
+        if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
+            return found->second.type;
+        if (const auto found = compiler_.enums.find(name);
+            found != compiler_.enums.end() && found->second > code::ORDERING)
+            return found->second;
+        return std::nullopt;
+    }
+
+    static Kind kind_named(std::string_view name) {
+        if (name == "String" || name == "str")
+            return Kind::Text;
+        if (name == "Vec" || name == "VecDeque")
+            return Kind::List;
+        if (name == "HashMap" || name == "BTreeMap")
+            return Kind::Map;
+        if (name == "HashSet" || name == "BTreeSet")
+            return Kind::Set;
+        return Kind::Unknown;
+    }
+
+    std::pair<Kind, std::string> kind_of_type(const parser::Type& type) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return kind_of_type(*reference->inner);
+        if (type.is<parser::Type::Slice>())
+            return {Kind::List, ""};
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable || compiler_.aliases.contains(path->name))
+            return {Kind::Unknown, ""};
+        const std::string name = path->name == "Self" ? self_type_ : path->name;
+        if (own_type(name))
+            return {Kind::Record, name};
+        return {kind_named(name), ""};
+    }
+
+    Holds holds_of_type(const parser::Type& type) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return reference->mutable_ ? Holds::MutRef : Holds::SharedRef;
+        const auto* path = type.as<parser::Type::Path>();
+        if (path && compiler_.aliases.contains(path->name))
+            return Holds::Unknown;
+        return Holds::Own;
+    }
+
+    // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
+    bool moves(const Binding& binding) const {
+        if (binding.kind == Kind::Text || binding.kind == Kind::List || binding.kind == Kind::Map ||
+            binding.kind == Kind::Set)
+            return binding.holds == Holds::Own;
+        if (binding.kind != Kind::Record || binding.holds != Holds::Own)
+            return false;
+        const auto type = own_type(binding.record);
+        return type && !compiler_.program.types[*type].copy && !compiler_.copy_impls.contains(binding.record);
+    }
+
+    // What a binding made by a `let` holds, by what it is given.
+    std::pair<Holds, std::pair<Kind, std::string>> made_by(const Pat::Bind& bind, const Expr& value,
+                                                           Shape lends) const {
+        const auto inferred = [&]() -> std::pair<Kind, std::string> {
+            const auto found = compiler_.inferred_binding_types.find(&bind);
+            if (found == compiler_.inferred_binding_types.end())
+                return {Kind::Unknown, ""};
+            const std::string_view type = found->second;
+            const std::string_view name = type.substr(0, type.find('<'));
+            if (own_type(name))
+                return {Kind::Record, std::string(name)};
+            return {terms::is_text_type(type) ? Kind::Text : kind_named(name), ""};
+        };
+        const auto own = [&](Kind kind = Kind::Unknown, std::string record = {}) {
+            return std::pair{Holds::Own, kind == Kind::Unknown ? inferred() : std::pair{kind, std::move(record)}};
+        };
+        if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::Tuple, Expr::Array, Expr::Repeat,
+                     Expr::Closure, Expr::Binary>())
+            return own();
+        if (value.is<Expr::Str>())
+            return {Holds::SharedRef, {Kind::Text, ""}};
+        if (const auto* unary = value.as<Expr::Unary>()) {
+            if (unary->op == "&" || unary->op == "&mut")
+                return {unary->op == "&" ? Holds::SharedRef : Holds::MutRef, inferred()};
+            return unary->op == "*" ? std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}} : own();
+        }
+        if (const auto* macro = value.as<Expr::Macro>()) {
+            if (macro->name == "vec")
+                return own(Kind::List);
+            if (macro->name == "format")
+                return own(Kind::Text);
+        }
+        if (const auto* literal = value.as<Expr::StructLit>()) {
+            const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
+            return own_type(name) ? own(Kind::Record, name) : own();
+        }
+        if (const auto* call = value.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee || find(callee->segments.front()))
+                return {};
+            const Segments& path = callee->segments;
+            if (path.size() == 1 && (path.front() == "Some" || path.front() == "Ok") &&
+                !compiler_.fns.contains(path.front()))
+                return own();
+            const std::string owner =
+                path.size() >= 2 ? (path[path.size() - 2] == "Self" ? self_type_ : path[path.size() - 2]) : "";
+            constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from", "default"};
+            if (path.size() >= 2 && !own_type(owner) && std::ranges::contains(MAKERS, path.back()))
+                return own(kind_named(owner));
+            const auto function =
+                compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
+            if (function == compiler_.fns.end() || compiler_.generic_parameters.contains(function->second) ||
+                compiler_.generic_impls.contains(function->second))
+                return {};
+            const auto result = compiler_.result_types.find(function->second);
+            if (result == compiler_.result_types.end() || !result->second)
+                return own();
+            const parser::Type& type = *result->second;
+            if (const auto* named = type.as<parser::Type::Path>(); named && named->name == "Self")
+                return own_type(owner) ? own(Kind::Record, owner)
+                                       : std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}};
+            return {holds_of_type(type), kind_of_type(type)};
+        }
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            if (compiler_.function_names.contains(call->method))
+                return {};
+            if (call->method == "to_string" || call->method == "collect")
+                return own(call->method == "to_string" ? Kind::Text : Kind::Unknown);
+            constexpr std::string_view NUMBERS[] = {"len", "count", "sum", "product", "capacity"};
+            if (std::ranges::contains(NUMBERS, call->method))
+                return own();
+            if (lends == Shape::Iter)
+                return {Holds::Own, {Kind::Iterator, ""}};
+        }
+        return {};
+    }
+
+    // Whether a method of that name called on a value of the library's kind is the library's: the program declares
+    // none, or only methods of its own types, which such a value cannot reach.
+    bool library_method(Kind kind, std::string_view method) const {
+        if (!compiler_.function_names.contains(method))
+            return true;
+        if (kind == Kind::Unknown || kind == Kind::Record)
+            return false;
+        auto& [counted, others] = compiler_.methods_of_other_types;
+        if (counted != compiler_.own_methods.size()) {
+            counted = compiler_.own_methods.size();
+            others.clear();
+            for (const auto& [name, self] : compiler_.own_methods) {
+                const size_t colons = name.rfind("::");
+                if (colons != std::string::npos && !own_type(std::string_view(name).substr(0, colons)))
+                    others.insert(name.substr(colons + 2));
+            }
+        }
+        return !others.contains(method);
+    }
+
+    // ---- bindings and places
+
+    // A binding with what it holds, worked out now where a `let` left it to be.
+    const Binding& facts(uint32_t id) const {
+        Binding& binding = bindings_[id];
+        if (const parser::Stmt::Let* let = std::exchange(binding.let, nullptr)) {
+            std::pair<Holds, std::pair<Kind, std::string>> holds;
+            if (let->ty)
+                holds = {holds_of_type(*let->ty), kind_of_type(*let->ty)};
+            else if (let->init)
+                holds = made_by(*let->pat.as<Pat::Bind>(), *let->init, binding.lends);
+            binding.holds = holds.first;
+            binding.kind = holds.second.first;
+            binding.record = std::move(holds.second.second);
+        }
+        return binding;
+    }
+
+    std::optional<uint32_t> find(std::string_view name) const {
+        for (const auto& scope : std::views::reverse(scopes_)) {
+            for (const uint32_t id : std::views::reverse(scope)) {
+                if (bindings_[id].name == name)
+                    return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A scope left: what its bindings hold can no longer be used.
+    void close_scope() {
+        if (flow_ && !flow_->empty()) {
+            const uint32_t first =
+                scopes_.back().empty() ? static_cast<uint32_t>(bindings_.size()) : scopes_.back().front();
+            std::erase_if(*flow_, [&](const auto& entry) { return entry.first.holder >= first; });
+        }
+        scopes_.pop_back();
+    }
+
+    // Whether a touch of a place can matter: some borrow is held, or a closure's captures are being gathered.
+    bool watching() const { return (flow_ && !flow_->empty()) || !closures_.empty(); }
+
+    uint32_t declare(std::string name, Holds holds = Holds::Unknown, Kind kind = Kind::Unknown,
+                     std::string record = {}) {
+        const auto id = static_cast<uint32_t>(bindings_.size());
+        bindings_.push_back({std::move(name), holds, kind, std::move(record)});
+        scopes_.back().push_back(id);
+        return id;
+    }
+
+    void declare_names(const Pat& pat) {
+        Names names;
+        pat_names(pat, names);
+        for (const std::string& name : names)
+            declare(name);
+    }
+
+    // A binding and the fields down to a place, where the expression names one: `x`, `x.a.b`.
+    std::optional<std::pair<uint32_t, std::string>> place_of(const Expr& expr) const {
+        if (const auto* name = expr.plain_name()) {
+            const auto id = find(*name);
+            return id ? std::optional(std::pair{*id, std::string()}) : std::nullopt;
+        }
+        if (const auto* field = expr.as<Expr::Field>()) {
+            auto place = place_of(*field->base);
+            if (place)
+                place->second = place->second.empty() ? field->name : base::format("{}.{}", place->second, field->name);
+            return place;
+        }
+        return std::nullopt;
+    }
+
+    // Whether an expression is written as a place: a name and the fields down from it.
+    static bool is_place(const Expr& expr) {
+        const Expr* root = &expr;
+        while (const auto* field = root->as<Expr::Field>())
+            root = &*field->base;
+        return root->plain_name();
+    }
+
+    // The place that a borrow of an expression borrows: through an index, the indexed place; through `*r`, `r`.
+    std::optional<std::pair<uint32_t, std::string>> lent_place(const Expr& expr) const {
+        if (const auto* index = expr.as<Expr::Index>())
+            return lent_place(*index->base);
+        if (const auto* unary = expr.as<Expr::Unary>(); unary && unary->op == "*")
+            return place_of(*unary->operand);
+        if (const auto* field = expr.as<Expr::Field>(); field && !place_of(expr)) {
+            auto place = lent_place(*field->base);
+            return place;
+        }
+        return place_of(expr);
+    }
+
+    // The kind of a binding's place, through the fields of the program's own types.
+    std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
+        const Binding& owner = facts(binding);
+        std::pair<Kind, std::string> kind{owner.kind, owner.record};
+        while (!path.empty()) {
+            const size_t dot = path.find('.');
+            const std::string_view name = path.substr(0, dot);
+            path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+            const auto found =
+                kind.first == Kind::Record ? compiler_.structs.find(kind.second) : compiler_.structs.end();
+            if (found == compiler_.structs.end() || !found->second.field_types ||
+                compiler_.type_parameters.contains(kind.second))
+                return {Kind::Unknown, ""};
+            const auto& fields = found->second.fields;
+            const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+            if (at >= fields.size() || at >= found->second.field_types->size())
+                return {Kind::Unknown, ""};
+            kind = kind_of_type((*found->second.field_types)[at]);
+        }
+        return kind;
+    }
+
+    // A place as rustc names it: what a `&mut` binding refers to as `*r`.
+    std::string written(uint32_t binding, std::string_view path) const {
+        const Binding& named = facts(binding);
+        if (path.empty())
+            return named.holds == Holds::MutRef ? base::format("*{}", named.name) : named.name;
+        return base::format("{}.{}", named.name, path);
+    }
+
+    // ---- what values lend
+
+    // The borrows that a binding holds, to be held by what is made of it.
+    std::vector<std::pair<Loan, Broken>> held_by(uint32_t holder) const {
+        std::vector<std::pair<Loan, Broken>> held;
+        if (!flow_)
+            return held;
+        for (const auto& [loan, broken] : *flow_) {
+            if (loan.holder == holder)
+                held.emplace_back(loan, broken);
+        }
+        return held;
+    }
+
+    // A borrow of a binding's place made here, with those that the binding holds itself.
+    Lent lending(Shape form, uint32_t owner, std::string path, bool unique) const {
+        Lent made{.form = form, .loans = held_by(owner)};
+        made.loans.emplace_back(Loan{0, owner, std::move(path), line_, unique}, Broken{});
+        return made;
+    }
+
+    Lent lent(const Expr& value) const {
+        if (const auto* unary = value.as<Expr::Unary>()) {
+            if (unary->op != "&" && unary->op != "&mut")
+                return {};
+            const auto place = lent_place(*unary->operand);
+            return place ? lending(Shape::Ref, place->first, place->second, unary->op == "&mut") : Lent{};
+        }
+        if (const auto* name = value.plain_name()) {
+            if (!flow_ || flow_->empty())
+                return {};
+            const auto id = find(*name);
+            if (!id || bindings_[*id].form == Shape::None)
+                return {};
+            return {.form = bindings_[*id].form, .items = bindings_[*id].items, .loans = held_by(*id)};
+        }
+        if (const auto* call = value.as<Expr::MethodCall>())
+            return lent_by_method(*call);
+        if (const auto* call = value.as<Expr::Call>())
+            return lent_by_call(*call);
+        return {};
+    }
+
+    // What a function of the program's gives that elision ties to one of its arguments, or to its receiver.
+    static Shape form_of_result(const parser::Type& type) {
+        if (type.is<parser::Type::Ref>())
+            return Shape::Ref;
+        const auto* path = type.as<parser::Type::Path>();
+        if (path && path->name == "Option" && path->args.size() == 1 && path->args.front().is<parser::Type::Ref>())
+            return Shape::Option;
+        return Shape::Other;
+    }
+
+    Lent lent_by_call(const Expr::Call& call) const {
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (compiler_.lent_results.empty() || !callee || find(callee->segments.front()) ||
+            std::ranges::contains(nested_, callee->segments.back()))
+            return {};
+        const Segments& path = callee->segments;
+        const std::string key = path.size() == 1 ? path.front()
+                                : path.size() == 2
+                                    ? base::format("{}::{}", path[0] == "Self" ? self_type_ : path[0], path[1])
+                                    : std::string();
+        const auto function = compiler_.fns.find(key);
+        if (function == compiler_.fns.end())
+            return {};
+        const auto lends = compiler_.lent_results.find(function->second);
+        if (lends == compiler_.lent_results.end() || !lends->second.parameter ||
+            *lends->second.parameter >= call.args.size())
+            return {};
+        Lent made = lent(call.args[*lends->second.parameter]);
+        if (made.form == Shape::None)
+            return {};
+        made.form = form_of_result(*compiler_.result_types.at(function->second));
+        made.items = false;
+        return made;
+    }
+
+    // Whether a method of the library of that name may give what holds a borrow.
+    static bool may_lend(std::string_view method) {
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, method);
+        };
+        return method == "peek" || method == "enumerate" || among(LENDS_ITER) || among(LENDS_ITER_MUT) ||
+               among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSING) || among(REMAKING) ||
+               among(ONE_ITEM) || among(PAYLOAD);
+    }
+
+    Lent lent_by_method(const Expr::MethodCall& call) const {
+        const std::string& method = call.method;
+        if (!may_lend(method) && !compiler_.function_names.contains(method))
+            return {};
+        const auto place = place_of(*call.receiver);
+        const auto [kind, record] =
+            place ? kind_of_place(place->first, place->second) : std::pair{Kind::Unknown, std::string()};
+        if (!library_method(kind, method)) {
+            if (!place)
+                return {};
+            const auto function =
+                kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, method)) : compiler_.fns.end();
+            if (function == compiler_.fns.end() || compiler_.generic_impls.contains(function->second))
+                return {};
+            const auto lends = compiler_.lent_results.find(function->second);
+            if (lends == compiler_.lent_results.end())
+                return {};
+            const Shape form = form_of_result(*compiler_.result_types.at(function->second));
+            if (!lends->second.parameter)
+                return lending(form, place->first, place->second, lends->second.unique);
+            if (*lends->second.parameter >= call.args.size())
+                return {};
+            Lent made = lent(call.args[*lends->second.parameter]);
+            if (made.form != Shape::None)
+                made.form = form;
+            return made;
+        }
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, method);
+        };
+        // A method called on a place: the library's that lend from what they are called on.
+        Lent receiver;
+        if (place) {
+            const Binding& binding = bindings_[place->first];
+            // A reader's `lines` and `bytes` take it by value.
+            const bool reads = (method == "lines" || method == "bytes") && kind != Kind::Text;
+            if ((among(LENDS_ITER) && !reads) || among(LENDS_ITER_MUT)) {
+                Lent made = lending(Shape::Iter, place->first, place->second, among(LENDS_ITER_MUT));
+                made.items = !among(OWN_ITEMS);
+                return made;
+            }
+            if (among(LENDS_PART))
+                return lending(Shape::Ref, place->first, place->second, false);
+            const bool collection = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
+            if (collection && (among(LENDS_ONE) || among(LENDS_ONE_MUT)))
+                return lending(Shape::Option, place->first, place->second, among(LENDS_ONE_MUT));
+            // An iterator that a binding holds lends what it lends; its `peek` lends it as well.
+            if (!place->second.empty() || binding.form != Shape::Iter)
+                return {};
+            if (method == "peek")
+                return lending(Shape::Option, place->first, "", true);
+            receiver = {.form = Shape::Iter, .items = binding.items, .loans = held_by(place->first)};
+        } else {
+            receiver = lent(*call.receiver);
+        }
+        switch (receiver.form) {
+        case Shape::Iter:
+            if (among(PASSING))
+                return receiver;
+            if (method == "enumerate") {
+                receiver.indexed = !receiver.indexed && receiver.items;
+                receiver.items = receiver.indexed;
+                return receiver;
+            }
+            if (among(REMAKING)) {
+                receiver.items = false;
+                receiver.indexed = false;
+                return receiver;
+            }
+            if (among(ONE_ITEM) && receiver.items && !receiver.indexed)
+                return {.form = Shape::Option, .loans = std::move(receiver.loans)};
+            return {};
+        case Shape::Option:
+            if (among(PAYLOAD))
+                return {.form = Shape::Ref, .loans = std::move(receiver.loans)};
+            return {};
+        case Shape::Ref:
+            if (among(LENDS_ITER) || among(LENDS_ITER_MUT))
+                return {.form = Shape::Iter, .items = !among(OWN_ITEMS), .loans = std::move(receiver.loans)};
+            if (among(LENDS_PART))
+                return receiver;
+            return {};
+        default: return {};
+        }
+    }
+
+    // ---- borrows made, broken and used
+
+    void hold(uint32_t holder, const Lent& made) {
+        if (!flow_)
+            return;
+        bindings_[holder].form = made.form;
+        bindings_[holder].items = made.items;
+        for (auto [loan, broken] : made.loans) {
+            loan.holder = holder;
+            flow_->try_emplace(std::move(loan), broken);
+        }
+    }
+
+    void release(uint32_t holder) {
+        if (flow_)
+            std::erase_if(*flow_, [&](const auto& entry) { return entry.first.holder == holder; });
+    }
+
+    // A place touched, as a use of what it holds and against the borrows of it.
+    Outcome<void> touch(uint32_t binding, const std::string& path, Touch access, uint32_t line) {
+        if (!flow_)
+            return {};
+        if (!closures_.empty() && binding < closures_.back().first) {
+            closures_.back().captured.emplace_back(binding, path, access);
+            return {};
+        }
+        if (access != Touch::Assign || !path.empty())
+            TRY(used(binding, line));
+        const Binding& owner = facts(binding);
+        if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
+            return {};
+        if (access == Touch::Unsure)
+            access = Touch::Read;
+        if (access == Touch::Value)
+            access = moves(owner) && path.empty() ? Touch::Move : Touch::Read;
+        // A new reference in a `&mut` binding, or the reference moved on, leaves what the old one lent as it was.
+        if (owner.holds == Holds::MutRef) {
+            if (access == Touch::Assign && path.empty())
+                return {};
+            if (access == Touch::Move)
+                access = Touch::Read;
+        }
+        const bool changes = access != Touch::Read && access != Touch::Borrow;
+        for (auto& [loan, broken] : *flow_) {
+            if (loan.owner != binding || broken.line || (!changes && !loan.unique) ||
+                (!is_prefix(loan.path, path) && !is_prefix(path, loan.path)))
+                continue;
+            broken = {line, access, path};
+        }
+        return {};
+    }
+
+    // A use of what a binding holds, where a borrow that it holds may have been broken: on `line`, which comes before
+    // the break only on a later pass of a loop, or where `later` says.
+    Outcome<void> used(uint32_t holder, uint32_t line, std::string_view later = {}) {
+        if (!flow_)
+            return {};
+        for (const auto& [loan, broken] : *flow_) {
+            if (loan.holder != holder || !broken.line)
+                continue;
+            if (!later.empty())
+                return refused(loan, broken, later);
+            return refused(
+                loan, broken,
+                base::format("{}. satırda{}", line, line < broken.line ? ", döngünün sonraki geçişinde" : ""));
+        }
+        return {};
+    }
+
+    Failure refused(const Loan& loan, const Broken& broken, std::string_view later) const {
+        const std::string_view how = [&] {
+            switch (broken.how) {
+            case Touch::Borrow: return "ödünç alınamaz (&)";
+            case Touch::MutBorrow: return "değiştirilebilir ödünç alınamaz (&mut)";
+            case Touch::Change: return "değiştirilemez";
+            case Touch::Assign: return "atanamaz";
+            case Touch::Move: return "taşınamaz";
+            default: return "kullanılamaz";
+            }
+        }();
+        return error_on_line(
+            broken.line,
+            base::format("'{}' {}. satırda {} {}: ödünç {} yine kullanılıyor, ki rustc bunu derlemez; ödüncü "
+                         "değişiklikten önce son kez kullanın ya da bir kopyasını alın (clone)",
+                         written(loan.owner, broken.path), loan.line,
+                         loan.unique ? "değiştirilebilir ödünç alınmışken (&mut)" : "ödünç alınmışken (&)", how,
+                         later));
+    }
+
+    // ---- expressions
+
+    uint32_t line_at(const Expr& expr) const {
+        const uint32_t line = flow::line_of(expr);
+        return line ? line : line_;
+    }
+
+    Outcome<void> each(std::span<const Expr> values, Touch access) {
+        for (const Expr& value : values)
+            TRY(expr(value, access));
+        return {};
+    }
+
+    Outcome<void> expr(const Expr& expr, Touch access) {
+        if (!flow_)
+            return {};
+        return std::visit(
+            [&](const auto& form) {
+                if constexpr (requires { form.line; })
+                    line_ = form.line;
+                return node(expr, form, access);
+            },
+            expr.form);
+    }
+
+    template <typename Form>
+    Outcome<void> node(const Expr&, const Form&, Touch) {
+        return {};
+    }
+
+    Outcome<void> node(const Expr& whole, const Expr::Path&, Touch access) {
+        if (!watching())
+            return {};
+        const auto place = place_of(whole);
+        return place ? touch(place->first, place->second, access, line_at(whole)) : Outcome<void>{};
+    }
+
+    Outcome<void> node(const Expr& whole, const Expr::Field& field, Touch access) {
+        if (!watching() && is_place(whole))
+            return {};
+        const auto place = place_of(whole);
+        if (!place)
+            return expr(*field.base, access == Touch::Value ? Touch::Read : access);
+        return touch(place->first, place->second, access, line_at(whole));
+    }
+
+    // Through an index the indexed place is read or changed.
+    static Touch through(Touch access) {
+        return access == Touch::Change || access == Touch::MutBorrow || access == Touch::Assign ? Touch::Change
+                                                                                                : Touch::Read;
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Index& index, Touch access) {
+        TRY(expr(*index.index, Touch::Value));
+        return expr(*index.base, through(access));
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Unary& unary, Touch access) {
+        if (unary.op == "&")
+            return expr(*unary.operand, Touch::Borrow);
+        if (unary.op == "&mut")
+            return expr(*unary.operand, Touch::MutBorrow);
+        if (unary.op == "*")
+            return expr(*unary.operand, through(access));
+        return expr(*unary.operand, Touch::Value);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Binary& binary, Touch) {
+        if (binary.op == "&&" || binary.op == "||") {
+            TRY(expr(*binary.lhs, Touch::Read));
+            const Flow skipped = flow_;
+            TRY(expr(*binary.rhs, Touch::Read));
+            join(flow_, skipped);
+            return {};
+        }
+        constexpr std::string_view COMPARISONS[] = {"==", "!=", "<", ">", "<=", ">="};
+        const Touch access = std::ranges::contains(COMPARISONS, binary.op) ? Touch::Read : Touch::Value;
+        TRY(expr(*binary.lhs, access));
+        return expr(*binary.rhs, access);
+    }
+
+    // How a method takes its receiver: a change where it takes `&mut self`, a read where `&self`.
+    Touch receiving(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        const auto [kind, record] =
+            place ? kind_of_place(place->first, place->second) : std::pair{Kind::Unknown, std::string()};
+        if (library_method(kind, call.method)) {
+            if (changes_receiver(call.method))
+                return Touch::Change;
+            return std::ranges::contains(BY_REFERENCE, call.method) ? Touch::Read : Touch::Unsure;
+        }
+        const auto method = kind == Kind::Record
+                                ? compiler_.own_methods.find(base::format("{}::{}", record, call.method))
+                                : compiler_.own_methods.end();
+        if (method == compiler_.own_methods.end())
+            return Touch::Unsure;
+        using enum parser::Func::SelfParam;
+        return method->second == MutRef ? Touch::Change : method->second == Ref ? Touch::Read : Touch::Unsure;
+    }
+
+    // The arguments are made before a changing method takes its receiver (two-phase borrows).
+    Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
+        const uint32_t line = call.line;
+        if (is_place(*call.receiver)) {
+            TRY(each(call.args, Touch::Value));
+            if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt)
+                TRY(touch(place->first, place->second, receiving(call), line));
+        } else {
+            TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
+            TRY(each(call.args, Touch::Value));
+        }
+        if (diverging_.contains(call.method))
+            flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Call& call, Touch) {
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (!callee || callee->segments.size() == 1)
+            TRY(expr(*call.callee, Touch::Read));
+        TRY(each(call.args, Touch::Value));
+        if (callee && (std::ranges::contains(flow::DIVERGING_CALLS, segs(callee->segments)) ||
+                       (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
+            flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Assign& assign, Touch) {
+        TRY(expr(*assign.value, Touch::Value));
+        const Expr& target = *assign.target;
+        const auto place = place_of(target);
+        if (assign.op != "=" || !place || !place->second.empty()) {
+            if (place)
+                return touch(place->first, place->second, Touch::Assign, line_at(target));
+            return expr(target, Touch::Change);
+        }
+        // A new value in the binding: what it held is let go, and what the value lends it holds.
+        const Lent made = lent(*assign.value);
+        TRY(touch(place->first, "", Touch::Assign, line_at(target)));
+        if (!closures_.empty() && place->first < closures_.back().first)
+            return {};
+        release(place->first);
+        hold(place->first, made);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Macro& macro, Touch) {
+        if (macro.name == "vec" || macro.name == "dbg")
+            return each(macro.args, Touch::Value);
+        TRY(each(macro.args, Touch::Read));
+        const auto* borrowing =
+            std::ranges::find(flow::BORROWING_MACROS, macro.name, &std::pair<std::string_view, size_t>::first);
+        if (borrowing != std::end(flow::BORROWING_MACROS) && borrowing->second < macro.args.size()) {
+            if (const auto* text = macro.args[borrowing->second].as<Expr::Str>()) {
+                for (const std::string& name : flow::placeholder_names(text->value)) {
+                    if (const auto id = find(name))
+                        TRY(touch(*id, "", Touch::Read, macro.line));
+                }
+            }
+        }
+        if (std::ranges::contains(flow::DIVERGING_MACROS, macro.name))
+            flow_.reset();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Block& inner, Touch) { return block(inner.block); }
+    Outcome<void> node(const Expr&, const Expr::Try& form, Touch) { return expr(*form.expr, Touch::Value); }
+    Outcome<void> node(const Expr&, const Expr::Cast& form, Touch) { return expr(*form.expr, Touch::Value); }
+    Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Touch) { return each(tuple.elems, Touch::Value); }
+    Outcome<void> node(const Expr&, const Expr::Array& array, Touch) { return each(array.elems, Touch::Value); }
+
+    Outcome<void> node(const Expr&, const Expr::Repeat& repeat, Touch) {
+        TRY(expr(*repeat.value, Touch::Value));
+        return expr(*repeat.count, Touch::Read);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Range& range, Touch) {
+        if (range.start)
+            TRY(expr(*range.start, Touch::Value));
+        if (range.end)
+            TRY(expr(*range.end, Touch::Value));
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::StructLit& literal, Touch) {
+        for (const Expr::NamedField& field : literal.fields)
+            TRY(expr(field.value, Touch::Value));
+        if (literal.base)
+            TRY(expr(*literal.base, Touch::Read));
+        return {};
+    }
+
+    // ---- branches and loops
+
+    Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
+                           Flow otherwise) {
+        return Paths::branches(
+            then, [&] { return else_branch ? expr(*else_branch, Touch::Value) : Outcome<void>{}; },
+            std::move(otherwise));
+    }
+
+    Outcome<void> node(const Expr&, const Expr::If& branch, Touch) {
+        TRY(expr(*branch.cond, Touch::Read));
+        return branches([&] { return block(branch.then_block); }, branch.else_branch, flow_);
+    }
+
+    // The bindings of a pattern that matches what a value lends, those that hold its borrows among them: the payload
+    // of an `Option` of a reference, a reference bound whole.
+    void declare_matched(const Pat& pat, const Lent& made) {
+        if (const auto* bind = pat.as<Pat::Bind>(); bind && pat.references == 0 && made.form == Shape::Ref) {
+            hold(declare(bind->name), {.form = Shape::Ref, .loans = made.loans});
+            return;
+        }
+        const auto* some = pat.as<Pat::TupleStruct>();
+        const auto* payload = some && some->path.size() == 1 && some->path.front() == "Some" &&
+                                      some->elems.size() == 1 && pat.references == 0
+                                  ? some->elems.front().as<Pat::Bind>()
+                                  : nullptr;
+        if (payload && made.form == Shape::Option && some->elems.front().references == 0 &&
+            payload->taken == Pat::Taken::Value) {
+            hold(declare(payload->name), {.form = Shape::Ref, .loans = made.loans});
+            return;
+        }
+        declare_names(pat);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
+        TRY(expr(*branch.scrutinee, Touch::Read));
+        const Lent made = lent(*branch.scrutinee);
+        Flow unmatched = flow_;
+        const auto then = [&]() -> Outcome<void> {
+            scopes_.emplace_back();
+            declare_matched(*branch.pat, made);
+            TRY(block(branch.then_block));
+            close_scope();
+            return {};
+        };
+        return branches(then, branch.else_branch, std::move(unmatched));
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Match& match, Touch) {
+        TRY(expr(*match.scrutinee, Touch::Read));
+        const Lent made = lent(*match.scrutinee);
+        const Flow before = flow_;
+        Flow after;
+        for (const Expr::Arm& arm : match.arms) {
+            flow_ = before;
+            scopes_.emplace_back();
+            declare_matched(arm.pat, made);
+            if (arm.guard)
+                TRY(expr(*arm.guard, Touch::Read));
+            TRY(expr(arm.body, Touch::Value));
+            close_scope();
+            join(after, flow_);
+        }
+        flow_ = std::move(after);
+        return {};
+    }
+
+    // A loop's body is walked with the borrows before it, and once more with those that a pass leaves at its end or
+    // at a `continue`. `top` walks what each pass begins with and gives the borrows where the loop may end there;
+    // `next` is the use of a `for` loop's iterator at the top of each pass after the first.
+    Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top,
+                       base::FunctionRef<void()> bind, base::FunctionRef<Outcome<void>()> next,
+                       const parser::Block& body) {
+        // What the bindings made inside the loop hold is dead where a pass ends.
+        const auto first_inner = static_cast<uint32_t>(bindings_.size());
+        const auto inner_dead = [&](Loans& loans) {
+            std::erase_if(loans, [&](const auto& entry) { return entry.first.holder >= first_inner; });
+        };
+        const auto pass = [&]() -> Outcome<Flow> {
+            const Flow ended = TRY(top());
+            if (!flow_)
+                return ended;
+            scopes_.emplace_back();
+            bind();
+            TRY(block(body));
+            close_scope();
+            return ended;
+        };
+        const auto widen = [&](Loans& entry, Loans& back) -> Outcome<bool> {
+            inner_dead(back);
+            flow_ = back;
+            TRY(next());
+            bool grew = false;
+            for (const auto& [loan, broken] : back) {
+                const auto [at, added] = entry.try_emplace(loan, broken);
+                grew = grew || added || (broken.line && !at->second.line);
+                if (broken.line && !at->second.line)
+                    at->second = broken;
+            }
+            return grew;
+        };
+        TRY(Paths::loop(label, pass, widen));
+        if (flow_)
+            inner_dead(*flow_);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Loop& form, Touch) {
+        return loop(
+            form.label, [] -> Outcome<Flow> { return std::nullopt; }, [] {}, [] -> Outcome<void> { return {}; },
+            form.body);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::While& form, Touch) {
+        const auto top = [&]() -> Outcome<Flow> {
+            TRY(expr(*form.cond, Touch::Read));
+            return flow_;
+        };
+        return loop(form.label, top, [] {}, [] -> Outcome<void> { return {}; }, form.body);
+    }
+
+    Outcome<void> node(const Expr&, const Expr::WhileLet& form, Touch) {
+        Lent made;
+        const auto top = [&]() -> Outcome<Flow> {
+            TRY(expr(*form.scrutinee, Touch::Read));
+            made = lent(*form.scrutinee);
+            return flow_;
+        };
+        return loop(
+            form.label, top, [&] { declare_matched(*form.pat, made); }, [] -> Outcome<void> { return {}; }, form.body);
+    }
+
+    // The loop's iterator holds what it lends from its first pass to its last; the loop's variable holds it too
+    // where the items are references.
+    Outcome<void> node(const Expr&, const Expr::For& form, Touch) {
+        TRY(expr(*form.iter, Touch::Value));
+        if (!flow_)
+            return {};
+        const uint32_t line = line_;
+        Lent made = lent(*form.iter);
+        if (made.form == Shape::Ref)
+            made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
+        if (made.form != Shape::Iter)
+            made = {};
+        scopes_.emplace_back();
+        const uint32_t iterator = declare("\x01");
+        hold(iterator, made);
+        const Lent item{.form = Shape::Ref, .loans = made.loans};
+        const auto bind = [&] {
+            const auto* whole = form.pat->as<Pat::Bind>();
+            const auto* parts = form.pat->as<Pat::Tuple>();
+            if (made.items && whole && form.pat->references == 0 && whole->taken == Pat::Taken::Value) {
+                hold(declare(whole->name), item);
+            } else if (made.items && parts && !parts->slice && form.pat->references == 0) {
+                for (size_t at = 0; at < parts->elems.size(); ++at) {
+                    const Pat& part = parts->elems[at];
+                    const auto* bind = part.as<Pat::Bind>();
+                    if (bind && part.references == 0 && bind->taken == Pat::Taken::Value && !(made.indexed && at == 0))
+                        hold(declare(bind->name), item);
+                    else
+                        declare_names(part);
+                }
+            } else {
+                declare_names(*form.pat);
+            }
+        };
+        const auto next = [&] {
+            return used(iterator, line, base::format("{}. satırdaki for döngüsünün sonraki adımında", line));
+        };
+        TRY(loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, bind, next, form.body));
+        close_scope();
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Break& form, Touch) {
+        if (form.value)
+            TRY(expr(*form.value, Touch::Value));
+        leave(form.label, true);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Continue& form, Touch) {
+        leave(form.label, false);
+        return {};
+    }
+
+    Outcome<void> node(const Expr&, const Expr::Return& form, Touch) {
+        if (form.value)
+            TRY(expr(*form.value, Touch::Value));
+        flow_.reset();
+        return {};
+    }
+
+    // A closure touches what it captures where it is made: a `move` closure by value, another as its body does. What
+    // it surely captures by reference it holds borrowed while it lives, with what the references that it captures
+    // hold.
+    Outcome<void> node(const Expr&, const Expr::Closure& closure, Touch) {
+        const Flow before = flow_;
+        const uint32_t line = line_;
+        std::vector<LoopFrame> outer_loops = std::exchange(loops_, {});
+        closures_.push_back({static_cast<uint32_t>(bindings_.size())});
+        scopes_.emplace_back();
+        for (const Pat& param : closure.params)
+            declare_names(param);
+        const auto outcome = expr(*closure.body, Touch::Value);
+        close_scope();
+        ClosureFrame frame = std::move(closures_.back());
+        closures_.pop_back();
+        loops_ = std::move(outer_loops);
+        flow_ = before;
+        line_ = line;
+        TRY(outcome);
+        made_closure_ = {.form = Shape::Other};
+        // Each place that it names, and whether as `&mut`; a binding that it may take by value it holds no borrow of.
+        std::map<std::pair<uint32_t, std::string>, bool> borrowed;
+        std::set<uint32_t> taken;
+        std::set<uint32_t> read; // what it names otherwise than as the place that it assigns
+        for (const auto& [binding, path, access] : frame.captured) {
+            TRY(touch(binding, path, closure.moves ? Touch::Value : access, line));
+            if (closure.moves || access == Touch::Value || access == Touch::Unsure || access == Touch::Move)
+                taken.insert(binding);
+            if (access != Touch::Assign || !path.empty())
+                read.insert(binding);
+            borrowed[{binding, path}] |= access != Touch::Read && access != Touch::Borrow;
+        }
+        if (!closures_.empty())
+            return {};
+        std::set<uint32_t> holders;
+        for (const auto& [place, unique] : borrowed) {
+            if (read.contains(place.first) && holders.insert(place.first).second)
+                std::ranges::copy(held_by(place.first), std::back_inserter(made_closure_.loans));
+            if (!taken.contains(place.first))
+                made_closure_.loans.emplace_back(Loan{0, place.first, place.second, line, unique}, Broken{});
+        }
+        return {};
+    }
+
+    // ---- statements
+
+    Outcome<void> block(const parser::Block& body) {
+        scopes_.emplace_back();
+        TRY(statements(
+            body, [&](const parser::Stmt& stmt) { return statement(stmt); },
+            [&](const Expr& value) { return expr(value, Touch::Value); }));
+        close_scope();
+        return {};
+    }
+
+    Outcome<void> statement(const parser::Stmt& stmt) {
+        if (const auto* line = stmt.as<parser::Stmt::Expr>()) {
+            line_ = line->line;
+            return expr(line->expr, Touch::Value);
+        }
+        const auto* let = stmt.as<parser::Stmt::Let>();
+        if (!let)
+            return {};
+        line_ = let->line;
+        Lent made;
+        if (let->init) {
+            made_closure_ = {};
+            // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
+            const bool whole = let->pat.is<Pat::Bind>() || !is_place(*let->init);
+            TRY(expr(*let->init, whole ? Touch::Value : Touch::Read));
+            made = let->init->is<Expr::Closure>() ? std::move(made_closure_) : lent(*let->init);
+            if (let->else_block) {
+                const Flow matched = flow_;
+                TRY(block(*let->else_block));
+                flow_ = matched;
+            }
+        }
+        const auto* bind = let->pat.as<Pat::Bind>();
+        if (!bind || bind->taken != Pat::Taken::Value || let->pat.references != 0) {
+            declare_names(let->pat);
+            return {};
+        }
+        const uint32_t id = declare(bind->name);
+        bindings_[id].let = let;
+        bindings_[id].lends = made.form;
+        hold(id, made);
+        return {};
+    }
+
+    const Compiler& compiler_;
+    const Names& diverging_;
+    std::string self_type_;
+    mutable std::vector<Binding> bindings_; // with what `facts` works out when it is asked
+    std::vector<std::vector<uint32_t>> scopes_;
+    std::vector<ClosureFrame> closures_;
+    uint32_t line_ = 0; // of the statement or expression being walked
+    Lent made_closure_; // what the closure walked last holds
+};
+
+Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {
+    return BorrowCheck(*this, diverging).run(func);
+}
+
+} // namespace kovra::zyl::compiler

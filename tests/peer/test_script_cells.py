@@ -105,6 +105,9 @@ REFUSED = {
                                      "b.push(2); // here\nc.push(3);", ("E0596",), "'push'"),
     "a push into an element through an Rc": ("let mut r = Rc::new(vec![vec![1]]);\nr[0].push(2); // here",
                                              ("E0596",), "'push'"),
+    "a &mut of an Rc given for a &mut of what it holds": ("fn add(v: &mut Vec<i32>) {\n    v.push(2);\n}\n// main\n"
+                                                          "let mut r = Rc::new(vec![1]);\nadd(&mut r); // here",
+                                                          ("E0596",), "Rc"),
     "a RefCell's get_mut through an Rc": ("let mut r = Rc::new(RefCell::new(vec![1]));\nr.get_mut().push(2); // here",
                                           ("E0596",), "'get_mut'"),
 }
@@ -199,6 +202,12 @@ AGREED = {
                                                        "let mut a = std::sync::Arc::new(String::from(\"x\"));\n"
                                                        "a = std::sync::Arc::new(a.to_uppercase());\n"
                                                        "println!(\"{:?} {} {}\", r, r[0], a);",
+    "an Rc itself changed through a &mut of it": "fn reset(r: &mut Rc<Vec<i32>>) {\n    *r = Rc::new(vec![9]);\n}\n"
+                                                 "fn show<T: std::fmt::Debug>(x: &mut T) -> String {\n"
+                                                 "    format!(\"{:?}\", x)\n}\n// main\nlet mut r = Rc::new(vec![1]);\n"
+                                                 "reset(&mut r);\nlet s = show(&mut r);\n"
+                                                 "let m: &mut Rc<Vec<i32>> = &mut r;\n*m = Rc::new(vec![4]);\n"
+                                                 "println!(\"{} {:?}\", s, r);",
     "what an Rc holds changed through a cell or a copy": "struct P { x: i32 }\n"
                                                          "impl P { fn bump(&mut self) { self.x += 1; } }\n// main\n"
                                                          "let mut r = Rc::new(RefCell::new(P { x: 1 }));\n"

@@ -461,7 +461,10 @@ const BehindShared* Compiler::shared_holder_of(const Expr& place) const {
         const Expr* base = unary && unary->op == "*" ? &*unary->operand : base_of(*each);
         if (!base)
             return nullptr;
-        if (const auto found = inferred_behind_shared.find(base); found != inferred_behind_shared.end())
+        // Inference does not tell a reference from what it refers to: a `*` reaches through the holder only where
+        // what it is applied to is the holder itself (`*r` of a `&mut Rc<T>` is the `Rc`).
+        const bool itself = !unary || holding_before_compiling(*base).kind == Holding::Kind::Owned;
+        if (const auto found = inferred_behind_shared.find(base); found != inferred_behind_shared.end() && itself)
             return &found->second;
         each = base;
     }

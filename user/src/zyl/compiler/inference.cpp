@@ -3264,6 +3264,9 @@ private:
         // walks it (`for x in &mut it`); one of a number is a place of its own, of the number's type, which a name
         // bound to it must not copy.
         const Shape shape = shape_of(operand);
+        // A `&mut` of an `Rc` given where a `&mut` of what it holds is declared derefs through it.
+        if (shape == Shape::Box && cause_)
+            note_shared(*static_cast<const Expr*>(cause_), operand, derefed(operand));
         if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set || shape == Shape::Iter)
             return operand;
         if (shape == Shape::Unknown && operand.kind == Term::Var)

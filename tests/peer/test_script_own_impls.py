@@ -301,9 +301,11 @@ println!("{:?} {:?} {:?}", v.iter(), a.iter().count(), w.clone().len());""",
     "a String's through a &mut of a field": """trait SM { fn as_str(&mut self) -> i32; fn is_empty(&mut self) -> i32; }
 impl SM for String { fn as_str(&mut self) -> i32 { 708 } fn is_empty(&mut self) -> i32 { 709 } }
 fn give(s: &mut String) -> &mut String { s }
+fn through(m: &mut String) -> i32 { m.as_str() + m.is_empty() }
 struct H { s: String }
 // main
 let mut h = H { s: String::from("x") };
+println!("{}", through(&mut h.s));
 let m = &mut h.s;
 println!("{:?} {:?}", m.as_str(), m.is_empty());
 println!("{:?} {:?} {:?}", (&mut h.s).as_str(), give(&mut h.s).is_empty(), h.s.as_str());

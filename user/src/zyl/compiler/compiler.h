@@ -811,5 +811,9 @@ std::string kind_of(const parser::Type& type);
 // Whether a call by `.` on a value of an `Option` or a `Result` finds the type's own method of the name before a
 // trait's of the program's that takes its receiver as `taken` (library_impls.cpp).
 bool choice_finds_own(std::string_view type, std::string_view method, parser::Func::SelfParam taken);
+// Whether a call by `.` on a `&` or a `&mut` (`reference`) of a value of a library type finds the library's method of
+// the name before a trait's of the program's for the type that takes its receiver as `taken`.
+bool library_found_through(const parser::Type& type, std::string_view method, parser::Func::SelfParam taken,
+                           parser::Func::SelfParam reference);
 
 } // namespace kovra::zyl::compiler

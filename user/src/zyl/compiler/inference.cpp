@@ -2325,9 +2325,25 @@ private:
         const std::string_view kind = is_text_type(type) ? code::TEXT_KIND : type;
         if (is_text_type(type))
             type = type == STR ? "str" : "String";
-        const auto function = compiler_.fns.find(base::format("{}::{}", type, call.method));
+        const std::string name = base::format("{}::{}", type, call.method);
+        const auto function = compiler_.fns.find(name);
         const auto listed = [&](const code::Method& each) { return each.type == kind && each.method == call.method; };
-        if (type.empty() || function == compiler_.fns.end() || !std::ranges::any_of(compiler_.program.methods, listed))
+        // Through a reference that the receiver is declared or written as, a trait's method may come before the
+        // library's that a value finds first (a `&mut self` one on a `m: &mut String`).
+        const auto through = [&] {
+            const Type* declared = declared_type_of(*call.receiver);
+            const auto* reference = declared ? declared->as<Type::Ref>() : nullptr;
+            const auto* written = call.receiver->as<Expr::Unary>();
+            const bool lent = reference || (written && written->op.starts_with('&'));
+            const bool unique = reference ? reference->mutable_ : written && written->op == "&mut";
+            const auto taken = compiler_.own_methods.find(name);
+            const auto impl = compiler_.library_impl_types.find(type);
+            return lent && taken != compiler_.own_methods.end() && impl != compiler_.library_impl_types.end() &&
+                   !library_found_through(*impl->second, call.method, taken->second,
+                                          unique ? parser::Func::SelfParam::MutRef : parser::Func::SelfParam::Ref);
+        };
+        if (type.empty() || function == compiler_.fns.end() ||
+            (!std::ranges::any_of(compiler_.program.methods, listed) && !through()))
             return std::nullopt;
         return own_function(function->second, "", receiver, {}, [&] {
             std::vector<Term> arguments;

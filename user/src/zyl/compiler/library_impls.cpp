@@ -292,6 +292,13 @@ bool choice_finds_own(std::string_view type, std::string_view method, parser::Fu
     return library_first(steps, 0, method, mode_of(taken), std::nullopt);
 }
 
+bool library_found_through(const parser::Type& type, std::string_view method, parser::Func::SelfParam taken,
+                           parser::Func::SelfParam reference) {
+    const auto steps = steps_of(type);
+    return steps.empty() || is_unsized(steps.front()) ||
+           library_first(steps, 0, method, mode_of(taken), mode_of(reference));
+}
+
 std::vector<std::string> Compiler::add_default_methods(parser::Item::Impl& impl) const {
     std::vector<std::string> added;
     const auto trait = traits.find(impl.trait_name);
@@ -712,8 +719,8 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         const parser::Type* declared = field_type(member->name);
         return declared ? form_of_type(*declared) : "";
     }
-    if (!bound && !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call,
-                            Expr::Path>())
+    if (!bound &&
+        !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call, Expr::Path>())
         return "";
     if (value.is<Expr::Array, Expr::Repeat>())
         return "array";

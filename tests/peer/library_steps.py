@@ -27,6 +27,8 @@ TYPES = {
     "slice": ("[i32]", None),
     "VecDeque": ("VecDeque<i32>", "VecDeque::new()"),
     "array": ("[i32; 3]", "[1, 2, 3]"),
+    "Option": ("Option<i32>", "Some(1)"),
+    "Result": ("Result<i32, String>", "Ok(1)"),
     "integer": ("i32", "5i32"),
 }
 MODES = {"self": "self", "ref": "&self", "mut": "&mut self"}
@@ -56,8 +58,18 @@ LIST_METHODS = """
 """.split()
 
 
+# The names of the methods of `Option` and `Result`, and of the prelude's traits that they implement.
+CHOICE_METHODS = """
+    and and_then as_deref as_deref_mut as_mut as_ref clone cloned cmp copied eq err expect expect_err filter flatten
+    get_or_insert get_or_insert_with inspect inspect_err insert into_iter is_err is_err_and is_none is_none_or is_ok
+    is_ok_and is_some is_some_and iter iter_mut map map_err map_or map_or_else ok ok_or ok_or_else or or_else
+    partial_cmp replace take take_if transpose unwrap unwrap_err unwrap_or unwrap_or_default unwrap_or_else unzip xor
+    zip
+""".split()
+
+
 def candidates():
-    found = LIST_METHODS + names("TEXT_METHODS", "method_sets.cpp")
+    found = LIST_METHODS + CHOICE_METHODS + names("TEXT_METHODS", "method_sets.cpp")
     found += names("INTEGER_METHODS", "library_impls.cpp")
     return sorted(set(found))
 
@@ -110,7 +122,8 @@ def steps():
 
 # The names of the tables in `library_impls.cpp`, and of the modes there.
 TABLES = {"String": "STRING_OWN", "str": "STR_OWN", "Vec": "VEC_OWN", "slice": "SLICE_OWN",
-          "VecDeque": "VEC_DEQUE_OWN", "array": "ARRAY_OWN", "integer": "INTEGER_OWN"}
+          "VecDeque": "VEC_DEQUE_OWN", "array": "ARRAY_OWN", "Option": "OPTION_OWN", "Result": "RESULT_OWN",
+          "integer": "INTEGER_OWN"}
 CODE_MODES = {"self": "BY_VALUE", "ref": "BY_REF", "mut": "BY_MUT"}
 
 

@@ -75,6 +75,41 @@ REFUSED = {
     "a field set through an Rc's borrow": ("struct P { x: i32 }\n// main\nlet c = Rc::new(RefCell::new(P { x: 0 }));\n"
                                            "c.borrow().x += 5; // here", ("E0594",), "'borrow'"),
     "a push through an Rc": ("let r = Rc::new(vec![1]);\nr.push(2); // here", ("E0596",), "'r'"),
+    # an `Rc` lends only `&`s of what it holds, however its binding is declared, by every door that changes it
+    "a push through an Rc bound with mut": ("let mut r = Rc::new(vec![1]);\nr.push(2); // here", ("E0596",),
+                                            "'push'", "Rc"),
+    "a sort through an Arc": ("let mut r = std::sync::Arc::new(vec![2, 1]);\nr.sort(); // here", ("E0596",),
+                              "'sort'", "Arc"),
+    "iter_mut through an Rc": ("let mut r = Rc::new(vec![1]);\nfor x in r.iter_mut() { // here\n    *x += 1;\n}",
+                               ("E0596",), "'iter_mut'"),
+    "an element assigned through an Rc": ("let mut r = Rc::new(vec![1]);\nr[0] += 5; // here", ("E0596",), "Rc"),
+    "a field assigned through an Rc": ("struct P { x: i32 }\n// main\nlet mut r = Rc::new(P { x: 0 });\n"
+                                       "r.x = 1; // here", ("E0594",), "Rc"),
+    "an assignment through a deref of an Rc": ("let mut r = Rc::new(5);\n*r = 6; // here", ("E0594",), "Rc"),
+    "a &mut of what an Rc holds": ("let mut r = Rc::new(vec![1]);\nlet m = &mut *r; // here\nm.push(2);",
+                                   ("E0596",), "Rc"),
+    "a program's &mut self method through an Rc": ("struct P { x: i32 }\nimpl P { fn bump(&mut self) { self.x += 1; } }"
+                                                   "\n// main\nlet mut r = Rc::new(P { x: 0 });\nr.bump(); // here",
+                                                   ("E0596",), "'bump'", "Rc"),
+    "a trait's &mut self method for a Vec through an Rc": ("trait Grow { fn grow(&mut self); }\n"
+                                                           "impl Grow for Vec<i32> { fn grow(&mut self) { self.push(0); } }"
+                                                           "\n// main\nlet mut r = Rc::new(vec![1]);\nr.grow(); // here",
+                                                           ("E0596",), "'grow'"),
+    "a push_str through an Rc of a String": ("let mut r = Rc::new(String::from(\"a\"));\nr.push_str(\"b\"); // here",
+                                             ("E0596",), "'push_str'"),
+    "a push through an Rc in a field": ("struct H { r: Rc<Vec<i32>> }\n// main\nlet mut h = H { r: Rc::new(vec![1]) };\n"
+                                        "h.r.push(2); // here", ("E0596",), "'push'"),
+    "a push through an Rc parameter": ("fn add(mut r: Rc<Vec<i32>>) {\n    r.push(1); // here\n}\n// main\n"
+                                       "add(Rc::new(vec![]));", ("E0596",), "'push'"),
+    "a push through an Rc's clone": ("let a = Rc::new(vec![1]);\nlet mut b = Rc::clone(&a);\nlet mut c = a.clone();\n"
+                                     "b.push(2); // here\nc.push(3);", ("E0596",), "'push'"),
+    "a push into an element through an Rc": ("let mut r = Rc::new(vec![vec![1]]);\nr[0].push(2); // here",
+                                             ("E0596",), "'push'"),
+    "a &mut of an Rc given for a &mut of what it holds": ("fn add(v: &mut Vec<i32>) {\n    v.push(2);\n}\n// main\n"
+                                                          "let mut r = Rc::new(vec![1]);\nadd(&mut r); // here",
+                                                          ("E0596",), "Rc"),
+    "a RefCell's get_mut through an Rc": ("let mut r = Rc::new(RefCell::new(vec![1]));\nr.get_mut().push(2); // here",
+                                          ("E0596",), "'get_mut'"),
 }
 
 
@@ -162,6 +197,26 @@ AGREED = {
                                                      "let r = Rc::new(RefCell::new(vec![0]));\nr.borrow_mut().push(n as i32);\n"
                                                      "let mut b = Box::new(vec![1]);\nb.push(2);\n"
                                                      "println!(\"{:?} {:?} {:?}\", c.borrow(), r.borrow(), b);",
+    "an Rc bound with mut is given another, and read": "let mut r = Rc::new(vec![3, 1]);\n"
+                                                       "let n = r.len() + r.iter().count();\nr = Rc::new(vec![n as i32]);\n"
+                                                       "let mut a = std::sync::Arc::new(String::from(\"x\"));\n"
+                                                       "a = std::sync::Arc::new(a.to_uppercase());\n"
+                                                       "println!(\"{:?} {} {}\", r, r[0], a);",
+    "an Rc itself changed through a &mut of it": "fn reset(r: &mut Rc<Vec<i32>>) {\n    *r = Rc::new(vec![9]);\n}\n"
+                                                 "fn show<T: std::fmt::Debug>(x: &mut T) -> String {\n"
+                                                 "    format!(\"{:?}\", x)\n}\n// main\nlet mut r = Rc::new(vec![1]);\n"
+                                                 "reset(&mut r);\nlet s = show(&mut r);\n"
+                                                 "let m: &mut Rc<Vec<i32>> = &mut r;\n*m = Rc::new(vec![4]);\n"
+                                                 "println!(\"{} {:?}\", s, r);",
+    "what an Rc holds changed through a cell or a copy": "struct P { x: i32 }\n"
+                                                         "impl P { fn bump(&mut self) { self.x += 1; } }\n// main\n"
+                                                         "let mut r = Rc::new(RefCell::new(P { x: 1 }));\n"
+                                                         "r.borrow_mut().x = 5;\nr.borrow_mut().bump();\n"
+                                                         "let c = Rc::new(vec![Cell::new(1)]);\nc[0].set(3);\n"
+                                                         "let mut w = c.to_vec();\nw.push(Cell::new(4));\n"
+                                                         "let mut k = Rc::new(vec![1]);\nlet mut v = (*k).clone();\n"
+                                                         "v.push(2);\nk = Rc::new(v);\n"
+                                                         "println!(\"{} {} {} {:?}\", r.borrow().x, c[0].get(), w.len(), k);",
 }
 
 

@@ -159,11 +159,29 @@ fn main() { println!("{}", pick(5)); }
     ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "{ let y: i32 = 1; y.to_string() }"),
     ("impl Named for String { fn to_string(&self) -> String { String::new() } }",
      'String::from("a").to_string()'),
+    # values whose type only inference follows: a `&` of the type is met at the same step
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "{ let y = 5; let r = &y; r.to_string() }"),
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "{ let y = 5; (*&y).to_string() }"),
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }", "Some(5).unwrap().to_string()"),
+    ("impl Named for i32 { fn to_string(&self) -> String { String::new() } }",
+     "vec![1, 2].iter().sum::<i32>().to_string()"),
 ])
 def test_a_prelude_method_beside_the_programs_is_refused_as_rustc_refuses_it(impl, call, tmp_path):
     source = f"trait Named {{ fn to_string(&self) -> String; }}\n{impl}\nfn main() {{ println!(\"{{}}\", {call}); }}\n"
     ours = refused_by_both(source, tmp_path, ("E0034",))
     assert ours.returncode == 1 and "'to_string' hem bir trait'in" in ours.stderr, ours.stderr
+
+
+# Beside them, what rustc builds: the prelude trait's impl for a `&&` of the number (what `filter` hands its
+# closure), and a value of another type, find the library's method; a path finds the program's.
+def test_a_prelude_method_of_a_reference_or_another_type_is_the_librarys(tmp_path):
+    body = ('let v = vec![1, 2];\nlet w: Vec<&i32> = v.iter().filter(|x| x.to_string() == "1").collect();\n'
+            'let y: i64 = 5;\nlet z = 7;\nlet r = &z;\nlet rr = &r;\n'
+            'println!("{:?} {} {} {} {}", w, y.to_string(), 2.5.to_string(), rr.to_string(), Named::to_string(&z));')
+    source = in_main(body, "trait Named { fn to_string(&self) -> String; }\n"
+                           "impl Named for i32 { fn to_string(&self) -> String { String::from(\"mine\") } }\n")
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
 
 
 # Which of an integer's own method and a trait's of the same name rustc calls on a local depends on whether it has
@@ -257,6 +275,43 @@ let s: &[i32] = &v;
 let a: [i32; 2] = [5, 6];
 println!("{:?} {:?} {:?} {:?}", s.last(), tail(&v), a.last(), a.iter().count());
 println!("{:?} {:?}", v.last(), v.iter());""",
+    "a Vec's by what made the list": """use std::collections::VecDeque;
+trait Pick { fn last(&self) -> i32; fn iter(&mut self) -> i32; fn len(self) -> i32; }
+impl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } fn iter(&mut self) -> i32 { 98 } fn len(self) -> i32 { 97 } }
+fn give() -> Vec<i32> { vec![4, 5] }
+fn part(v: &Vec<i32>) -> &[i32] { &v[1..] }
+// main
+let mut v = vec![1, 2];
+let a = [3, 4];
+let r = &a;
+let s = &v[..];
+let t = v.as_slice();
+println!("{:?} {:?} {:?} {:?} {:?}", a.last(), r.last(), s.last(), t.last(), [7, 8].last());
+let w = a.to_vec();
+let c: Vec<i32> = (1..4).collect();
+let d = (1..4).collect::<Vec<i32>>();
+let e = (1..4).collect::<VecDeque<i32>>();
+let g = give();
+let p = part(&v);
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", w.last(), c.last(), d.last(), e.back(), g.last(), p.last());
+let o = s.to_owned();
+let q = s.clone();
+println!("{:?} {:?} {:?} {:?}", o.last(), q.last(), v.last(), (&v).last());
+println!("{:?} {:?} {:?}", v.iter(), a.iter().count(), w.clone().len());""",
+    "a String's through a &mut of a field": """trait SM { fn as_str(&mut self) -> i32; fn is_empty(&mut self) -> i32; }
+impl SM for String { fn as_str(&mut self) -> i32 { 708 } fn is_empty(&mut self) -> i32 { 709 } }
+fn give(s: &mut String) -> &mut String { s }
+fn through(m: &mut String) -> i32 { m.as_str() + m.is_empty() }
+struct H { s: String }
+// main
+let mut h = H { s: String::from("x") };
+println!("{}", through(&mut h.s));
+let m = &mut h.s;
+println!("{:?} {:?}", m.as_str(), m.is_empty());
+println!("{:?} {:?} {:?}", (&mut h.s).as_str(), give(&mut h.s).is_empty(), h.s.as_str());
+let mut v = vec![String::from("y")];
+let e = &mut v[0];
+println!("{:?} {:?}", e.as_str(), v.iter_mut().next().unwrap().is_empty());""",
     "a VecDeque's": """use std::collections::VecDeque;
 trait DR { fn pop_front(&self) -> i32; fn len(&self) -> i32; }
 impl DR for VecDeque<i32> { fn pop_front(&self) -> i32 { 721 } fn len(&self) -> i32 { 722 } }
@@ -273,6 +328,33 @@ impl AM for [i32; 3] { fn contains(&mut self) -> i32 { 733 } }
 let mut a = [7, 8, 9];
 println!("{:?} {:?}", a.split_first(), a.as_slice());
 println!("{:?}", a.contains());""",
+    "an Option's": """trait OV { fn map(self) -> i32; fn or(self) -> i32; }
+impl OV for Option<i32> { fn map(self) -> i32 { 751 } fn or(self) -> i32 { 752 } }
+trait OR { fn unwrap_or(&self, d: i32) -> i32; fn take(&self) -> i32; fn show(&self) -> i32; }
+impl OR for Option<i32> { fn unwrap_or(&self, d: i32) -> i32 { 753 + d } fn take(&self) -> i32 { 754 } fn show(&self) -> i32 { 755 } }
+trait OM { fn is_some(&mut self) -> i32; fn bump(&mut self) -> i32; }
+impl OM for Option<i32> { fn is_some(&mut self) -> i32 { 756 } fn bump(&mut self) -> i32 { 757 } }
+fn by_ref(o: &Option<i32>) -> String { format!("{:?} {:?} {:?}", o.unwrap_or(1), o.is_some(), o.take()) }
+fn by_mut(o: &mut Option<i32>) -> String { format!("{:?} {:?} {:?} {:?}", o.unwrap_or(2), o.is_some(), o.take(), o.show()) }
+// main
+let mut o = Some(5);
+println!("{:?} {:?} {:?} {:?}", o.unwrap_or(0), o.map(|x| x + 1), o.is_some(), o.show());
+println!("{:?} {:?} {:?} {:?}", OV::map(o), o.take(), o.bump(), o.or(Some(1)));
+println!("{:?} {:?} {:?}", (&o).unwrap_or(3), OR::unwrap_or(&o, 4), <Option<i32> as OM>::is_some(&mut o));
+let mut p: Option<i32> = None;
+println!("{} {} {:?}", by_ref(&p), by_mut(&mut p), p);""",
+    "a Result's": """trait RV { fn ok(self) -> i32; fn map_err(self) -> i32; }
+impl RV for Result<i32, String> { fn ok(self) -> i32 { 761 } fn map_err(self) -> i32 { 762 } }
+trait RR { fn unwrap_or(&self, d: i32) -> i32; fn is_err(&self) -> i32; }
+impl RR for Result<i32, String> { fn unwrap_or(&self, d: i32) -> i32 { 763 + d } fn is_err(&self) -> i32 { 764 } }
+trait RM { fn is_ok(&mut self) -> i32; fn bump(&mut self) -> i32; }
+impl RM for Result<i32, String> { fn is_ok(&mut self) -> i32 { 765 } fn bump(&mut self) -> i32 { 766 } }
+fn by_ref(r: &Result<i32, String>) -> String { format!("{:?} {:?} {:?}", r.unwrap_or(1), r.is_ok(), r.is_err()) }
+// main
+let mut r: Result<i32, String> = Ok(3);
+let e: Result<i32, String> = Err(String::from("x"));
+println!("{:?} {:?} {:?} {:?}", r.clone().ok(), e.clone().unwrap_or(0), r.is_ok(), r.bump());
+println!("{:?} {:?} {}", RV::ok(e.clone()), (&r).unwrap_or(2), by_ref(&e));""",
     "a slice's": """trait LR { fn push(&self) -> i32; fn len(&self) -> i32; }
 impl LR for [i32] { fn push(&self) -> i32 { 741 } fn len(&self) -> i32 { 742 } }
 // main
@@ -287,13 +369,20 @@ def test_the_step_and_the_receiver_mode_decide(name, tmp_path):
     assert ours == theirs
 
 
-# A text that may be a `String` or a `&str` where the two would find different methods.
-def test_a_text_of_either_type_stops_naming_the_method(tmp_path):
-    source = in_main('let t: &str = " b ";\nlet u = &t;\nprintln!("{:?}", u.trim());',
-                     "trait Cut { fn trim(&self) -> usize; }\nimpl Cut for String { fn trim(&self) -> usize { 77 } }\n")
-    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+# A receiver whose type is not known where the types it may be would find different methods: a text that may be a
+# `String` or a `&str`, and a list that a `let` binds to what does not tell whether it is an array, a slice or the
+# impl's own type (rustc's `&Vec<i32>` finds the trait's here).
+@pytest.mark.parametrize("impl, body, words", [
+    ("trait Cut { fn trim(&self) -> usize; }\nimpl Cut for String { fn trim(&self) -> usize { 77 } }\n",
+     'let t: &str = " b ";\nlet u = &t;\nprintln!("{:?}", u.trim());', "'trim' yöntemi bir trait'in String için verdiği"),
+    ("trait Pick { fn last(&self) -> i32; }\nimpl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } }\n",
+     'let lists = vec![vec![5]];\nlet x = lists[0].clone();\nprintln!("{:?}", x.last());',
+     "'last' yöntemi bir trait'in Vec için verdiği ve dilimin kendi yöntemi"),
+])
+def test_a_receiver_of_a_type_not_known_stops_naming_the_method(impl, body, words, tmp_path):
+    ran = subprocess.run([RUNNER, compiled(in_main(body, impl), tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and ran.stdout == "", ran.stdout
-    assert "'trim' yöntemi bir trait'in String için verdiği" in ran.stderr, ran.stderr
+    assert words in ran.stderr, ran.stderr
 
 
 # The tables of `library_impls.cpp` are what rustc finds today.

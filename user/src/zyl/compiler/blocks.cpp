@@ -136,6 +136,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
         bound.moved_by_making = !let.ty && let.init ? moved_by_making(*let.init) : "";
+        bound.list_form = !let.ty && let.init ? list_form_of(*let.init, true) : "";
         declare_access(bound, bind->mutable_, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
         if (!let.init && !bind->mutable_)
             bound.access = Access::Later;
@@ -391,6 +392,10 @@ Failure Compiler::unchangeable(const Local& local) const {
 }
 
 Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
+    if (const BehindShared* shared = shared_holder_of(place))
+        return error(base::format("bir {} içindeki veri değiştirilemez: {} yalnız & başvurusu verir, ki rustc bunu "
+                                  "derlemez ({})",
+                                  shared->holder, shared->holder, lends ? "E0596" : "E0594"));
     if (const auto through = shared_on_the_way(place, false, false))
         return error(base::format("{} bir & başvurusu: onunla değiştirilemez", *through));
     const auto [root, part] = root_of(place);
@@ -439,13 +444,66 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     const Holding& held = local->holds.kind == Holding::Kind::Owned ? local->holds : Holding{};
     const std::string record =
         !local->record.empty() || held.holder != Holding::Holder::Record ? local->record : std::string(held.record);
-    if (!record.empty() && !part) {
-        const auto method = own_methods.find(record + "::" + call.method);
+    const auto method = record.empty() || part ? own_methods.end() : own_methods.find(record + "::" + call.method);
+    // A trait's method for an `Option` or a `Result` that the type's own method of the name comes before.
+    const bool choice_own = method != own_methods.end() && (record == "Option" || record == "Result") &&
+                            choice_finds_own(record, call.method, method->second);
+    if (!record.empty() && !part && !choice_own) {
         changes = method != own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
     } else {
         changes = changes_as_library(call, holding_before_compiling(*call.receiver));
     }
     return changes ? unchangeable(*local) : Outcome<void>();
+}
+
+// The `Rc` or `Arc` that a place's field, element or `*` is reached through, on the way down to its root.
+const BehindShared* Compiler::shared_holder_of(const Expr& place) const {
+    for (const Expr* each = &place;;) {
+        const auto* unary = each->as<Expr::Unary>();
+        const Expr* base = unary && unary->op == "*" ? &*unary->operand : base_of(*each);
+        if (!base)
+            return nullptr;
+        // Inference does not tell a reference from what it refers to: a `*` reaches through the holder only where
+        // what it is applied to is the holder itself (`*r` of a `&mut Rc<T>` is the `Rc`).
+        const bool itself = !unary || holding_before_compiling(*base).kind == Holding::Kind::Owned;
+        if (const auto found = inferred_behind_shared.find(base); found != inferred_behind_shared.end() && itself)
+            return &found->second;
+        each = base;
+    }
+}
+
+// A method that takes its receiver as `&mut` is refused on what an `Rc` or an `Arc` holds, whoever gives it: the
+// library (`push`), the program's own type, or a trait of the program's for a library type; and so is a cell's
+// `get_mut` there.
+Outcome<void> Compiler::check_shared_receiver(const Expr::MethodCall& call) const {
+    const auto itself = inferred_behind_shared.find(&*call.receiver);
+    const BehindShared* shared =
+        itself != inferred_behind_shared.end() ? &itself->second : shared_holder_of(*call.receiver);
+    if (!shared)
+        return {};
+    TRY(check_receiver(call)); // a binding that lends no `&mut` says so first
+    const auto takes = [&](std::string_view type) {
+        const auto method = own_methods.find(base::format("{}::{}", type, call.method));
+        return method == own_methods.end() ? std::nullopt : std::optional(method->second);
+    };
+    using enum parser::Func::SelfParam;
+    bool changes = shared->reached.empty();
+    if (const auto own = takes(shared->reached); !changes && own)
+        changes = *own == MutRef;
+    else if (!changes && library_impl_methods.contains(call.method))
+        changes =
+            std::ranges::any_of(library_impl_kinds, [&](const auto& each) { return takes(each.first) == MutRef; });
+    else if (!changes) {
+        Holding held = holding_before_compiling(*call.receiver);
+        while (held.kind == Holding::Kind::Owned && held.holder == Holding::Holder::None && held.inner)
+            held = Holding(*held.inner);
+        changes = changes_as_library(call, held);
+    }
+    if (!changes)
+        return {};
+    return error(base::format("'{}' bir {} içindeki veriyi değiştirir: {} yalnız & başvurusu verir, ki rustc bunu "
+                              "derlemez (E0596)",
+                              call.method, shared->holder, shared->holder));
 }
 
 // Whether a change reaches its place through a `&`: one that a call's result, an element or a field on the way down

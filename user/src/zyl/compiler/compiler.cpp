@@ -251,7 +251,13 @@ void Compiler::register_functions(Item& item) {
                 if (has_self && (!integer_type_named(kind).empty() || kind == "f32") && !changes)
                     parameter_types[fns[name]].front() = integer_type_node(kind);
             } else {
-                enter(name, method, around, converts ? &impl->generics : nullptr);
+                // Of an `Option` or a `Result`, the type's own method of the name may come first.
+                const bool choice = (impl->type_name == "Option" || impl->type_name == "Result") &&
+                                    !impl->trait_name.empty() && has_self;
+                if (choice)
+                    choice_impl_methods.insert(method.name);
+                const bool listed = !choice || !choice_finds_own(impl->type_name, method.name, method.self_param);
+                enter(name, method, around, converts ? &impl->generics : nullptr, listed);
                 // `Trait::name(&x)` finds the method by its trait's name.
                 if (compares || (!impl->trait_name.empty() && has_self))
                     program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});

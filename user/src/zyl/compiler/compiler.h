@@ -79,6 +79,13 @@ struct Holding {
     bool operator==(const Holding& other) const;
 };
 
+// What a base reaches through an `Rc` or an `Arc` (`holder`): `reached` is its type as inference writes it (empty
+// where it is a cell whose `get_mut` is called).
+struct BehindShared {
+    std::string_view holder;
+    std::string reached;
+};
+
 // The types that a turbofish writes: a function's own parameters (`make::<Vec<i32>>`), or its type with the type's
 // parameters (`W::<u8>::new`).
 struct Turbofish {
@@ -103,6 +110,7 @@ struct Local {
     std::string record{};               // the program's own type that it holds or refers to, where that is known
     Holding holds{};                    // whether it holds a value of its own, a `&` or a `&mut`, where that is known
     std::string_view moved_by_making{}; // of a list without a declaration: see `moved_by_making`
+    std::string_view list_form{};       // of a value without a written type: see `list_form_of`
 };
 
 struct Loop {
@@ -247,6 +255,12 @@ private:
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> text_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> receiver_step_call(const Expr::MethodCall& call);
+    // Which of the library's lists a value is, as what makes it tells (`[1, 2]`, `&v[..]`, `vec![..]`, a function's
+    // declared result): "array", "slice", "Vec" or "VecDeque"; "?" where its making does not tell.
+    std::string_view list_form_of(const Expr& value, bool bound = false) const;
+    Outcome<bool> prelude_reference_call(const Expr::MethodCall& call);
+    Outcome<bool> choice_receiver_call(const Expr::MethodCall& call, std::string_view type,
+                                       std::optional<parser::Func::SelfParam> reference);
     Outcome<void> check_library_call(const Expr::MethodCall& call) const;
     std::optional<std::string> bound_method(const Expr::MethodCall& call) const;
     struct Lent {
@@ -394,6 +408,10 @@ private:
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
+    // What an `Rc` or an `Arc` holds changes by no door: the holder that a place is reached through, if any; and
+    // a call that changes its receiver through one, which is refused.
+    const BehindShared* shared_holder_of(const Expr& place) const;
+    Outcome<void> check_shared_receiver(const Expr::MethodCall& call) const;
 
     // holdings.cpp: whether a value is one of its own, a `&` or a `&mut`, as far as rustc's types tell and the compiler
     // can see them; what it cannot see is not known, and leaves a change through it unchecked.
@@ -737,6 +755,7 @@ private:
     ByName<std::string> library_impl_kinds;
     ByName<const parser::Type*> library_impl_types; // as written, in `kept_types`
     Names library_impl_methods;                     // their names, which most calls need not look further than
+    Names choice_impl_methods; // the names of the methods of the program's traits for an `Option` or a `Result`
     // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
     // as a `&mut` of it would be, for such a value is no cell of its own; by name and as "Trait::name".
     Names scalar_changing_methods;
@@ -791,6 +810,11 @@ private:
     std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
+    // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached
+    // from, which nothing may change: rustc lends only a `&` of it (E0596).
+    std::map<const void*, BehindShared> inferred_behind_shared;
+    // The number type of what each method call is called on, by the call, where inference found one.
+    std::map<const void*, std::string_view> inferred_numbers;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
     std::set<const parser::Expr*> checked_f64s;
@@ -809,5 +833,12 @@ std::string segs(const Segments& path);
 bool is_stable_place(const Expr& place);
 // The kind of value that a declared type is when the program runs (conversions.cpp).
 std::string kind_of(const parser::Type& type);
+// Whether a call by `.` on a value of an `Option` or a `Result` finds the type's own method of the name before a
+// trait's of the program's that takes its receiver as `taken` (library_impls.cpp).
+bool choice_finds_own(std::string_view type, std::string_view method, parser::Func::SelfParam taken);
+// Whether a call by `.` on a `&` or a `&mut` (`reference`) of a value of a library type finds the library's method of
+// the name before a trait's of the program's for the type that takes its receiver as `taken`.
+bool library_found_through(const parser::Type& type, std::string_view method, parser::Func::SelfParam taken,
+                           parser::Func::SelfParam reference);
 
 } // namespace kovra::zyl::compiler

@@ -500,6 +500,8 @@ public:
     void note_receiver(const Expr::MethodCall& call, Term receiver) {
         if (receiver.kind == Term::Known && is_text_type(receiver.type))
             receivers_.push_back({&call, receiver.type, 0});
+        if (receiver.kind == Term::Known || receiver.kind == Term::Var)
+            numbers_.emplace_back(&call, receiver);
         if (receiver.kind != Term::Var)
             return;
         const Class& found = classes_[find(receiver.var)];
@@ -509,6 +511,54 @@ public:
             receivers_.push_back({&call, found.type, 0});
         else if (found.shape == Shape::Tuple)
             receivers_.push_back({&call, {}, receiver.var});
+    }
+
+    // What a method, a field or an index reaches through the holders that deref to what they hold.
+    Term reached(const Expr& base, Term written) {
+        const Term inside = derefed(written);
+        if (shape_of(inside) != Shape::Box) // a cell is changed through a `&` of it
+            note_shared(base, written, inside);
+        return inside;
+    }
+
+    // A base that a method, a field, an index or a `*` reaches what it holds through, where that goes through an
+    // `Rc` or an `Arc`, which lends only `&`s of it (see `behind_shared`): `inside` is what it reaches.
+    void note_shared(const Expr& base, Term written, Term inside) {
+        for (size_t depth = 0; shape_of(written) == Shape::Box && depth < 64; ++depth) {
+            const Class& found = classes_[find(written.var)];
+            if (found.name == "Rc" || found.name == "Arc") {
+                shared_.push_back({&base, found.name, inside.kind == Term::Var ? inside.var : UINT32_MAX});
+                return;
+            }
+            if (!derefs(found.name))
+                return;
+            written = {.kind = Term::Var, .var = found.parts[0]};
+        }
+    }
+
+    // The number type of what each method call is called on, where inference found one.
+    std::map<const void*, std::string_view> number_receivers() {
+        std::map<const void*, std::string_view> types;
+        for (const auto& [call, receiver] : numbers_) {
+            const Class* found = receiver.kind == Term::Var ? &classes_[find(receiver.var)] : nullptr;
+            if (found && (found->opaque || found->by_trait || !found->parameter.empty()))
+                continue;
+            const std::string_view type = found ? integer(receiver.var) : receiver.type;
+            if (is_integer(type) || is_float(type))
+                types[call] = type;
+        }
+        return types;
+    }
+
+    // Each base that a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, with the holder's
+    // name and the type of what it reaches, as `receivers` writes one.
+    std::map<const void*, BehindShared> behind_shared() {
+        std::map<const void*, BehindShared> found;
+        for (const Shared& each : shared_) {
+            std::vector<uint32_t> within;
+            found[each.base] = {each.holder, each.var == UINT32_MAX ? std::string() : written(each.var, within)};
+        }
+        return found;
     }
 
     // The type of the elements of each list that an `into_iter` or a `zip` walks, where inference found one.
@@ -2275,9 +2325,25 @@ private:
         const std::string_view kind = is_text_type(type) ? code::TEXT_KIND : type;
         if (is_text_type(type))
             type = type == STR ? "str" : "String";
-        const auto function = compiler_.fns.find(base::format("{}::{}", type, call.method));
+        const std::string name = base::format("{}::{}", type, call.method);
+        const auto function = compiler_.fns.find(name);
         const auto listed = [&](const code::Method& each) { return each.type == kind && each.method == call.method; };
-        if (type.empty() || function == compiler_.fns.end() || !std::ranges::any_of(compiler_.program.methods, listed))
+        // Through a reference that the receiver is declared or written as, a trait's method may come before the
+        // library's that a value finds first (a `&mut self` one on a `m: &mut String`).
+        const auto through = [&] {
+            const Type* declared = declared_type_of(*call.receiver);
+            const auto* reference = declared ? declared->as<Type::Ref>() : nullptr;
+            const auto* written = call.receiver->as<Expr::Unary>();
+            const bool lent = reference || (written && written->op.starts_with('&'));
+            const bool unique = reference ? reference->mutable_ : written && written->op == "&mut";
+            const auto taken = compiler_.own_methods.find(name);
+            const auto impl = compiler_.library_impl_types.find(type);
+            return lent && taken != compiler_.own_methods.end() && impl != compiler_.library_impl_types.end() &&
+                   !library_found_through(*impl->second, call.method, taken->second,
+                                          unique ? parser::Func::SelfParam::MutRef : parser::Func::SelfParam::Ref);
+        };
+        if (type.empty() || function == compiler_.fns.end() ||
+            (!std::ranges::any_of(compiler_.program.methods, listed) && !through()))
             return std::nullopt;
         return own_function(function->second, "", receiver, {}, [&] {
             std::vector<Term> arguments;
@@ -2884,6 +2950,9 @@ private:
                 at = inside;
                 continue;
             }
+            // A cell's `get_mut` takes `&mut self`, which a cell behind an `Rc` is not lent.
+            if (method == "get_mut" && count == 0)
+                note_shared(*call.receiver, written, {});
             if (const auto result = cell_method(call, name, at, inside))
                 return *result;
             constexpr std::string_view COMPARED[] = {"eq", "ne", "lt", "le", "gt", "ge"};
@@ -2995,7 +3064,7 @@ private:
         const Term written = value(*call.receiver);
         if (const auto result = holder_call(call, written))
             return *result;
-        const Term receiver = derefed(written);
+        const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
@@ -3136,7 +3205,7 @@ private:
     }
 
     Term of(const Expr::Field& member) {
-        const Term base = derefed(value(*member.base));
+        const Term base = reached(*member.base, value(*member.base));
         if (shape_of(base) == Shape::Tuple && !member.name.empty() && member.name.size() < 6 &&
             std::ranges::all_of(member.name, [](char each) { return base::ascii::is_digit(each); })) {
             const Class& found = classes_[find(base.var)];
@@ -3161,7 +3230,7 @@ private:
 
     Term of(const Expr::Index& element) {
         const Type* declared = declared_type_of(*element.base);
-        const Term base = derefed(value(*element.base));
+        const Term base = reached(*element.base, value(*element.base));
         const Shape shape = shape_of(base);
         if (const auto* range = element.index->as<Expr::Range>()) {
             for (const auto* end : {&range->start, &range->end}) {
@@ -3193,8 +3262,10 @@ private:
     // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
         Term operand = value(*unary.operand);
-        if (unary.op == "*" && shape_of(operand) == Shape::Box && derefs(classes_[find(operand.var)].name))
+        if (unary.op == "*" && shape_of(operand) == Shape::Box && derefs(classes_[find(operand.var)].name)) {
+            note_shared(*unary.operand, operand, {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]});
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
+        }
         // A negative literal in an unsigned place is one that its type cannot hold, which the machine refuses.
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
@@ -3209,9 +3280,16 @@ private:
         // walks it (`for x in &mut it`); one of a number is a place of its own, of the number's type, which a name
         // bound to it must not copy.
         const Shape shape = shape_of(operand);
+        // A `&mut` of an `Rc` given where a `&mut` of what it holds is declared derefs through it.
+        if (shape == Shape::Box && cause_)
+            note_shared(*static_cast<const Expr*>(cause_), operand, derefed(operand));
         if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set || shape == Shape::Iter)
             return operand;
         if (shape == Shape::Unknown && operand.kind == Term::Var)
+            return place_of(operand);
+        // One of a text whose type a declaration gives (a field's, a result's) is a text too, where a method call
+        // on it starts from the `&mut`.
+        if (operand.kind == Term::Known && is_text_type(operand.type))
             return place_of(operand);
         // One of a tuple, an Option or a struct hands out its parts as places too (`r.0 += 1`).
         if (shape == Shape::Tuple || shape == Shape::Option || shape == Shape::Record) {
@@ -3629,6 +3707,13 @@ private:
         std::string written{}; // a holder's type, as it was where the call stands
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
+    struct Shared {
+        const void* base;
+        std::string_view holder;
+        uint32_t var; // what it reaches, UINT32_MAX for a cell's `get_mut`
+    };
+    std::vector<Shared> shared_;                        // see `note_shared`
+    std::vector<std::pair<const void*, Term>> numbers_; // see `number_receivers`
     // What `abs_diff` is called on and what it gives, whose unsigned type the former's settles once it is known.
     std::vector<std::pair<Term, Term>> distances_;
     std::set<const Expr::Int*> negated_;
@@ -3745,6 +3830,8 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
     inferred_receivers = inference.receivers();
+    inferred_behind_shared = inference.behind_shared();
+    inferred_numbers = inference.number_receivers();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
     if (untyped) {

@@ -115,6 +115,31 @@ constexpr Own ARRAY_OWN[] = {
     {"lt", BY_REF}, {"map", BY_VALUE}, {"max", BY_VALUE}, {"min", BY_VALUE}, {"ne", BY_REF}, {"partial_cmp", BY_REF},
     {"to_owned", BY_REF}, {"try_into", BY_VALUE},
 };
+constexpr Own OPTION_OWN[] = {
+    {"and", BY_VALUE}, {"and_then", BY_VALUE}, {"as_mut", BY_MUT}, {"as_mut_slice", BY_MUT}, {"as_ref", BY_REF},
+    {"as_slice", BY_REF}, {"clamp", BY_VALUE}, {"clone", BY_REF}, {"clone_from", BY_MUT}, {"cmp", BY_REF},
+    {"eq", BY_REF}, {"expect", BY_VALUE}, {"filter", BY_VALUE}, {"ge", BY_REF}, {"get_or_insert", BY_MUT},
+    {"get_or_insert_with", BY_MUT}, {"gt", BY_REF}, {"insert", BY_MUT}, {"inspect", BY_VALUE}, {"into", BY_VALUE},
+    {"into_iter", BY_VALUE}, {"is_none", BY_REF}, {"is_none_or", BY_VALUE}, {"is_some", BY_REF},
+    {"is_some_and", BY_VALUE}, {"iter", BY_REF}, {"iter_mut", BY_MUT}, {"le", BY_REF}, {"lt", BY_REF},
+    {"map", BY_VALUE}, {"map_or", BY_VALUE}, {"map_or_else", BY_VALUE}, {"max", BY_VALUE}, {"min", BY_VALUE},
+    {"ne", BY_REF}, {"ok_or", BY_VALUE}, {"ok_or_else", BY_VALUE}, {"or", BY_VALUE}, {"or_else", BY_VALUE},
+    {"partial_cmp", BY_REF}, {"replace", BY_MUT}, {"take", BY_MUT}, {"take_if", BY_MUT}, {"to_owned", BY_REF},
+    {"try_into", BY_VALUE}, {"unwrap", BY_VALUE}, {"unwrap_or", BY_VALUE}, {"unwrap_or_default", BY_VALUE},
+    {"unwrap_or_else", BY_VALUE}, {"xor", BY_VALUE}, {"zip", BY_VALUE},
+};
+constexpr Own RESULT_OWN[] = {
+    {"and", BY_VALUE}, {"and_then", BY_VALUE}, {"as_mut", BY_MUT}, {"as_ref", BY_REF}, {"clamp", BY_VALUE},
+    {"clone", BY_REF}, {"clone_from", BY_MUT}, {"cmp", BY_REF}, {"eq", BY_REF}, {"err", BY_VALUE},
+    {"expect", BY_VALUE}, {"expect_err", BY_VALUE}, {"ge", BY_REF}, {"gt", BY_REF}, {"inspect", BY_VALUE},
+    {"inspect_err", BY_VALUE}, {"into", BY_VALUE}, {"into_iter", BY_VALUE}, {"is_err", BY_REF},
+    {"is_err_and", BY_VALUE}, {"is_ok", BY_REF}, {"is_ok_and", BY_VALUE}, {"iter", BY_REF}, {"iter_mut", BY_MUT},
+    {"le", BY_REF}, {"lt", BY_REF}, {"map", BY_VALUE}, {"map_err", BY_VALUE}, {"map_or", BY_VALUE},
+    {"map_or_else", BY_VALUE}, {"max", BY_VALUE}, {"min", BY_VALUE}, {"ne", BY_REF}, {"ok", BY_VALUE},
+    {"or", BY_VALUE}, {"or_else", BY_VALUE}, {"partial_cmp", BY_REF}, {"to_owned", BY_REF}, {"try_into", BY_VALUE},
+    {"unwrap", BY_VALUE}, {"unwrap_err", BY_VALUE}, {"unwrap_or", BY_VALUE}, {"unwrap_or_default", BY_VALUE},
+    {"unwrap_or_else", BY_VALUE},
+};
 // clang-format on
 
 // Those of the prelude's traits that take `&self` (`ToString`, `Clone`, `ToOwned`, `PartialEq`, `PartialOrd`, `Ord`),
@@ -160,7 +185,38 @@ std::vector<std::span<const Own>> steps_of(const parser::Type& type) {
         return {VEC_OWN, SLICE_OWN};
     if (name == "VecDeque")
         return {VEC_DEQUE_OWN};
+    if (name == "Option")
+        return {OPTION_OWN};
+    if (name == "Result")
+        return {RESULT_OWN};
     return {};
+}
+
+// The methods of an `Option` or a `Result`, which derefs to nothing.
+std::span<const Own> choice_own(std::string_view type) {
+    return type == "Option" ? std::span<const Own>(OPTION_OWN) : std::span<const Own>(RESULT_OWN);
+}
+
+// The steps of a list of a form that `list_form_of` gives, as `steps_of` gives a declared type's.
+std::vector<std::span<const Own>> steps_of_form(std::string_view form) {
+    if (form == "array")
+        return {ARRAY_OWN, SLICE_OWN};
+    if (form == "slice")
+        return {SLICE_OWN};
+    if (form == "Vec")
+        return {VEC_OWN, SLICE_OWN};
+    if (form == "VecDeque")
+        return {VEC_DEQUE_OWN};
+    return {};
+}
+
+std::string_view form_of_type(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return form_of_type(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return slice->array ? "array" : "slice";
+    const std::string_view name = type.is<parser::Type::Path>() ? type.name() : "";
+    return name == "Vec" || name == "VecDeque" ? name : "";
 }
 
 bool is_unsized(std::span<const Own> own) {
@@ -230,6 +286,18 @@ bool names_method(const code::Method& entry, std::string_view method) {
 constexpr std::string_view LENT_CELL = " lent";
 
 } // namespace
+
+bool choice_finds_own(std::string_view type, std::string_view method, parser::Func::SelfParam taken) {
+    const std::span<const Own> steps[] = {choice_own(type)};
+    return library_first(steps, 0, method, mode_of(taken), std::nullopt);
+}
+
+bool library_found_through(const parser::Type& type, std::string_view method, parser::Func::SelfParam taken,
+                           parser::Func::SelfParam reference) {
+    const auto steps = steps_of(type);
+    return steps.empty() || is_unsized(steps.front()) ||
+           library_first(steps, 0, method, mode_of(taken), mode_of(reference));
+}
 
 std::vector<std::string> Compiler::add_default_methods(parser::Item::Impl& impl) const {
     std::vector<std::string> added;
@@ -448,7 +516,25 @@ Outcome<void> Compiler::check_library_call(const Expr::MethodCall& call) const {
     const std::string_view text_type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
     const bool text_given =
         (text_type == terms::STRING && given_to("String")) || (text_type == terms::STR && given_to("str"));
-    if (std::ranges::contains(PRELUDE_BY_REFERENCE, call.method) && (integer_given || text_given))
+    // A number of a type that inference found, known to be the value itself or a `&` or `&mut` of it: of a `&&`
+    // (what `filter` hands its closure), a prelude trait's impl for the reference is found first.
+    const auto found_number = inferred_numbers.find(&call);
+    const Holding held = holding_before_compiling(*call.receiver);
+    const auto shallow = [&](bool unknown) {
+        const Holding* at = &held;
+        for (int depth = 0; depth < 2; ++depth) {
+            if (at->kind == Holding::Kind::Owned)
+                return true;
+            if ((at->kind != Holding::Kind::Shared && at->kind != Holding::Kind::Unique) || !at->inner)
+                return unknown && at->kind == Holding::Kind::Unknown;
+            at = &*at->inner;
+        }
+        return false;
+    };
+    const bool number_given = !literal && integer.empty() && found_number != inferred_numbers.end() &&
+                              given_to(found_number->second) && shallow(false);
+    if (std::ranges::contains(PRELUDE_BY_REFERENCE, call.method) &&
+        ((integer_given && (literal || shallow(true))) || text_given || number_given))
         return error(base::format("'{}' hem bir trait'in hem kütüphanenin bir trait'inin yöntemi: hangisi olduğu "
                                   "belirsiz, ki rustc bunu derlemez (E0034); trait'in yolunu yazın",
                                   call.method));
@@ -492,7 +578,8 @@ Outcome<bool> Compiler::text_receiver_call(const Expr::MethodCall& call) {
 // trait's by its path, or the library's own by a hint that passes the listed one by. Where the compiler cannot tell
 // a `String` from a `&str` and the two would differ, the program stops, naming the method.
 Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
-    if (!library_impl_methods.contains(call.method))
+    const bool of_choice = choice_impl_methods.contains(call.method);
+    if (!library_impl_methods.contains(call.method) && !of_choice)
         return false;
     // What the receiver is, as far as the compiler sees: a text of a type that inference found, or a list; and the
     // innermost reference that it is, if it is one.
@@ -506,9 +593,16 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
             break;
         held = Holding(*held.inner);
     }
-    const std::string_view kind = terms::is_text_type(text_type)         ? code::TEXT_KIND
-                                  : held.holder == Holding::Holder::List ? code::LIST_KIND
-                                                                         : "";
+    using enum parser::Func::SelfParam;
+    if (of_choice && held.kind == Holding::Kind::Owned &&
+        (held.holder == Holding::Holder::Option || held.holder == Holding::Holder::Result))
+        return choice_receiver_call(call, held.holder == Holding::Holder::Option ? "Option" : "Result",
+                                    !inner ? std::nullopt : std::optional(*inner == BY_REF ? Ref : MutRef));
+    if (!library_impl_methods.contains(call.method))
+        return false;
+    const std::string_view made = terms::is_text_type(text_type) ? "" : list_form_of(*call.receiver);
+    const bool list = held.holder == Holding::Holder::List || (!made.empty() && made != "?");
+    const std::string_view kind = terms::is_text_type(text_type) ? code::TEXT_KIND : list ? code::LIST_KIND : "";
     if (kind.empty())
         return false;
     const parser::Type* impl_type = nullptr;
@@ -528,10 +622,28 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     const Mode taken = mode_of(own_methods.at(function));
     const bool listed = !library_first(steps, 0, call.method, taken, std::nullopt); // as on a value
     std::optional<bool> library = library_first(steps, 0, call.method, taken, inner);
-    // A list whose declared type is not the impl's (a `&[i32]` where the impl is a `Vec<i32>`'s) finds the trait's
-    // only at the impl's step, if it meets one, and the library's where it has one (where none, rustc finds none).
-    const Local* local = kind == code::LIST_KIND ? local_named_by(*call.receiver) : nullptr;
-    if (const auto declared = local && local->declared ? steps_of(*local->declared) : decltype(steps)();
+    // A list whose type is not the impl's (a `&[i32]` where the impl is a `Vec<i32>`'s), as its declaration or
+    // what made it tells, finds the trait's only at the impl's step, if it meets one, and the library's where it has
+    // one (where none, rustc finds none).
+    const std::string_view form = kind == code::LIST_KIND ? made : "";
+    if (form == "?") {
+        // A list that may be an array, a slice or the impl's own type, where they would find different methods.
+        const auto other = [&](std::span<const std::span<const Own>> each, std::optional<Mode> reference) {
+            const auto at = std::ranges::find(each, steps.front().data(), &std::span<const Own>::data);
+            const auto impl_step = at == each.end() ? std::nullopt : std::optional(size_t(at - each.begin()));
+            const bool has = std::ranges::any_of(
+                each, [&](std::span<const Own> own) { return std::ranges::contains(own, call.method, &Own::name); });
+            return has && library_first(each, impl_step, call.method, taken, reference) != *library;
+        };
+        if (other(steps_of_form("array"), inner) || other(steps_of_form("slice"), inner.value_or(BY_REF))) {
+            emit(Op::Panic, str_const(base::format("'{}' yöntemi bir trait'in {} için verdiği ve dilimin kendi "
+                                                   "yöntemi: bu listenin dizi, dilim ya da {} olduğu bilinmez",
+                                                   call.method, impl_type->name(), impl_type->name())));
+            ++fn_state.stack_depth;
+            return true;
+        }
+    }
+    if (const auto declared = steps_of_form(form);
         !declared.empty() && declared.front().data() != steps.front().data()) {
         const auto at = std::ranges::find(declared, steps.front().data(), &std::span<const Own>::data);
         const auto impl_step = at == declared.end() ? std::nullopt : std::optional(size_t(at - declared.begin()));
@@ -568,6 +680,109 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
                                            "metnin hangisi olduğu bilinmez",
                                            call.method)));
     ++fn_state.stack_depth;
+    return true;
+}
+
+// A prelude trait's `&self` method called on a `&&` of a number (or deeper) where a trait of the program's gives
+// numbers a method of the name: rustc finds the prelude trait's impl for the reference first, which is the
+// library's, whatever number type the value turns out to be.
+Outcome<bool> Compiler::prelude_reference_call(const Expr::MethodCall& call) {
+    if (!std::ranges::contains(PRELUDE_BY_REFERENCE, call.method) || !library_impl_methods.contains(call.method))
+        return false;
+    const auto number = inferred_numbers.find(&call);
+    bool numbers_only = number != inferred_numbers.end();
+    for (const auto& [type, kind] : library_impl_kinds) {
+        if (fns.contains(base::format("{}::{}", type, call.method)) && number == inferred_numbers.end())
+            numbers_only = !integer_type_named(kind).empty() || kind == "f32" || kind == "f64";
+        if (!numbers_only)
+            return false;
+    }
+    if (!numbers_only)
+        return false;
+    Holding held = holding_before_compiling(*call.receiver);
+    int depth = 0;
+    for (; (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) && held.inner; ++depth)
+        held = Holding(*held.inner);
+    if (depth < 2)
+        return false;
+    TRY(receiver(*call.receiver));
+    const uint32_t count = TRY(args(call.args));
+    emit(Op::CallMethod, str_const(base::format("{}:{}", call.method, code::LIBRARY_OWN)), count);
+    return true;
+}
+
+// A local that no `let` with a value made (a loop's, a pattern's, a closure's parameter) tells nothing: "", and so
+// does what else is not made where it stands (an element, a field of a type not declared), which is taken as the
+// impl's own type; what a `let` is given is "?" where its making does not tell.
+std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
+    if (const auto* member = value.as<Expr::Field>()) {
+        const parser::Type* declared = field_type(member->name);
+        return declared ? form_of_type(*declared) : "";
+    }
+    if (!bound &&
+        !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call, Expr::Path>())
+        return "";
+    if (value.is<Expr::Array, Expr::Repeat>())
+        return "array";
+    if (const auto* macro = value.as<Expr::Macro>())
+        return macro->name == "vec" ? "Vec" : "?";
+    if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
+        const auto* element = unary->operand->as<Expr::Index>();
+        return element && element->index->is<Expr::Range>() ? "slice" : list_form_of(*unary->operand, bound);
+    }
+    if (const Local* local = local_named_by(value))
+        return local->declared && !is_inferred(local->declared) ? form_of_type(*local->declared) : local->list_form;
+    if (const auto* call = value.as<Expr::MethodCall>(); call && !function_names.contains(call->method)) {
+        const std::string_view method = call->method;
+        if (method == "as_slice" || method == "as_mut_slice")
+            return "slice";
+        if (method == "to_vec" || method == "into_vec")
+            return "Vec";
+        // A copy of a slice is a `Vec` by `to_owned`, and a `&` of it by `clone`.
+        if ((method == "clone" || method == "to_owned") && call->args.empty()) {
+            const std::string_view copied = list_form_of(*call->receiver, bound);
+            return method == "to_owned" && copied == "slice" ? "Vec" : copied;
+        }
+        if (method == "collect" && call->turbofish)
+            return form_of_type(*call->turbofish);
+        if (method == "collect" && (inferred_target(call) == "Vec" || inferred_target(call) == "VecDeque"))
+            return inferred_target(call);
+        return bound ? "?" : "";
+    }
+    if (const auto* call = value.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+        const Segments path = resolve_self(call->callee->as<Expr::Path>()->segments);
+        if (path.size() == 2 && (path.front() == "Vec" || path.front() == "VecDeque") && !fns.contains(segs(path)))
+            return path.front() == "Vec" ? "Vec" : "VecDeque";
+        const auto function = find_function(segs(path));
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return result != result_types.end() ? form_of_type(*result->second) : bound ? "?" : "";
+    }
+    return bound ? "?" : "";
+}
+
+// A method that an impl of the program's gives an `Option` or a `Result` is listed by its name where a call on a
+// value finds it before the type's own (`choice_finds_own`). Through a `&` or a `&mut` of one, the call may find the
+// other, as rustc's does: the trait's by its path, or the type's own where the trait's is not listed. Where the
+// type's own would be found but the machine would call the listed one, the program stops, naming the method.
+Outcome<bool> Compiler::choice_receiver_call(const Expr::MethodCall& call, std::string_view type,
+                                             std::optional<parser::Func::SelfParam> reference) {
+    const std::string function = base::format("{}::{}", type, call.method);
+    const auto taken = own_methods.find(function);
+    const auto trait = method_traits.find(function);
+    if (taken == own_methods.end() || trait == method_traits.end() || trait->second.empty())
+        return false;
+    const std::span<const Own> steps[] = {choice_own(type)};
+    const bool listed = !choice_finds_own(type, call.method, taken->second);
+    const bool library = library_first(steps, 0, call.method, mode_of(taken->second),
+                                       reference ? std::optional(mode_of(*reference)) : std::nullopt);
+    if (library != listed)
+        return false; // the machine finds what rustc does
+    TRY(receiver(*call.receiver));
+    const uint32_t count = TRY(args(call.args));
+    emit(Op::CallMethod,
+         str_const(library ? base::format("{}:{}", call.method, code::LIBRARY_OWN)
+                           : base::format("{}::{}", trait->second, call.method)),
+         count);
     return true;
 }
 

@@ -495,7 +495,9 @@ Outcome<void> Compiler::node(const Expr::MethodCall& call) {
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     TRY(check_library_call(call));
-    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(receiver_step_call(call)))
+    TRY(check_shared_receiver(call));
+    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(receiver_step_call(call)) ||
+        TRY(prelude_reference_call(call)))
         return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));
@@ -546,9 +548,13 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         }
         return {};
     }
-    if (call.method == "take" && call.args.empty() && is_stable_place(*call.receiver))
+    // An `Option`'s own `take`, unless a trait of the program's gives an `Option` one that a call finds first.
+    const auto own_take = own_methods.find("Option::take");
+    const bool takes = call.method == "take" && call.args.empty() &&
+                       (own_take == own_methods.end() || choice_finds_own("Option", "take", own_take->second));
+    if (takes && is_stable_place(*call.receiver))
         return take_from(call);
-    if (call.method == "take" && call.args.empty() && is_place(*call.receiver)) {
+    if (takes && is_place(*call.receiver)) {
         Expr::MethodCall pinned = call;
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return take_from(pinned);

@@ -174,6 +174,16 @@ const Type* Compiler::list_type_node(std::string_view name) {
 Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
     if (!declared)
         return expr(value);
+    // A `&mut` of an `Rc` where a `&mut` of what it holds is declared (`add(&mut r)` for `v: &mut Vec<i32>`).
+    if (const auto* lent = declared->as<Type::Ref>(); lent && lent->mutable_ && value.is<Expr::Unary>()) {
+        const auto shared = inferred_behind_shared.find(&value);
+        const std::string_view held = lent->inner->is<Type::Path>() ? lent->inner->name() : "";
+        if (shared != inferred_behind_shared.end() && held != "Rc" && held != "Arc" &&
+            (lent->inner->is<Type::Slice>() || known_access(*lent->inner)))
+            return error(base::format("bir {} içindeki veri &mut olarak verilemez: {} yalnız & başvurusu verir, ki "
+                                      "rustc bunu derlemez (E0596)",
+                                      shared->second.holder, shared->second.holder));
+    }
     const std::string_view type = integer_type(declared);
     const auto compile = [&](const Expr& made) -> Outcome<void> {
         // A literal that is the whole value is made in the type of its place where nothing else names its type.

@@ -329,8 +329,11 @@ const Native* find_native(Natives table, std::string_view name) {
     return row == table.end() ? nullptr : &*row;
 }
 
-// Methods belong to a type's name, and the first of a name wins.
+// Methods belong to a type's name, and the first of a name wins; a call that the library's own method answers
+// (an `Option`'s, before a trait's of the program's for it) finds none.
 std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver) {
+    if (selector.library_own) [[unlikely]]
+        return std::nullopt;
     const uint32_t type = receiver.shape().type();
     for (const Selector::Scripted& known : selector.by_type) {
         if (known.type == type)

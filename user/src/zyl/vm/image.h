@@ -132,6 +132,7 @@ struct Selector {
 
     std::string name;
     std::string hint;
+    bool library_own = false; // the library's method, before one of the program's for the value's type
     std::array<Builtin, FAMILY_COUNT> by_family{};
     std::vector<Scripted> by_type;
     std::vector<Listed> by_kind;

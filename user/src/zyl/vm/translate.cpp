@@ -62,6 +62,7 @@ public:
             const auto [name, hint] = hinted.value_or(base::TextPair(text, ""));
             const bool library_own = hint == code::LIBRARY_OWN;
             Selector& made = image.selectors.emplace_back(std::string(name), std::string(library_own ? "" : hint));
+            made.library_own = library_own;
             if (call.op == Op::CallMethod && !library_own)
                 made.by_kind = library_methods(name);
         }

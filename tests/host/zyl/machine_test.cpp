@@ -46,7 +46,7 @@ TEST(Machine, Operators) {
         {"1.0..2", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki rustc bunu "
                    "derlemez: birini öbürüne 'as' ile çevirin"},
         {"3?", "! ? yalnızca Option ve Result ile kullanılır"},
-        {"let x = 1; *x = 2", "! *x = ... için değiştirilebilir başvuru gerekir (&mut)"},
+        {"let x = 1; *x = 2", "1. satır: '*x' yazılamaz: 'x' bir başvuru değil, {integer} türünde bir değer"},
     });
 }
 

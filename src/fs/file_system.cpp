@@ -56,6 +56,7 @@ CheckResult FileSystem::repair(Reporter reporter) {
     FileSystem& repaired = **reopened;
     if (repaired.kind() != kind())
         return std::unexpected(message(FsError::Corrupt));
+    repaired.continue_from(*this);
 
     CheckResult report = repaired.examine(reporter, true);
     if (held->overflowed())

@@ -175,6 +175,9 @@ protected:
     // Goes on with the driver of `repaired`, the same volume opened again as the same kind, whose repair is now
     // on the disk.
     virtual void adopt(FileSystem& repaired) = 0;
+    // Before a repair on this, the same volume opened again: what `original`'s mount has begun goes on here, such as
+    // the mark of a volume in use that its changes set, which is no cut's.
+    virtual void continue_from(const FileSystem& /*original*/) {}
 
 private:
     CheckResult repair(Reporter reporter);

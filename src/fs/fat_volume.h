@@ -44,6 +44,7 @@ protected:
     void continue_from(const FileSystem& original) override {
         driver_->continue_from(*static_cast<const FatVolume&>(original).driver_);
     }
+    void found_whole() override { driver_->found_whole(); }
 
 private:
     struct OpenEntry : Node {

@@ -531,10 +531,10 @@ private:
     uint64_t shared_steps_ = 0;
 };
 
-// Last, so that a repair says the volume is whole only together with the rest of what it mends. A mark that this
-// mount's own changes set is none of the check's: the mount goes on, and takes it away at its end.
+// Last, so that a repair says the volume is whole only together with the rest of what it mends. A mark that is this
+// mount's (its own changes set it) is none of the check's: the mount goes on, and takes it away at its end.
 Result<void> Driver::check_in_use_mark(Check& check) {
-    if (marked_ || !TRY(in_use_mark()))
+    if (mark_.ours() || !TRY(in_use_mark()))
         return {};
     return check.mend([&] { return set_in_use_mark(false); }, "birim kirli işaretli");
 }

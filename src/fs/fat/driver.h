@@ -15,6 +15,7 @@
 #include "fs/check_report.h"
 #include "fs/fat/cluster_chain.h"
 #include "fs/fat/timestamp.h"
+#include "fs/in_use_mark.h"
 #include "fs/metadata.h"
 #include "fs/name_index.h"
 
@@ -81,14 +82,16 @@ public:
     virtual std::string copy_in_use() const { return {}; }
     // Whether the volume said "in use" when it was mounted (see `in_use_mark`). Never for one that is read by a
     // copy, which no mount marks.
-    bool found_in_use() const { return found_in_use_; }
+    bool found_in_use() const { return mark_.found(); }
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
     // At the end of the mount's last operation: what is left goes to the disk, and then the mark of a volume in use
     // that the mount's first change set. A volume that some other system or a cut left marked keeps its mark.
     Result<void> close();
     // For a repair's mount of the same volume, which goes on from `other`: a mark that `other` set is no cut's.
-    void continue_from(const Driver& other) { marked_ = other.marked_; }
+    void continue_from(const Driver& other) { mark_.continue_from(other.mark_); }
+    // A repair's check found the volume whole, as the mount now goes on with it.
+    void found_whole() { mark_.found_whole(); }
     // Whose use the directories' indexes are charged to from now on.
     void work_for(uint32_t owner) { names_.work_for(owner); }
 
@@ -350,8 +353,7 @@ private:
     Clock clock_;
     Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.
     uint64_t directories_grown_ = 0;
-    bool found_in_use_ = false;
-    bool marked_ = false; // This mount has marked the volume in use, and not yet ended.
+    InUseMark mark_;
 
 protected:
     NameIndexes names_;

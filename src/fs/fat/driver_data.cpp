@@ -181,25 +181,25 @@ void Driver::look_for_in_use_mark() {
     if (!copy_in_use().empty())
         return;
     if (const Result<bool> marked = in_use_mark())
-        found_in_use_ = *marked;
+        mark_.found(*marked);
 }
 
 // The mark is on the media before the first change of the mount is. Where it is there already, a cut or another
 // system left it, and it stays for a check to take away.
 Result<void> Driver::open_for_writing() {
-    if (marked_ || !copy_in_use().empty() || TRY(in_use_mark()))
+    if (mark_.ours() || !copy_in_use().empty() || TRY(in_use_mark()))
         return {};
     TRY(cache_.transact([&] { return set_in_use_mark(true); }));
-    marked_ = true;
+    mark_.set();
     return {};
 }
 
 Result<void> Driver::close() {
     TRY(flush());
-    if (!marked_)
+    if (!mark_.ours())
         return {};
     TRY(cache_.transact([&] { return set_in_use_mark(false); }));
-    marked_ = false;
+    mark_.cleared();
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "base/format.h"
+#include "fs/ext2/layout.h"
 #include "fs/permissions.h"
 #include "fs/root.h"
 #include "fs/vfs.h"
@@ -250,6 +251,66 @@ TEST_F(Vfs, AVolumeLeftInUseIsMendedWhenItIsMounted) {
                 EXPECT_TRUE(stick->bytes == before);
                 EXPECT_FALSE(check(image, false, said).clean());
             }
+            image.pull();
+        }
+    }
+}
+
+// A mount whose mend at mount was declined takes no mark away at its end, though it wrote, so that the next mount (or
+// fsck -y) still knows of what a cut may have left: on ext2 a feature that the checker does not know, on FAT32 and
+// exFAT a sector that only the check reads and the disk cannot give (the second FAT, the copy of the boot region).
+// The next mount that can mend the volume does, and its unmount takes the mark away.
+TEST_F(Vfs, AVolumeWhoseMendWasDeclinedKeepsItsMark) {
+    for (const Format* format : {&EXT2, &FAT32, &EXFAT}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        image.put("/kept", "kept");
+        image.unmount();
+        std::vector<uint8_t> bytes = image.disk->bytes;
+        set_mark_words(*format, bytes, flipped(*format, mark_words(*format, bytes), in_use_flag(*format).flag));
+        const auto stick = std::make_shared<MemoryDisk>(bytes, support::DiskOptions{.name = "usb1", .removable = true});
+
+        const auto decline = [&](bool declined) {
+            if (format == &EXT2) {
+                using fs::ext2::superblock::COMPATIBLE_FEATURES;
+                const base::MutableBytes primary = std::span{stick->bytes}.subspan(fs::ext2::superblock::POSITION);
+                const uint32_t unknown = 0x1000;
+                COMPATIBLE_FEATURES.set(primary,
+                                        (COMPATIBLE_FEATURES.get(primary) & ~unknown) | (declined ? unknown : 0));
+                return;
+            }
+            uint64_t first = 12; // exFAT's copy of the boot region, 12 sectors
+            uint64_t length = 12;
+            if (format == &FAT32) {
+                length = base::load_le<uint32_t>(stick->bytes, 36);
+                first = base::load_le<uint16_t>(stick->bytes, 14) + length;
+            }
+            // The mount reads where the second FAT begins; the check compares all of it.
+            const uint64_t unread = format == &FAT32 ? first + 1 : first;
+            stick->fails = nullptr;
+            if (declined)
+                stick->fails = [=](MemoryDisk::Transfer transfer) {
+                    return !transfer.write && transfer.lba + transfer.count > unread && transfer.lba < first + length;
+                };
+        };
+        for (const bool declined : {true, false}) {
+            SCOPED_TRACE(declined ? "declined" : "mended by the next mount");
+            decline(declined);
+            support::take_log();
+            storage::add_disk(stick);
+            const std::string log = support::take_log();
+            EXPECT_EQ(declined, log.contains("fs: usb1 was left in use, and its check failed")) << log;
+            EXPECT_EQ(!declined, log.contains("fs: usb1 was left in use; its check")) << log;
+            EXPECT_EQ(get("/media/usb1/kept"), "kept");
+            put(base::format("/media/usb1/new{}", declined), "new");
+            ASSERT_TRUE(fs::unmount("/media/usb1"));
+            storage::remove_disk("usb1");
+            decline(false);
+
+            EXPECT_EQ(marked_in_use(*format, stick->bytes), declined);
+            image.disk->bytes = stick->bytes;
+            if (!declined)
+                EXPECT_TRUE(image.is_sound()) << image.output;
             image.pull();
         }
     }

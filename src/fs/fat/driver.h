@@ -86,7 +86,8 @@ public:
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
     // At the end of the mount's last operation: what is left goes to the disk, and then the mark of a volume in use
-    // that the mount's first change set. A volume that some other system or a cut left marked keeps its mark.
+    // where it is the mount's own (see `InUseMark`). A volume that some other system or a cut left marked keeps its
+    // mark, unless a repair found it whole.
     Result<void> close();
     // For a repair's mount of the same volume, which goes on from `other`: a mark that `other` set is no cut's.
     void continue_from(const Driver& other) { mark_.continue_from(other.mark_); }

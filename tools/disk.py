@@ -119,9 +119,9 @@ class Disk:
         kept = [line for line in self.read(SETTINGS).decode().splitlines() if line.split("=")[0] not in settings]
         self.write(SETTINGS, "\n".join([*kept, *(f"{key}={value}" for key, value in settings.items()), ""]))
 
-    def check(self):
-        """Raises VolumeError unless fsck.fat and e2fsck accept both volumes."""
-        self.efi.check()
+    def check(self, ended=False):
+        """Raises VolumeError unless fsck.fat and e2fsck accept both volumes; see `Fat32.check` for `ended`."""
+        self.efi.check(ended)
         self.root.check()
 
     def _locate(self, path):

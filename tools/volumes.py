@@ -4,6 +4,7 @@ import itertools
 import os
 import re
 import stat
+import struct
 import subprocess
 import tempfile
 from dataclasses import dataclass
@@ -11,6 +12,10 @@ from pathlib import Path, PurePosixPath
 
 # Debian keeps the file-system tools out of an ordinary user's path.
 ENVIRONMENT = {**os.environ, "PATH": os.environ["PATH"] + ":/usr/sbin:/sbin", "LC_ALL": "C.UTF-8"}
+
+
+# In FAT entry 1: clear while a system that has changed the volume has it mounted.
+FAT32_CLEAN = 0x08000000
 
 
 class VolumeError(Exception):
@@ -46,6 +51,19 @@ class Volume:
         return self.list(path.parent).get(path.name) if self.entry(path.parent) else None
 
 
+def take_away_in_use_mark(image):
+    """Sets the clean bit of FAT entry 1 in every FAT copy of a FAT32 image."""
+    with open(image, "r+b") as volume:
+        boot = volume.read(512)
+        (sector,), (reserved,), copies = struct.unpack_from("<H", boot, 11), struct.unpack_from("<H", boot, 14), boot[16]
+        (length,) = struct.unpack_from("<I", boot, 36)
+        for copy in range(copies):
+            volume.seek((reserved + copy * length) * sector + 4)
+            entry = struct.unpack("<I", volume.read(4))[0]
+            volume.seek(-4, os.SEEK_CUR)
+            volume.write(struct.pack("<I", entry | FAT32_CLEAN))
+
+
 class Fat32(Volume):
     def format(self, sector_size):
         run("mkfs.fat", "-F", 32, "-n", "EFI", "-S", sector_size, "-s", 1, "-h", self.offset // sector_size,
@@ -70,10 +88,14 @@ class Fat32(Volume):
     def remove(self, path):
         self._mtools("mdel", f"::{path}")
 
-    def check(self):
+    def check(self, ended=False):
+        """Raises VolumeError unless fsck.fat accepts the volume. A system stopped while it ran leaves the mark of a
+        volume in use, which its next mount mends; only one that `ended` its mount must have taken the mark away."""
         with tempfile.NamedTemporaryFile() as copy:
             run("dd", f"if={self.image}", f"of={copy.name}", "bs=1M", "conv=sparse", "iflag=skip_bytes,count_bytes",
                 f"skip={self.offset}", f"count={self.size}")
+            if not ended:
+                take_away_in_use_mark(copy.name)
             run("fsck.fat", "-n", copy.name)
 
     def _mtools(self, tool, *arguments, **options):

@@ -45,6 +45,7 @@ public:
 protected:
     CheckResult examine(Reporter reporter, bool repair) override;
     void adopt(FileSystem& repaired) override;
+    void found_whole() override { driver_.found_whole(); }
 
 private:
     struct OpenInode : Node {

@@ -14,8 +14,10 @@ public:
     std::string_view kind() const override { return kind_; }
     std::string label() const override { return driver_->label(); }
     std::string copy_in_use() const override { return driver_->copy_in_use(); }
+    bool found_in_use() const override { return driver_->found_in_use(); }
     Result<Capacity> capacity() override { return driver_->capacity(); }
     Result<void> flush() override { return driver_->flush(); }
+    Result<void> close() override { return driver_->close(); }
 
     uint32_t change_key(std::string_view name) const override { return driver_->change_key(name); }
     uint64_t root_number() const override { return fat::Entry{}.id(); }
@@ -39,6 +41,10 @@ public:
 protected:
     CheckResult examine(Reporter reporter, bool repair) override { return driver_->check(reporter, repair); }
     void adopt(FileSystem& repaired) override;
+    void continue_from(const FileSystem& original) override {
+        driver_->continue_from(*static_cast<const FatVolume&>(original).driver_);
+    }
+    void found_whole() override { driver_->found_whole(); }
 
 private:
     struct OpenEntry : Node {

@@ -56,10 +56,13 @@ CheckResult FileSystem::repair(Reporter reporter) {
     FileSystem& repaired = **reopened;
     if (repaired.kind() != kind())
         return std::unexpected(message(FsError::Corrupt));
+    repaired.continue_from(*this);
 
     CheckResult report = repaired.examine(reporter, true);
     if (held->overflowed())
         return std::unexpected(findings::REPAIR_TOO_LARGE.text.get());
+    if (report && report->clean())
+        found_whole();
     if (report && report->findings() != 0 && report->unrepaired == 0) {
         const Result<void> released = held->release();
         adopt(repaired); // what it holds is what the disk now holds, or what it was to hold where the disk failed

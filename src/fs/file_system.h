@@ -175,6 +175,12 @@ protected:
     // Goes on with the driver of `repaired`, the same volume opened again as the same kind, whose repair is now
     // on the disk.
     virtual void adopt(FileSystem& repaired) = 0;
+    // Before a repair on this, the same volume opened again: what `original`'s mount has begun goes on here, such as
+    // the mark of a volume in use that its changes set, which is no cut's.
+    virtual void continue_from(const FileSystem& /*original*/) {}
+    // A repair found the volume whole, as this mount goes on with it, and so wrote nothing: a mark of a volume in use
+    // that a cut or another system left is spent, and this mount takes it away at its clean end (see `InUseMark`).
+    virtual void found_whole() {}
 
 private:
     CheckResult repair(Reporter reporter);

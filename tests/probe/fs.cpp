@@ -248,6 +248,10 @@ probe::Outcome run(probe::Arguments arguments) {
         changed = fill(*files, arguments[2], count);
     else
         return std::unexpected(base::format("usage: probe fs {}", USAGE));
+    // Ended as the system ends a mount, whatever the command met, so that the volume does not say that it is still in
+    // use.
+    if (const fs::Result<void> closed = files->close(); changed && !closed)
+        changed = closed;
     return changed.transform_error(as_text);
 }
 

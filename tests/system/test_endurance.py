@@ -21,4 +21,4 @@ def test_switching_off_waits_for_the_write_under_way(lab):
     shell.machine.wait_for(f"scribbler: closed {shell.machine.serial.count('scribbler: closed') + 1}")
     shell.machine.qmp("system_powerdown")
     shell.machine.wait_for_power_off()
-    shell.machine.disk.check()
+    shell.machine.disk.check(ended=True)

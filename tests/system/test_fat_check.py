@@ -12,7 +12,7 @@ from tests.harness.shell import boot_shell
 from tests.peer.damage import Exfat, Fat32
 from tools import qemu
 from tools.disk import MIB
-from tools.volumes import Fat32 as Fat32Volume, run
+from tools.volumes import FAT32_CLEAN, Fat32 as Fat32Volume, run
 
 FILES = {
     "/Belgeler/Çok uzun bir Türkçe dosya adı.txt": "ışık\n".encode() * 500,
@@ -22,8 +22,9 @@ FILES = {
 FAT_END = 0x0FFFFFFF
 
 
-def damaged_fat32(lab):
-    """Two lost clusters in the first FAT only (so the copies differ too), and a wrong count in FSInfo."""
+def damaged_fat32(lab, in_use=False):
+    """Two lost clusters in the first FAT only (so the copies differ too), and a wrong count in FSInfo; with `in_use`,
+    the volume marked in use in every FAT copy too, as a cut or another system leaves it."""
     disk = formatted_disk(lab, "fat32")
     volume = Fat32Volume(disk.path, 0, 64 * MIB)
     for path, contents in FILES.items():
@@ -40,12 +41,15 @@ def damaged_fat32(lab):
         image.write(struct.pack("<II", lost + 1, FAT_END))
         image.seek(info + 488)
         image.write(struct.pack("<I", 12345))
+        for copy in range(boot[16] if in_use else 0):
+            image.seek(fat + copy * struct.unpack_from("<I", boot, 36)[0] * sector + 4)
+            image.write(struct.pack("<I", FAT_END & ~FAT32_CLEAN))
     return disk, volume.read
 
 
-def damaged_exfat(lab):
-    """A file's cluster marked free in the allocation bitmap, clusters that nobody uses marked in use, and the volume
-    marked dirty."""
+def damaged_exfat(lab, in_use=False):
+    """A file's cluster marked free in the allocation bitmap and clusters that nobody uses marked in use; with
+    `in_use`, the volume marked dirty too."""
     disk = formatted_disk(lab, "exfat")
     for folder in ("/Belgeler", "/Belgeler/alt"):
         run(BUILD / "host/probe", "fs", disk.path, "fill", folder, 0)
@@ -65,7 +69,8 @@ def damaged_exfat(lab):
     last_byte = bitmap_at + (count - 1) // 8 - 1  # whole bytes near the end of the heap
     assert data[last_byte - 1:last_byte + 1] == bytes(2)
     data[last_byte - 1:last_byte + 1] = b"\xff\x0f"  # and twelve that nobody uses marked in use
-    data[106] |= 2  # VolumeDirty
+    if in_use:
+        data[106] |= 2  # VolumeDirty
     disk.path.write_bytes(data)
 
     def read(path):
@@ -105,5 +110,30 @@ def test_fsck_finds_and_repairs_damaged_fat_sticks(lab):
 
     for kind, disk, read in sticks.values():
         assert not (findings := kind.judge(disk.path)), (kind.name, findings)
+        for path, contents in FILES.items():
+            assert read(path) == contents, (kind.name, path)
+
+
+def test_sticks_left_in_use_are_mended_when_they_are_plugged_in(lab):
+    """The same damage on sticks that say they were left in use: their mount mends them before anything is written,
+    and their unmount takes the mark away, so that the host's checker accepts them as they are."""
+    sticks = {"fat32": (Fat32, *damaged_fat32(lab, in_use=True)), "exfat": (Exfat, *damaged_exfat(lab, in_use=True))}
+    devices = [word for number, (_, disk, _) in enumerate(sticks.values(), 1)
+               for word in qemu.attach(disk, "usb", name=f"stick{number}")]
+    shell = boot_shell(lab, lab.disk("console"), *devices)
+    mended = r"fs: (usb\d+) was left in use; its check mended (\d+) problems\n"
+    wait_until(lambda: len(re.findall(mended, shell.machine.serial)) == len(sticks), "both mends")
+    assert all(int(problems) >= 2 for _, problems in re.findall(mended, shell.machine.serial)), shell.machine.serial
+    mounts = dict(re.findall(r"fs: mounted usb\d+ \((\w+) '.*'\) at (\S+)\n", shell.machine.serial))
+
+    for name in sticks:
+        assert "fsck: temiz\n" in shell.run(f"fsck {mounts[name]}"), name
+        assert "unmounted" in shell.run(f"umount {mounts[name]}")
+    shell.machine.pull_the_plug()
+
+    for kind, disk, read in sticks.values():
+        assert not (findings := kind.judge(disk.path)), (kind.name, findings)
+        if kind is Exfat:  # which fsck.exfat -n does not report
+            assert not disk.path.read_bytes()[106] & 2, "exfat: still marked dirty"
         for path, contents in FILES.items():
             assert read(path) == contents, (kind.name, path)

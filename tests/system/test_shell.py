@@ -298,4 +298,4 @@ def test_a_plain_user_is_refused_everything_privileged(shell):
 def test_shutdown_leaves_a_sound_disk(shell):
     shell.start("shutdown")
     shell.machine.wait_for_power_off()
-    shell.machine.disk.check()
+    shell.machine.disk.check(ended=True)

@@ -720,9 +720,11 @@ Result<uint64_t> Exfat::check_set(Check& check, Entry& directory, const fat::Wal
     return set.size();
 }
 
+// The share of clusters in use is a hint that other writers need not keep up to date (a fresh volume of large
+// clusters says 0, and so does one written by a system that never updates it): it is neither a finding nor rewritten
+// here, and the driver marks it unknown once its own changes make it stale.
 Result<void> Exfat::finish_check(Check& check) {
-    TRY(check_marked_used(check));
-    return check_boot_flags(check);
+    return check_marked_used(check);
 }
 
 // Clusters that the walk found in use must be marked so, or they would be handed out again.
@@ -755,22 +757,6 @@ Result<void> Exfat::check_marked_used(Check& check) {
             else
                 TRY(check.mend(mark_used, "küme {}-{} kullanımda ama boş işaretli", run.first, run.end() - 1));
         }
-    }
-    return {};
-}
-
-// A dirty volume is clean once checked. The share of clusters in use is a hint that other writers need not keep up to
-// date (a fresh volume of large clusters says 0, and so does one written by a system that never updates it): it is
-// neither a finding nor rewritten here, and the driver marks it unknown once its own changes make it stale.
-Result<void> Exfat::check_boot_flags(Check& check) {
-    const uint16_t flags = boot_sector::VOLUME_FLAGS.get(TRY(cache_.read(0)));
-    if (flags & boot_sector::VOLUME_DIRTY) {
-        TRY(check.mend(
-            [&]() -> Result<void> {
-                boot_sector::VOLUME_FLAGS.set(TRY(cache_.modify(0)), flags & ~boot_sector::VOLUME_DIRTY);
-                return {};
-            },
-            "birim kirli işaretli"));
     }
     return {};
 }

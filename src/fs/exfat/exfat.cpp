@@ -137,6 +137,7 @@ Result<std::unique_ptr<Exfat>> Exfat::mount(std::shared_ptr<Device> device, fat:
     volume->sector_shift_ = sector_shift;
     volume->boot_from_copy_ = from_copy;
     TRY(volume->read_root_slots(why));
+    volume->look_for_in_use_mark();
     return volume;
 }
 
@@ -295,6 +296,19 @@ Result<void> Exfat::forget_percent_in_use() {
     if (boot_sector::PERCENT_IN_USE.get(TRY(cache_.read(0))) == boot_sector::PERCENT_UNKNOWN)
         return {};
     boot_sector::PERCENT_IN_USE.set(TRY(cache_.modify(0)), boot_sector::PERCENT_UNKNOWN);
+    return {};
+}
+
+// Only the first boot sector carries the mark, outside the region's checksum; its copy keeps what it was formatted
+// with.
+Result<bool> Exfat::in_use_mark() {
+    return (boot_sector::VOLUME_FLAGS.get(TRY(cache_.read(0))) & boot_sector::VOLUME_DIRTY) != 0;
+}
+
+Result<void> Exfat::set_in_use_mark(bool in_use) {
+    const base::MutableBytes boot = TRY(cache_.modify(0));
+    const uint16_t flags = boot_sector::VOLUME_FLAGS.get(boot) & ~boot_sector::VOLUME_DIRTY;
+    boot_sector::VOLUME_FLAGS.set(boot, flags | (in_use ? boot_sector::VOLUME_DIRTY : 0));
     return {};
 }
 

@@ -42,6 +42,8 @@ private:
     Result<void> load_upcase(const fat::Slot& slot);
     Result<void> scan_bits(fat::Cluster from, fat::Cluster to, bool used, Visitor<fat::Cluster> visit);
     Result<void> forget_percent_in_use();
+    Result<bool> in_use_mark() override;
+    Result<void> set_in_use_mark(bool in_use) override;
     Result<void> fat_set(fat::Cluster cluster, uint32_t value);
     Result<void> mark(const fat::ClusterChain& clusters, bool used);
 
@@ -83,7 +85,6 @@ private:
     Result<uint64_t> check_set(fat::Check& check, Entry& directory, const fat::WalkPath& path, uint64_t index,
                                uint64_t slot_count);
     Result<void> check_marked_used(fat::Check& check);
-    Result<void> check_boot_flags(fat::Check& check);
 
     Result<std::optional<Entry>> read_set(Entry& directory, uint64_t index, uint64_t slot_count);
     Result<void> write_set(const Entry& entry, std::span<fat::Slot> set, fat::Timestamp stamp);

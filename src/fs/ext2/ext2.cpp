@@ -64,7 +64,7 @@ Result<Ext2> Ext2::mount(std::shared_ptr<Device> device, Clock clock, std::strin
     if (volume.journal_holds_transactions())
         return refuse(Error::Unsupported, Findings::text(findings::ext2::JOURNAL_NOT_REPLAYED));
     if (const auto superblock = volume.cache_.read_at(superblock::POSITION, superblock::SIZE))
-        volume.found_in_use_ = !(superblock::STATE.get(*superblock) & superblock::STATE_CLEAN);
+        volume.mark_.found(!(superblock::STATE.get(*superblock) & superblock::STATE_CLEAN));
     return volume;
 }
 
@@ -131,6 +131,8 @@ Result<void> Ext2::open_for_writing() {
         return opened;
     }
     counts_trusted_ = true;
+    if (left_whole)
+        mark_.set();
     return {};
 }
 
@@ -138,16 +140,21 @@ Result<void> Ext2::close() {
     if (geometry_.read_only)
         return {};
     TRY(flush());
-    const uint16_t state = superblock::STATE.get(TRY(cache_.read_at(superblock::POSITION, superblock::SIZE)));
-    if (state & superblock::STATE_CLEAN)
+    if (!mark_.ours())
         return {};
-    const Result<void> closed = [&]() -> Result<void> {
-        superblock::STATE.set(TRY(modify_superblock()), state | superblock::STATE_CLEAN);
-        return flush();
-    }();
-    if (!closed)
-        roll_back();
-    return closed;
+    const uint16_t state = superblock::STATE.get(TRY(cache_.read_at(superblock::POSITION, superblock::SIZE)));
+    if (!(state & superblock::STATE_CLEAN)) {
+        const Result<void> closed = [&]() -> Result<void> {
+            superblock::STATE.set(TRY(modify_superblock()), state | superblock::STATE_CLEAN);
+            return flush();
+        }();
+        if (!closed) {
+            roll_back();
+            return closed;
+        }
+    }
+    mark_.cleared();
+    return {};
 }
 
 // The free blocks and inodes of each group from its bitmaps, its directories from the inodes that its bitmap marks

@@ -13,6 +13,7 @@
 #include "fs/block_cache.h"
 #include "fs/check_report.h"
 #include "fs/ext2/layout.h"
+#include "fs/in_use_mark.h"
 #include "fs/metadata.h"
 #include "fs/name_index.h"
 
@@ -45,12 +46,15 @@ public:
     // Where the superblock was read, when not from the primary: the byte position of its copy.
     std::optional<uint64_t> superblock_copy() const { return superblock_copy_; }
     // Whether the superblock said "in use" when the volume was mounted: a power cut, or a system that did not finish.
-    bool found_in_use() const { return found_in_use_; }
+    bool found_in_use() const { return mark_.found(); }
     Result<Capacity> capacity();
     Result<void> flush();
-    // Marks the volume as left whole, for a mount that has ended its last operation: the next mount then trusts its
-    // free counts.
+    // Marks the volume as left whole, for a mount that has ended its last operation, where the mark is this mount's
+    // (see `InUseMark`): the next mount then trusts its free counts. A volume that a cut or another system left in use
+    // keeps its mark, unless a repair found it whole.
     Result<void> close();
+    // A repair's check found the volume whole, as this mount now goes on with it.
+    void found_whole() { mark_.found_whole(); }
 
     // From now on, the blocks that the superblock keeps for root go only to a caller that `may_take` lets have them,
     // as the formatter intends (5 % of the volume by default), and so does the same share of the inodes, which the
@@ -252,7 +256,7 @@ private:
 
     Geometry geometry_;
     std::optional<uint64_t> superblock_copy_; // Where the geometry was read, when not from the primary superblock.
-    bool found_in_use_ = false;
+    InUseMark mark_;
     BlockCache cache_;
     Clock clock_;
     SearchHint hint_;

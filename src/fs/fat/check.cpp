@@ -72,7 +72,8 @@ public:
             TRY(separate(shared));
         check_.say("3/3 kümeler ve boş alan sayacı denetleniyor");
         TRY(count_clusters());
-        return driver_.finish_check(check_);
+        TRY(driver_.finish_check(check_));
+        return driver_.check_in_use_mark(check_);
     }
 
 private:
@@ -529,6 +530,14 @@ private:
     Cluster spare_from_ = FIRST_CLUSTER;
     uint64_t shared_steps_ = 0;
 };
+
+// Last, so that a repair says the volume is whole only together with the rest of what it mends. A mark that is this
+// mount's (its own changes set it) is none of the check's: the mount goes on, and takes it away at its end.
+Result<void> Driver::check_in_use_mark(Check& check) {
+    if (mark_.ours() || !TRY(in_use_mark()))
+        return {};
+    return check.mend([&] { return set_in_use_mark(false); }, "birim kirli işaretli");
+}
 
 CheckResult Driver::check(Reporter reporter, bool repair) {
     names_.clear();

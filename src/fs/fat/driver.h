@@ -15,6 +15,7 @@
 #include "fs/check_report.h"
 #include "fs/fat/cluster_chain.h"
 #include "fs/fat/timestamp.h"
+#include "fs/in_use_mark.h"
 #include "fs/metadata.h"
 #include "fs/name_index.h"
 
@@ -79,8 +80,19 @@ public:
     static bool can_hold_name(std::string_view name);
     // As `FileSystem::copy_in_use`.
     virtual std::string copy_in_use() const { return {}; }
+    // Whether the volume said "in use" when it was mounted (see `in_use_mark`). Never for one that is read by a
+    // copy, which no mount marks.
+    bool found_in_use() const { return mark_.found(); }
     Capacity capacity();
     Result<void> flush() { return cache_.commit(); }
+    // At the end of the mount's last operation: what is left goes to the disk, and then the mark of a volume in use
+    // where it is the mount's own (see `InUseMark`). A volume that some other system or a cut left marked keeps its
+    // mark, unless a repair found it whole.
+    Result<void> close();
+    // For a repair's mount of the same volume, which goes on from `other`: a mark that `other` set is no cut's.
+    void continue_from(const Driver& other) { mark_.continue_from(other.mark_); }
+    // A repair's check found the volume whole, as the mount now goes on with it.
+    void found_whole() { mark_.found_whole(); }
     // Whose use the directories' indexes are charged to from now on.
     void work_for(uint32_t owner) { names_.work_for(owner); }
 
@@ -164,6 +176,15 @@ protected:
     // Visitors answer true to stop, and must not call the driver.
     template <class T>
     using Visitor = base::FunctionRef<bool(T)>;
+
+    // What each format supplies: its mark of a volume in use, where other systems read and write it too. A mount
+    // puts it on the disk before its first change and takes it away at its clean end, so a volume found marked may
+    // hold a part of an operation that a cut or another system left, which only a check mends.
+    virtual Result<bool> in_use_mark() = 0;
+    // Changes it in the cache, as part of the running operation.
+    virtual Result<void> set_in_use_mark(bool in_use) = 0;
+    // At the end of mounting, once the format has read its structures.
+    void look_for_in_use_mark();
 
     Driver(std::shared_ptr<Device> device, const Geometry& geometry, BlockCache::Mirror fat_copies, Clock clock);
 
@@ -290,6 +311,13 @@ protected:
             names_.clear();
         return result;
     }
+    // The same for an operation that the mount is asked for, which marks the volume in use first.
+    template <class Change>
+    auto operate(Change&& change) -> decltype(change()) {
+        if (const Result<void> opened = open_for_writing(); !opened)
+            return std::unexpected(opened.error());
+        return transact(change);
+    }
 
     // Marks a directory entry's slots deleted. `parent` holds the entry.
     Result<void> erase(Entry& parent, const Entry& entry);
@@ -308,6 +336,7 @@ private:
     Result<void> grow(Entry& entry, uint64_t cluster_count);
     Result<void> free_all(Entry& entry);
     Result<void> change_file(Entry& file, base::FunctionRef<Result<void>()> change);
+    Result<void> open_for_writing();
 
     // driver_names.cpp
     Result<Entry> find(Entry& directory, std::string_view name);
@@ -320,10 +349,12 @@ private:
 
     // check.cpp
     friend class Checker;
+    Result<void> check_in_use_mark(Check& check);
 
     Clock clock_;
     Cluster next_free_ = FIRST_CLUSTER; // Where the next search for free clusters starts.
     uint64_t directories_grown_ = 0;
+    InUseMark mark_;
 
 protected:
     NameIndexes names_;

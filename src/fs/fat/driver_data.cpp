@@ -177,10 +177,37 @@ Result<uint64_t> Driver::read(Entry& file, uint64_t offset, base::MutableBytes b
     return total;
 }
 
+void Driver::look_for_in_use_mark() {
+    if (!copy_in_use().empty())
+        return;
+    if (const Result<bool> marked = in_use_mark())
+        mark_.found(*marked);
+}
+
+// The mark is on the media before the first change of the mount is. Where it is there already, a cut or another
+// system left it, and it stays for a check to take away.
+Result<void> Driver::open_for_writing() {
+    if (mark_.ours() || !copy_in_use().empty() || TRY(in_use_mark()))
+        return {};
+    TRY(cache_.transact([&] { return set_in_use_mark(true); }));
+    mark_.set();
+    return {};
+}
+
+Result<void> Driver::close() {
+    TRY(flush());
+    if (!mark_.ours())
+        return {};
+    TRY(cache_.transact([&] { return set_in_use_mark(false); }));
+    mark_.cleared();
+    return {};
+}
+
 // One operation on a file's contents. When it fails, the entry goes back to what the volume holds.
 Result<void> Driver::change_file(Entry& file, base::FunctionRef<Result<void>()> change) {
     if (file.is_directory())
         return std::unexpected(FsError::IsDirectory);
+    TRY(open_for_writing());
 
     const Allocation before = file.data;
     const Result<void> result = cache_.transact(change);

@@ -236,7 +236,7 @@ Result<Entry> Driver::create(std::string_view path, bool directory, uint64_t* fo
     if (!is_valid_name(target.name))
         return std::unexpected(FsError::InvalidPath);
 
-    return transact([&]() -> Result<Entry> {
+    return operate([&]() -> Result<Entry> {
         Entry parent = TRY(lookup(target.parent));
         if (folder)
             *folder = parent.id();
@@ -253,7 +253,7 @@ Result<Entry> Driver::create(std::string_view path, bool directory, uint64_t* fo
 }
 
 Result<Entry> Driver::remove(std::string_view path, uint64_t* folder) {
-    return transact([&]() -> Result<Entry> {
+    return operate([&]() -> Result<Entry> {
         Entry parent;
         Entry entry = TRY(lookup(path, &parent));
         if (entry.is_root())
@@ -276,7 +276,7 @@ Result<Entry> Driver::remove(std::string_view path, uint64_t* folder) {
 }
 
 Result<Driver::Renamed> Driver::rename(std::string_view from, std::string_view to, RenameFolders* folders) {
-    return transact([&]() -> Result<Renamed> {
+    return operate([&]() -> Result<Renamed> {
         Entry source_parent;
         const Entry source = TRY(lookup(from, &source_parent));
         if (folders)

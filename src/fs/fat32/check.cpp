@@ -24,9 +24,7 @@ constexpr uint64_t COMPARED_SECTORS = 64;
 // The attribute bits that other systems compare with the mark of a long name's piece.
 constexpr uint8_t LONG_NAME_MASK = 0x3F;
 
-// Entry 1 is an end mark, whatever its lowest bits; other systems clear its top bit while the volume is mounted, and
-// the one below it after a disk error.
-constexpr uint32_t NO_ERRORS_FLAG = 0x04000000;
+// Entry 1 is an end mark, whatever its lowest bits and the two flags above them (fat32/layout.h).
 constexpr uint32_t END_MARK_LOW_BITS = 0x7;
 constexpr uint32_t MEDIA_ENTRY = 0x0FFFFF00;
 
@@ -96,7 +94,8 @@ Result<void> Fat32::check_boot_sectors(fat::Check& check) {
     return {};
 }
 
-// Entry 0 repeats the media byte, and entry 1 is an end mark.
+// Entry 0 repeats the media byte, and entry 1 is an end mark. Whether the volume is marked in use is the shared
+// checker's to judge, so a damaged entry keeps its mark.
 Result<void> Fat32::check_reserved_entries(fat::Check& check) {
     const uint32_t media = TRY(fat_get(0));
     if (media != (MEDIA_ENTRY | media_)) {
@@ -104,8 +103,9 @@ Result<void> Fat32::check_reserved_entries(fat::Check& check) {
                        media, MEDIA_ENTRY | media_));
     }
     const uint32_t end = TRY(fat_get(1));
-    if ((end | NO_ERRORS_FLAG | END_MARK_LOW_BITS) != FAT_END_OF_CHAIN) {
-        TRY(check.mend([&] { return fat_set(1, FAT_END_OF_CHAIN); }, "FAT girişi 1: {:#x} (olması gereken {:#x})", end,
+    if ((end | CLEAN_FLAG | NO_ERRORS_FLAG | END_MARK_LOW_BITS) != FAT_END_OF_CHAIN) {
+        const uint32_t mended = (FAT_END_OF_CHAIN & ~CLEAN_FLAG) | (end & CLEAN_FLAG);
+        TRY(check.mend([&] { return fat_set(1, mended); }, "FAT girişi 1: {:#x} (olması gereken {:#x})", end,
                        FAT_END_OF_CHAIN));
     }
     return {};

@@ -56,6 +56,7 @@ Result<std::unique_ptr<Fat32>> Fat32::mount(std::shared_ptr<Device> device, fat:
         volume->info_place_ = info_sector * SECTOR_SIZE;
     volume->label_ =
         base::trim_end(base::utf8::checked(std::span{boot}.subspan(LABEL_OFFSET, LABEL_SIZE)).value_or(""));
+    volume->look_for_in_use_mark();
     return volume;
 }
 
@@ -82,6 +83,18 @@ Result<void> Fat32::forget_free_count() {
     const base::MutableBytes changed = TRY(cache_.modify_at(position, 2 * sizeof(uint32_t)));
     base::store_le<uint32_t>(changed, 0, info_sector::UNKNOWN);
     base::store_le<uint32_t>(changed, 4, info_sector::UNKNOWN);
+    return {};
+}
+
+// In every FAT copy, as the cache writes each of them alike. What errors the last mount met stays said.
+Result<bool> Fat32::in_use_mark() {
+    return !(TRY(fat_get(1)) & CLEAN_FLAG);
+}
+
+Result<void> Fat32::set_in_use_mark(bool in_use) {
+    const base::MutableBytes word = TRY(cache_.modify_at(geometry_.fat_entry_position(1), sizeof(Cluster)));
+    const uint32_t rest = base::load_le<uint32_t>(word) & ~CLEAN_FLAG;
+    base::store_le<uint32_t>(word, 0, rest | (in_use ? 0 : CLEAN_FLAG));
     return {};
 }
 

@@ -31,6 +31,8 @@ private:
     using Driver::Driver;
 
     Result<void> forget_free_count();
+    Result<bool> in_use_mark() override;
+    Result<void> set_in_use_mark(bool in_use) override;
     Result<uint32_t> fat_get(fat::Cluster cluster);
     Result<void> fat_set(fat::Cluster cluster, uint32_t value);
 

@@ -67,6 +67,11 @@ inline constexpr uint32_t FAT_FIRST_END_MARK = 0x0FFFFFF8;
 inline constexpr uint32_t FAT_END_OF_CHAIN = 0x0FFFFFFF;
 inline constexpr uint32_t MAX_CLUSTERS = 0x0FFFFFF5;
 
+// Entry 1 is an end mark whose two highest bits say how the last mount ended: the first is clear while a mount that
+// has changed the volume is under way, the second after a mount met errors of the disk.
+inline constexpr uint32_t CLEAN_FLAG = 0x08000000;
+inline constexpr uint32_t NO_ERRORS_FLAG = 0x04000000;
+
 // The slot that every entry ends in: the 8.3 name at offset 0, then these.
 namespace short_slot {
 

@@ -188,6 +188,7 @@ TEST(Ext2Data, TruncationKeepsTheStartAndNeverShowsOldBytesAgain) {
     image.put("/file", contents);
 
     for (const size_t size : {600'001, 274'432, 300'000, 12'288, 1500, 10'000, 0}) {
+        image.unmount();
         Ext2 volume = Ext2::mount(std::make_shared<fs::Disk>(image.disk), support::FIXED_CLOCKS.unix_seconds).value();
         ASSERT_TRUE(volume.truncate(*volume.lookup("/file"), size));
         contents.resize(size);

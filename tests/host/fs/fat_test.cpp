@@ -102,6 +102,80 @@ TEST_P(FatFamily, NamesAreCountedInUtf16Units) {
     }
 }
 
+// The mark is on the disk from a mount's first change to its end, in every FAT copy of FAT32 and in exFAT's boot
+// sector but not its copy, and the flags beside it stay as another system left them: on FAT32 that the last mount met
+// disk errors, on exFAT that the media failed. A mount that only looks leaves the volume as it was, byte for byte; a
+// check of the mount that set the mark finds nothing. Taken while mounted, the volume is found in use: the host's
+// checker says so of FAT32 (fsck.exfat -n says nothing of the mark), and the next mount's check mends it.
+TEST_P(FatFamily, IsMarkedInUseFromItsFirstChangeToItsEnd) {
+    constexpr uint32_t MEDIA_FAILURE = 0x0004;
+    const Format& format = GetParam();
+    const auto words = [&] { return mark_words(format, image.disk->bytes); };
+    image.put("/kept", "kept");
+    image.unmount();
+    const std::vector<uint32_t> whole =
+        flipped(format, words(), format.name == "exfat" ? MEDIA_FAILURE : fs::fat32::NO_ERRORS_FLAG);
+    const std::vector<uint32_t> marked = flipped(format, whole, in_use_flag(format).flag);
+    set_mark_words(format, image.disk->bytes, whole);
+    const std::vector<uint8_t> before = image.disk->bytes;
+
+    std::string said;
+    EXPECT_EQ(image.get("/kept"), "kept");
+    EXPECT_EQ(image.names("/"), Names{"kept"});
+    EXPECT_TRUE(image->capacity());
+    EXPECT_TRUE(check(image, false, said).clean()) << said;
+    EXPECT_FALSE(image->found_in_use());
+    image.unmount();
+    EXPECT_TRUE(image.disk->bytes == before);
+
+    EXPECT_TRUE(image->create("/new", fs::Kind::File, OWNER));
+    EXPECT_EQ(words(), marked);
+    for (const bool repair : {false, true})
+        EXPECT_TRUE(check(image, repair, said).clean()) << said;
+    EXPECT_TRUE(image->remove("/new"));
+    EXPECT_EQ(words(), marked);
+
+    image.pull();
+    if (format.name == "fat32") {
+        EXPECT_FALSE(image.is_sound());
+        EXPECT_TRUE(image.output.contains("Dirty bit is set")) << image.output;
+    }
+    EXPECT_TRUE(image->found_in_use());
+    const fs::CheckReport mended = check(image, true, said);
+    EXPECT_EQ(std::tuple(mended.findings(), mended.fixes, mended.unrepaired), std::tuple(1u, 1u, 0u)) << said;
+    EXPECT_TRUE(said.contains("birim kirli işaretli")) << said;
+    EXPECT_EQ(words(), whole);
+
+    image.put("/again", "again");
+    EXPECT_EQ(words(), marked);
+    image.unmount();
+    EXPECT_EQ(words(), whole);
+    EXPECT_TRUE(image.is_sound());
+}
+
+// A volume that is read by its boot sector's copy, since the first is damaged, is neither marked nor found in use: its
+// mark stays as another system left it, for the repair that writes the first sector back.
+TEST_P(FatFamily, AVolumeReadByItsCopyIsNeverMarked) {
+    const Format& format = GetParam();
+    for (const bool left_in_use : {false, true}) {
+        image.unmount();
+        const std::vector<uint32_t> words = mark_words(format, image.disk->bytes);
+        if (marked_in_use(format, image.disk->bytes) != left_in_use)
+            set_mark_words(format, image.disk->bytes, flipped(format, words, in_use_flag(format).flag));
+        const std::vector<uint32_t> left = mark_words(format, image.disk->bytes);
+        // Boot code on exFAT, which its checksum covers; the signature on FAT32.
+        image.disk->bytes[format.name == "exfat" ? 120 : 510] ^= 0xFF;
+
+        EXPECT_FALSE(image->copy_in_use().empty());
+        EXPECT_FALSE(image->found_in_use());
+        image.put(base::format("/new{}", left_in_use), "new");
+        EXPECT_EQ(mark_words(format, image.disk->bytes), left);
+        image.unmount();
+        EXPECT_EQ(mark_words(format, image.disk->bytes), left);
+        image.disk->bytes[format.name == "exfat" ? 120 : 510] ^= 0xFF;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, FatFamily, testing::Values(FAT32, EXFAT), testing::PrintToStringParamName());
 
 TEST(FatTime, PacksLocalTime) {

@@ -4,6 +4,9 @@
 
 #include "base/format.h"
 #include "base/try.h"
+#include "fs/exfat/layout.h"
+#include "fs/ext2/layout.h"
+#include "fs/fat32/layout.h"
 #include "tests/support/files.h"
 
 namespace fs_test {
@@ -49,6 +52,7 @@ Image::~Image() {
 }
 
 testing::AssertionResult Image::run(std::string_view command) {
+    unmount();
     const std::string image = folder / "image";
     if (!disk->bytes.empty())
         support::write_file(image, disk->bytes);
@@ -59,8 +63,13 @@ testing::AssertionResult Image::run(std::string_view command) {
     const int status = std::system(script.c_str());
     output = base::as_text(support::read_file((folder / "log").string()));
     disk->bytes = support::read_file(image);
-    unmount();
     return status == 0 ? testing::AssertionSuccess() : testing::AssertionFailure() << command << "\n" << output;
+}
+
+void Image::unmount() {
+    if (files_)
+        (void)files_->close();
+    files_.reset();
 }
 
 void Image::debugfs(std::string_view commands) {
@@ -107,6 +116,76 @@ size_t Image::find(std::string_view bytes) const {
     const size_t position = base::as_text(disk->bytes).find(bytes);
     base::ensure(position != std::string_view::npos, "the bytes are not on the disk");
     return position;
+}
+
+namespace {
+
+bool is_ext2(const Format& format) {
+    return format.name.starts_with("ext");
+}
+
+bool is_exfat(const Format& format) {
+    return format.name == "exfat";
+}
+
+// Of entry 1 in each FAT copy.
+std::vector<size_t> fat32_mark_positions(base::Bytes volume) {
+    namespace boot = fs::fat32::boot_sector;
+    std::vector<size_t> positions;
+    for (uint32_t copy = 0; copy < boot::FAT_COUNT.get(volume); ++copy) {
+        const uint64_t sector = boot::RESERVED_SECTORS.get(volume) + copy * boot::SECTORS_PER_FAT.get(volume);
+        positions.push_back(sector * boot::BYTES_PER_SECTOR.get(volume) + sizeof(uint32_t));
+    }
+    return positions;
+}
+
+constexpr size_t EXFAT_COPY = fs::exfat::boot_sector::REGION_SECTORS * storage::SECTOR_SIZE;
+
+} // namespace
+
+std::vector<uint32_t> mark_words(const Format& format, base::Bytes volume) {
+    if (is_ext2(format))
+        return {fs::ext2::superblock::STATE.get(volume.subspan(fs::ext2::superblock::POSITION))};
+    if (is_exfat(format)) {
+        const auto flags = fs::exfat::boot_sector::VOLUME_FLAGS;
+        return {flags.get(volume), flags.get(volume.subspan(EXFAT_COPY))};
+    }
+    std::vector<uint32_t> words;
+    for (const size_t position : fat32_mark_positions(volume))
+        words.push_back(base::load_le<uint32_t>(volume, position));
+    return words;
+}
+
+void set_mark_words(const Format& format, base::MutableBytes volume, std::span<const uint32_t> words) {
+    if (is_ext2(format))
+        return fs::ext2::superblock::STATE.set(volume.subspan(fs::ext2::superblock::POSITION),
+                                               static_cast<uint16_t>(words[0]));
+    if (is_exfat(format)) {
+        fs::exfat::boot_sector::VOLUME_FLAGS.set(volume, static_cast<uint16_t>(words[0]));
+        return fs::exfat::boot_sector::VOLUME_FLAGS.set(volume.subspan(EXFAT_COPY), static_cast<uint16_t>(words[1]));
+    }
+    const std::vector<size_t> positions = fat32_mark_positions(volume);
+    for (size_t copy = 0; copy < positions.size(); ++copy)
+        base::store_le<uint32_t>(volume, positions[copy], words[copy]);
+}
+
+std::vector<uint32_t> flipped(const Format& format, std::vector<uint32_t> words, uint32_t flag) {
+    for (size_t copy = 0; copy < (is_exfat(format) ? 1 : words.size()); ++copy)
+        words[copy] ^= flag;
+    return words;
+}
+
+InUse in_use_flag(const Format& format) {
+    if (is_ext2(format))
+        return {fs::ext2::superblock::STATE_CLEAN, false};
+    if (is_exfat(format))
+        return {fs::exfat::boot_sector::VOLUME_DIRTY, true};
+    return {fs::fat32::CLEAN_FLAG, false};
+}
+
+bool marked_in_use(const Format& format, base::Bytes volume) {
+    const InUse in_use = in_use_flag(format);
+    return bool(mark_words(format, volume).front() & in_use.flag) == in_use.when_set;
 }
 
 fs::CheckReport check(Image& image, bool repair, std::string& said) {

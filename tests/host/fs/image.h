@@ -43,7 +43,8 @@ public:
     explicit Image(const Format& format, std::string name = "ram0");
     ~Image();
 
-    // Runs a command on the disk's present contents and takes over its changes. The volume is then mounted afresh.
+    // Runs a command on the disk's present contents and takes over its changes. The volume is unmounted first, and
+    // then mounted afresh.
     testing::AssertionResult run(std::string_view command);
     testing::AssertionResult is_sound() { return run(format.judge); }
 
@@ -53,7 +54,12 @@ public:
     // The volume, mounted at the first use.
     fs::FileSystem& files();
     fs::FileSystem* operator->() { return &files(); }
-    void unmount() { files_.reset(); }
+    // As the system ends a mount before another looks at the disk: the volume is left whole, or as a failing disk
+    // leaves it. The next use mounts it afresh.
+    void unmount();
+    // Without an end, as when the disk is pulled or the power goes; for a disk whose contents have been replaced
+    // under the mount.
+    void pull() { files_.reset(); }
 
     fs::NodeHandle put(std::string_view path, std::string_view contents);
     fs::Result<std::string> get(std::string_view path);
@@ -75,6 +81,21 @@ private:
 };
 
 inline constexpr fs::Ownership OWNER{0, 0, 0755};
+
+// Where each file system keeps the mark of a volume in use, as other systems read and write it, with the flags
+// beside it: ext2's superblock state; FAT entry 1 of each FAT32 copy; the volume flags of exFAT's boot sector and of
+// its copy, which does not carry the mark.
+std::vector<uint32_t> mark_words(const Format& format, base::Bytes volume);
+void set_mark_words(const Format& format, base::MutableBytes volume, std::span<const uint32_t> words);
+// The words with `flag` flipped in every copy that carries the mark.
+std::vector<uint32_t> flipped(const Format& format, std::vector<uint32_t> words, uint32_t flag);
+// The flag whose value says "in use", and the value.
+struct InUse {
+    uint32_t flag;
+    bool when_set;
+};
+InUse in_use_flag(const Format& format);
+bool marked_in_use(const Format& format, base::Bytes volume);
 
 // The checker's verdict, with its findings one to a line in `said`. A check that cannot run fails the test.
 fs::CheckReport check(Image& image, bool repair, std::string& said);

@@ -168,7 +168,7 @@ TEST_P(PowerCut, EveryCutLeavesASoundVolumeAndTheClosedFiles) {
         const size_t done = std::ranges::upper_bound(ends, cut) - ends.begin(); // steps wholly on the disk
         const Step* under_way = done < ends.size() ? &steps()[done] : nullptr;
         image.disk->bytes = recorder.after(start, cut);
-        image.unmount();
+        image.pull();
 
         if (const auto fault = judge(image, under_way, models[done]))
             faults.push_back(base::format("cut after write {} of {} ({}): {}", cut, ends.back(),
@@ -218,7 +218,7 @@ TEST_P(RefusedWrite, AFailedOperationLeavesTheVolumeAsItWas) {
         // The sectors that the operation writes when nothing fails.
         std::vector<uint64_t> written;
         image.disk->bytes = start;
-        image.unmount();
+        image.pull();
         image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
             if (transfer.write && transfer.count != 0 && !std::ranges::contains(written, transfer.lba))
                 written.push_back(transfer.lba);
@@ -236,7 +236,7 @@ TEST_P(RefusedWrite, AFailedOperationLeavesTheVolumeAsItWas) {
             size_t writes = 0;
             image.disk->bytes = start;
             image.disk->fails = nullptr;
-            image.unmount();
+            image.pull();
             fs::FileSystem& files = image.files();
             image.disk->fails = [&](support::MemoryDisk::Transfer transfer) {
                 if (pulled)
@@ -252,12 +252,19 @@ TEST_P(RefusedWrite, AFailedOperationLeavesTheVolumeAsItWas) {
                 faults.push_back(base::format("{}, {}: reported as done", step.what, how));
                 continue;
             }
-            // A pulled disk is a power cut: what it kept is for the checker to mend.
+            // A pulled disk is a power cut: what it kept is for the checker to mend. A sector that took neither the
+            // write nor its old contents back leaves the volume as it was but marked in use, which is then all that
+            // the next mount's check finds (ext2's checker does not count its mark).
             std::string said;
-            const auto repaired = pulled ? image->check([&](std::string_view line) { said += line; }, true)
-                                         : fs::CheckResult{fs::CheckReport{}};
+            const bool left_in_use = !pulled && image->found_in_use();
+            const auto repaired = pulled || left_in_use
+                                      ? image->check([&](std::string_view line) { said += line; }, true)
+                                      : fs::CheckResult{fs::CheckReport{}};
             if (!repaired || repaired->unrepaired != 0)
                 faults.push_back(base::format("{}, {}: the checker did not mend it: {}", step.what, how, said));
+            else if (left_in_use && repaired->findings() != (GetParam().name == "ext2" ? 0u : 1u))
+                faults.push_back(
+                    base::format("{}, {}: more than the mark of a volume in use: {}", step.what, how, said));
             else if (const testing::AssertionResult sound = image.is_sound(); !sound)
                 faults.push_back(base::format("{}, {}: {}", step.what, how, sound.message()));
             else if (image.get("/kept") != pattern(4000, 'k') && image.get("/d/old") != pattern(4000, 'k'))
@@ -433,7 +440,7 @@ TEST(PowerCutThenCleanEnd, TheFreeCountsAgreeWithTheBitmaps) {
     std::vector<std::string> faults;
     for (size_t cut = 0; cut <= writes; ++cut) {
         image.disk->bytes = recorder.after(start, cut);
-        image.unmount();
+        image.pull();
         (void)image->remove("/stage");
         if (!image->remove("/old") || !image->close())
             faults.push_back(base::format("cut after write {}: the removal failed", cut));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "base/format.h"
+#include "fs/ext2/layout.h"
 #include "fs/permissions.h"
 #include "fs/root.h"
 #include "fs/vfs.h"
@@ -175,30 +176,142 @@ TEST_F(Vfs, RemovingADiskDropsItsMountsDeepestFirst) {
     EXPECT_EQ(names_in("/dev"), (Texts{"null", "zero", "sata0", "usb01", "sata0p1", "sata0p2", "sata0p3", "sata0p4"}));
 }
 
-// A power cut after a file's name left its folder and before its inode was freed leaves an inode that no name
-// reaches, which only a check mends. A volume whose superblock says it was left in use is checked and mended when it
-// is mounted, before the system writes to it; one that was left clean is mounted as it is.
+// A power cut in the middle of an operation leaves what only a check mends: on ext2 an inode that no name reaches, on
+// FAT32 and exFAT clusters marked used that no entry names. On every file system a volume whose mark says that it was
+// left in use is checked and mended when it is mounted, before the system writes to it, and its unmount takes the
+// mark away: the host's own checker then accepts it. One whose mark says that it was left whole is mounted as it is,
+// and its unmount leaves it byte for byte as it was. A whole volume that another system left marked is mended too,
+// where the mark is a finding of its own (ext2's checker counts none).
 TEST_F(Vfs, AVolumeLeftInUseIsMendedWhenItIsMounted) {
-    for (const bool left_in_use : {true, false}) {
-        Image image{EXT2};
+    for (const Format* format : {&EXT2, &FAT32, &EXFAT}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
+        image.put("/kept", "kept");
+        image.put("/gone", std::string(20'000, 'g'));
+        image.unmount();
+        const std::vector<uint8_t> whole = image.disk->bytes;
+
+        // A removal cut after each of its writes in turn, until the checker finds more than the mark in what the disk
+        // kept (fsck.exfat -n does not report clusters that nothing uses). ext2's removal leaves nothing unsound
+        // wherever it is cut, so there its name goes as a cut in the middle of another would take it.
+        const bool counts_the_mark = format != &EXT2;
+        std::string said;
+        std::vector<uint8_t> cut;
+        for (size_t kept = 1; cut.empty() && kept < 20; ++kept) {
+            image.disk->bytes = whole;
+            image.pull();
+            if (format == &EXT2) {
+                image.debugfs("unlink gone\nssv state 0\n");
+            } else {
+                size_t writes = 0;
+                image.disk->fails = [&](MemoryDisk::Transfer transfer) { return transfer.write && writes++ >= kept; };
+                (void)image->remove("/gone");
+                image.pull();
+                image.disk->fails = nullptr;
+            }
+            if (check(image, false, said).findings() > (counts_the_mark ? 1u : 0u))
+                cut = image.disk->bytes;
+            image.pull();
+        }
+        ASSERT_FALSE(cut.empty());
+        ASSERT_TRUE(marked_in_use(*format, cut));
+
+        struct Case {
+            const char* what;
+            const std::vector<uint8_t>& bytes;
+            bool left_in_use;
+            std::string_view said;
+        };
+        for (const Case& test :
+             {Case{"cut", cut, true, "its check mended "}, Case{"cut, then marked whole", cut, false, ""},
+              Case{"whole, and marked", whole, true,
+                   counts_the_mark ? "its check mended 1 problems" : "its check found it whole"}}) {
+            SCOPED_TRACE(test.what);
+            const auto stick =
+                std::make_shared<MemoryDisk>(test.bytes, support::DiskOptions{.name = "usb1", .removable = true});
+            const std::vector<uint32_t> words = mark_words(*format, stick->bytes);
+            if (marked_in_use(*format, stick->bytes) != test.left_in_use)
+                set_mark_words(*format, stick->bytes, flipped(*format, words, in_use_flag(*format).flag));
+            const std::vector<uint8_t> before = stick->bytes;
+            support::take_log();
+            storage::add_disk(stick);
+            const std::string log = support::take_log();
+            EXPECT_EQ(get("/media/usb1/kept"), "kept");
+            ASSERT_TRUE(fs::unmount("/media/usb1"));
+            storage::remove_disk("usb1");
+
+            EXPECT_FALSE(marked_in_use(*format, stick->bytes));
+            image.disk->bytes = stick->bytes;
+            if (test.left_in_use) {
+                EXPECT_TRUE(log.contains(base::format("fs: usb1 was left in use; {}", test.said))) << log;
+                EXPECT_TRUE(image.is_sound()) << image.output;
+                EXPECT_TRUE(check(image, false, said).clean()) << said;
+            } else {
+                EXPECT_FALSE(log.contains("left in use")) << log;
+                EXPECT_TRUE(stick->bytes == before);
+                EXPECT_FALSE(check(image, false, said).clean());
+            }
+            image.pull();
+        }
+    }
+}
+
+// A mount whose mend at mount was declined takes no mark away at its end, though it wrote, so that the next mount (or
+// fsck -y) still knows of what a cut may have left: on ext2 a feature that the checker does not know, on FAT32 and
+// exFAT a sector that only the check reads and the disk cannot give (the second FAT, the copy of the boot region).
+// The next mount that can mend the volume does, and its unmount takes the mark away.
+TEST_F(Vfs, AVolumeWhoseMendWasDeclinedKeepsItsMark) {
+    for (const Format* format : {&EXT2, &FAT32, &EXFAT}) {
+        SCOPED_TRACE(format->name);
+        Image image{*format};
         image.put("/kept", "kept");
         image.unmount();
-        image.debugfs(base::format("write /dev/null gone\nunlink gone\nssv state {}\n", left_in_use ? 0 : 1));
-        ASSERT_FALSE(image.is_sound());
-        const auto stick =
-            std::make_shared<MemoryDisk>(image.disk->bytes, support::DiskOptions{.name = "usb1", .removable = true});
-        support::take_log();
-        storage::add_disk(stick);
-        const std::string log = support::take_log();
-        EXPECT_EQ(get("/media/usb1/kept"), "kept");
-        ASSERT_TRUE(fs::unmount("/media/usb1"));
-        image.disk->bytes = stick->bytes;
-        if (left_in_use) {
-            EXPECT_TRUE(log.contains("fs: usb1 was left in use; its check mended ")) << log;
-            EXPECT_TRUE(image.is_sound()) << image.output;
-        } else {
-            EXPECT_FALSE(log.contains("left in use")) << log;
-            EXPECT_FALSE(image.is_sound());
+        std::vector<uint8_t> bytes = image.disk->bytes;
+        set_mark_words(*format, bytes, flipped(*format, mark_words(*format, bytes), in_use_flag(*format).flag));
+        const auto stick = std::make_shared<MemoryDisk>(bytes, support::DiskOptions{.name = "usb1", .removable = true});
+
+        const auto decline = [&](bool declined) {
+            if (format == &EXT2) {
+                using fs::ext2::superblock::COMPATIBLE_FEATURES;
+                const base::MutableBytes primary = std::span{stick->bytes}.subspan(fs::ext2::superblock::POSITION);
+                const uint32_t unknown = 0x1000;
+                COMPATIBLE_FEATURES.set(primary,
+                                        (COMPATIBLE_FEATURES.get(primary) & ~unknown) | (declined ? unknown : 0));
+                return;
+            }
+            uint64_t first = 12; // exFAT's copy of the boot region, 12 sectors
+            uint64_t length = 12;
+            if (format == &FAT32) {
+                length = base::load_le<uint32_t>(stick->bytes, 36);
+                first = base::load_le<uint16_t>(stick->bytes, 14) + length;
+            }
+            // The mount reads where the second FAT begins; the check compares all of it.
+            const uint64_t unread = format == &FAT32 ? first + 1 : first;
+            stick->fails = nullptr;
+            if (declined)
+                stick->fails = [=](MemoryDisk::Transfer transfer) {
+                    return !transfer.write && transfer.lba + transfer.count > unread && transfer.lba < first + length;
+                };
+        };
+        for (const bool declined : {true, false}) {
+            SCOPED_TRACE(declined ? "declined" : "mended by the next mount");
+            decline(declined);
+            support::take_log();
+            storage::add_disk(stick);
+            const std::string log = support::take_log();
+            EXPECT_EQ(declined, log.contains("fs: usb1 was left in use, and its check failed")) << log;
+            EXPECT_EQ(!declined, log.contains("fs: usb1 was left in use; its check")) << log;
+            EXPECT_EQ(get("/media/usb1/kept"), "kept");
+            put(base::format("/media/usb1/new{}", declined), "new");
+            ASSERT_TRUE(fs::unmount("/media/usb1"));
+            storage::remove_disk("usb1");
+            decline(false);
+
+            EXPECT_EQ(marked_in_use(*format, stick->bytes), declined);
+            image.disk->bytes = stick->bytes;
+            if (!declined)
+                EXPECT_TRUE(image.is_sound()) << image.output;
+            image.pull();
         }
     }
 }

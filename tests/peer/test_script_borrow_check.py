@@ -58,6 +58,10 @@ REFUSED = {
     "a map's get": ("let mut map = HashMap::new();\nmap.insert(1, 2);\nlet k = map.get(&1).unwrap();\n"
                     "map.insert(2, 3);\nprintln!(\"{}\", k);", "E0502"),
     "first": ("let mut v = vec![1];\nlet f = v.first();\nv.push(2);\nprintln!(\"{:?}\", f);", "E0502"),
+    "reduce of iter": ("let mut v = vec![1, 2];\nlet m = v.iter().reduce(|a, b| if a > b { a } else { b });\n"
+                       "v.push(3);\nprintln!(\"{:?}\", m);", "E0502"),
+    "next_if of a peekable walk": ("let mut v = vec![1, 2];\nlet f = v.iter().peekable().next_if(|x| **x > 0);\n"
+                                   "v.push(3);\nprintln!(\"{:?}\", f);", "E0502"),
     "get_mut": ("let mut v = vec![1];\nlet g = v.get_mut(0).unwrap();\nprintln!(\"{}\", v.len());\n*g = 5;",
                 "E0502"),
     "an iterator kept": ("let mut s = String::from(\"a b\");\nlet words = s.split(' ');\ns.push('c');\n"

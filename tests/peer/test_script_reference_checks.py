@@ -87,6 +87,12 @@ TEMPORARIES = {
     "chars of to_string": "let s = \"ab\";\nlet c = s.to_string().chars(); // here\nprintln!(\"{}\", c.count());",
     "chars of what as_str lends": "let s = \"ab\";\nlet c = s.to_string().as_str().chars(); // here\n"
                                   "println!(\"{}\", c.count());",
+    "split_ascii_whitespace of String::from": "let w = String::from(\"a b\").split_ascii_whitespace(); // here\n"
+                                              "println!(\"{}\", w.count());",
+    "rsplitn of to_string": "let s = \"a,b\";\nlet w = s.to_string().rsplitn(2, ','); // here\n"
+                            "println!(\"{}\", w.count());",
+    "next_if of a peekable walk": "let v = vec![1, 2];\nlet f = v.clone().iter().peekable().next_if(|x| **x > 0); // here\n"
+                                  "println!(\"{:?}\", f);",
     "split collected": "let s = \"a b\";\nlet w: Vec<&str> = s.to_string().split(' ').collect(); // here\n"
                        "println!(\"{:?}\", w);",
     "get of a clone": "let v = vec![1, 2];\nlet g = v.clone().get(0); // here\nprintln!(\"{:?}\", g);",

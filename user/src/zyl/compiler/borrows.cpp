@@ -22,6 +22,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
+#include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
@@ -30,6 +31,7 @@ namespace kovra::zyl::compiler {
 namespace {
 
 using flow::is_prefix;
+using namespace library_lending;
 
 // How an expression touches a place. `Read` is surely through a reference (formatting, comparing, indexing, a method
 // that takes `&self`); `Value` takes it by value, which is a move of a value that is not `Copy` and a copy of one that
@@ -45,39 +47,13 @@ enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Record, Iterator };
 // an iterator, or something else that holds one.
 enum class Shape : uint8_t { None, Ref, Option, Iter, Other };
 
-// The library's methods that lend from their receiver, whatever it is.
-constexpr std::string_view LENDS_ITER[] = {"iter",
-                                           "chars",
-                                           "bytes",
-                                           "char_indices",
-                                           "lines",
-                                           "split",
-                                           "split_whitespace",
-                                           "rsplit",
-                                           "splitn",
-                                           "rsplitn",
-                                           "split_terminator",
-                                           "split_ascii_whitespace",
-                                           "keys",
-                                           "values",
-                                           "windows",
-                                           "chunks"};
-constexpr std::string_view LENDS_ITER_MUT[] = {"iter_mut", "values_mut"};
-constexpr std::string_view OWN_ITEMS[] = {"chars", "bytes", "char_indices"}; // whose items are values
-constexpr std::string_view LENDS_PART[] = {"as_str", "as_slice", "as_bytes", "trim", "trim_start", "trim_end"};
-// Those that lend one element of a collection.
-constexpr std::string_view LENDS_ONE[] = {"first", "last", "get", "front", "back"};
-constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
-// An iterator's adapters whose items are those of the iterator that they are called on.
-constexpr std::string_view PASSING[] = {"rev",        "skip",   "take",    "step_by", "peekable", "skip_while",
-                                        "take_while", "filter", "inspect", "cycle",   "fuse"};
-// Those that make an iterator of other items, which still holds the borrow of the one that they are called on.
-constexpr std::string_view REMAKING[] = {"map",   "filter_map", "flat_map", "map_while", "zip",
-                                         "chain", "copied",     "cloned",   "scan",      "flatten"};
-// An iterator's methods that give an `Option` of one of its items.
-constexpr std::string_view ONE_ITEM[] = {"next", "next_back", "last",   "max",    "min",        "nth",       "nth_back",
-                                         "find", "rfind",     "max_by", "min_by", "max_by_key", "min_by_key"};
-constexpr std::string_view PAYLOAD[] = {"unwrap", "expect"};
+// Walks that lend from their receiver, whatever it is; those of `WALKS_VALUES` lend only their own borrow, not
+// their items.
+bool lends_walk(std::string_view method) {
+    return std::ranges::contains(LENDS_WALK, method) || std::ranges::contains(LENDS_PIECES, method) ||
+           std::ranges::contains(WALKS_VALUES, method);
+}
+
 // The library's methods that take their receiver by `&self` for every type that has them.
 constexpr std::string_view BY_REFERENCE[] = {
     "len",       "is_empty",  "iter",         "contains",     "contains_key", "get",    "first",    "keys",
@@ -537,9 +513,9 @@ private:
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
         };
-        return method == "peek" || method == "enumerate" || among(LENDS_ITER) || among(LENDS_ITER_MUT) ||
-               among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSING) || among(REMAKING) ||
-               among(ONE_ITEM) || among(PAYLOAD);
+        return method == "peek" || method == "enumerate" || lends_walk(method) || among(LENDS_WALK_MUT) ||
+               among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSES_WALK) ||
+               among(REMAKES_ITEMS) || among(GIVES_ONE_ITEM) || among(TAKES_PAYLOAD);
     }
 
     Lent lent_by_method(const Expr::MethodCall& call) const {
@@ -578,9 +554,9 @@ private:
             const Binding& binding = bindings_[place->first];
             // A reader's `lines` and `bytes` take it by value.
             const bool reads = (method == "lines" || method == "bytes") && kind != Kind::Text;
-            if ((among(LENDS_ITER) && !reads) || among(LENDS_ITER_MUT)) {
-                Lent made = lending(Shape::Iter, place->first, place->second, among(LENDS_ITER_MUT));
-                made.items = !among(OWN_ITEMS);
+            if ((lends_walk(method) && !reads) || among(LENDS_WALK_MUT)) {
+                Lent made = lending(Shape::Iter, place->first, place->second, among(LENDS_WALK_MUT));
+                made.items = !among(WALKS_VALUES);
                 return made;
             }
             if (among(LENDS_PART))
@@ -599,28 +575,28 @@ private:
         }
         switch (receiver.form) {
         case Shape::Iter:
-            if (among(PASSING))
+            if (among(PASSES_WALK))
                 return receiver;
             if (method == "enumerate") {
                 receiver.indexed = !receiver.indexed && receiver.items;
                 receiver.items = receiver.indexed;
                 return receiver;
             }
-            if (among(REMAKING)) {
+            if (among(REMAKES_ITEMS)) {
                 receiver.items = false;
                 receiver.indexed = false;
                 return receiver;
             }
-            if (among(ONE_ITEM) && receiver.items && !receiver.indexed)
+            if (among(GIVES_ONE_ITEM) && receiver.items && !receiver.indexed)
                 return {.form = Shape::Option, .loans = std::move(receiver.loans)};
             return {};
         case Shape::Option:
-            if (among(PAYLOAD))
+            if (among(TAKES_PAYLOAD))
                 return {.form = Shape::Ref, .loans = std::move(receiver.loans)};
             return {};
         case Shape::Ref:
-            if (among(LENDS_ITER) || among(LENDS_ITER_MUT))
-                return {.form = Shape::Iter, .items = !among(OWN_ITEMS), .loans = std::move(receiver.loans)};
+            if (lends_walk(method) || among(LENDS_WALK_MUT))
+                return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = std::move(receiver.loans)};
             if (among(LENDS_PART))
                 return receiver;
             return {};

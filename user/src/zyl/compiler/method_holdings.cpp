@@ -7,21 +7,16 @@
 #include "base/format.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/holding_forms.h"
+#include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
 
 namespace kovra::zyl::compiler {
 
 using namespace holding_forms;
+using namespace library_lending;
 
 namespace {
 
-// Adapters whose items are those of the iterator that they are called on.
-constexpr std::string_view PASSING[] = {"rev",        "skip",   "take",    "step_by", "peekable", "skip_while",
-                                        "take_while", "filter", "inspect", "cycle",   "fuse"};
-// Consumers that give an `Option` of one of the items.
-constexpr std::string_view OPTION_OF_ITEM[] = {"next",     "next_back",  "last",       "max",       "min",    "nth",
-                                               "find",     "max_by_key", "min_by_key", "max_by",    "min_by", "reduce",
-                                               "nth_back", "rfind",      "next_if",    "next_if_eq"};
 // Methods whose result is a value of its own on every kind of value that has them: a number, a bool, a character, a
 // text or a collection that they make, an `Ordering`, a `Duration`, a map's entry, or nothing.
 constexpr std::string_view VALUE_RESULTS[] = {"abs",
@@ -201,9 +196,10 @@ constexpr std::string_view OPTION_OF_VALUE[] = {"checked_abs", "checked_add", "c
                                                 "position",    "rposition"};
 constexpr std::string_view RESULT_OF_VALUE[] = {"parse",     "binary_search", "binary_search_by_key",
                                                 "read_line", "write_str",     "write_char"};
-// Those that lend a `&` to a part of a text or a list, whatever the receiver is.
-constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end",
-                                           "deref",  "borrow",   "start",    "end",  "key"};
+// Those that lend a `&` to a part of what they are called on, whatever the receiver is, beside `LENDS_PART`: a
+// holder's `deref` and `borrow`, a `RangeInclusive`'s `start` and `end`, an entry's `key`. Only what a value holds
+// tells these here; the borrow check follows only what it knows the kind of.
+constexpr std::string_view LENDS_ANY_PART[] = {"deref", "borrow", "start", "end", "key"};
 // Those that lend a `&mut` into a map through its entry.
 constexpr std::string_view LENDS_ENTRY[] = {"or_insert", "or_insert_with", "or_insert_with_key", "or_default"};
 // The rest of the library's methods that give a reference or hand on what they hold, each with its rule in
@@ -293,13 +289,6 @@ constexpr std::pair<std::string_view, std::string_view> NOT_KNOWN_BY_NAME[] = {
     {"char_count", "a step of the compiled code, which no program names"},
     {"concat_strings", "a step of the compiled code, which no program names"},
 };
-// Methods that lend one of a collection's elements.
-constexpr std::string_view LENDS_ONE[] = {"first", "get", "front", "back"};
-constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
-// Iterators of parts of a string or a list, each a `&`.
-constexpr std::string_view BORROWED_PIECES[] = {"lines",  "split_whitespace",      "split",   "rsplit",
-                                                "splitn", "split_terminator",      "rsplitn", "windows",
-                                                "chunks", "split_ascii_whitespace"};
 // What the closures given to the library's iterator methods receive: each item as it is, or a `&` to it.
 constexpr std::string_view GIVEN_ITEMS[] = {"map",       "for_each",   "any",      "all",      "position",
                                             "rposition", "filter_map", "flat_map", "find_map", "map_while"};
@@ -327,9 +316,10 @@ Holding given_to(const Holding& result, const Expr::Closure* closure, std::span<
 
 std::optional<std::string_view> holding_rule(std::string_view name) {
     const auto among = [&](std::span<const std::string_view> table) { return std::ranges::contains(table, name); };
-    if (among(PASSING) || among(OPTION_OF_ITEM) || among(VALUE_RESULTS) || among(OPTION_OF_VALUE) ||
-        among(RESULT_OF_VALUE) || among(LENDS_PART) || among(LENDS_ENTRY) || among(RULED_BY_RECEIVER) ||
-        among(RULED_BY_RECEIVER_TOO) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(BORROWED_PIECES))
+    if (among(PASSES_WALK) || among(GIVES_ONE_ITEM) || among(VALUE_RESULTS) || among(OPTION_OF_VALUE) ||
+        among(RESULT_OF_VALUE) || among(LENDS_PART) || among(LENDS_ANY_PART) || among(LENDS_ENTRY) ||
+        among(RULED_BY_RECEIVER) || among(RULED_BY_RECEIVER_TOO) || among(LENDS_ONE) || among(LENDS_ONE_MUT) ||
+        among(LENDS_PIECES))
         return "";
     const auto* left =
         std::ranges::find(NOT_KNOWN_BY_NAME, name, &std::pair<std::string_view, std::string_view>::first);
@@ -382,7 +372,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         if (method == "to_vec" && count == 0 && held.holder == Holder::List)
             return owned(Holder::List, inner(held));
     }
-    if (std::ranges::contains(LENDS_PART, method))
+    if (std::ranges::contains(LENDS_PART, method) || std::ranges::contains(LENDS_ANY_PART, method))
         return reference(Kind::Shared, {});
     if (std::ranges::contains(LENDS_ENTRY, method))
         return reference(Kind::Unique, {});
@@ -415,14 +405,14 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return iterator(owned());
     if (method == "char_indices")
         return iterator(tuple({owned(), owned()}));
-    if (std::ranges::contains(BORROWED_PIECES, method))
+    if (std::ranges::contains(LENDS_PIECES, method))
         return iterator(reference(Kind::Shared, {}));
     if (method == "difference" || method == "intersection" || method == "union")
         return iterator(reference(Kind::Shared, of.holder == Holder::List ? inner(of) : Holding{}));
 
     if (iterates) {
         const Holding item = inner(of);
-        if (std::ranges::contains(PASSING, method))
+        if (std::ranges::contains(PASSES_WALK, method))
             return of;
         // A `&mut` to the iterator, whatever the receiver was, by which the caller goes on with it.
         if (method == "by_ref")
@@ -435,7 +425,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return iterator(tuple({item, items_of(argument(0))}));
         if (method == "copied" || method == "cloned")
             return iterator(is_reference(item) ? inner(item) : Holding{});
-        if (std::ranges::contains(OPTION_OF_ITEM, method))
+        if (std::ranges::contains(GIVES_ONE_ITEM, method))
             return owned(Holder::Option, item);
         if (method == "peek")
             return owned(Holder::Option, reference(Kind::Shared, item));
@@ -471,7 +461,8 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return tuple({owned(), owned()});
         return {};
     }
-    if (std::ranges::contains(LENDS_ONE, method) || (method == "last" && collection()))
+    // An iterator's `last` gave its item above; of a receiver that is neither, nothing is known.
+    if (std::ranges::contains(LENDS_ONE, method) && (method != "last" || collection()))
         return owned(Holder::Option, reference(Kind::Shared, element(of)));
     if (std::ranges::contains(LENDS_ONE_MUT, method))
         return owned(Holder::Option, reference(Kind::Unique, element(of)));

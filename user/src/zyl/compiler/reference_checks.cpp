@@ -9,11 +9,13 @@
 #include "base/format.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/holding_forms.h"
+#include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
 
 namespace kovra::zyl::compiler {
 
 using namespace holding_forms;
+using namespace library_lending;
 
 namespace {
 
@@ -48,89 +50,41 @@ std::string reference_type(const Holding& holding) {
 enum class Made : uint8_t { Nothing, Text, List, Map, Optional };
 
 // The methods that lend from what they are called on (a `&` or `&mut` into it, or an iterator over it), by the kind of
-// value that they are called on.
-constexpr std::string_view TEXT_LENDERS[] = {"as_str",
-                                             "as_bytes",
-                                             "as_ref",
-                                             "trim",
-                                             "trim_start",
-                                             "trim_end",
-                                             "chars",
-                                             "char_indices",
-                                             "bytes",
-                                             "lines",
-                                             "split",
-                                             "splitn",
-                                             "split_whitespace",
-                                             "rsplit",
-                                             "get",
-                                             "split_terminator",
-                                             "strip_prefix",
-                                             "strip_suffix",
-                                             "split_once",
-                                             "as_mut_str"};
-constexpr std::string_view LIST_LENDERS[] = {
-    "iter",    "iter_mut",  "as_slice", "as_mut_slice", "as_ref", "as_mut",      "first",      "last",  "get",
-    "get_mut", "first_mut", "last_mut", "windows",      "chunks", "split_first", "split_last", "front", "back"};
-constexpr std::string_view MAP_LENDERS[] = {"iter", "iter_mut", "keys",          "values",          "values_mut",
-                                            "get",  "get_mut",  "get_key_value", "first_key_value", "last_key_value"};
-constexpr std::string_view OPTIONAL_LENDERS[] = {"as_ref", "as_mut", "as_deref", "as_deref_mut", "iter", "iter_mut"};
-// What hands on the references of what it is called on, and only those: an adapter that passes the items on, a
-// consumer that gives one of them, an `Option`'s or a `Result`'s payload (a default given beside it has the same
-// lifetime, in rustc's types).
-constexpr std::string_view KEEPS_BORROWS[] = {"rev",
-                                              "skip",
-                                              "take",
-                                              "step_by",
-                                              "peekable",
-                                              "skip_while",
-                                              "take_while",
-                                              "filter",
-                                              "inspect",
-                                              "fuse",
-                                              "cycle",
-                                              "enumerate",
-                                              "next",
-                                              "next_back",
-                                              "last",
-                                              "nth",
-                                              "nth_back",
-                                              "find",
-                                              "rfind",
-                                              "max",
-                                              "min",
-                                              "max_by_key",
-                                              "min_by_key",
-                                              "max_by",
-                                              "min_by",
-                                              "reduce",
-                                              "peek",
-                                              "collect",
-                                              "unwrap",
-                                              "expect",
-                                              "unwrap_or",
-                                              "unwrap_or_default",
-                                              "unwrap_or_else",
-                                              "ok",
-                                              "or"};
-// Adapters whose items are made by a closure or copied: the iterator still borrows, its items may not.
-constexpr std::string_view KEEPS_WALK[] = {"map",    "filter_map", "flat_map", "map_while", "copied",
-                                           "cloned", "zip",        "chain",    "scan",      "flatten"};
+// value that they are called on: those that every kind's are, and each kind's own beside them.
+constexpr std::string_view TEXT_LENDS[] = {"as_ref", "get", "strip_prefix", "strip_suffix", "split_once", "as_mut_str"};
+constexpr std::string_view LIST_LENDS[] = {"as_mut_slice", "as_ref", "as_mut", "split_first", "split_last"};
+constexpr std::string_view MAP_LENDS[] = {"get", "get_mut", "get_key_value", "first_key_value", "last_key_value"};
+constexpr std::string_view OPTIONAL_LENDS[] = {"as_ref", "as_mut", "as_deref", "as_deref_mut", "iter", "iter_mut"};
 
-bool lends(std::string_view method) {
-    return std::ranges::contains(TEXT_LENDERS, method) || std::ranges::contains(LIST_LENDERS, method) ||
-           std::ranges::contains(MAP_LENDERS, method) || std::ranges::contains(OPTIONAL_LENDERS, method);
-}
-
-std::span<const std::string_view> lenders(Made made) {
+bool lends_from(Made made, std::string_view method) {
+    const auto among = [&](std::span<const std::string_view> names) { return std::ranges::contains(names, method); };
     switch (made) {
-    case Made::Text: return TEXT_LENDERS;
-    case Made::List: return LIST_LENDERS;
-    case Made::Map: return MAP_LENDERS;
-    case Made::Optional: return OPTIONAL_LENDERS;
+    case Made::Text: return among(LENDS_PART) || among(LENDS_PIECES) || among(WALKS_VALUES) || among(TEXT_LENDS);
+    case Made::List:
+        return among(LENDS_PART) || among(LENDS_WALK) || among(LENDS_WALK_MUT) || among(LENDS_ONE) ||
+               among(LENDS_ONE_MUT) || among(LENDS_PIECES) || among(LIST_LENDS);
+    case Made::Map: return among(LENDS_WALK) || among(LENDS_WALK_MUT) || among(MAP_LENDS);
+    case Made::Optional: return among(OPTIONAL_LENDS);
     case Made::Nothing: break;
     }
-    return {};
+    return false;
+}
+
+bool lends(std::string_view method) {
+    return lends_from(Made::Text, method) || lends_from(Made::List, method) || lends_from(Made::Map, method) ||
+           lends_from(Made::Optional, method);
+}
+
+// What hands on the references of what it is called on, and only those, beside the adapters that pass a walk's items
+// on, the consumers that give one of them and what takes an `Option`'s payload out: `enumerate`, `peek`, `collect`,
+// and the rest of an `Option`'s or a `Result`'s ways to its payload (a default given beside it has the same lifetime,
+// in rustc's types).
+constexpr std::string_view KEEPS_BORROWS[] = {"enumerate",         "peek",           "collect", "unwrap_or",
+                                              "unwrap_or_default", "unwrap_or_else", "ok",      "or"};
+
+bool keeps_borrows(std::string_view method) {
+    return std::ranges::contains(PASSES_WALK, method) || std::ranges::contains(GIVES_ONE_ITEM, method) ||
+           std::ranges::contains(TAKES_PAYLOAD, method) || std::ranges::contains(KEEPS_BORROWS, method);
 }
 
 // The kind of value that a library type's name makes, where its lenders are known.
@@ -297,13 +251,13 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
         const Holding receiver = holding_before_compiling(*call.receiver);
         made = holding_before_compiling(*each);
         const bool iterates = made.holder == Holder::Iterator;
-        if (std::ranges::contains(lenders(temporary), method)) {
+        if (lends_from(temporary, method)) {
             lent = true;
             walks = iterates;
-        } else if ((lent || walks) && (std::ranges::contains(KEEPS_BORROWS, method) || lends(method))) {
+        } else if ((lent || walks) && (keeps_borrows(method) || lends(method))) {
             // An iterator over what a borrow reaches (`chars` of a `&str`) borrows what that does.
             walks = iterates && (walks || (lent && lends(method)));
-        } else if ((lent || walks) && std::ranges::contains(KEEPS_WALK, method)) {
+        } else if ((lent || walks) && std::ranges::contains(REMAKES_ITEMS, method)) {
             lent = false;
             walks = walks && iterates;
         } else {

@@ -1,0 +1,42 @@
+// What the library's methods lend from their receiver (a `&` or `&mut` into it, an iterator over it, an `Option` of
+// one) and which of them hand a borrow on, by rustc's signatures of them. The mutability check (method_holdings.cpp),
+// the borrow check (borrows.cpp) and the checks of references (reference_checks.cpp) all ask these, so that a method
+// has one answer in all three; each check keeps beside them only what is its own.
+#pragma once
+
+#include <string_view>
+
+namespace kovra::zyl::compiler::library_lending {
+
+// Those that lend a `&` to a part of a text or a list.
+constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end"};
+
+// Those that lend one element of a collection, in an `Option`: a `&` to it, or a `&mut`.
+constexpr std::string_view LENDS_ONE[] = {"first", "last", "get", "front", "back"};
+constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
+
+// Those that lend a walk over a collection's elements, keys or values, each a `&` (or a `&mut`).
+constexpr std::string_view LENDS_WALK[] = {"iter", "keys", "values"};
+constexpr std::string_view LENDS_WALK_MUT[] = {"iter_mut", "values_mut"};
+// Walks over pieces of a text or a list, each a `&` into it.
+constexpr std::string_view LENDS_PIECES[] = {"lines",  "split_whitespace",      "split",   "rsplit",
+                                             "splitn", "split_terminator",      "rsplitn", "windows",
+                                             "chunks", "split_ascii_whitespace"};
+// Walks over a text that borrow it but whose items are values of their own.
+constexpr std::string_view WALKS_VALUES[] = {"chars", "bytes", "char_indices"};
+
+// An iterator's adapters whose items are those of the iterator that they are called on, so they hand its borrow on.
+constexpr std::string_view PASSES_WALK[] = {"rev",        "skip",   "take",    "step_by", "peekable", "skip_while",
+                                            "take_while", "filter", "inspect", "cycle",   "fuse"};
+// Those that make other items (by a closure, by copying, or with another iterator's): the walk still borrows what it
+// is called on, its items may not.
+constexpr std::string_view REMAKES_ITEMS[] = {"map",   "filter_map", "flat_map", "map_while", "zip",
+                                              "chain", "copied",     "cloned",   "scan",      "flatten"};
+// An iterator's methods that give an `Option` of one of its items.
+constexpr std::string_view GIVES_ONE_ITEM[] = {"next",     "next_back",  "last",       "max",       "min",    "nth",
+                                               "find",     "max_by_key", "min_by_key", "max_by",    "min_by", "reduce",
+                                               "nth_back", "rfind",      "next_if",    "next_if_eq"};
+// An `Option`'s methods that take its payload out.
+constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect"};
+
+} // namespace kovra::zyl::compiler::library_lending

@@ -3277,6 +3277,158 @@ private:
         return std::nullopt;
     }
 
+    bool is_parameter(Term term) {
+        return term.kind == Term::Var && !classes_[find(term.var)].parameter.empty() &&
+               !classes_[find(term.var)].opaque;
+    }
+
+    // What a bound of a type parameter offers of an operator: the type of its right side and of its result
+    // (`Add<i32, Output = T>`), where no `Rhs` is written the parameter itself, and no result where no `Output` is.
+    struct Offered {
+        Term right;
+        std::optional<Term> output;
+    };
+
+    // The bounds of the type parameter, of this function or of its impl, that offer the operator or comparison
+    // `op` (`+=` too); `Ord` and `Eq` compare a value with one of its own type, as do `PartialOrd` and `PartialEq`
+    // without a parameter, and `PartialOrd<R>` brings `PartialEq<R>`.
+    std::vector<Offered> offered(std::string_view parameter, std::string_view op, Term self) {
+        constexpr std::pair<std::string_view, std::string_view> TRAITS[] = {
+            {"+", "Add"},        {"-", "Sub"},           {"*", "Mul"},          {"/", "Div"},
+            {"%", "Rem"},        {"&", "BitAnd"},        {"|", "BitOr"},        {"^", "BitXor"},
+            {"+=", "AddAssign"}, {"-=", "SubAssign"},    {"*=", "MulAssign"},   {"/=", "DivAssign"},
+            {"%=", "RemAssign"}, {"&=", "BitAndAssign"}, {"|=", "BitOrAssign"}, {"^=", "BitXorAssign"},
+            {"==", "PartialEq"}, {"==", "PartialOrd"},   {"==", "Eq"},          {"==", "Ord"},
+            {"<", "PartialOrd"}, {"<", "Ord"},
+        };
+        const std::string_view asked = op == "!=" ? "==" : op == ">" || op == "<=" || op == ">=" ? "<" : op;
+        std::span<const std::pair<std::string, std::string>> names;
+        std::span<const std::pair<std::string, Type>> written;
+        if (function_ && std::ranges::contains(function_->generics, parameter)) {
+            names = function_->bounds;
+            written = function_->written_bounds;
+        } else if (impl_ && std::ranges::contains(impl_->generics, parameter)) {
+            names = impl_->bounds;
+            written = impl_->written_bounds;
+        }
+        std::vector<Offered> found;
+        for (const auto& [symbol, trait] : TRAITS) {
+            if (symbol != asked)
+                continue;
+            const bool own_type_only = trait == "Eq" || trait == "Ord";
+            size_t plain = std::ranges::count(
+                names, std::pair<std::string_view, std::string_view>(parameter, trait),
+                [](const auto& bound) { return std::pair<std::string_view, std::string_view>(bound); });
+            for (const auto& [subject, bound] : written) {
+                const auto* path = bound.as<Type::Path>();
+                if (subject != parameter || !path || path->name != trait)
+                    continue;
+                plain -= plain > 0;
+                Offered each{.right = self, .output = std::nullopt};
+                for (size_t at = 0; at < path->args.size(); ++at) {
+                    const std::string_view name =
+                        at < path->associated.size() ? std::string_view(path->associated[at]) : std::string_view();
+                    if (name == "Output")
+                        each.output = of_type(&path->args[at]);
+                    else if (name.empty() && !own_type_only)
+                        each.right = of_type(&path->args[at]);
+                }
+                found.push_back(each);
+            }
+            for (; plain > 0; --plain)
+                found.push_back({.right = self, .output = std::nullopt});
+        }
+        return found;
+    }
+
+    // Whether a bound of this function or its impl bounds what is no type parameter of theirs (`where i32: Mul<T>`,
+    // `Self: Sized`), which may offer an operator that the bounds of the parameters do not show.
+    bool bounds_other_types() const {
+        const auto others = [](const auto& generics, const auto& bounds) {
+            return std::ranges::any_of(
+                bounds, [&](const auto& bound) { return !std::ranges::contains(generics, bound.first); });
+        };
+        return (function_ && others(function_->generics, function_->bounds)) ||
+               (impl_ && others(impl_->generics, impl_->bounds));
+    }
+
+    // An operator or a comparison of a value of a type parameter, which only a bound of it offers: its right side is
+    // of the type that the bound writes, and so is its result, as rustc types them (`x + 1` of `T: Add<i32, Output =
+    // T>` adds an `i32` and makes a `T`). One that no bound offers for the other side's type is refused by the
+    // operator and both types, as rustc refuses it; one whose right side is not followed, or that a bound of some
+    // other type may offer, or that two bounds offer for two types, is not followed either.
+    Term bounded_operator(std::string_view op, uint32_t line, Term left, Term right) {
+        const bool arithmetic = !is_comparison(op);
+        const auto unfollowed = [&] {
+            escape(left);
+            escape(right);
+            return arithmetic && !op.ends_with('=') ? OPAQUE : NOTHING;
+        };
+        const auto described = [&](Term term) -> std::string_view {
+            if (term.kind == Term::Nothing)
+                return "char ya da bool";
+            return term.kind == Term::Known ? term.type : kind_of(classes_[find(term.var)]);
+        };
+        const auto refuse = [&](std::string_view why) {
+            refused_.push_back({line, base::format("'{}' işleci {} ile {} arasında yok: {}, ki rustc bunu derlemez", op,
+                                                   described(left), described(right), why)});
+            return NOTHING;
+        };
+        const auto opaque = [&](Term term) {
+            return term.kind == Term::Opaque || (term.kind == Term::Var && classes_[find(term.var)].opaque);
+        };
+        if (opaque(left) || opaque(right) || bounds_other_types())
+            return unfollowed();
+        if (!is_parameter(left))
+            return refuse(
+                base::format("{} bir tür parametresi ve bir sınırı onu yalnız solunda alır", described(right)));
+        const std::string_view parameter = classes_[find(left.var)].parameter;
+        const std::vector<Offered> offers = offered(parameter, op, left);
+        if (offers.empty())
+            return refuse(base::format("{} türünün hiçbir sınırı bu işleci vermiyor", parameter));
+        const auto same = [&](const Offered& each) {
+            return each.right.kind == Term::Var && right.kind == Term::Var && find(each.right.var) == find(right.var);
+        };
+        // Those for a type, of which two for one type (`PartialOrd<i64> + PartialEq<i64>` for `==`) count once.
+        std::vector<const Offered*> typed;
+        for (const Offered& each : offers) {
+            const auto alike = [&](const Offered* other) {
+                return other->right.kind == Term::Known && each.right.kind == Term::Known &&
+                       other->right.type == each.right.type;
+            };
+            if (!is_parameter(each.right) && std::ranges::none_of(typed, alike))
+                typed.push_back(&each);
+        }
+        const Class* given = right.kind == Term::Var ? &classes_[find(right.var)] : nullptr;
+        const bool open = given && given->shape == Shape::Unknown && !given->literal && !given->real &&
+                          given->type.empty() && given->parameter.empty();
+        const Offered* chosen = nullptr;
+        if (const auto found = std::ranges::find_if(offers, same); found != offers.end())
+            chosen = &*found;
+        else if (typed.size() == 1)
+            chosen = typed.front();
+        else if (typed.size() > 1)
+            return unfollowed();
+        else if (open && offers.size() == 1)
+            chosen = &offers.front(); // what rustc infers to be of the parameter's type
+        else
+            return refuse(base::format("{} türünün sınırı onu yalnız {} ile veriyor", parameter,
+                                       described(offers.front().right)));
+        const std::string_view before = described(right);
+        const bool clean = !mismatch_;
+        unify(chosen->right, right);
+        if (clean && mismatch_) {
+            refused_.push_back(
+                {line, base::format("'{}' işleci {} ile {} arasında yok: {} türünün sınırı onu yalnız {} "
+                                    "ile veriyor, ki rustc bunu derlemez",
+                                    op, parameter, before, parameter,
+                                    mismatch_->one == before ? mismatch_->other : mismatch_->one)});
+        }
+        if (!arithmetic || op.ends_with('='))
+            return NOTHING;
+        return chosen->output ? *chosen->output : OPAQUE;
+    }
+
     Term of(const Expr::Binary& binary) {
         const Term left = value(*binary.lhs);
         const Term right = value(*binary.rhs);
@@ -3294,12 +3446,9 @@ private:
             unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
             return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
         }
-        // A bound of a type parameter may offer an operator or a comparison with another type (`T: Add<f32>`).
-        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && meets_parameter(left, right)) {
-            escape(left);
-            escape(right);
-            return is_arithmetic(binary.op) ? OPAQUE : NOTHING;
-        }
+        // Only a bound of a type parameter offers an operator or a comparison of its values (`T: Add<i32>`).
+        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && (is_parameter(left) || is_parameter(right)))
+            return bounded_operator(binary.op, binary.line, left, right);
         // A `String` and what is added to it, a `&str`, make a `String`.
         if (binary.op == "+" && is_text(left)) {
             unify_but_texts(left, right);
@@ -3321,8 +3470,9 @@ private:
         // where it is compiled.
         if (assign.op == "<<=" || assign.op == ">>=" || (assign.op != "=" && shape_of(target) == Shape::Record))
             return NOTHING;
-        if ((target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>()) ||
-            (assign.op != "=" && meets_parameter(target, assigned)))
+        if (assign.op != "=" && (is_parameter(target) || is_parameter(assigned)))
+            bounded_operator(assign.op, assign.line, target, assigned);
+        else if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())
             escape(assigned);
         else if (assign.op == "+=")
             unify_but_texts(target, assigned);

@@ -1,0 +1,106 @@
+"""What the compiler's inference could once not follow, judged by rustc: an operator or a comparison of a type
+parameter's value, which only a bound of the parameter offers and types. Each program that rustc builds must print
+what rustc's build of it prints and end with the same status; each that it refuses, forj refuses by the operator
+and both types."""
+
+import subprocess
+
+import pytest
+
+from tests.harness import BUILD
+from tests.script_tools import in_main, judged_by_rustc, refused_by_both
+
+# The types that the bounds below are met by. The programs let an i32 overflow at run time, which rustc would refuse
+# to build where it can work the value out.
+PRELUDE = """#![allow(arithmetic_overflow)]
+use std::ops::{Add, AddAssign, Mul};
+#[derive(Debug, Clone, Copy)]
+struct V(i32);
+impl Add<i32> for V { type Output = V; fn add(self, k: i32) -> V { V(self.0 + k) } }
+impl Mul<u8> for V { type Output = V; fn mul(self, k: u8) -> V { V(self.0 * k as i32) } }
+impl AddAssign<i32> for V { fn add_assign(&mut self, k: i32) { self.0 += k; } }
+"""
+
+# The right side of an operator that a bound offers is of the type that the bound writes, and so is its result:
+# an untyped literal there, and all that meets it, is of that type, so that it overflows where Rust's does.
+AGREED = {
+    "the right side of Add<i32>": "fn f<T: Add<i32, Output = T> + Copy>(x: T) -> T {\n"
+                                  "let k = 1_500_000_000; let y = x + k; println!(\"{}\", k + k); y }\n"
+                                  "// main\nprintln!(\"{:?}\", f(V(n as i32)));",
+    "the right side of Mul<u8>": "fn f<T: Mul<u8, Output = T> + Copy>(x: T) -> T {\n"
+                                 "let k = 200; let y = x * k; println!(\"{}\", k + 100); y }\n"
+                                 "// main\nprintln!(\"{:?}\", f(V(n as i32)));",
+    "the right side of PartialOrd<u8>": "fn f<T: PartialOrd<u8>>(x: T) -> bool {\n"
+                                        "let k = 200; let r = x < k; println!(\"{}\", k + 100); r }\n"
+                                        "// main\nprintln!(\"{}\", f(n as u8));",
+    "the right side of PartialEq<i16>, which PartialOrd<i16> brings": "fn f<T: PartialOrd<i16>>(x: T) -> bool {\n"
+                                                                      "let k = 30_000; let r = x == k || x > 2; "
+                                                                      "println!(\"{}\", k + k); r }\n"
+                                                                      "// main\nprintln!(\"{}\", f(n as i16));",
+    "two bounds that offer == for one type": "fn f<T: PartialOrd<i16> + PartialEq<i16>>(x: T) -> bool {\n"
+                                             "let k = 30_000; let r = x == k; println!(\"{}\", k + k); r }\n"
+                                             "// main\nprintln!(\"{}\", f(n as i16));",
+    "the right side of PartialOrd<i64>": "fn f<T: PartialOrd<i64>>(x: T) -> bool {\n"
+                                         "let k = 3_000_000_000; let r = x < k; println!(\"{}\", k * 4); r }\n"
+                                         "// main\nprintln!(\"{}\", f(n as i64));",
+    "the right side of AddAssign<i32>": "fn f<T: AddAssign<i32> + Copy>(mut x: T) -> T {\n"
+                                        "let k = 1_500_000_000; x += k; println!(\"{}\", k + k); x }\n"
+                                        "// main\nprintln!(\"{:?}\", f(V(n as i32)));",
+    "in a generic impl": "struct W<T> { v: T }\nimpl<T: Add<i32, Output = T> + Copy> W<T> {\n"
+                         "fn up(&self) -> T { let k = 1_500_000_000; let y = self.v + k; println!(\"{}\", k + k); y } }\n"
+                         "// main\nprintln!(\"{:?}\", W { v: V(n as i32) }.up());",
+    "a bound written with its path, in a where": "fn f<T>(x: T, y: T) -> T where T: std::ops::Add<Output = T> + Copy "
+                                                 "{ x + y }\n// main\nprintln!(\"{}\", f(n as i32, 2_000_000_000));",
+    "a bound by name with its path": "fn f<T: std::ops::AddAssign + Copy>(mut x: T, y: T) -> T { x += y; x }\n"
+                                     "// main\nprintln!(\"{}\", f(n as i32, 2_000_000_000));",
+    "values of the parameter among themselves": "fn f<T: Add<Output = T> + PartialOrd + Copy>(x: T, y: T) -> (T, bool) "
+                                                "{ (x + y, x < y) }\n// main\nprintln!(\"{:?}\", f(n as u8, 200));",
+    "Ord compares a value with its own type": "fn f<T: Ord + Copy>(x: T, y: T) -> bool { x == y || x <= y }\n"
+                                              "// main\nprintln!(\"{}\", f(n, 1));",
+    "into a named type": "fn f<T: Into<i64>>(x: T) -> i64 { x.into() * 2 }\n// main\nprintln!(\"{}\", f(2_000_000_000));",
+    "an Add<f32> with an f32 result": "fn f<T: Add<f32, Output = f32> + Copy>(x: T) -> f32 { x + 0.1 }\n"
+                                      "// main\nprintln!(\"{}\", f(0.2f32 * n as f32));",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = in_main(AGREED[name], PRELUDE)
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+    # and every literal of it has its type (`probe untyped` names any that has none)
+    (tmp_path / "followed.rs").write_text(source)
+    found = subprocess.run([BUILD / "host/probe", "untyped", tmp_path / "followed.rs"], capture_output=True, text=True)
+    assert found.stdout == ""
+
+
+# What no bound offers: rustc refuses each as mismatched types or a missing impl, and forj names the operator and
+# both types.
+REFUSED = {
+    "a literal beside a parameter that adds only its own type": (
+        "fn f<T: Add<Output = T> + Copy>(x: T) -> T { x + 1 }", "'+' işleci T ile {integer} arasında yok"),
+    "a u8 beside a parameter that adds i32s": (
+        "fn f<T: Add<i32, Output = T> + Copy>(x: T) -> T { x + 1u8 }", "'+' işleci T ile u8 arasında yok"),
+    "two values of a parameter that adds i32s": (
+        "fn f<T: Add<i32, Output = T> + Copy>(x: T) -> T { x + x }", "'+' işleci T ile T arasında yok"),
+    "a parameter that nothing lets add": ("fn f<T: Copy>(x: T) -> T { x + x }", "'+' işleci T ile T arasında yok"),
+    "a literal on the left": ("fn f<T: Add<Output = T> + Copy>(x: T) -> T { 1 + x }",
+                              "'+' işleci {integer} ile T arasında yok"),
+    "a literal ordered against a parameter": ("fn f<T: PartialOrd>(x: T) -> bool { x < 1 }",
+                                              "'<' işleci T ile {integer} arasında yok"),
+    "a literal compared with a parameter": ("fn f<T: PartialEq>(x: T) -> bool { x == 1 }",
+                                            "'==' işleci T ile {integer} arasında yok"),
+    "two values of a parameter ordered against i64s": ("fn f<T: PartialOrd<i64>>(x: T) -> bool { x < x }",
+                                                      "'<' işleci T ile T arasında yok"),
+    "a literal added to a parameter in place": ("fn f<T: AddAssign + Copy>(mut x: T) -> T { x += 1; x }",
+                                                "'+=' işleci T ile {integer} arasında yok"),
+    "an order that only equality offers": ("fn f<T: PartialEq + Copy>(x: T, y: T) -> bool { x < y }",
+                                           "'<' işleci T ile T arasında yok"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses(name, tmp_path):
+    body, complaint = REFUSED[name]
+    built = refused_by_both(PRELUDE + body + "\nfn main() {}\n", tmp_path, ["E0308", "E0369", "E0277"])
+    assert built.returncode != 0 and complaint in built.stderr

@@ -104,3 +104,47 @@ def test_what_rustc_refuses(name, tmp_path):
     body, complaint = REFUSED[name]
     built = refused_by_both(PRELUDE + body + "\nfn main() {}\n", tmp_path, ["E0308", "E0369", "E0277"])
     assert built.returncode != 0 and complaint in built.stderr
+
+
+# What is given to a method that the machine does not answer (`xor` of an Option, `repeat` of a list) is not
+# followed; the call panics by name where it runs, but one that does not run leaves its integers untyped. Where
+# such integers meet only each other, an i32 that Rust makes of them overflows, and one of a wider type does not:
+# the machine, which cannot tell them apart, stops where they leave the i32 range. Rust's i32 panics there too.
+UNANSWERED = "if n > 5 {{ println!(\"{{:?}}\", {}); }}\n"
+LIKE_AN_I32 = {
+    "a sum": "let k = 1_500_000_000;\n" + UNANSWERED.format("Some(k).xor(None)") + "println!(\"{}\", n);\n"
+             "println!(\"{}\", k + k);",
+    "a product and a difference": "let k = 50_000;\n" + UNANSWERED.format("Some(k).xor(None)") +
+                                  "println!(\"{} {}\", k * 40_000, 0 - k);\nprintln!(\"{}\", -k * k);",
+    "a shift": "let k = 1;\n" + UNANSWERED.format("Some(k).xor(None)") + "println!(\"{}\", k << 30);\n"
+               "println!(\"{}\", k << 40);",
+    "a fold": "let k = 1_500_000_000;\nlet v = vec![k, k];\n" + UNANSWERED.format("v.repeat(2)") +
+              "println!(\"{}\", v.iter().fold(0, |a, b| a + b));",
+    "in place": "let mut k = 1_500_000_000;\n" + UNANSWERED.format("Some(k).xor(None)") + "k += k;\n"
+                "println!(\"{}\", k);",
+    "a literal wider than an i32, which Rust's type must hold": "let w = 3_000_000_000;\n" +
+                                                                 UNANSWERED.format("Some(w).xor(Some(5i64))") +
+                                                                 "println!(\"{}\", w + w);",
+}
+
+
+@pytest.mark.parametrize("name", LIKE_AN_I32)
+def test_untyped_integers_leave_the_i32_range_as_rustc_i32s_do(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(LIKE_AN_I32[name], "#![allow(arithmetic_overflow)]\n"), tmp_path)
+    assert ours == theirs
+
+
+# Where Rust's are of a wider type, the machine stops with a panic that says why, never with another answer.
+LIKE_AN_I64 = {
+    "a sum": "let k = 1_500_000_000;\n" + UNANSWERED.format("Some(k).xor(Some(5i64))") + "println!(\"{}\", k + k);",
+    "a shift": "let k = 1;\n" + UNANSWERED.format("Some(k).xor(Some(5u64))") + "println!(\"{}\", k << 40);",
+}
+
+
+@pytest.mark.parametrize("name", LIKE_AN_I64)
+def test_untyped_integers_that_rust_makes_wider_stop_with_a_panic(name, tmp_path):
+    (status, stdout), (_, theirs) = judged_by_rustc(in_main(LIKE_AN_I64[name]), tmp_path)
+    assert status == 101 and stdout == "" and theirs != ""
+    found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "i32 sınırını aşıyor" in found.stderr
+

@@ -81,6 +81,18 @@ inline IntType result_type(const V& left, const V& right) {
     return value >= LOWEST[index] && value <= HIGHEST[index];
 }
 
+// Untyped integers are those whose type the compiler does not follow, and act as i64s. Rust makes most such
+// integers i32s, so that two of them that lie in the i32 range and make one that does not (`2_000_000_000 * 2`,
+// `1 << 40`) would overflow there, and give their i64 answer only where Rust's are wider: not knowing which, the
+// machine stops with a panic that says so, rather than give an answer that may not be Rust's.
+[[gnu::always_inline]] inline bool in_i32(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+inline bool leaves_i32(int64_t left, int64_t right, int64_t result) {
+    return !in_i32(result) && in_i32(left) && in_i32(right);
+}
+[[gnu::cold]] std::unexpected<Trap> untyped_past_i32();
+
 // What happens to a result that its type cannot hold.
 enum class Overflow : uint8_t {
     Panic,      // the operators

@@ -265,8 +265,10 @@ private:
         if (op < Operator::ShiftLeft ? joined < V::Shape::JOINED_I64_END
                                      : left.is_inferred_int() && right.is_inferred_int()) [[likely]] {
             const auto result = calculate(op, left.integer(), right.integer());
-            return result && set(step, V::int_of_shape(static_cast<uint64_t>(*result),
-                                                       V::Shape::joined_int(left.shape(), right.shape())));
+            // Two untyped ones that leave the i32 range are refused by `generally`.
+            return result && (joined != 0 || !leaves_i32(left.integer(), right.integer(), *result)) &&
+                   set(step, V::int_of_shape(static_cast<uint64_t>(*result),
+                                             V::Shape::joined_int(left.shape(), right.shape())));
         }
         // Integers of a type give the same answer in 64 bits, unless one is an unsigned 64-bit number, which may lie
         // past i64::MAX, or the remainder of the smallest by -1, which overflows with a result that fits: with a

@@ -148,3 +148,35 @@ def test_untyped_integers_that_rust_makes_wider_stop_with_a_panic(name, tmp_path
     found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
     assert "i32 sınırını aşıyor" in found.stderr
 
+
+# What `?` hands on into a `Box<dyn Error>`: a text or an error value, shown as Rust shows it; a number, which is no
+# `Error`, is refused as rustc refuses it.
+BOXED = """use std::error::Error;
+use std::fmt;
+#[derive(Debug)]
+struct Late(u8);
+impl fmt::Display for Late { fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "geç {}", self.0) } }
+impl Error for Late {}
+"""
+BOXED_AGREED = {
+    "a &str": "if n > 0 { Err(\"yok\")?; }",
+    "a String": "if n > 0 { Err(format!(\"yok {}\", n))?; }",
+    "an error of the program's": "if n > 0 { Err(Late(200))?; }",
+    "a parse error": "let v: i32 = \"x1\".parse()?; println!(\"{}\", v);",
+}
+
+
+@pytest.mark.parametrize("name", BOXED_AGREED)
+def test_what_question_mark_hands_on_into_a_box(name, tmp_path):
+    body = (BOXED + "fn f(n: usize) -> Result<u8, Box<dyn Error>> {\n" + BOXED_AGREED[name] + "\nOk(1)\n}\n"
+            "// main\nmatch f(n) { Ok(v) => println!(\"{}\", v), Err(e) => println!(\"{} / {:?}\", e, e) }")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+@pytest.mark.parametrize("error, kind", [("2_000_000_000", "{integer}"), ("n as u8", "u8"), ("1.5", "{float}")])
+def test_a_number_handed_on_into_a_box_is_refused(error, kind, tmp_path):
+    body = (BOXED + f"fn f(n: usize) -> Result<u8, Box<dyn Error>> {{\nif n > 0 {{ Err({error})?; }}\nOk(1)\n}}\n"
+            "fn main() {}\n")
+    built = refused_by_both(body, tmp_path, ["E0277"])
+    assert built.returncode != 0 and f"'?' hatayı {kind} türünden Box<dyn Error> türüne çeviremez" in built.stderr

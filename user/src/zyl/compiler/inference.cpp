@@ -3089,6 +3089,17 @@ private:
                                                        "yapan bir 'From' yok, ki rustc bunu derlemez",
                                                        kind, into)});
         }
+        // A `Box<dyn Error>` takes an error value or a text; a number is no `Error`, as rustc says.
+        for (const auto& [error, line] : boxed_errors_) {
+            const std::string_view kind = error.kind == Term::Known ? error.type
+                                          : error.kind == Term::Var ? kind_of(classes_[find(error.var)])
+                                                                    : std::string_view();
+            if (is_number(error) && !is_text_type(kind))
+                refused_.push_back({line, base::format("'?' hatayı {} türünden Box<dyn Error> türüne çeviremez: bir "
+                                                       "sayı bir 'Error' değil, ki rustc bunu derlemez",
+                                                       kind)});
+            escape(error);
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const std::string_view from = kind_of_term(receiver);
             const std::string_view into = kind_of_term(made);
@@ -3749,6 +3760,8 @@ private:
             else if (const std::string_view into = compiler_.declared_error(returns_);
                      !compiler_.is_own_type(into) && code::library_converts_into(into))
                 library_errors_.push_back({error, into, attempt.line});
+            else if (into == "Box")
+                boxed_errors_.emplace_back(error, attempt.line);
             else
                 escape(error);
             // A closure that declares no result converts into the error of the result that its uses give it.
@@ -3825,6 +3838,7 @@ private:
         uint32_t line;
     };
     std::vector<LibraryError> library_errors_;
+    std::vector<std::pair<Term, uint32_t>> boxed_errors_; // what `?` hands on into a `Box<dyn Error>`, by line
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
     TraitChecks checks_;

@@ -149,6 +149,48 @@ def test_untyped_integers_that_rust_makes_wider_stop_with_a_panic(name, tmp_path
     assert "i32 sınırını aşıyor" in found.stderr
 
 
+# Rust's fold over a `zip` of `skip` of a list's `into_iter` counts on the list's length where its elements are `Copy`
+# (a `&str`) and pulls once more where they are not (a `String`). Where inference cannot tell which the texts are
+# (`String`s that met `&str`s through `as_ref`) and neither a declaration nor what makes the list tells, the fold
+# stops with a panic that names `zip`; where anything tells, it pulls as Rust's does.
+ZIP_PRELUDE = """use std::cell::Cell;
+fn made(i: i32) -> String { format!("s{}", i) }
+// main
+let p = Cell::new(0);
+let u: Vec<i64> = Vec::new();
+"""
+PULLED = ".map(|x| { p.set(p.get() + 1); x }).zip(u.iter())"
+ZIP_TOLD = {
+    "made of Strings": "let v = vec![made(1).to_string(), made(2).to_string()];\nlet t: &str = v[0].as_ref();\n"
+                       "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);",
+    "declared": "let v: Vec<String> = vec![made(1), made(2)];\nlet t: &str = v[0].as_ref();\n"
+                "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);",
+    "of &strs": "let v = vec![\"a\", \"b\", \"c\"];\nlet t: &str = v[0].as_ref();\n"
+                "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);",
+    "without skip": "let v = vec![made(1), made(2)];\nlet t: &str = v[0].as_ref();\n"
+                    "let got = v.clone().into_iter()" + PULLED + ".fold(0, |a, _| a + 1);",
+    "collected": "let v = vec![made(1), made(2)];\nlet t: &str = v[0].as_ref();\n"
+                 "let got = v.clone().into_iter().skip(1)" + PULLED + ".collect::<Vec<_>>().len();",
+}
+
+
+@pytest.mark.parametrize("name", ZIP_TOLD)
+def test_what_zip_pulls_of_texts_that_something_tells(name, tmp_path):
+    body = ZIP_PRELUDE + ZIP_TOLD[name] + "\nprintln!(\"{} {} {}\", t, got, p.get());"
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+def test_what_zip_pulls_of_texts_that_nothing_tells(tmp_path):
+    body = ZIP_PRELUDE + ("let v = vec![made(1), made(2), made(3)];\nlet t: &str = v[0].as_ref();\nprintln!(\"{}\", t);\n"
+                          "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);\n"
+                          "println!(\"{} {}\", got, p.get());")
+    (status, stdout), (their_status, theirs) = judged_by_rustc(in_main(body), tmp_path)
+    assert (status, stdout, their_status, theirs) == (101, "s1\n", 0, "s1\n0 1\n")
+    found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "'zip'" in found.stderr
+
+
 # What `?` hands on into a `Box<dyn Error>`: a text or an error value, shown as Rust shows it; a number, which is no
 # `Error`, is refused as rustc refuses it.
 BOXED = """use std::error::Error;

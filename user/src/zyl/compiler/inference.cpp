@@ -524,8 +524,32 @@ public:
         return types;
     }
 
+    // The lists that an `into_iter` or a `zip` walks whose elements are or hold texts that inference found to meet
+    // where rustc derefs a `String` to a `&str`, which it cannot tell to be `Copy` or not.
+    std::set<const void*> untold_walks() {
+        std::set<const void*> untold;
+        for (const auto& [call, var] : walked_) {
+            const Class& found = classes_[find(var)];
+            if (!found.opaque && found.shape == Shape::List && untold_text(found.parts[0], 0))
+                untold.insert(call);
+        }
+        return untold;
+    }
+
 private:
     static bool is_walk(const Expr::MethodCall& call) { return call.method == "into_iter" || call.method == "zip"; }
+
+    // Whether a value of the class is or holds such a text; a collection or a `Box` is not `Copy`, whatever it holds.
+    bool untold_text(uint32_t var, size_t depth) {
+        const Class& found = classes_[find(var)];
+        if (found.opaque || depth > 16)
+            return false;
+        if (found.shape == Shape::Unknown)
+            return found.type == TEXT;
+        if (found.shape != Shape::Tuple && found.shape != Shape::Option && found.shape != Shape::Result)
+            return false;
+        return std::ranges::any_of(found.parts, [&](uint32_t part) { return untold_text(part, depth + 1); });
+    }
 
     // A class as the type that a program would write for it, with `_` for what is not known: a number, a `String`, a
     // `&str`, a `Box` or a holder, a collection, an `Option`, a `Result` or a tuple of them.
@@ -3908,6 +3932,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
+    inferred_untold = inference.untold_walks();
     inferred_receivers = inference.receivers();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();

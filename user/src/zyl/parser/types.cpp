@@ -99,20 +99,22 @@ Outcome<void> Parser::callable_signature(Type::Path& path) {
 
 Outcome<std::vector<Type>> Parser::generic_args(std::vector<std::string>* associated) {
     std::vector<Type> list;
-    std::vector<std::string> names;
     do {
         if (eat_lifetime())
             continue;
         // The type bound to an associated one (`Item = u8`) stands after the type's own parameters.
-        names.emplace_back();
         if (peek().kind == Tok::Ident && peek(1).kind == Tok::Punct && peek(1).text == "=") {
-            names.back() = next().text;
+            if (associated) {
+                associated->resize(list.size() + 1);
+                associated->back() = peek().text;
+            }
+            next();
             next();
         }
         list.push_back(TRY(ty()));
     } while (eat(","));
-    if (associated && std::ranges::any_of(names, [](const std::string& name) { return !name.empty(); }))
-        *associated = std::move(names);
+    if (associated && !associated->empty())
+        associated->resize(list.size());
 
     // Of a ">>", the second half is left to close the enclosing list.
     if (is(">>"))

@@ -124,13 +124,13 @@ REFUSED = {
     "a float ordered against an integer": ("let x = n as f64;\nif x < 2 { println!(\"less\"); }", "hem {integer} hem f64"),
     "a string ordered against a number": ("println!(\"{}\", \"x\" <= n);", "hem usize hem String"),
     "lists of integers and floats": ("println!(\"{}\", vec![n as f64] == vec![n]);", "hem f64 hem usize"),
-    # Where one side comes through what inference does not follow, the machine refuses them where they meet.
+    # Where one side is a type parameter's value, no bound of it offers the comparison with the other.
     "an integer equal to a float through a type parameter": ("fn same<T: Copy>(a: T) -> bool { a == 1.0 }\n" + MAIN +
                                                              "println!(\"{}\", same(n));",
-                                                             "tamsayı ile ondalık sayı karşılaştırılamaz"),
+                                                             "'==' işleci T ile {float} arasında yok"),
     "a float ordered against an integer through a type parameter": ("fn less<T: Copy>(a: T) -> bool { a < 2 }\n" + MAIN +
                                                                     "println!(\"{}\", less(n as f64));",
-                                                                    "ondalık sayı ile tamsayı karşılaştırılamaz"),
+                                                                    "'<' işleci T ile {integer} arasında yok"),
     "an option of a char against one of a string": ("println!(\"{}\", Some('a') != Some(\"a\"));",
                                                     "karakter ile dizge karşılaştırılamaz"),
 }

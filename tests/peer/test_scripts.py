@@ -70,9 +70,9 @@ def test_every_overflow_panics_in_its_type(integer, tmp_path):
 
 # rustc refuses an integer beside one of another named type; so does the compiler, where inference sees both, by
 # every door: an operator, a comparison, a method. The machine refuses them where they meet, where one comes through
-# what is not followed (an operator of a value of a type parameter, which a bound might offer). The wide types and
-# the narrow ones alike, and an i64 or an isize, which act as an untyped integer does, beside every other type, each
-# other too.
+# what is not followed (an operator of a value of a type parameter that two bounds offer for two types). The wide
+# types and the narrow ones alike, and an i64 or an isize, which act as an untyped integer does, beside every other
+# type, each other too.
 INTEGER_TYPES = ["i8", "i16", "i32", "i64", "isize", "i128", "u8", "u16", "u32", "u64", "u128", "usize"]
 SIXTY_FOUR_BITS = [(first, second) for first in ("i64", "isize") for second in INTEGER_TYPES if second != first]
 
@@ -88,7 +88,10 @@ def test_an_integer_meets_only_its_own_type(pair, tmp_path):
         assert mismatched(program, tmp_path, first, second), operation
         if "." in operation:
             continue
-        program = (f"fn meet<T: Copy + std::fmt::Display>(a: T) {{\n    let b = 3 as {second};\n"
+        program = (f"use std::ops::{{Add, Mul}};\nfn meet<T: Copy + std::fmt::Display + Add<u8, Output = T> "
+                   f"+ Add<u16, Output = T> + Mul<u8, Output = T> + Mul<u16, Output = T> + PartialOrd<u8> "
+                   f"+ PartialOrd<u16>>(a: T) {{\n"
+                   f"    let b = 3 as {second};\n"
                    f"    println!(\"{{}}\", a);\n    println!(\"{{}}\", {operation});\n}}\n"
                    f"fn main() {{\n    meet(std::env::args().count() as {first});\n}}\n")
         status, stdout, stderr = run(compiled(program, tmp_path))

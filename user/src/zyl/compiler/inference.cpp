@@ -574,8 +574,32 @@ public:
         return types;
     }
 
+    // The lists that an `into_iter` or a `zip` walks whose elements are or hold texts that inference found to meet
+    // where rustc derefs a `String` to a `&str`, which it cannot tell to be `Copy` or not.
+    std::set<const void*> untold_walks() {
+        std::set<const void*> untold;
+        for (const auto& [call, var] : walked_) {
+            const Class& found = classes_[find(var)];
+            if (!found.opaque && found.shape == Shape::List && untold_text(found.parts[0], 0))
+                untold.insert(call);
+        }
+        return untold;
+    }
+
 private:
     static bool is_walk(const Expr::MethodCall& call) { return call.method == "into_iter" || call.method == "zip"; }
+
+    // Whether a value of the class is or holds such a text; a collection or a `Box` is not `Copy`, whatever it holds.
+    bool untold_text(uint32_t var, size_t depth) {
+        const Class& found = classes_[find(var)];
+        if (found.opaque || depth > 16)
+            return false;
+        if (found.shape == Shape::Unknown)
+            return found.type == TEXT;
+        if (found.shape != Shape::Tuple && found.shape != Shape::Option && found.shape != Shape::Result)
+            return false;
+        return std::ranges::any_of(found.parts, [&](uint32_t part) { return untold_text(part, depth + 1); });
+    }
 
     // A class as the type that a program would write for it, with `_` for what is not known: a number, a `String`, a
     // `&str`, a `Box` or a holder, a collection, an `Option`, a `Result` or a tuple of them.
@@ -3158,6 +3182,17 @@ private:
                                                        "yapan bir 'From' yok, ki rustc bunu derlemez",
                                                        kind, into)});
         }
+        // A `Box<dyn Error>` takes an error value or a text; a number is no `Error`, as rustc says.
+        for (const auto& [error, line] : boxed_errors_) {
+            const std::string_view kind = error.kind == Term::Known ? error.type
+                                          : error.kind == Term::Var ? kind_of(classes_[find(error.var)])
+                                                                    : std::string_view();
+            if (is_number(error) && !is_text_type(kind))
+                refused_.push_back({line, base::format("'?' hatayı {} türünden Box<dyn Error> türüne çeviremez: bir "
+                                                       "sayı bir 'Error' değil, ki rustc bunu derlemez",
+                                                       kind)});
+            escape(error);
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const std::string_view from = kind_of_term(receiver);
             const std::string_view into = kind_of_term(made);
@@ -3355,6 +3390,158 @@ private:
         return std::nullopt;
     }
 
+    bool is_parameter(Term term) {
+        return term.kind == Term::Var && !classes_[find(term.var)].parameter.empty() &&
+               !classes_[find(term.var)].opaque;
+    }
+
+    // What a bound of a type parameter offers of an operator: the type of its right side and of its result
+    // (`Add<i32, Output = T>`), where no `Rhs` is written the parameter itself, and no result where no `Output` is.
+    struct Offered {
+        Term right;
+        std::optional<Term> output;
+    };
+
+    // The bounds of the type parameter, of this function or of its impl, that offer the operator or comparison
+    // `op` (`+=` too); `Ord` and `Eq` compare a value with one of its own type, as do `PartialOrd` and `PartialEq`
+    // without a parameter, and `PartialOrd<R>` brings `PartialEq<R>`.
+    std::vector<Offered> offered(std::string_view parameter, std::string_view op, Term self) {
+        constexpr std::pair<std::string_view, std::string_view> TRAITS[] = {
+            {"+", "Add"},        {"-", "Sub"},           {"*", "Mul"},          {"/", "Div"},
+            {"%", "Rem"},        {"&", "BitAnd"},        {"|", "BitOr"},        {"^", "BitXor"},
+            {"+=", "AddAssign"}, {"-=", "SubAssign"},    {"*=", "MulAssign"},   {"/=", "DivAssign"},
+            {"%=", "RemAssign"}, {"&=", "BitAndAssign"}, {"|=", "BitOrAssign"}, {"^=", "BitXorAssign"},
+            {"==", "PartialEq"}, {"==", "PartialOrd"},   {"==", "Eq"},          {"==", "Ord"},
+            {"<", "PartialOrd"}, {"<", "Ord"},
+        };
+        const std::string_view asked = op == "!=" ? "==" : op == ">" || op == "<=" || op == ">=" ? "<" : op;
+        std::span<const std::pair<std::string, std::string>> names;
+        std::span<const std::pair<std::string, Type>> written;
+        if (function_ && std::ranges::contains(function_->generics, parameter)) {
+            names = function_->bounds;
+            written = function_->written_bounds;
+        } else if (impl_ && std::ranges::contains(impl_->generics, parameter)) {
+            names = impl_->bounds;
+            written = impl_->written_bounds;
+        }
+        std::vector<Offered> found;
+        for (const auto& [symbol, trait] : TRAITS) {
+            if (symbol != asked)
+                continue;
+            const bool own_type_only = trait == "Eq" || trait == "Ord";
+            size_t plain = std::ranges::count(
+                names, std::pair<std::string_view, std::string_view>(parameter, trait),
+                [](const auto& bound) { return std::pair<std::string_view, std::string_view>(bound); });
+            for (const auto& [subject, bound] : written) {
+                const auto* path = bound.as<Type::Path>();
+                if (subject != parameter || !path || path->name != trait)
+                    continue;
+                plain -= plain > 0;
+                Offered each{.right = self, .output = std::nullopt};
+                for (size_t at = 0; at < path->args.size(); ++at) {
+                    const std::string_view name =
+                        at < path->associated.size() ? std::string_view(path->associated[at]) : std::string_view();
+                    if (name == "Output")
+                        each.output = of_type(&path->args[at]);
+                    else if (name.empty() && !own_type_only)
+                        each.right = of_type(&path->args[at]);
+                }
+                found.push_back(each);
+            }
+            for (; plain > 0; --plain)
+                found.push_back({.right = self, .output = std::nullopt});
+        }
+        return found;
+    }
+
+    // Whether a bound of this function or its impl bounds what is no type parameter of theirs (`where i32: Mul<T>`,
+    // `Self: Sized`), which may offer an operator that the bounds of the parameters do not show.
+    bool bounds_other_types() const {
+        const auto others = [](const auto& generics, const auto& bounds) {
+            return std::ranges::any_of(
+                bounds, [&](const auto& bound) { return !std::ranges::contains(generics, bound.first); });
+        };
+        return (function_ && others(function_->generics, function_->bounds)) ||
+               (impl_ && others(impl_->generics, impl_->bounds));
+    }
+
+    // An operator or a comparison of a value of a type parameter, which only a bound of it offers: its right side is
+    // of the type that the bound writes, and so is its result, as rustc types them (`x + 1` of `T: Add<i32, Output =
+    // T>` adds an `i32` and makes a `T`). One that no bound offers for the other side's type is refused by the
+    // operator and both types, as rustc refuses it; one whose right side is not followed, or that a bound of some
+    // other type may offer, or that two bounds offer for two types, is not followed either.
+    Term bounded_operator(std::string_view op, uint32_t line, Term left, Term right) {
+        const bool arithmetic = !is_comparison(op);
+        const auto unfollowed = [&] {
+            escape(left);
+            escape(right);
+            return arithmetic && !op.ends_with('=') ? OPAQUE : NOTHING;
+        };
+        const auto described = [&](Term term) -> std::string_view {
+            if (term.kind == Term::Nothing)
+                return "char ya da bool";
+            return term.kind == Term::Known ? term.type : kind_of(classes_[find(term.var)]);
+        };
+        const auto refuse = [&](std::string_view why) {
+            refused_.push_back({line, base::format("'{}' işleci {} ile {} arasında yok: {}, ki rustc bunu derlemez", op,
+                                                   described(left), described(right), why)});
+            return NOTHING;
+        };
+        const auto opaque = [&](Term term) {
+            return term.kind == Term::Opaque || (term.kind == Term::Var && classes_[find(term.var)].opaque);
+        };
+        if (opaque(left) || opaque(right) || bounds_other_types())
+            return unfollowed();
+        if (!is_parameter(left))
+            return refuse(
+                base::format("{} bir tür parametresi ve bir sınırı onu yalnız solunda alır", described(right)));
+        const std::string_view parameter = classes_[find(left.var)].parameter;
+        const std::vector<Offered> offers = offered(parameter, op, left);
+        if (offers.empty())
+            return refuse(base::format("{} türünün hiçbir sınırı bu işleci vermiyor", parameter));
+        const auto same = [&](const Offered& each) {
+            return each.right.kind == Term::Var && right.kind == Term::Var && find(each.right.var) == find(right.var);
+        };
+        // Those for a type, of which two for one type (`PartialOrd<i64> + PartialEq<i64>` for `==`) count once.
+        std::vector<const Offered*> typed;
+        for (const Offered& each : offers) {
+            const auto alike = [&](const Offered* other) {
+                return other->right.kind == Term::Known && each.right.kind == Term::Known &&
+                       other->right.type == each.right.type;
+            };
+            if (!is_parameter(each.right) && std::ranges::none_of(typed, alike))
+                typed.push_back(&each);
+        }
+        const Class* given = right.kind == Term::Var ? &classes_[find(right.var)] : nullptr;
+        const bool open = given && given->shape == Shape::Unknown && !given->literal && !given->real &&
+                          given->type.empty() && given->parameter.empty();
+        const Offered* chosen = nullptr;
+        if (const auto found = std::ranges::find_if(offers, same); found != offers.end())
+            chosen = &*found;
+        else if (typed.size() == 1)
+            chosen = typed.front();
+        else if (typed.size() > 1)
+            return unfollowed();
+        else if (open && offers.size() == 1)
+            chosen = &offers.front(); // what rustc infers to be of the parameter's type
+        else
+            return refuse(base::format("{} türünün sınırı onu yalnız {} ile veriyor", parameter,
+                                       described(offers.front().right)));
+        const std::string_view before = described(right);
+        const bool clean = !mismatch_;
+        unify(chosen->right, right);
+        if (clean && mismatch_) {
+            refused_.push_back(
+                {line, base::format("'{}' işleci {} ile {} arasında yok: {} türünün sınırı onu yalnız {} "
+                                    "ile veriyor, ki rustc bunu derlemez",
+                                    op, parameter, before, parameter,
+                                    mismatch_->one == before ? mismatch_->other : mismatch_->one)});
+        }
+        if (!arithmetic || op.ends_with('='))
+            return NOTHING;
+        return chosen->output ? *chosen->output : OPAQUE;
+    }
+
     Term of(const Expr::Binary& binary) {
         const Term left = value(*binary.lhs);
         const Term right = value(*binary.rhs);
@@ -3372,12 +3559,9 @@ private:
             unify(right, time(binary.op == "-" && is_time(right, "Instant") ? "Instant" : "Duration"));
             return binary.op == "-" && is_time(right, "Instant") ? time("Duration") : left;
         }
-        // A bound of a type parameter may offer an operator or a comparison with another type (`T: Add<f32>`).
-        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && meets_parameter(left, right)) {
-            escape(left);
-            escape(right);
-            return is_arithmetic(binary.op) ? OPAQUE : NOTHING;
-        }
+        // Only a bound of a type parameter offers an operator or a comparison of its values (`T: Add<i32>`).
+        if ((is_arithmetic(binary.op) || is_comparison(binary.op)) && (is_parameter(left) || is_parameter(right)))
+            return bounded_operator(binary.op, binary.line, left, right);
         // A `String` and what is added to it, a `&str`, make a `String`.
         if (binary.op == "+" && is_text(left)) {
             unify_but_texts(left, right);
@@ -3399,8 +3583,9 @@ private:
         // where it is compiled.
         if (assign.op == "<<=" || assign.op == ">>=" || (assign.op != "=" && shape_of(target) == Shape::Record))
             return NOTHING;
-        if ((target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>()) ||
-            (assign.op != "=" && meets_parameter(target, assigned)))
+        if (assign.op != "=" && (is_parameter(target) || is_parameter(assigned)))
+            bounded_operator(assign.op, assign.line, target, assigned);
+        else if (target.kind == Term::Opaque && assign.target->is<Expr::Index, Expr::Field>())
             escape(assigned);
         else if (assign.op == "+=")
             unify_but_texts(target, assigned);
@@ -3677,6 +3862,8 @@ private:
             else if (const std::string_view into = compiler_.declared_error(returns_);
                      !compiler_.is_own_type(into) && code::library_converts_into(into))
                 library_errors_.push_back({error, into, attempt.line});
+            else if (into == "Box")
+                boxed_errors_.emplace_back(error, attempt.line);
             else
                 escape(error);
             // A closure that declares no result converts into the error of the result that its uses give it.
@@ -3760,6 +3947,7 @@ private:
         uint32_t line;
     };
     std::vector<LibraryError> library_errors_;
+    std::vector<std::pair<Term, uint32_t>> boxed_errors_; // what `?` hands on into a `Box<dyn Error>`, by line
     std::vector<std::map<std::string_view, const parser::Func*>> nested_; // the functions of the open blocks
     bool has_given_ = false;
     TraitChecks checks_;
@@ -3829,6 +4017,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_literals = inference.literals();
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
+    inferred_untold = inference.untold_walks();
     inferred_receivers = inference.receivers();
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();

@@ -343,14 +343,6 @@ void Terms::fill(uint32_t root) {
     unify(items(made), {.kind = Term::Var, .var = source});
 }
 
-bool Terms::meets_parameter(Term a, Term b) {
-    const auto parameter = [&](Term term) {
-        return term.kind == Term::Var && !classes_[find(term.var)].parameter.empty();
-    };
-    return (parameter(a) || parameter(b)) &&
-           !(a.kind == Term::Var && b.kind == Term::Var && find(a.var) == find(b.var));
-}
-
 bool Terms::is_number(Term term) {
     if (term.kind == Term::Known)
         return true;

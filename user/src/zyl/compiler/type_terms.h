@@ -115,9 +115,6 @@ protected:
     void check_number(uint32_t root);
     // What the class is, as rustc names a type in a mismatch: `{integer}` and `{float}` for untyped literals.
     std::string_view kind_of(const Class& found);
-    // Whether the two are of the function's own type parameters, not both of one class: an operator or a
-    // comparison between them is not followed, since a bound may offer it for another type.
-    bool meets_parameter(Term a, Term b);
     // The value goes where its type is not followed, and so does everything inside it.
     void escape(Term term);
     void escape_class(uint32_t root);

@@ -153,7 +153,9 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
         return *copy ? "Copy" : "Moved";
     if (const auto copy = is_copy_type(declared_elements(copied_from(collection))))
         return *copy ? "Copy" : "Moved";
-    return moved_by_making(collection);
+    // Texts that nothing tells apart: the machine stops where what Rust pulls hangs on it.
+    const std::string_view made = moved_by_making(collection);
+    return made.empty() && untold_texts(call) ? "Text" : made;
 }
 
 std::string_view Compiler::moved_by_making(const Expr& list) const {

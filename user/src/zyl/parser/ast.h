@@ -58,6 +58,9 @@ struct Type : Choice {
         std::string name; // the last segment
         std::vector<Type> args;
         bool callable = false; // `Fn(A, B) -> R` and its kin, whose `args` are A, B and then R (`()` where none)
+        // The associated type that each of `args` is bound to (`Output` of `Add<i32, Output = u8>`), empty for one
+        // of the type's own parameters; empty as a whole where none is bound.
+        std::vector<std::string> associated{};
     };
     struct Ref {
         Box<Type> inner;

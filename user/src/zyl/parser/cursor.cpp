@@ -178,11 +178,17 @@ bool Parser::read_bound(const std::string& subject, Bounds& bounds) {
     };
     if (is_word("Fn") || is_word("FnMut") || is_word("FnOnce"))
         return keep(bounds.callable);
-    bounds.traits.emplace_back(subject, peek().text);
-    if (peek(1).kind != Tok::Punct || peek(1).text != "<")
+    // A bound written with its path (`std::ops::Add<Output = T>`) is named by its last segment.
+    size_t last = 0;
+    while (peek(last + 1).kind == Tok::Punct && peek(last + 1).text == "::" && peek(last + 2).kind == Tok::Ident)
+        last += 2;
+    bounds.traits.emplace_back(subject, peek(last).text);
+    if (peek(last + 1).kind != Tok::Punct || peek(last + 1).text != "<") {
+        pos += last; // onto the last segment, which the caller steps past
         return false;
+    }
     int open = 0;
-    for (size_t ahead = 1; !at_end() && (ahead == 1 || open > 0); ++ahead) {
+    for (size_t ahead = last + 1; !at_end() && (ahead == last + 1 || open > 0); ++ahead) {
         const Tok& each = peek(ahead);
         if (each.kind == Tok::Eof || (each.kind == Tok::Punct && each.text == "{"))
             return false;

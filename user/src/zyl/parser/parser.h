@@ -151,7 +151,8 @@ private:
     Outcome<Type> tuple_type();
     Outcome<Type> path_type();
     Outcome<void> callable_signature(Type::Path& path);
-    Outcome<std::vector<Type>> generic_args();
+    // Those that it reads bound to an associated type are named in `associated` where it is given.
+    Outcome<std::vector<Type>> generic_args(std::vector<std::string>* associated = nullptr);
 
     lexer::Tokens tokens;
     size_t pos = 0;

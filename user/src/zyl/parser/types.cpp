@@ -77,7 +77,7 @@ Outcome<Type> Parser::path_type() {
     } while (eat("::"));
 
     if (eat("<"))
-        path.args = TRY(generic_args());
+        path.args = TRY(generic_args(&path.associated));
     if (path.name == "Fn" || path.name == "FnMut" || path.name == "FnOnce")
         TRY(callable_signature(path));
     return Type(std::move(path));
@@ -97,18 +97,24 @@ Outcome<void> Parser::callable_signature(Type::Path& path) {
     return {};
 }
 
-Outcome<std::vector<Type>> Parser::generic_args() {
+Outcome<std::vector<Type>> Parser::generic_args(std::vector<std::string>* associated) {
     std::vector<Type> list;
     do {
         if (eat_lifetime())
             continue;
         // The type bound to an associated one (`Item = u8`) stands after the type's own parameters.
         if (peek().kind == Tok::Ident && peek(1).kind == Tok::Punct && peek(1).text == "=") {
+            if (associated) {
+                associated->resize(list.size() + 1);
+                associated->back() = peek().text;
+            }
             next();
             next();
         }
         list.push_back(TRY(ty()));
     } while (eat(","));
+    if (associated && !associated->empty())
+        associated->resize(list.size());
 
     // Of a ">>", the second half is left to close the enclosing list.
     if (is(">>"))

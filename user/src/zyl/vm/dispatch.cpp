@@ -57,6 +57,15 @@ Result<V> into(const Call& call) {
     return library_into(call.self, call.hint, call.vm.types());
 }
 
+// What the `into_iter` of a list promises, by what the compiler tells of its elements.
+Trust moved_trust(std::string_view hint, const Items& elements) {
+    if (hint == "VecDeque" || hint == "Moved")
+        return Trust::Folding;
+    if (hint == "Copy")
+        return Trust::Folding | Trust::FoldIndex;
+    return hint == "Text" ? untold_list_trust(elements) : moved_list_trust(elements, hint == "String");
+}
+
 constexpr Native COMMON_METHODS[] = {
     {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
     {"cloned",
@@ -81,10 +90,7 @@ constexpr Native COMMON_METHODS[] = {
          if (call.self.is(V::Map))
              walk.cursor().trusted = map_trust(call.self);
          else if (by_value)
-             walk.cursor().trusted = call.hint == "VecDeque" || call.hint == "Moved" ? Trust::Folding
-                                     : call.hint == "Copy"
-                                         ? Trust::Folding | Trust::FoldIndex
-                                         : moved_list_trust(walk.cursor().snapshot, call.hint == "String");
+             walk.cursor().trusted = moved_trust(call.hint, walk.cursor().snapshot);
          walk.cursor().lent = by_value ? Lent::Nothing : call.name == "iter" ? Lent::Shared : Lent::Mutable;
          return walk;
      }},

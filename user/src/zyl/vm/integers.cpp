@@ -70,6 +70,11 @@ Wide divide(Wide a, Wide b, bool remainder) {
 
 } // namespace
 
+std::unexpected<Trap> untyped_past_i32() {
+    return panic("aritmetik taşma: türü izlenmeyen tamsayılar i32 sınırını aşıyor, ki Rust'ta i32 olsalardı taşardı; "
+                 "türünü yazın");
+}
+
 IntLimits limits(IntType type) {
     switch (type) {
     case IntType::I8: return signed_limits(8);
@@ -362,6 +367,12 @@ Result<V> integer_binary(Operator op, const V& left, const V& right, Overflow ov
         return panic(OVERFLOWED);
     }
     const int amount = static_cast<int>(b & (range.bits - 1));
+    // What a shift gives is of the type of what it shifts, whatever the type of the count.
+    const bool untyped = left.is_inferred_int() && (shifts || right.is_inferred_int()) &&
+                         overflow == Overflow::Panic && in_i32(static_cast<int64_t>(a)) &&
+                         in_i32(static_cast<int64_t>(b));
+    if (untyped && op == Operator::ShiftLeft && !in_i32(static_cast<int64_t>(a << amount)))
+        return untyped_past_i32();
 
     Wide exact = 0;
     switch (op) {
@@ -392,6 +403,8 @@ Result<V> integer_binary(Operator op, const V& left, const V& right, Overflow ov
     }
     default: return panic(OVERFLOWED);
     }
+    if (untyped && (exact < INT32_MIN || exact > INT32_MAX))
+        return untyped_past_i32();
     return in_type(overflow, exact, type);
 }
 
@@ -432,6 +445,9 @@ Result<V> integer_pow(const V& base, int64_t exponent, Overflow overflow) {
             passed = passed || !multiply(square, square, square) || (square >> 64) != 0;
         }
     }
+    if (type == IntType::Inferred && overflow == Overflow::Panic && in_i32(base.integer()) &&
+        (passed || !in_i32(static_cast<int64_t>(power))))
+        return untyped_past_i32();
     if (!passed)
         return in_type(overflow, power, type);
     const bool negative = wide(base) < 0 && exponent % 2 == 1;

@@ -70,15 +70,37 @@ inline IntType result_type(const V& left, const V& right) {
     return left.int_type() != IntType::Inferred ? left.int_type() : right.int_type();
 }
 
-// Whether a result in 64 bits lies in the type's range, for a result that is not negative or for a signed type.
+// Whether a result in 64 bits lies in the type's range, for a result that is not negative or for a signed type; an
+// untyped integer's is that of an i64, or of an i32 where `UNTYPED_BITS` says so.
+template <int UNTYPED_BITS = 64>
 [[gnu::always_inline]] inline bool fits_quickly(int64_t value, IntType type) {
-    static constexpr int64_t HIGHEST[] = {INT64_MAX, INT64_MAX,  INT64_MAX,  INT8_MAX,  INT16_MAX, INT32_MAX, INT64_MAX,
-                                          UINT8_MAX, UINT16_MAX, UINT32_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
-    static constexpr int64_t LOWEST[] = {INT64_MIN, INT64_MIN, INT64_MIN, INT8_MIN, INT16_MIN, INT32_MIN, INT64_MIN,
-                                         0,         0,         0,         0,        0,         0};
+    constexpr int64_t UNTYPED_HIGH = UNTYPED_BITS == 64 ? INT64_MAX : INT32_MAX;
+    constexpr int64_t UNTYPED_LOW = UNTYPED_BITS == 64 ? INT64_MIN : INT32_MIN;
+    static constexpr int64_t HIGHEST[] = {UNTYPED_HIGH, INT64_MAX, INT64_MAX, INT8_MAX,   INT16_MAX,
+                                          INT32_MAX,    INT64_MAX, UINT8_MAX, UINT16_MAX, UINT32_MAX,
+                                          INT64_MAX,    INT64_MAX, INT64_MAX};
+    static constexpr int64_t LOWEST[] = {UNTYPED_LOW, INT64_MIN, INT64_MIN, INT8_MIN, INT16_MIN, INT32_MIN, INT64_MIN,
+                                         0,           0,         0,         0,        0,         0};
     static_assert(std::size(HIGHEST) == std::to_underlying(IntType::Usize) + 1);
     const auto index = std::to_underlying(type);
     return value >= LOWEST[index] && value <= HIGHEST[index];
+}
+
+// Untyped integers are those whose type the compiler does not follow, and act as i64s. Rust makes most such
+// integers i32s, so that two of them that lie in the i32 range and make one that does not (`2_000_000_000 * 2`,
+// `1 << 40`) would overflow there, and give their i64 answer only where Rust's are wider: not knowing which, the
+// machine stops with a panic that says so, rather than give an answer that may not be Rust's.
+[[gnu::always_inline]] inline bool in_i32(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+inline bool leaves_i32(int64_t left, int64_t right, int64_t result) {
+    return !in_i32(result) && in_i32(left) && in_i32(right);
+}
+[[gnu::cold]] std::unexpected<Trap> untyped_past_i32();
+
+// Whether what an operator makes may stand without a look at its operands: for untyped integers, one in the i32 range.
+[[gnu::always_inline]] inline bool fits_operated(int64_t value, IntType type) {
+    return fits_quickly<32>(value, type);
 }
 
 // What happens to a result that its type cannot hold.

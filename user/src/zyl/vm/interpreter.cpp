@@ -259,11 +259,13 @@ private:
             const auto result = calculate(op, left.real(), right.real());
             return result && set(step, V(*result));
         }
-        // Untyped integers, i64s and isizes all work out in 64 bits. A shift may take a count of another type, and
-        // gives the type of what it shifts, so only untyped integers are shifted here.
+        // I64s and isizes, with untyped integers beside them, work out in 64 bits. A shift may take a count of
+        // another type, and gives the type of what it shifts, so only untyped integers are shifted right here. Two
+        // untyped integers are worked out below, where a result past the i32 range goes to `generally`.
         const uint64_t joined = V::Shape::joined_i64(left.shape(), right.shape());
-        if (op < Operator::ShiftLeft ? joined < V::Shape::JOINED_I64_END
-                                     : left.is_inferred_int() && right.is_inferred_int()) [[likely]] {
+        if (op < Operator::ShiftLeft ? joined - 1 < V::Shape::JOINED_I64_END - 1
+                                     : op == Operator::ShiftRight && left.is_inferred_int() && right.is_inferred_int())
+            [[likely]] {
             const auto result = calculate(op, left.integer(), right.integer());
             return result && set(step, V::int_of_shape(static_cast<uint64_t>(*result),
                                                        V::Shape::joined_int(left.shape(), right.shape())));
@@ -280,7 +282,7 @@ private:
             return false;
         const auto result = calculate(op, left.integer(), right.integer());
         const IntType type = result_type(left, right);
-        return result && fits_quickly(*result, type) && set(step, V(static_cast<uint64_t>(*result), type));
+        return result && fits_operated(*result, type) && set(step, V(static_cast<uint64_t>(*result), type));
     }
 
     HOT bool branch(Operator comparison, const Step& step) {

@@ -290,6 +290,8 @@ Result<V> total(const Call& call) {
                        : __builtin_add_overflow(result.integer(), element.integer(), &quick))) [[likely]] {
             if (!fits_quickly(quick, type))
                 return panic("taşma");
+            if (type == IntType::Inferred && leaves_i32(result.integer(), element.integer(), quick)) [[unlikely]]
+                return untyped_past_i32();
             result = V(static_cast<uint64_t>(quick), type);
             return true;
         }

@@ -402,7 +402,8 @@ private:
 // Rust's `skip` keeps what it reads by index, and gives a fold a length only over what it reads by index in every
 // pull.
 Trust skipped(Trust below) {
-    return (below & (Trust::FoldIndex | Trust::Index)) | (keeps(below, Trust::Index) ? Trust::Folding : Trust::None);
+    return (below & (Trust::FoldIndex | Trust::Index | Trust::Untold)) |
+           (keeps(below, Trust::Index) ? Trust::Folding : Trust::None);
 }
 
 class Skipping : public OneSource {
@@ -640,8 +641,10 @@ public:
                     return {};
             }
         }
-        if (!pairs_ && sink.consuming() == Consuming::Folding)
+        if (!pairs_ && sink.consuming() == Consuming::Folding) {
+            TRY(told_apart());
             pairs_ = counted_pairs(Consuming::Folding);
+        }
         for (V pair; TRY(Zipping::next(pair));) {
             if (!TRY(sink(pair)))
                 break;
@@ -672,10 +675,23 @@ public:
         std::optional<uint64_t> exact;
         if (left.bound() && right.bound() && !(left.endless && right.endless))
             exact = std::min(*left.bound(), *right.bound());
-        return {pairs_ ? pairs_ : exact, left.endless && right.endless, left.trusted & right.trusted};
+        return {pairs_ ? pairs_ : exact, left.endless && right.endless,
+                (left.trusted & right.trusted) | ((left.trusted | right.trusted) & Trust::Untold)};
     }
 
 private:
+    // Whether Rust counts on both lengths in a fold may hang on a read by index of a side whose elements may not be
+    // `Copy`: then what it pulls is not known, and the walk stops rather than pull otherwise than Rust.
+    Result<void> told_apart() const {
+        const Trust left = extent_of(first_).trusted;
+        const Trust right = extent_of(second_).trusted;
+        const Trust both = left & right;
+        if (!keeps(both, Trust::Folding) && keeps(both, Trust::FoldIndex) && keeps(left | right, Trust::Untold))
+            return panic("'zip' kaç kez çektiği bir listenin yazıları String mi &str mi olduğuna bağlı, ki bu "
+                         "bilinmiyor: listenin türünü yazın (Vec<String> ya da Vec<&str>)");
+        return {};
+    }
+
     // The number of pairs to come, where Rust counts on it: in a fold, where it trusts both lengths or reads both sides
     // by index when it folds; in any pull, where it reads both by index then.
     std::optional<uint64_t> counted_pairs(Consuming consuming) const {
@@ -1002,17 +1018,32 @@ Trust range_trust(const Bounds& range) {
                                                                                         : Trust::Indexed;
 }
 
+namespace {
+
+bool is_text(const V& value) {
+    return deref(value).is(V::Str);
+}
+
+bool holds_text(const V& element) {
+    const V& value = deref(element);
+    return is_text(value) || (value.is(V::Tuple) && std::ranges::any_of(value.fields(), is_text));
+}
+
+} // namespace
+
 Trust moved_list_trust(const Items& elements, bool owns_texts) {
-    const auto is_text = [](const V& value) { return deref(value).is(V::Str); };
     const auto copied = [&](const V& element) {
         if (!element.is_copied())
             return false;
-        if (!owns_texts)
-            return true;
-        const V& value = deref(element);
-        return !is_text(value) && !(value.is(V::Tuple) && std::ranges::any_of(value.fields(), is_text));
+        return !owns_texts || !holds_text(element);
     };
     return std::ranges::all_of(elements.view(), copied) ? Trust::Folding | Trust::FoldIndex : Trust::Folding;
+}
+
+Trust untold_list_trust(const Items& elements) {
+    const Trust trust = moved_list_trust(elements);
+    return keeps(trust, Trust::FoldIndex) && std::ranges::any_of(elements.view(), holds_text) ? trust | Trust::Untold
+                                                                                              : trust;
 }
 
 Result<uint64_t> nonzero_count(const Call& call) {

@@ -231,6 +231,8 @@ Trust range_trust(const Bounds& range);
 // otherwise only trusts its length then. A text is a `&str`, which is `Copy`, unless the compiler knows that the
 // list's texts are `String`s.
 Trust moved_list_trust(const Items& elements, bool owns_texts = false);
+// That of the `into_iter` of a list whose texts, where it holds any, are not told to be `String`s or `&str`s.
+Trust untold_list_trust(const Items& elements);
 
 // A step or a size that Rust refuses when it is 0 (`step_by`, `windows`, `chunks`): a panic that names the method.
 Result<uint64_t> nonzero_count(const Call& call);

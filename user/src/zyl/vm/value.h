@@ -460,7 +460,15 @@ struct alignas(V) RecordCell : Cell {
 // inclusive range, the keys of a `BTreeMap`, `rev` and `take`; `FoldIndex`, a read by index when a consumer folds,
 // which `skip` keeps: a `Vec`'s or an array's `into_iter` of `Copy` elements; `Index`, a read by index in every pull:
 // a slice's walk, a range of integers within 64 bits. `chars`, `split` and the keys of a `HashMap` promise nothing.
-enum class Trust : uint8_t { None = 0, Folding = 1, FoldIndex = 2, Index = 4, Indexed = Folding | FoldIndex | Index };
+// `Untold` marks a `FoldIndex` that may not hold: the `into_iter` of texts that may be `String`s, which are not `Copy`.
+enum class Trust : uint8_t {
+    None = 0,
+    Folding = 1,
+    FoldIndex = 2,
+    Index = 4,
+    Untold = 8,
+    Indexed = Folding | FoldIndex | Index,
+};
 
 constexpr Trust operator&(Trust left, Trust right) {
     return static_cast<Trust>(std::to_underlying(left) & std::to_underlying(right));

@@ -1,0 +1,224 @@
+"""What the compiler's inference could once not follow, judged by rustc: an operator or a comparison of a type
+parameter's value, which only a bound of the parameter offers and types. Each program that rustc builds must print
+what rustc's build of it prints and end with the same status; each that it refuses, forj refuses by the operator
+and both types."""
+
+import subprocess
+
+import pytest
+
+from tests.harness import BUILD
+from tests.script_tools import in_main, judged_by_rustc, refused_by_both
+
+# The types that the bounds below are met by. The programs let an i32 overflow at run time, which rustc would refuse
+# to build where it can work the value out.
+PRELUDE = """#![allow(arithmetic_overflow)]
+use std::ops::{Add, AddAssign, Mul};
+#[derive(Debug, Clone, Copy)]
+struct V(i32);
+impl Add<i32> for V { type Output = V; fn add(self, k: i32) -> V { V(self.0 + k) } }
+impl Mul<u8> for V { type Output = V; fn mul(self, k: u8) -> V { V(self.0 * k as i32) } }
+impl AddAssign<i32> for V { fn add_assign(&mut self, k: i32) { self.0 += k; } }
+"""
+
+# The right side of an operator that a bound offers is of the type that the bound writes, and so is its result:
+# an untyped literal there, and all that meets it, is of that type, so that it overflows where Rust's does.
+AGREED = {
+    "the right side of Add<i32>": "fn f<T: Add<i32, Output = T> + Copy>(x: T) -> T {\n"
+                                  "let k = 1_500_000_000; let y = x + k; println!(\"{}\", k + k); y }\n"
+                                  "// main\nprintln!(\"{:?}\", f(V(n as i32)));",
+    "the right side of Mul<u8>": "fn f<T: Mul<u8, Output = T> + Copy>(x: T) -> T {\n"
+                                 "let k = 200; let y = x * k; println!(\"{}\", k + 100); y }\n"
+                                 "// main\nprintln!(\"{:?}\", f(V(n as i32)));",
+    "the right side of PartialOrd<u8>": "fn f<T: PartialOrd<u8>>(x: T) -> bool {\n"
+                                        "let k = 200; let r = x < k; println!(\"{}\", k + 100); r }\n"
+                                        "// main\nprintln!(\"{}\", f(n as u8));",
+    "the right side of PartialEq<i16>, which PartialOrd<i16> brings": "fn f<T: PartialOrd<i16>>(x: T) -> bool {\n"
+                                                                      "let k = 30_000; let r = x == k || x > 2; "
+                                                                      "println!(\"{}\", k + k); r }\n"
+                                                                      "// main\nprintln!(\"{}\", f(n as i16));",
+    "two bounds that offer == for one type": "fn f<T: PartialOrd<i16> + PartialEq<i16>>(x: T) -> bool {\n"
+                                             "let k = 30_000; let r = x == k; println!(\"{}\", k + k); r }\n"
+                                             "// main\nprintln!(\"{}\", f(n as i16));",
+    "the right side of PartialOrd<i64>": "fn f<T: PartialOrd<i64>>(x: T) -> bool {\n"
+                                         "let k = 3_000_000_000; let r = x < k; println!(\"{}\", k * 4); r }\n"
+                                         "// main\nprintln!(\"{}\", f(n as i64));",
+    "the right side of AddAssign<i32>": "fn f<T: AddAssign<i32> + Copy>(mut x: T) -> T {\n"
+                                        "let k = 1_500_000_000; x += k; println!(\"{}\", k + k); x }\n"
+                                        "// main\nprintln!(\"{:?}\", f(V(n as i32)));",
+    "in a generic impl": "struct W<T> { v: T }\nimpl<T: Add<i32, Output = T> + Copy> W<T> {\n"
+                         "fn up(&self) -> T { let k = 1_500_000_000; let y = self.v + k; println!(\"{}\", k + k); y } }\n"
+                         "// main\nprintln!(\"{:?}\", W { v: V(n as i32) }.up());",
+    "a bound written with its path, in a where": "fn f<T>(x: T, y: T) -> T where T: std::ops::Add<Output = T> + Copy "
+                                                 "{ x + y }\n// main\nprintln!(\"{}\", f(n as i32, 2_000_000_000));",
+    "a bound by name with its path": "fn f<T: std::ops::AddAssign + Copy>(mut x: T, y: T) -> T { x += y; x }\n"
+                                     "// main\nprintln!(\"{}\", f(n as i32, 2_000_000_000));",
+    "values of the parameter among themselves": "fn f<T: Add<Output = T> + PartialOrd + Copy>(x: T, y: T) -> (T, bool) "
+                                                "{ (x + y, x < y) }\n// main\nprintln!(\"{:?}\", f(n as u8, 200));",
+    "Ord compares a value with its own type": "fn f<T: Ord + Copy>(x: T, y: T) -> bool { x == y || x <= y }\n"
+                                              "// main\nprintln!(\"{}\", f(n, 1));",
+    "into a named type": "fn f<T: Into<i64>>(x: T) -> i64 { x.into() * 2 }\n// main\nprintln!(\"{}\", f(2_000_000_000));",
+    "an Add<f32> with an f32 result": "fn f<T: Add<f32, Output = f32> + Copy>(x: T) -> f32 { x + 0.1 }\n"
+                                      "// main\nprintln!(\"{}\", f(0.2f32 * n as f32));",
+}
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    source = in_main(AGREED[name], PRELUDE)
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+    # and every literal of it has its type (`probe untyped` names any that has none)
+    (tmp_path / "followed.rs").write_text(source)
+    found = subprocess.run([BUILD / "host/probe", "untyped", tmp_path / "followed.rs"], capture_output=True, text=True)
+    assert found.stdout == ""
+
+
+# What no bound offers: rustc refuses each as mismatched types or a missing impl, and forj names the operator and
+# both types.
+REFUSED = {
+    "a literal beside a parameter that adds only its own type": (
+        "fn f<T: Add<Output = T> + Copy>(x: T) -> T { x + 1 }", "'+' işleci T ile {integer} arasında yok"),
+    "a u8 beside a parameter that adds i32s": (
+        "fn f<T: Add<i32, Output = T> + Copy>(x: T) -> T { x + 1u8 }", "'+' işleci T ile u8 arasında yok"),
+    "two values of a parameter that adds i32s": (
+        "fn f<T: Add<i32, Output = T> + Copy>(x: T) -> T { x + x }", "'+' işleci T ile T arasında yok"),
+    "a parameter that nothing lets add": ("fn f<T: Copy>(x: T) -> T { x + x }", "'+' işleci T ile T arasında yok"),
+    "a literal on the left": ("fn f<T: Add<Output = T> + Copy>(x: T) -> T { 1 + x }",
+                              "'+' işleci {integer} ile T arasında yok"),
+    "a literal ordered against a parameter": ("fn f<T: PartialOrd>(x: T) -> bool { x < 1 }",
+                                              "'<' işleci T ile {integer} arasında yok"),
+    "a literal compared with a parameter": ("fn f<T: PartialEq>(x: T) -> bool { x == 1 }",
+                                            "'==' işleci T ile {integer} arasında yok"),
+    "two values of a parameter ordered against i64s": ("fn f<T: PartialOrd<i64>>(x: T) -> bool { x < x }",
+                                                      "'<' işleci T ile T arasında yok"),
+    "a literal added to a parameter in place": ("fn f<T: AddAssign + Copy>(mut x: T) -> T { x += 1; x }",
+                                                "'+=' işleci T ile {integer} arasında yok"),
+    "an order that only equality offers": ("fn f<T: PartialEq + Copy>(x: T, y: T) -> bool { x < y }",
+                                           "'<' işleci T ile T arasında yok"),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_what_rustc_refuses(name, tmp_path):
+    body, complaint = REFUSED[name]
+    built = refused_by_both(PRELUDE + body + "\nfn main() {}\n", tmp_path, ["E0308", "E0369", "E0277"])
+    assert built.returncode != 0 and complaint in built.stderr
+
+
+# What is given to a method that the machine does not answer (`xor` of an Option, `repeat` of a list) is not
+# followed; the call panics by name where it runs, but one that does not run leaves its integers untyped. Where
+# such integers meet only each other, an i32 that Rust makes of them overflows, and one of a wider type does not:
+# the machine, which cannot tell them apart, stops where they leave the i32 range. Rust's i32 panics there too.
+UNANSWERED = "if n > 5 {{ println!(\"{{:?}}\", {}); }}\n"
+LIKE_AN_I32 = {
+    "a sum": "let k = 1_500_000_000;\n" + UNANSWERED.format("Some(k).xor(None)") + "println!(\"{}\", n);\n"
+             "println!(\"{}\", k + k);",
+    "a product and a difference": "let k = 50_000;\n" + UNANSWERED.format("Some(k).xor(None)") +
+                                  "println!(\"{} {}\", k * 40_000, 0 - k);\nprintln!(\"{}\", -k * k);",
+    "a shift": "let k = 1;\n" + UNANSWERED.format("Some(k).xor(None)") + "println!(\"{}\", k << 30);\n"
+               "println!(\"{}\", k << 40);",
+    "a fold": "let k = 1_500_000_000;\nlet v = vec![k, k];\n" + UNANSWERED.format("v.repeat(2)") +
+              "println!(\"{}\", v.iter().fold(0, |a, b| a + b));",
+    "in place": "let mut k = 1_500_000_000;\n" + UNANSWERED.format("Some(k).xor(None)") + "k += k;\n"
+                "println!(\"{}\", k);",
+    "a literal wider than an i32, which Rust's type must hold": "let w = 3_000_000_000;\n" +
+                                                                 UNANSWERED.format("Some(w).xor(Some(5i64))") +
+                                                                 "println!(\"{}\", w + w);",
+}
+
+
+@pytest.mark.parametrize("name", LIKE_AN_I32)
+def test_untyped_integers_leave_the_i32_range_as_rustc_i32s_do(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(LIKE_AN_I32[name], "#![allow(arithmetic_overflow)]\n"), tmp_path)
+    assert ours == theirs
+
+
+# Where Rust's are of a wider type, the machine stops with a panic that says why, never with another answer.
+LIKE_AN_I64 = {
+    "a sum": "let k = 1_500_000_000;\n" + UNANSWERED.format("Some(k).xor(Some(5i64))") + "println!(\"{}\", k + k);",
+    "a shift": "let k = 1;\n" + UNANSWERED.format("Some(k).xor(Some(5u64))") + "println!(\"{}\", k << 40);",
+}
+
+
+@pytest.mark.parametrize("name", LIKE_AN_I64)
+def test_untyped_integers_that_rust_makes_wider_stop_with_a_panic(name, tmp_path):
+    (status, stdout), (_, theirs) = judged_by_rustc(in_main(LIKE_AN_I64[name]), tmp_path)
+    assert status == 101 and stdout == "" and theirs != ""
+    found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "i32 sınırını aşıyor" in found.stderr
+
+
+# Rust's fold over a `zip` of `skip` of a list's `into_iter` counts on the list's length where its elements are `Copy`
+# (a `&str`) and pulls once more where they are not (a `String`). Where inference cannot tell which the texts are
+# (`String`s that met `&str`s through `as_ref`) and neither a declaration nor what makes the list tells, the fold
+# stops with a panic that names `zip`; where anything tells, it pulls as Rust's does.
+ZIP_PRELUDE = """use std::cell::Cell;
+fn made(i: i32) -> String { format!("s{}", i) }
+// main
+let p = Cell::new(0);
+let u: Vec<i64> = Vec::new();
+"""
+PULLED = ".map(|x| { p.set(p.get() + 1); x }).zip(u.iter())"
+ZIP_TOLD = {
+    "made of Strings": "let v = vec![made(1).to_string(), made(2).to_string()];\nlet t: &str = v[0].as_ref();\n"
+                       "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);",
+    "declared": "let v: Vec<String> = vec![made(1), made(2)];\nlet t: &str = v[0].as_ref();\n"
+                "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);",
+    "of &strs": "let v = vec![\"a\", \"b\", \"c\"];\nlet t: &str = v[0].as_ref();\n"
+                "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);",
+    "without skip": "let v = vec![made(1), made(2)];\nlet t: &str = v[0].as_ref();\n"
+                    "let got = v.clone().into_iter()" + PULLED + ".fold(0, |a, _| a + 1);",
+    "collected": "let v = vec![made(1), made(2)];\nlet t: &str = v[0].as_ref();\n"
+                 "let got = v.clone().into_iter().skip(1)" + PULLED + ".collect::<Vec<_>>().len();",
+}
+
+
+@pytest.mark.parametrize("name", ZIP_TOLD)
+def test_what_zip_pulls_of_texts_that_something_tells(name, tmp_path):
+    body = ZIP_PRELUDE + ZIP_TOLD[name] + "\nprintln!(\"{} {} {}\", t, got, p.get());"
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+def test_what_zip_pulls_of_texts_that_nothing_tells(tmp_path):
+    body = ZIP_PRELUDE + ("let v = vec![made(1), made(2), made(3)];\nlet t: &str = v[0].as_ref();\nprintln!(\"{}\", t);\n"
+                          "let got = v.clone().into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);\n"
+                          "println!(\"{} {}\", got, p.get());")
+    (status, stdout), (their_status, theirs) = judged_by_rustc(in_main(body), tmp_path)
+    assert (status, stdout, their_status, theirs) == (101, "s1\n", 0, "s1\n0 1\n")
+    found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "'zip'" in found.stderr
+
+
+# What `?` hands on into a `Box<dyn Error>`: a text or an error value, shown as Rust shows it; a number, which is no
+# `Error`, is refused as rustc refuses it.
+BOXED = """use std::error::Error;
+use std::fmt;
+#[derive(Debug)]
+struct Late(u8);
+impl fmt::Display for Late { fn fmt(&self, f: &mut fmt::Formatter) -> fmt::Result { write!(f, "geç {}", self.0) } }
+impl Error for Late {}
+"""
+BOXED_AGREED = {
+    "a &str": "if n > 0 { Err(\"yok\")?; }",
+    "a String": "if n > 0 { Err(format!(\"yok {}\", n))?; }",
+    "an error of the program's": "if n > 0 { Err(Late(200))?; }",
+    "a parse error": "let v: i32 = \"x1\".parse()?; println!(\"{}\", v);",
+}
+
+
+@pytest.mark.parametrize("name", BOXED_AGREED)
+def test_what_question_mark_hands_on_into_a_box(name, tmp_path):
+    body = (BOXED + "fn f(n: usize) -> Result<u8, Box<dyn Error>> {\n" + BOXED_AGREED[name] + "\nOk(1)\n}\n"
+            "// main\nmatch f(n) { Ok(v) => println!(\"{}\", v), Err(e) => println!(\"{} / {:?}\", e, e) }")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+@pytest.mark.parametrize("error, kind", [("2_000_000_000", "{integer}"), ("n as u8", "u8"), ("1.5", "{float}")])
+def test_a_number_handed_on_into_a_box_is_refused(error, kind, tmp_path):
+    body = (BOXED + f"fn f(n: usize) -> Result<u8, Box<dyn Error>> {{\nif n > 0 {{ Err({error})?; }}\nOk(1)\n}}\n"
+            "fn main() {}\n")
+    built = refused_by_both(body, tmp_path, ["E0277"])
+    assert built.returncode != 0 and f"'?' hatayı {kind} türünden Box<dyn Error> türüne çeviremez" in built.stderr

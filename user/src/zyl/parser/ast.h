@@ -61,6 +61,10 @@ struct Type : Choice {
         // The associated type that each of `args` is bound to (`Output` of `Add<i32, Output = u8>`), empty for one
         // of the type's own parameters; empty as a whole where none is bound.
         std::vector<std::string> associated{};
+        // The segment before the last (`Self` of `Self::Item`), or the type of `<T as Trait>::Name` with that trait:
+        // either way an associated type where that names a type.
+        std::string owner{};
+        std::string trait{};
     };
     struct Ref {
         Box<Type> inner;
@@ -436,9 +440,10 @@ struct Item : Choice {
         std::vector<std::string> generics = {}; // the names of its type parameters
         std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
         std::optional<Type> implemented = {};   // the type that an impl of a trait is for, as written
-        std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
-        std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
-        std::vector<std::pair<std::string, Type>> written_bounds = {};  // and a bound with its parameters
+        std::vector<std::pair<std::string, std::string>> bounds = {};    // a type parameter and the name of a bound
+        std::vector<std::pair<std::string, Type>> callable_bounds = {};  // a type parameter and its `Fn(..) -> R`
+        std::vector<std::pair<std::string, Type>> written_bounds = {};   // and a bound with its parameters
+        std::vector<std::pair<std::string, Type>> associated_types = {}; // `type Item = String;` of an impl of a trait
     };
     struct Trait {
         std::string name;

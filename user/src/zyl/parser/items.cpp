@@ -206,12 +206,29 @@ Outcome<Item> Parser::impl_item() {
     while (!eat("}")) {
         attributes();
         eat_word("pub");
-        if (is_word("type") || is_associated_const())
+        if (is_word("type"))
+            associated_type(impl);
+        else if (is_associated_const())
             skip_past(";");
         else
             impl.methods.push_back(TRY(func()));
     }
     return Item(std::move(impl));
+}
+
+// `type Item = String;`, kept for the types of the impl's methods that name it (`Option<Self::Item>`); one that this
+// cannot read (`type Item<'a> = &'a str where Self: 'a;`) is read over.
+void Parser::associated_type(Item::Impl& impl) {
+    const size_t start = pos;
+    eat_word("type");
+    if (auto name = ident(); name && eat("=")) {
+        if (auto type = ty(); type && eat(";")) {
+            impl.associated_types.emplace_back(std::move(*name), std::move(*type));
+            return;
+        }
+    }
+    pos = start;
+    skip_past(";");
 }
 
 // A trait is read for the signatures of its methods, which tell the types of a call on a value that is known only by

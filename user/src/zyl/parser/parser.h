@@ -125,6 +125,7 @@ private:
     Outcome<Expr> path_expr();
     Outcome<Expr> qualified_path();
     bool is_associated_const() const;
+    void associated_type(Item::Impl& impl);
     Outcome<Expr> macro_call(std::string name, uint32_t name_line);
     Outcome<Expr> matches_macro(std::string_view closing, uint32_t name_line);
     Outcome<std::pair<Pat, std::optional<Expr>>> guarded_pattern();

@@ -51,6 +51,19 @@ Outcome<Type> Parser::ty() {
         return Type(Type::Infer{});
     if (eat("!"))
         return Type(Type::Path{"!", {}});
+    // `<T as Trait>::Name`, an associated type named through the trait that declares it.
+    if (eat("<")) {
+        const Type owner = TRY(ty());
+        if (!eat_word("as"))
+            TRY(expect("as"));
+        const Type trait = TRY(ty());
+        TRY(expect(">"));
+        TRY(expect("::"));
+        Type::Path path{TRY(ident()), {}};
+        path.owner = std::string(owner.name());
+        path.trait = std::string(trait.name());
+        return Type(std::move(path));
+    }
     return path_type();
 }
 
@@ -73,7 +86,7 @@ Outcome<Type> Parser::tuple_type() {
 Outcome<Type> Parser::path_type() {
     Type::Path path;
     do {
-        path.name = TRY(ident());
+        path.owner = std::exchange(path.name, TRY(ident()));
     } while (eat("::"));
 
     if (eat("<"))

@@ -24,11 +24,27 @@ impl P {
 fn take(s: String) -> usize { s.len() }
 fn make() -> Vec<u8> { vec![1, 2] }
 fn make_all(v: Vec<String>) -> usize { v.len() }
+#[derive(Debug)]
+struct U;
+#[derive(Debug, Default)]
+struct D { v: Vec<u8> }
 """
 
 # Each body marks the line of the move with `// moved` and the line of the use that rustc refuses with `// here`;
 # the binding named is the value's.
 EAT = "trait Eat {\n    fn eat(self) -> usize;\n}\n"
+COUNTER = """struct Counter {
+    n: u32,
+}
+impl Iterator for Counter {
+    type Item = String;
+    fn next(&mut self) -> Option<Self::Item> {
+        self.n += 1;
+        if self.n < 3 { Some(format!("{}", self.n)) } else { None }
+    }
+}
+"""
+MAKE = "trait Make {\n    type Out;\n    fn make(&self) -> Self::Out;\n}\n"
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
@@ -221,6 +237,60 @@ REFUSED = {
                              "t"),
     "the whole moved, a field assigned": ("let mut p = P::new(\"x\");\nlet q = p; // moved\n"
                                           "p.name = String::new(); // here\nprintln!(\"{:?}\", q);", "p"),
+    # What a trait's impl gives, in the associated types that it declares; an operator's `Output`; a unit struct; a
+    # default of a known type, and one of a type parameter bounded by `Default` that inference finds a text.
+    "an item of the program's iterator": (COUNTER + "// main\nlet mut c = Counter { n: 0 };\n"
+                                          "let s = c.next().unwrap();\nlet t = s; // moved\n"
+                                          "println!(\"{} {}\", s, t); // here", "s"),
+    "an item of the program's iterator, by while let": (COUNTER + "// main\nlet mut c = Counter { n: 0 };\n"
+                                                        "while let Some(s) = c.next() {\n    let t = s; // moved\n"
+                                                        "    println!(\"{} {}\", s, t); // here\n}", "s"),
+    "an associated type named through its trait": (MAKE + "impl Make for U {\n    type Out = String;\n"
+                                                   "    fn make(&self) -> <U as Make>::Out { String::from(\"m\") }\n}\n"
+                                                   "// main\nlet a = U.make();\nlet b = a; // moved\n"
+                                                   "println!(\"{} {}\", a, b); // here", "a"),
+    "a trait's method by the trait's path": (MAKE + "impl Make for U {\n    type Out = Vec<u8>;\n"
+                                             "    fn make(&self) -> Self::Out { vec![1] }\n}\n// main\n"
+                                             "let a = Make::make(&U);\nlet b = a; // moved\n"
+                                             "println!(\"{:?} {:?}\", a, b); // here", "a"),
+    "an operator's Output": ("impl std::ops::Add for W {\n    type Output = W;\n"
+                             "    fn add(self, o: W) -> Self::Output { W { s: self.s + &o.s } }\n}\n// main\n"
+                             "let c = W { s: String::new() } + W { s: String::new() };\nlet d = c; // moved\n"
+                             "println!(\"{} {}\", c.s, d.s); // here", "c.s"),
+    "a unit struct": ("let u = U;\nlet v = u; // moved\nlet w = u; // here", "u"),
+    "a default of a library type": ("let v = Vec::<String>::default();\nlet w = v; // moved\n"
+                                    "println!(\"{:?} {:?}\", v, w); // here", "v"),
+    "a default that a struct derives": ("let d = D::default();\nlet e = d; // moved\n"
+                                        "println!(\"{:?} {:?}\", d, e); // here", "d"),
+    "a type parameter's default that inference finds a text": ("fn fresh<T: Default>() -> T {\n    T::default()\n}\n"
+                                                               "// main\nlet s = fresh();\nlet t = s; // moved\n"
+                                                               "let u: String = t;\nprintln!(\"{} {}\", s, u); // here",
+                                                               "s"),
+    # Patterns by every door: a function's and a closure's parameter, and what a Box holds, taken apart.
+    "a function's parameter pattern": ("fn both((a, b): (String, i32)) -> String {\n    let c = a; // moved\n"
+                                       "    format!(\"{} {} {}\", a, b, c) // here\n}\n// main\n"
+                                       "println!(\"{}\", both((String::new(), 1)));", "a"),
+    "a closure's parameter pattern": ("let f = |P { name, age }: P| {\n    let c = name; // moved\n"
+                                      "    format!(\"{} {} {}\", name, age, c) // here\n};\n"
+                                      "println!(\"{}\", f(P::new(\"p\")));", "name"),
+    "a Box taken apart by a let": ("let pair = Box::new((String::from(\"a\"), String::from(\"b\")));\n"
+                                   "let (a, _) = *pair; // moved\nprintln!(\"{} {:?}\", a, pair); // here", "pair"),
+    "a Box taken apart, the part used": ("let pair = Box::new((String::from(\"a\"), 1));\n"
+                                         "let (a, _) = *pair; // moved\nprintln!(\"{} {}\", a, pair.0); // here",
+                                         "pair.0"),
+    "a match on a Box": ("let b = Box::new(Some(String::from(\"a\")));\nmatch *b { // moved\n"
+                         "    Some(s) => println!(\"{}\", s),\n    None => {}\n}\nprintln!(\"{:?}\", b); // here", "b"),
+    "an if let on a Box": ("let b = Box::new(E::One(String::from(\"a\")));\n"
+                           "if let E::One(s) = *b { // moved\n    println!(\"{}\", s);\n}\n"
+                           "println!(\"{:?}\", b); // here", "b"),
+    # A closure that changes what it took holds a `&mut` of it, and is not `Copy`.
+    "a closure that changes what it took": ("let mut x = 0;\nlet mut c = || x += 1;\nlet mut d = c; // moved\n"
+                                            "c(); // here\nd();", "c"),
+    "a closure that changes what it took by a method": ("let mut v = vec![1];\nlet mut c = || v.push(2);\n"
+                                                        "let mut d = c; // moved\nc(); // here\nd();", "c"),
+    "a closure that changes a field, given to a function": ("fn run<F: FnMut()>(mut f: F) {\n    f();\n}\n// main\n"
+                                                            "let mut p = P::new(\"p\");\nlet mut c = || p.age += 1;\n"
+                                                            "run(c); // moved\nc(); // here", "c"),
 }
 
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
@@ -321,6 +391,17 @@ OUT_OF_PLACE = {
                                                          "            println!(\"{}\", s);\n        }\n    }\n}\n"
                                                          "// main\nO { o: None }.show();",
                                                          "'self.o' bir başvurunun (&) ardında"),
+    "a let that takes apart what a reference points to": ("fn second(r: &(String, i32)) -> i32 {\n"
+                                                          "    let (_a, b) = *r; // here\n    b\n}\n// main\n"
+                                                          "println!(\"{}\", second(&(String::new(), 1)));",
+                                                          "'*r' bir başvurunun (&) ardında"),
+    "a match on what a reference points to": ("fn size(r: &Option<String>) -> usize {\n"
+                                              "    match *r { // here\n        Some(s) => s.len(),\n"
+                                              "        None => 0,\n    }\n}\n// main\n"
+                                              "println!(\"{}\", size(&None));", "'*r' bir başvurunun (&) ardında"),
+    "an if let on *self": ("impl O {\n    fn size(&self) -> usize {\n        if let O { o: Some(s) } = *self { // here\n"
+                           "            s.len()\n        } else {\n            0\n        }\n    }\n}\n// main\n"
+                           "println!(\"{}\", O { o: None }.size());", "'*self' bir başvurunun (&) ardında"),
 }
 OUT_OF_PLACE_ITEMS = """fn take_list(v: Vec<i32>) -> usize { v.len() }
 struct R { items: Vec<i32> }
@@ -533,6 +614,53 @@ AGREED = {
                                                        "match opt { Some(_) => println!(\"some\"), None => {} }\n"
                                                        "match opt { None => println!(\"none\"), _ => {} }\n"
                                                        "println!(\"{}\", opt.is_some());",
+    # Patterns that take only Copy parts, or by `ref`, of a Box, behind a reference or as parameters; a Box whole
+    # again after a new value.
+    "patterns that take Copy parts or borrow": "#[derive(Debug)]\nenum Sh {\n    Round(f64),\n    Named(String),\n}\n"
+                                               "impl Sh {\n    fn k(&self) -> f64 {\n        match *self {\n"
+                                               "            Sh::Round(r) => r,\n"
+                                               "            Sh::Named(ref s) => s.len() as f64,\n        }\n    }\n}\n"
+                                               "fn size(&(ref a, b): &(String, i32)) -> usize { a.len() + b as usize }\n"
+                                               "fn both((a, b): (String, i32)) -> String { format!(\"{}{}\", a, b) }\n"
+                                               "// main\nlet b = Box::new((String::from(\"a\"), 1));\n"
+                                               "let (ref s, k) = *b;\nprintln!(\"{} {} {:?}\", s, k, b);\n"
+                                               "let (taken, _) = *b;\nprintln!(\"{} {}\", taken, b.1);\n"
+                                               "let c = Box::new((1, 2));\nlet (x, y) = *c;\n"
+                                               "let mut d = Box::new((String::from(\"p\"), String::from(\"q\")));\n"
+                                               "let (p, q) = *d;\nd = Box::new((q, p));\n"
+                                               "let v = vec![(String::from(\"v\"), 1)];\n"
+                                               "let lens: Vec<usize> = v.iter().map(|(s, k)| s.len() + *k as usize).collect();\n"
+                                               "let f = |&(ref s, k): &(String, i32)| s.len() + k as usize;\n"
+                                               "let t = (String::from(\"t\"), 2);\n"
+                                               "println!(\"{} {} {:?} {:?} {} {} {} {}\", x, y, c, d, f(&v[0]), size(&t), "
+                                               "both(t), Sh::Round(1.5).k() + Sh::Named(String::from(\"ab\")).k());\n"
+                                               "println!(\"{:?} {:?}\", lens, v);",
+    "closures that change what they took, called in place or lent": "fn run<F: FnMut()>(f: &mut F) {\n    f();\n}\n"
+                                                                    "// main\nlet mut x = 0;\nlet mut c = || x += 1;\n"
+                                                                    "c();\nc();\n{\n    let d = &mut c;\n    d();\n}\n"
+                                                                    "run(&mut c);\nlet k = 3;\n"
+                                                                    "let g = || {\n    let mut y = k;\n    y += 1;\n"
+                                                                    "    y\n};\nlet h = g;\n"
+                                                                    "println!(\"{} {} {}\", x, g(), h());",
+    "what a trait's impl, an operator or a default gives, where it is Copy or a reference": (
+        COUNTER + MAKE + "impl Make for U {\n    type Out = String;\n"
+        "    fn make(&self) -> <U as Make>::Out { String::from(\"m\") }\n}\n"
+        "trait Lend {\n    type Out;\n    fn lend(&self) -> &Self::Out;\n}\n"
+        "impl Lend for W {\n    type Out = String;\n    fn lend(&self) -> &Self::Out { &self.s }\n}\n"
+        "impl std::ops::Add for C {\n    type Output = C;\n    fn add(self, o: C) -> C { C { x: self.x + o.x } }\n}\n"
+        "impl std::ops::Sub for W {\n    type Output = usize;\n"
+        "    fn sub(self, o: W) -> usize { self.s.len() - o.s.len() }\n}\n"
+        "fn pick<T: Default + Clone>(x: &T) -> T { x.clone() }\nfn eat(x: &[i32]) -> usize { x.len() }\n// main\n"
+        "let mut it = Counter { n: 0 };\nwhile let Some(s) = it.next() {\n    let t = &s;\n"
+        "    println!(\"{} {}\", s, t);\n}\nlet a = U.make();\nlet b = a.clone();\n"
+        "let w = W { s: String::from(\"w\") };\nlet l = w.lend();\nlet l2 = l;\n"
+        "let c = C { x: 1 } + C { x: 2 };\nlet c2 = c;\n"
+        "let n = W { s: String::from(\"ab\") } - W { s: String::from(\"a\") };\nlet n2 = n;\n"
+        "let d = D::default();\nlet e = d.v.len();\nlet text = String::from(\"p\");\nlet p = pick(&&text[..]);\n"
+        "let p2 = p;\nlet sl = Default::default();\nlet sl2 = sl;\nlet st = Default::default();\nlet st2 = st;\n"
+        "let st3: &str = st;\n"
+        "println!(\"{} {} {} {} {:?} {:?} {} {} {:?} {} {} {} {} {} {} {} {}\", a, b, l, l2, c, c2, n, n2, d, e, p, p2, "
+        "eat(sl), eat(sl2), st, st2, st3);"),
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

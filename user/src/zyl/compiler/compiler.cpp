@@ -217,6 +217,10 @@ void Compiler::register_functions(Item& item) {
             library_impl_kinds[impl->type_name] = kind;
             library_impl_types[impl->type_name] = &kept_types.emplace_back(*impl->implemented);
         }
+        const AssociatedTypes* associated =
+            impl->associated_types.empty()
+                ? nullptr
+                : &kept_associated.emplace_back(impl->trait_name, std::move(impl->associated_types));
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
@@ -262,6 +266,8 @@ void Compiler::register_functions(Item& item) {
                 if (compares || (!impl->trait_name.empty() && has_self))
                     program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
             }
+            if (associated)
+                associated_types[fns[name]] = associated;
             if (impl->self_type)
                 generic_impls[fns[name]] = {&kept_types.emplace_back(*impl->self_type), impl->generics, impl->bounds,
                                             impl->callable_bounds, impl->written_bounds};

@@ -787,6 +787,7 @@ private:
     };
     std::map<uint32_t, LentResult> lent_results;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
+    std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> generic_bounds; // a parameter and a bound
     ByName<std::vector<std::string>> type_parameters; // of the program's own structs and enums that have some
     struct GenericImpl {
         const parser::Type* self_type; // as the impl writes it, in its own type parameters
@@ -797,8 +798,15 @@ private:
         std::vector<std::pair<std::string, parser::Type>> written_bounds = {}; // a trait's with its parameters
     };
     std::map<uint32_t, GenericImpl> generic_impls; // by function, of the methods of an impl of a generic type
-    ByName<parser::Item::Trait> traits;            // the program's own, whose methods' signatures inference reads
-    ByName<const parser::Type*> field_types;       // null where declarations disagree
+    // The associated types that an impl of a trait declares (`type Item = String;`), by each of its methods.
+    struct AssociatedTypes {
+        std::string trait;
+        std::vector<std::pair<std::string, parser::Type>> types;
+    };
+    std::deque<AssociatedTypes> kept_associated;
+    std::map<uint32_t, const AssociatedTypes*> associated_types;
+    ByName<parser::Item::Trait> traits;      // the program's own, whose methods' signatures inference reads
+    ByName<const parser::Type*> field_types; // null where declarations disagree
     ByName<const parser::Type*> integer_type_nodes;
     Names function_names; // methods too, without their types
     // What inference found in the function being compiled.

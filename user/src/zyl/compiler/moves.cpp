@@ -83,6 +83,8 @@ public:
         if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end())
             generics_.insert(impl->second.generics.begin(), impl->second.generics.end());
         self_type_ = compiler.fn_state.around.self_type.value_or("");
+        if (const auto found = compiler.associated_types.find(index); found != compiler.associated_types.end())
+            associated_ = found->second;
     }
 
     Outcome<void> run(const parser::Func& func) {
@@ -93,13 +95,8 @@ public:
             const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
             declare("self", by_value ? self : Owned::reference(self));
         }
-        for (const parser::Param& param : func.params) {
-            const auto* bind = param.pat.as<Pat::Bind>();
-            if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0)
-                declare(bind->name, of_type(param.ty, generics_));
-            else
-                declare_names(param.pat);
-        }
+        for (const parser::Param& param : func.params)
+            declare_pattern(param.pat, of_type(param.ty, generics_));
         flow_ = Moved{};
         TRY(block(func.body));
         return {};
@@ -123,7 +120,8 @@ private:
         uint32_t first;
         std::vector<Moved> returns{};
         std::map<std::pair<uint32_t, std::string>, std::pair<Place, uint32_t>> captured{}; // with its first use
-        bool moves_captured = false; // its body moves what it captured, which it then takes by value
+        bool moves_captured = false;   // its body moves what it captured, which it then takes by value
+        bool changes_captured = false; // its body changes what it captured, which it then takes by `&mut`
     };
     enum class Mode : uint8_t { Move, Borrow };
 
@@ -172,12 +170,30 @@ private:
             return element.known() ? Owned{.kind = Kind::List, .parts = {std::move(element)}} : Owned{};
         }
         const auto* path = type.as<parser::Type::Path>();
+        if (path && (!path->trait.empty() || path->owner == "Self" || generics.contains(path->owner)))
+            return associated(*path, generics, self);
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
         if (path->name == "Self")
             return self.empty() ? (self_type_.empty() ? Owned{} : of_named(self_type_, {}, generics))
                                 : of_named(self, {}, generics);
         return of_named(path->name, path->args, generics);
+    }
+
+    // An associated type (`Self::Item`, `<S as Iterator>::Item`), as the impl whose method names it declares it: of a
+    // type parameter, or of another impl's trait, nothing is known.
+    Owned associated(const parser::Type::Path& path, const Names& generics, std::string_view self) const {
+        const std::string_view own = self.empty() ? std::string_view(self_type_) : self;
+        const bool ours = path.owner == "Self" || (!path.trait.empty() && path.owner == own);
+        const auto* declared = associated_;
+        if (!ours || !declared || (!path.trait.empty() && path.trait != declared->trait))
+            return {};
+        const auto found = std::ranges::find(declared->types, path.name, &std::pair<std::string, parser::Type>::first);
+        if (found == declared->types.end())
+            return {};
+        const base::OnExit restore{[&, declared] { associated_ = declared; }};
+        associated_ = nullptr; // what it is declared as names no associated type of its own
+        return of_type(found->second, generics, self);
     }
 
     Owned of_named(std::string_view name, std::span<const parser::Type> args, const Names& generics) const {
@@ -258,8 +274,14 @@ private:
     Owned of_expr(const Expr& expr) const {
         if (const auto place = place_of(expr))
             return place->owned;
-        if (const auto* path = expr.as<Expr::Path>())
+        if (const auto* path = expr.as<Expr::Path>()) {
+            // A unit struct's value is written as its name.
+            if (const auto unit = compiler_.structs.find(path->segments.front());
+                path->segments.size() == 1 && unit != compiler_.structs.end() && !unit->second.is_tuple &&
+                unit->second.fields.empty())
+                return record(path->segments.front());
             return path->segments.size() == 2 ? variant_owner(path->segments) : Owned{};
+        }
         if (const auto* call = expr.as<Expr::Call>())
             return of_call(*call);
         if (const auto* call = expr.as<Expr::MethodCall>())
@@ -301,6 +323,11 @@ private:
         }
         if (const auto* unary = expr.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
             return Owned::reference(of_expr(*unary->operand));
+        // What a `Box` holds, taken out of it.
+        if (const auto* unary = expr.as<Expr::Unary>(); unary && unary->op == "*") {
+            const Owned pointer = of_expr(*unary->operand);
+            return pointer.kind == Kind::Box ? pointer.parts.front() : Owned{};
+        }
         // An element of a list or a value of a map, by its index (a range of them is a slice).
         if (const auto* index = expr.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
             const Owned list = of_expr(*index->base);
@@ -308,8 +335,21 @@ private:
             return (held.kind == Kind::List || held.kind == Kind::Map) && !held.parts.empty() ? held.parts.front()
                                                                                               : Owned{};
         }
-        if (const auto* binary = expr.as<Expr::Binary>(); binary && binary->op == "+")
-            return of_expr(*binary->lhs).kind == Kind::Text ? Owned{.kind = Kind::Text} : Owned{};
+        if (const auto* binary = expr.as<Expr::Binary>();
+            binary && binary->op == "+" && of_expr(*binary->lhs).kind == Kind::Text)
+            return {.kind = Kind::Text};
+        // An operator of the program's type is its trait's method (`impl Add for V`, `type Output = V;`).
+        if (const auto* binary = expr.as<Expr::Binary>()) {
+            constexpr std::pair<std::string_view, std::string_view> OPERATORS[] = {
+                {"+", "add"}, {"-", "sub"}, {"*", "mul"}, {"/", "div"}, {"%", "rem"}};
+            const auto* op =
+                std::ranges::find(OPERATORS, binary->op, &std::pair<std::string_view, std::string_view>::first);
+            if (op == std::end(OPERATORS))
+                return {};
+            std::string trait(op->second);
+            trait.front() = static_cast<char>(trait.front() - 'a' + 'A');
+            return own_method_result(op->second, of_expr(*binary->lhs), trait);
+        }
         return {};
     }
 
@@ -319,7 +359,7 @@ private:
         const bool literal = call.receiver->is<Expr::Str>();
         const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
         const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver; // what it refers to
-        if (const Owned own = own_method_result(call, held); own.kind != Kind::Unknown)
+        if (const Owned own = own_method_result(call.method, held); own.kind != Kind::Unknown)
             return own;
         // `take` and `replace` of an `Option` give what it held, an `Option` of the same type.
         if (held.kind == Kind::Option && (call.method == "take" || call.method == "replace") &&
@@ -380,17 +420,17 @@ private:
     }
 
     // What a method of the program's gives, where the type it is called on is known to be one of the program's
-    // and its own impl declares the method: its declared result. One of a trait's impl may declare it by an
-    // associated type (`Option<Self::Item>`), which is known here by its last name only.
-    Owned own_method_result(const Expr::MethodCall& call, const Owned& held) const {
+    // and its impl (of the type or of a trait, `trait` where that is asked for) declares the method: its declared
+    // result, in the associated types of that impl.
+    Owned own_method_result(std::string_view method, const Owned& held, std::string_view trait = {}) const {
         if (held.kind != Kind::Record)
             return {};
-        const std::string name = base::format("{}::{}", held.record, call.method);
+        const std::string name = base::format("{}::{}", held.record, method);
         const auto function = compiler_.fns.find(name);
         if (function == compiler_.fns.end())
             return {};
-        if (const auto trait = compiler_.method_traits.find(name);
-            trait != compiler_.method_traits.end() && !trait->second.empty())
+        if (const auto given = compiler_.method_traits.find(name);
+            !trait.empty() && (given == compiler_.method_traits.end() || given->second != trait))
             return {};
         return declared_result(function->second, held.record);
     }
@@ -400,6 +440,9 @@ private:
         const auto result = compiler_.result_types.find(function);
         if (result == compiler_.result_types.end() || !result->second)
             return {};
+        const auto found = compiler_.associated_types.find(function);
+        const base::OnExit restore{[&, outer = associated_] { associated_ = outer; }};
+        associated_ = found == compiler_.associated_types.end() ? nullptr : found->second;
         Names parameters;
         if (const auto own = compiler_.generic_parameters.find(function); own != compiler_.generic_parameters.end())
             parameters.insert(own->second.begin(), own->second.end());
@@ -441,15 +484,49 @@ private:
             (path && (segs(path->segments) == "mem::take" ||
                       (path->segments.size() == 2 && path->segments.back() == "default" &&
                        !own_type(path->segments.front()) && !generics_.contains(path->segments.front()))));
-        if (!made && !defaulted)
+        if (!made && !defaulted && !(path && defaulted_parameter(*path)))
             return {};
         const auto found = compiler_.inferred_binding_types.find(&bind);
         if (found == compiler_.inferred_binding_types.end())
             return {};
         Owned owned = of_written(found->second);
-        if (defaulted)
+        if (!made)
             return owned.kind == Kind::Text || owned.kind == Kind::Map || owned.kind == Kind::Set ? owned : Owned{};
         return call->method == "collect" ? with_elements(std::move(owned), *call->receiver) : owned;
+    }
+
+    // Whether a function of the program's gives a value of a type parameter that only what its result is given to
+    // decides, and that is bounded by `Default` (`fn make<T: Default>() -> T`): a reference to a text, a map or a set
+    // has no default, so where inference finds one of those, it is a value of its own.
+    bool defaulted_parameter(const Expr::Path& callee) const {
+        if (callee.turbofish || callee.segments.size() != 1 || find(callee.segments.front()))
+            return false;
+        const auto function = compiler_.fns.find(callee.segments.front());
+        if (function == compiler_.fns.end())
+            return false;
+        const auto result = compiler_.result_types.find(function->second);
+        const auto bounds = compiler_.generic_bounds.find(function->second);
+        const auto* named = result != compiler_.result_types.end() && result->second
+                                ? result->second->as<parser::Type::Path>()
+                                : nullptr;
+        if (!named || !named->args.empty() || bounds == compiler_.generic_bounds.end() ||
+            !std::ranges::contains(bounds->second, std::pair<std::string, std::string>(named->name, "Default")))
+            return false;
+        const auto mentions = [&](this const auto& self, const parser::Type& type) -> bool {
+            if (const auto* path = type.as<parser::Type::Path>())
+                return path->name == named->name || path->owner == named->name || std::ranges::any_of(path->args, self);
+            if (const auto* reference = type.as<parser::Type::Ref>())
+                return self(*reference->inner);
+            if (const auto* tuple = type.as<parser::Type::Tuple>())
+                return std::ranges::any_of(tuple->elems, self);
+            if (const auto* slice = type.as<parser::Type::Slice>())
+                return self(*slice->elem);
+            return true; // what this does not read may name it
+        };
+        const auto declared = compiler_.parameter_types.find(function->second);
+        return declared != compiler_.parameter_types.end() &&
+               std::ranges::none_of(declared->second,
+                                    [&](const parser::Type* type) { return !type || mentions(*type); });
     }
 
     // The outer type of a type as inference writes it (`Vec<_>`, `HashMap`, `Option<String>`), with nothing known of
@@ -515,8 +592,14 @@ private:
         const std::string_view owner =
             segments.size() >= 2 ? std::string_view(segments[segments.size() - 2]) : std::string_view();
         const std::string_view type = owner == "Self" ? std::string_view(self_type_) : owner;
+        // `Trait::name(&x)` is the method of x's impl of the program's trait.
+        if (segments.size() == 2 && compiler_.traits.contains(type) && !call.args.empty()) {
+            const Owned receiver = of_expr(call.args.front());
+            return own_method_result(segments.back(), receiver.kind == Kind::Ref ? receiver.parts.front() : receiver,
+                                     type);
+        }
         if (segments.size() >= 2 && !own_type(type)) {
-            constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from"};
+            constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from", "default"};
             if (!std::ranges::contains(MAKERS, segments.back()))
                 return {};
             if (segments.back() == "from" && (type == "Box" || type == "Rc" || type == "Arc"))
@@ -530,6 +613,11 @@ private:
             return variant_owner(segments);
         const std::string key = segments.size() == 1 ? segments.front() : base::format("{}::{}", type, segments.back());
         const auto function = compiler_.fns.find(key);
+        // A struct that derives `Default` makes one of its own by `T::default()`.
+        if (const auto derived = compiler_.structs.find(type);
+            function == compiler_.fns.end() && segments.size() == 2 && segments.back() == "default" &&
+            derived != compiler_.structs.end() && derived->second.derives_default)
+            return record(type);
         if (function == compiler_.fns.end())
             return {};
         if (Owned given = generic_result(call, *callee, function->second); given.kind != Kind::Unknown)
@@ -819,7 +907,7 @@ private:
     // pattern binds of it by value moves; any other value is made first, moving what it is made of.
     Outcome<std::vector<std::pair<std::string, Owned>>> matched(const Expr& value, std::span<const Pat* const> pats) {
         std::vector<std::pair<std::string, Owned>> moved;
-        const auto place = place_of(value);
+        const auto place = matched_place(value);
         if (!place) {
             // Another place (`v[i]`, `*r`) is only read, unless the pattern takes it whole by value.
             const bool whole = std::ranges::any_of(pats, [](const Pat* pat) {
@@ -837,13 +925,29 @@ private:
         for (const Pat* pat : pats)
             pattern_moves(*pat, place->owned, place->path, moved);
         if (place->behind && !moved.empty())
-            return behind(written(*place), line_of(value));
+            return behind(value.is<Expr::Unary>() ? "*" + written(*place) : written(*place), line_of(value));
         TRY(use(*place, line_of(value), moved.empty() ? Mode::Borrow : Mode::Move));
         return moved;
     }
 
+    // The place whose parts a pattern takes: a place, or what a `Box` or a reference that a place holds points to
+    // (`*pair`). A part bound by value moves out of the box, leaving the box moved as far as the part goes; from
+    // behind a reference it may not move at all.
+    std::optional<Place> matched_place(const Expr& value) const {
+        const auto* deref = value.as<Expr::Unary>();
+        if (!deref || deref->op != "*")
+            return place_of(value);
+        auto place = place_of(*deref->operand);
+        if (!place || (place->owned.kind != Kind::Box && place->owned.kind != Kind::Ref) ||
+            !place->owned.parts.front().known())
+            return std::nullopt;
+        place->behind = place->behind || place->owned.kind == Kind::Ref;
+        place->owned = Owned(place->owned.parts.front());
+        return place;
+    }
+
     void apply(const Expr& value, const std::vector<std::pair<std::string, Owned>>& moved) {
-        const auto place = place_of(value);
+        const auto place = matched_place(value);
         if (!place)
             return;
         for (const auto& [path, owned] : moved)
@@ -926,6 +1030,8 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Mode) {
+        if (!closures_.empty() && changes(call))
+            note_change(*call.receiver);
         TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
         TRY(each(call.args, Mode::Move));
         if (diverging_.contains(call.method))
@@ -934,6 +1040,8 @@ private:
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
+        if (unary.op == "&mut" && !closures_.empty())
+            note_change(*unary.operand);
         if (unary.op == "*" && mode == Mode::Move) {
             const Owned pointer = of_expr(*unary.operand);
             if (pointer.kind == Kind::Ref || referred_by(*unary.operand).known()) {
@@ -1002,7 +1110,49 @@ private:
         return expr(*binary.rhs, mode);
     }
 
+    // A closure that changes what it captured holds a `&mut` of it, and so is not `Copy`: an assignment to a part of
+    // a binding from outside it, a `&mut` of one, or a method of the library's collections and texts that changes
+    // one, or of the program's that takes `&mut self`.
+    void note_change(const Expr& target) {
+        const Expr* root = &target;
+        while (true) {
+            if (const auto* field = root->as<Expr::Field>())
+                root = &*field->base;
+            else if (const auto* index = root->as<Expr::Index>())
+                root = &*index->base;
+            else if (const auto* unary = root->as<Expr::Unary>(); unary && unary->op == "*")
+                root = &*unary->operand;
+            else
+                break;
+        }
+        const auto* name = root->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        for (ClosureFrame& closure : closures_) {
+            if (id && *id < closure.first)
+                closure.changes_captured = true;
+        }
+    }
+
+    bool changes(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return false;
+        switch (place->owned.kind) {
+        case Kind::Text:
+        case Kind::List:
+        case Kind::Map:
+        case Kind::Set: return changes_receiver(call.method) && !is_own_method(call.method);
+        case Kind::Record: {
+            const auto method = compiler_.own_methods.find(base::format("{}::{}", place->owned.record, call.method));
+            return method != compiler_.own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
+        }
+        default: return false;
+        }
+    }
+
     Outcome<void> node(const Expr&, const Expr::Assign& assign, Mode) {
+        if (!closures_.empty())
+            note_change(*assign.target);
         TRY(expr(*assign.value, Mode::Move));
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
@@ -1076,7 +1226,7 @@ private:
         for (const Expr::Arm& arm : match.arms) {
             flow_ = before;
             std::vector<std::pair<std::string, Owned>> moved;
-            if (const auto place = place_of(*match.scrutinee))
+            if (const auto place = matched_place(*match.scrutinee))
                 pattern_moves(arm.pat, place->owned, place->path, moved);
             apply(*match.scrutinee, moved);
             scopes_.emplace_back();
@@ -1279,12 +1429,8 @@ private:
         scopes_.emplace_back();
         for (size_t at = 0; at < closure.params.size(); ++at) {
             const Pat& param = closure.params[at];
-            const auto* bind = param.as<Pat::Bind>();
             const auto& type = at < closure.param_types.size() ? closure.param_types[at] : std::nullopt;
-            if (bind && type && bind->taken == Pat::Taken::Value && param.references == 0)
-                declare(bind->name, of_type(*type, generics_));
-            else
-                declare_names(param);
+            declare_pattern(param, type ? of_type(*type, generics_) : Owned{});
         }
         // What the closure gives: its declared result, or what its body's value is known to be.
         const auto* body = closure.body->as<Expr::Block>();
@@ -1306,7 +1452,7 @@ private:
         join(flow_, before);
         // A `move` closure takes each place that it names (edition 2021 captures places, not whole bindings). A closure
         // that takes a value that is not `Copy` is not `Copy` itself.
-        bool takes = frame.moves_captured;
+        bool takes = frame.moves_captured || (frame.changes_captured && !closure.moves);
         if (closure.moves) {
             for (const auto& [place, use] : frame.captured) {
                 move(use.first, use.second);
@@ -1398,6 +1544,8 @@ private:
     std::map<uint32_t, Owned> closure_results_;
     const Expr* wanted_value_ = nullptr;
     mutable std::optional<Names> own_method_names_; // made when first asked
+    // The associated types of the impl whose function's types are being read: at first the checked function's.
+    mutable const Compiler::AssociatedTypes* associated_ = nullptr;
     Owned found_value_;
 };
 

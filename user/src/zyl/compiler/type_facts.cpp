@@ -78,6 +78,8 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         result_types[function] = &kept_types.emplace_back(*func.ret);
     if (!func.generics.empty())
         generic_parameters[function] = func.generics;
+    if (!func.bounds.empty())
+        generic_bounds[function] = func.bounds;
     // Elision ties a reference in the result to `&self`, or else to the one reference among the parameters.
     using enum parser::Func::SelfParam;
     if (!func.ret || func.lifetimes || references_in(*func.ret) == 0)

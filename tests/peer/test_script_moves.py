@@ -266,6 +266,9 @@ REFUSED = {
                                                                "// main\nlet s = fresh();\nlet t = s; // moved\n"
                                                                "let u: String = t;\nprintln!(\"{} {}\", s, u); // here",
                                                                "s"),
+    "an if's value, a value of its own in each branch": ("let b = if n > 3 { vec![1] } else if n > 2 { Vec::new() } "
+                                                        "else { vec![2] };\nlet c = b; // moved\n"
+                                                        "println!(\"{:?} {:?}\", b, c); // here", "b"),
     # Patterns by every door: a function's and a closure's parameter, and what a Box holds, taken apart.
     "a function's parameter pattern": ("fn both((a, b): (String, i32)) -> String {\n    let c = a; // moved\n"
                                        "    format!(\"{} {} {}\", a, b, c) // here\n}\n// main\n"
@@ -661,6 +664,17 @@ AGREED = {
         "let st3: &str = st;\n"
         "println!(\"{} {} {} {} {:?} {:?} {} {} {:?} {} {} {} {} {} {} {} {}\", a, b, l, l2, c, c2, n, n2, d, e, p, p2, "
         "eat(sl), eat(sl2), st, st2, st3);"),
+    "what an if gives where a branch lends, declares what it gives, or is Copy": "let a = String::from(\"a\");\n"
+                                                                               "let z = String::from(\"z\");\n"
+                                                                               "let r = if n > 0 { &a } else { &z };\n"
+                                                                               "let r2 = r;\n"
+                                                                               "let k = if n > 0 { let a = 5; a } else { 6 };\n"
+                                                                               "let k2 = k;\n"
+                                                                               "let o = Some(String::from(\"o\"));\n"
+                                                                               "let c = if let Some(x) = &o { x } else { &a };\n"
+                                                                               "let c2 = c;\n"
+                                                                               "println!(\"{} {} {} {} {} {} {}\", r, r2, k, k2, "
+                                                                               "c, c2, a);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

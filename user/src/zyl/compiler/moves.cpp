@@ -317,6 +317,8 @@ private:
             }
             return {};
         }
+        if (const auto* branch = expr.as<Expr::If>())
+            return of_branches(*branch);
         if (const auto* closure = expr.as<Expr::Closure>()) {
             const auto made = closures_made_.find(closure);
             return made == closures_made_.end() ? Owned{} : made->second;
@@ -340,17 +342,35 @@ private:
             return {.kind = Kind::Text};
         // An operator of the program's type is its trait's method (`impl Add for V`, `type Output = V;`).
         if (const auto* binary = expr.as<Expr::Binary>()) {
-            constexpr std::pair<std::string_view, std::string_view> OPERATORS[] = {
-                {"+", "add"}, {"-", "sub"}, {"*", "mul"}, {"/", "div"}, {"%", "rem"}};
-            const auto* op =
-                std::ranges::find(OPERATORS, binary->op, &std::pair<std::string_view, std::string_view>::first);
-            if (op == std::end(OPERATORS))
-                return {};
-            std::string trait(op->second);
-            trait.front() = static_cast<char>(trait.front() - 'a' + 'A');
-            return own_method_result(op->second, of_expr(*binary->lhs), trait);
+            struct Operator {
+                std::string_view op, method, trait;
+            };
+            constexpr Operator OPERATORS[] = {{"+", "add", "Add"},
+                                              {"-", "sub", "Sub"},
+                                              {"*", "mul", "Mul"},
+                                              {"/", "div", "Div"},
+                                              {"%", "rem", "Rem"}};
+            const auto* found = std::ranges::find(OPERATORS, binary->op, &Operator::op);
+            return found == std::end(OPERATORS) ? Owned{}
+                                                : own_method_result(found->method, of_expr(*binary->lhs), found->trait);
         }
         return {};
+    }
+
+    // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
+    // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
+    Owned of_branches(const Expr::If& branch) const {
+        const auto alone = [&](const parser::Block& block) {
+            return block.stmts.empty() && block.tail ? of_expr(*block.tail) : Owned{};
+        };
+        const Owned then = alone(branch.then_block);
+        if (!then.known() || !branch.else_branch)
+            return {};
+        const Owned otherwise = branch.else_branch->is<Expr::If>() ? of_expr(*branch.else_branch)
+                                : branch.else_branch->is<Expr::Block>()
+                                    ? alone(branch.else_branch->as<Expr::Block>()->block)
+                                    : Owned{};
+        return otherwise.kind == then.kind && otherwise.record == then.record ? then : Owned{};
     }
 
     // What a method of the library gives, by its name and what it is called on. A method that the program also

@@ -1899,6 +1899,12 @@ private:
                 mark_places(part(receiver, Shape::Map, 2, 1));
                 return iterator(element());
             }
+            // `retain` hands its closure a `&` of each key and a `&mut` of its value.
+            if (map && method == "retain" && count == 1) {
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                apply(call.args[0], std::array{part(receiver, Shape::Map, 2, 0), part(receiver, Shape::Map, 2, 1)});
+                return NOTHING;
+            }
             if (map && method != "iter" && method != "into_iter" && method != "len" && method != "is_empty")
                 return std::nullopt;
             if (shape == Shape::Set && count == 1 &&
@@ -2730,10 +2736,9 @@ private:
     std::optional<Term> number_method(const Expr::MethodCall& call, Term receiver) {
         const std::string& method = call.method;
         const Shape shape = shape_of(receiver);
-        // Of a name only: a literal's own (`2.0.sqrt()`) is left as the machine answers it. rustc asks the type where
-        // the call stands, before its arguments and what comes later tie it to anything.
-        if (receiver.kind == Term::Var && call.receiver->is<Expr::Path>() &&
-            !compiler_.function_names.contains(method) &&
+        // Of any receiver, a name, an element, a field, a literal (`2.0.sqrt()`) or what an operator makes: rustc
+        // asks the type where the call stands, before its arguments and what comes later tie it to anything.
+        if (receiver.kind == Term::Var && !compiler_.function_names.contains(method) &&
             (std::ranges::contains(SAME_TYPE_METHODS, method) || std::ranges::contains(CHECKED_METHODS, method) ||
              std::ranges::contains(FLOAT_METHODS, method) || std::ranges::contains(OWN_NUMBER_METHODS, method)) &&
             only_literal(receiver.var))

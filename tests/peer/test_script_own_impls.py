@@ -369,14 +369,94 @@ def test_the_step_and_the_receiver_mode_decide(name, tmp_path):
     assert ours == theirs
 
 
+# A list that a loop, a pattern or a closure's parameter binds is of the type that what it is bound to tells: an
+# element of a list whose making or declaration tells its elements, a slice of `chunks` or `windows`, a part of an
+# `enumerate` or a `zip`, what `Some` holds of `first` or `find`, a field of a declared type, a parameter of a
+# closure that a list's or an `Option`'s method hands its elements; and a list of lists is of no impl's type whose
+# elements are numbers. Each by `.`, beside `impl Pick for Vec<i32>`, which a `&Vec<i32>` finds and a slice and an
+# array pass by.
+PICK = """trait Pick { fn last(&self) -> i32; fn first(&mut self) -> i32; }
+impl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } fn first(&mut self) -> i32 { 98 } }
+fn rows() -> Vec<Vec<i32>> { vec![vec![1, 2], vec![3]] }
+"""
+BOUND = {
+    "by a for": """fn lasts(grid: &[Vec<i32>]) -> Vec<i32> { let mut out = vec![]; for r in grid { out.push(r.last()); } out }
+// main
+let grid = vec![vec![1, 2], vec![3, 4]];
+let v = vec![1, 2, 3, 4, 5];
+for row in &grid { println!("a {:?}", row.last()); }
+for row in grid.iter().rev() { println!("b {:?}", row.last()); }
+for s in v.chunks(2) { println!("c {:?}", s.last()); }
+for s in v.windows(4) { println!("d {:?}", s.last()); }
+let arr = [[1, 2], [3, 4]];
+for row in &arr { println!("e {:?}", row.last()); }
+for row in arr { println!("f {:?}", row.last()); }
+let sl: Vec<&[i32]> = vec![&v[..2], &v[2..]];
+for s in &sl { println!("g {:?}", s.last()); }
+for (i, c) in v.chunks(2).enumerate() { println!("h {} {:?}", i, c.last()); }
+for (r, c) in rows().iter().zip(v.chunks(3)) { println!("i {} {:?}", r.last(), c.last()); }
+let mut g = grid.clone();
+for row in g.iter_mut() { println!("j {} {}", row.first(), row.last()); }
+for row in &mut g { println!("k {}", row.first()); }
+println!("l {:?} {:?}", lasts(&grid), grid.last());""",
+    "by a pattern": """struct Sheet { rows: Vec<Vec<i32>>, cuts: Vec<[i32; 2]> }
+// main
+let grid = rows();
+let v = vec![1, 2, 3];
+let [a, b] = [vec![1], vec![2]];
+let (p, q) = (vec![7], &v[..]);
+println!("a {} {} {} {:?}", a.last(), b.last(), p.last(), q.last());
+if let Some(r) = grid.first() { println!("b {:?}", r.last()); }
+while let Some(x) = Some(&grid[0]) { println!("c {:?}", x.last()); break; }
+match v.chunks(2).next() { Some(c) => println!("d {:?}", c.last()), None => {} }
+if let [x, y] = &grid[..] { println!("e {} {}", x.last(), y.last()); }
+let sheet = Sheet { rows: rows(), cuts: vec![[1, 2], [3, 4]] };
+for c in &sheet.cuts { println!("f {:?}", c.last()); }
+let Sheet { rows, cuts } = sheet;
+println!("g {} {:?} {:?}", rows[0].last(), cuts[1].last(), [[5, 6]][0].last());
+let first = grid.first().unwrap();
+let cut = v.chunks(2).next().unwrap();
+println!("h {} {:?}", first.last(), cut.last());""",
+    "by a closure's parameter": """fn tails(parts: &[&[i32]]) -> Vec<Option<i32>> { parts.iter().map(|p| p.last().copied()).collect() }
+// main
+let grid = rows();
+let v = vec![1, 2, 3, 4, 5];
+let f = |s: &[i32]| s.last().copied();
+println!("a {:?} {:?}", f(&v), tails(&[&v[..2], &v[3..]]));
+println!("b {:?}", v.windows(2).map(|w| w.last().copied()).collect::<Vec<_>>());
+println!("c {}", v.windows(2).fold(0, |acc, w| acc + w.last().copied().unwrap_or(0)));
+grid.iter().for_each(|row| println!("d {:?}", row.last()));
+v.chunks(3).for_each(|row| println!("e {:?}", row.last()));
+grid.iter().enumerate().for_each(|(i, r)| println!("f {} {}", i, r.last()));
+let found = grid.iter().find(|r| r.last() == 99);
+println!("g {:?} {:?}", found.map(|r| r.last()), grid.first().map(|r| r.last()));
+let total: i32 = grid.iter().map(|r| r.last()).sum();
+let mut sorted = v.chunks(2).collect::<Vec<_>>();
+sorted.sort_by_key(|c| c.last().copied());
+println!("h {} {:?}", total, sorted);
+let arr = [[1, 2], [3, 4]];
+println!("i {:?}", arr.iter().map(|r| r.last().copied()).collect::<Vec<_>>());""",
+}
+
+
+@pytest.mark.parametrize("name", BOUND)
+def test_a_list_bound_by_a_loop_a_pattern_or_a_closure(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(BOUND[name], PICK), tmp_path)
+    assert ours == theirs
+
+
 # A receiver whose type is not known where the types it may be would find different methods: a text that may be a
-# `String` or a `&str`, and a list that a `let` binds to what does not tell whether it is an array, a slice or the
-# impl's own type (rustc's `&Vec<i32>` finds the trait's here).
+# `String` or a `&str`, and a list bound to what does not tell whether it is an array, a slice or the impl's own
+# type (an element of a map's, of a list bound by a loop), where rustc's `&Vec<i32>` finds the trait's.
 @pytest.mark.parametrize("impl, body, words", [
     ("trait Cut { fn trim(&self) -> usize; }\nimpl Cut for String { fn trim(&self) -> usize { 77 } }\n",
      'let t: &str = " b ";\nlet u = &t;\nprintln!("{:?}", u.trim());', "'trim' yöntemi bir trait'in String için verdiği"),
     ("trait Pick { fn last(&self) -> i32; }\nimpl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } }\n",
-     'let lists = vec![vec![5]];\nlet x = lists[0].clone();\nprintln!("{:?}", x.last());',
+     'let mut m = std::collections::HashMap::new();\nm.insert(1, vec![5]);\n'
+     'for x in m.values() {\n    println!("{:?}", x.last());\n}',
+     "'last' yöntemi bir trait'in Vec için verdiği ve dilimin kendi yöntemi"),
+    ("trait Pick { fn last(&self) -> i32; }\nimpl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } }\n",
+     'let deep = vec![vec![vec![1]]];\nfor a in &deep {\n    for b in a {\n        println!("{:?}", b.last());\n    }\n}',
      "'last' yöntemi bir trait'in Vec için verdiği ve dilimin kendi yöntemi"),
 ])
 def test_a_receiver_of_a_type_not_known_stops_naming_the_method(impl, body, words, tmp_path):

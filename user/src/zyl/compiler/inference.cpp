@@ -2383,6 +2383,22 @@ private:
         });
     }
 
+    // A method that the program gives a list, which the compiler calls or passes by for the library's by the step
+    // that finds it (`receiver_step_call`): what it gives is not followed, rather than taken for the library's.
+    std::optional<Term> list_impl_method(const Expr::MethodCall& call, Term receiver) {
+        if (shape_of(receiver) != Shape::List || !compiler_.library_impl_methods.contains(call.method))
+            return std::nullopt;
+        const bool given = std::ranges::any_of(compiler_.library_impl_kinds, [&](const auto& each) {
+            return each.second == code::LIST_KIND &&
+                   compiler_.fns.contains(base::format("{}::{}", each.first, call.method));
+        });
+        if (!given)
+            return std::nullopt;
+        for (const Expr& each : call.args)
+            escape(value(each));
+        return OPAQUE;
+    }
+
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
     // which are followed once the receiver's parameters are known.
     Term own_function(uint32_t function, std::string_view record, Term receiver, std::span<const Term> named,
@@ -3116,6 +3132,8 @@ private:
         }
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
+        if (const auto result = list_impl_method(call, receiver))
+            return *result;
         if (const auto result = collection_method(call, iterated(receiver)))
             return *result;
         if (call.method == "parse" && call.args.empty() && !compiler_.function_names.contains("parse")) {

@@ -282,6 +282,64 @@ bool names_method(const code::Method& entry, std::string_view method) {
                                       entry.method.substr(0, entry.method.size() - method.size()).ends_with("::"));
 }
 
+// The methods of a slice that walk it in slices of its own (those of `SPLITTING` a text has too, whose parts are
+// texts), and those of a list or an iterator that walk the elements of what they are called on, or of a copy of it.
+// clang-format off
+constexpr std::string_view SLICING[] = {"chunks",  "chunks_exact",  "chunks_exact_mut", "chunks_mut",
+                                        "rchunks", "rchunks_exact", "rchunks_mut",      "windows"};
+constexpr std::string_view SPLITTING[] = {"chunk_by", "rsplit", "rsplitn", "split", "split_inclusive", "split_mut",
+                                          "splitn"};
+constexpr std::string_view KEEPING[] = {"by_ref", "chain", "clone", "cloned", "copied", "cycle", "drain", "filter",
+                                        "fuse", "inspect", "into_iter", "iter", "iter_mut", "peekable", "rev", "skip",
+                                        "skip_while", "step_by", "take", "take_while", "to_owned", "to_vec"};
+// Those that give an `Option` of one element of what they are called on, with the count of their arguments.
+constexpr std::pair<std::string_view, size_t> ONE_ELEMENT[] = {
+    {"back", 0},   {"first", 0},     {"first_mut", 0},  {"front", 0},  {"get", 1},       {"get_mut", 1},
+    {"last", 0},   {"last_mut", 0},  {"max", 0},        {"max_by", 1}, {"max_by_key", 1}, {"min", 0},
+    {"min_by", 1}, {"min_by_key", 1}, {"next", 0},      {"next_back", 0}, {"nth", 1},    {"peek", 0},
+    {"pop", 0},    {"pop_back", 0},  {"pop_front", 0},  {"find", 1},
+};
+// The methods of a list, an iterator or an `Option` whose closure is handed what it walks (the elements, or what
+// the `Option` holds): each of its parameters, or only the last of those of a fold (`fold(0, |sum, row| ..)`).
+constexpr std::string_view GIVEN_ELEMENTS[] = {
+    "all", "and_then", "any", "binary_search_by", "dedup_by", "dedup_by_key", "filter", "filter_map", "find",
+    "find_map", "flat_map", "for_each", "inspect", "is_none_or", "is_some_and", "is_sorted_by", "is_sorted_by_key",
+    "map", "map_or", "map_or_else", "map_while", "max_by", "max_by_key", "min_by", "min_by_key", "partition",
+    "position", "reduce", "retain", "retain_mut", "rposition", "skip_while", "sort_by", "sort_by_cached_key",
+    "sort_by_key", "sort_unstable_by", "sort_unstable_by_key", "take_while", "try_for_each"};
+constexpr std::string_view FOLDING[] = {"fold", "scan", "try_fold"};
+// clang-format on
+
+// The element type of a declared list, through references; null for any other type.
+const parser::Type* declared_element(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return declared_element(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return &*slice->elem;
+    const auto* path = type.as<parser::Type::Path>();
+    return path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 ? &path->args.front()
+                                                                                               : nullptr;
+}
+
+// Whether the elements of a list of the type are surely no lists: numbers, `char`s, `bool`s, texts or tuples, not
+// a type parameter, which may be one.
+bool holds_no_lists(const parser::Type& type) {
+    const parser::Type* element = declared_element(type);
+    while (element && element->is<parser::Type::Ref>())
+        element = &*element->as<parser::Type::Ref>()->inner;
+    constexpr std::string_view PLAIN[] = {"bool", "char", "f32",   "f64", "String", "str", "i8",  "i16",  "i32",
+                                          "i64",  "i128", "isize", "u8",  "u16",    "u32", "u64", "u128", "usize"};
+    return element && (element->is<parser::Type::Tuple>() ||
+                       (element->is<parser::Type::Path>() && std::ranges::contains(PLAIN, element->name())));
+}
+
+// Whether a call gives an `Option` of one element of what it is called on (`grid.first()`, `it.next()`).
+bool gives_one_element(const Expr::MethodCall& call) {
+    const auto one =
+        std::ranges::find(ONE_ELEMENT, std::string_view(call.method), &std::pair<std::string_view, size_t>::first);
+    return one != std::end(ONE_ELEMENT) && one->second == call.args.size();
+}
+
 // The hidden local that a number lent to a `&mut self` method is kept in: a name that no program can write.
 constexpr std::string_view LENT_CELL = " lent";
 
@@ -619,6 +677,19 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     const auto steps = impl_type ? steps_of(*impl_type) : std::vector<std::span<const Own>>();
     if (steps.empty() || impl_type->is<parser::Type::Ref>() || is_unsized(steps.front()))
         return false;
+    // A list of lists is of no impl's type whose elements are no lists (`Vec<Vec<i32>>` beside `impl Pick for
+    // Vec<i32>`): the library's method is found, where the list's type has one.
+    if (const std::string_view elements = element_form_of(*call.receiver);
+        elements != "?" && holds_no_lists(*impl_type) && kind == code::LIST_KIND) {
+        const auto own = steps_of_form(made).empty() ? steps : steps_of_form(made);
+        if (!std::ranges::any_of(
+                own, [&](std::span<const Own> each) { return std::ranges::contains(each, call.method, &Own::name); }))
+            return false;
+        TRY(receiver(*call.receiver));
+        const uint32_t count = TRY(args(call.args));
+        emit(Op::CallMethod, str_const(base::format("{}:{}", call.method, code::LIBRARY_OWN)), count);
+        return true;
+    }
     const Mode taken = mode_of(own_methods.at(function));
     const bool listed = !library_first(steps, 0, call.method, taken, std::nullopt); // as on a value
     std::optional<bool> library = library_first(steps, 0, call.method, taken, inner);
@@ -719,8 +790,8 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         const parser::Type* declared = field_type(member->name);
         return declared ? form_of_type(*declared) : "";
     }
-    if (!bound &&
-        !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call, Expr::Path>())
+    if (!bound && !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call,
+                            Expr::Path, Expr::Index>())
         return "";
     if (value.is<Expr::Array, Expr::Repeat>())
         return "array";
@@ -730,6 +801,8 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         const auto* element = unary->operand->as<Expr::Index>();
         return element && element->index->is<Expr::Range>() ? "slice" : list_form_of(*unary->operand, bound);
     }
+    if (const auto* element = value.as<Expr::Index>(); element && !element->index->is<Expr::Range>())
+        return element_form_of(*element->base);
     if (const Local* local = local_named_by(value))
         return local->declared && !is_inferred(local->declared) ? form_of_type(*local->declared) : local->list_form;
     if (const auto* call = value.as<Expr::MethodCall>(); call && !function_names.contains(call->method)) {
@@ -742,6 +815,10 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         if ((method == "clone" || method == "to_owned") && call->args.empty()) {
             const std::string_view copied = list_form_of(*call->receiver, bound);
             return method == "to_owned" && copied == "slice" ? "Vec" : copied;
+        }
+        if ((method == "unwrap" && call->args.empty()) || (method == "expect" && call->args.size() == 1)) {
+            const std::string_view held = element_form_of(*call->receiver);
+            return held != "?" ? held : bound ? "?" : "";
         }
         if (method == "collect" && call->turbofish)
             return form_of_type(*call->turbofish);
@@ -758,6 +835,156 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         return result != result_types.end() ? form_of_type(*result->second) : bound ? "?" : "";
     }
     return bound ? "?" : "";
+}
+
+// A list's elements are of one form where what made the list tells it of each (`vec![vec![1], vec![2]]`, a declared
+// `&[Vec<i32>]`); walking a list gives its elements, or slices of it (`chunks`, `windows`, a list's `split`). Of an
+// `Option`, the same is said of what it holds (`grid.first()`, `Some(&v[..])`).
+std::string_view Compiler::element_form_of(const Expr& list) const {
+    const auto of_type = [](const parser::Type* type) -> std::string_view {
+        const parser::Type* element = type ? declared_element(*type) : nullptr;
+        const std::string_view form = element ? form_of_type(*element) : "";
+        return form.empty() ? "?" : form;
+    };
+    const auto made = [&](const Expr& element) {
+        const std::string_view form = list_form_of(element, true);
+        return form.empty() ? "?" : form;
+    };
+    const auto agreed = [&](std::span<const Expr> elements) {
+        const std::string_view first = elements.empty() ? "?" : made(elements.front());
+        return std::ranges::all_of(elements, [&](const Expr& each) { return made(each) == first; }) ? first : "?";
+    };
+    if (const auto* unary = list.as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+        return element_form_of(*unary->operand);
+    if (const auto* array = list.as<Expr::Array>())
+        return agreed(array->elems);
+    if (const auto* repeat = list.as<Expr::Repeat>())
+        return made(*repeat->value);
+    if (const auto* macro = list.as<Expr::Macro>(); macro && macro->name == "vec")
+        return macro->repeats && !macro->args.empty() ? made(macro->args.front()) : agreed(macro->args);
+    if (const auto* part = list.as<Expr::Index>(); part && part->index->is<Expr::Range>())
+        return element_form_of(*part->base);
+    if (const auto* member = list.as<Expr::Field>())
+        return of_type(field_type(member->name));
+    if (const Local* local = local_named_by(list)) {
+        if (local->declared && !is_inferred(local->declared))
+            return of_type(local->declared);
+        return local->element_form.empty() ? "?" : local->element_form;
+    }
+    if (const auto* call = list.as<Expr::MethodCall>(); call && !function_names.contains(call->method)) {
+        const std::string_view method = call->method;
+        const std::string_view walked = list_form_of(*call->receiver);
+        if (std::ranges::contains(SLICING, method) ||
+            (std::ranges::contains(SPLITTING, method) && (walked == "Vec" || walked == "slice" || walked == "array")))
+            return "slice";
+        if (method == "chain" && call->args.size() == 1 &&
+            element_form_of(call->args.front()) != element_form_of(*call->receiver))
+            return "?";
+        if (std::ranges::contains(KEEPING, method) || gives_one_element(*call))
+            return element_form_of(*call->receiver);
+        if (method == "collect" && call->turbofish)
+            return of_type(&*call->turbofish);
+        return "?";
+    }
+    if (const auto* call = list.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+        const Segments& path = call->callee->as<Expr::Path>()->segments;
+        if (path.size() == 1 && path.front() == "Some" && call->args.size() == 1)
+            return made(call->args.front());
+        const auto function = find_function(segs(resolve_self(path)));
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return of_type(result != result_types.end() ? result->second : nullptr);
+    }
+    return "?";
+}
+
+std::string_view Compiler::form_of_source(FormSource source) const {
+    if (!source.made)
+        return "?";
+    const std::string_view form = source.element ? element_form_of(*source.made) : list_form_of(*source.made, true);
+    return form.empty() ? "?" : form;
+}
+
+// Each name that the pattern binds takes the form of the part of the source that it stands for: a tuple's part, an
+// element of an `enumerate` or a `zip`, what `Some` holds of an element, a field of a declared type.
+void Compiler::forms_bound_by(const Pat& pat, FormSource source, BoundForms& forms) const {
+    const Expr* made = source.made;
+    const auto* call = made ? made->as<Expr::MethodCall>() : nullptr;
+    const auto whole_of = [&](std::string_view name) {
+        const std::string_view elements = made && !source.element ? element_form_of(*made) : "?";
+        forms.push_back({name, form_of_source(source), elements});
+    };
+    if (const auto* bind = pat.as<Pat::Bind>()) {
+        whole_of(bind->name);
+    } else if (const auto* whole = pat.as<Pat::At>()) {
+        whole_of(whole->name);
+        forms_bound_by(*whole->pat, source, forms);
+    } else if (const auto* choice = pat.as<Pat::Or>()) {
+        for (const Pat& alternative : choice->alts)
+            forms_bound_by(alternative, source, forms);
+    } else if (const auto* tuple = pat.as<Pat::Tuple>()) {
+        const auto* parts = made && !source.element ? made->as<Expr::Tuple>() : nullptr;
+        for (size_t at = 0; at < tuple->elems.size(); ++at) {
+            FormSource part;
+            if (tuple->slice && made && !source.element)
+                part = {made, true}; // `let [a, b] = rows;`
+            else if (parts && parts->elems.size() == tuple->elems.size())
+                part = {&parts->elems[at], false};
+            else if (call && source.element && call->method == "enumerate" && call->args.empty() && at == 1)
+                part = {&*call->receiver, true};
+            else if (call && source.element && call->method == "zip" && call->args.size() == 1 && at < 2)
+                part = {at == 0 ? &*call->receiver : &call->args.front(), true};
+            if (tuple->elems[at].is<Pat::Rest>() || tuple->elems[at].is<Pat::At>())
+                part = {}; // the rest of a slice pattern is a slice or an array of its own
+            forms_bound_by(tuple->elems[at], part, forms);
+        }
+    } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
+        const bool some = !variant->path.empty() && variant->path.back() == "Some" && variant->elems.size() == 1;
+        const FormSource held = some && made && !source.element ? FormSource{made, true} : FormSource{};
+        for (const Pat& each : variant->elems)
+            forms_bound_by(each, held, forms);
+    } else if (const auto* record = pat.as<Pat::Struct>()) {
+        for (const Pat::NamedField& field : record->fields) {
+            const parser::Type* declared = field_type(field.name);
+            const std::string_view form = declared ? form_of_type(*declared) : "";
+            const parser::Type* element = declared ? declared_element(*declared) : nullptr;
+            const std::string_view elements = element ? form_of_type(*element) : "";
+            if (const auto* named = field.pat.as<Pat::Bind>(); named && !form.empty())
+                forms.push_back({named->name, form, elements.empty() ? "?" : elements});
+            else
+                forms_bound_by(field.pat, {}, forms);
+        }
+    }
+}
+
+// The locals from `first_local` on take the forms found for their names.
+void Compiler::take_forms(std::span<const BoundForm> forms, size_t first_local) {
+    const std::span scope = std::span(fn_state.scopes.back()).subspan(first_local);
+    for (const BoundForm& each : forms) {
+        if (const auto local = std::ranges::find(scope, each.name, &Local::name); local != scope.end()) {
+            local->list_form = each.list;
+            local->element_form = each.elements;
+        }
+    }
+}
+
+// The closures that a call on a list, an iterator or an `Option` of an element hands elements to, whose parameters
+// are bound where the names of the call's surroundings are no longer in scope.
+void Compiler::note_closure_forms(const Expr::MethodCall& call) {
+    if (function_names.contains(call.method))
+        return;
+    const bool folds = std::ranges::contains(FOLDING, call.method);
+    if (!folds && !std::ranges::contains(GIVEN_ELEMENTS, call.method))
+        return;
+    const FormSource given{&*call.receiver, true};
+    for (const Expr& argument : call.args) {
+        const auto* closure = argument.as<Expr::Closure>();
+        if (!closure || closure->params.empty())
+            continue;
+        BoundForms& forms = closure_forms[closure];
+        forms.clear();
+        for (size_t at = folds ? closure->params.size() - 1 : 0; at < closure->params.size(); ++at)
+            forms_bound_by(closure->params[at], given, forms);
+    }
 }
 
 // A method that an impl of the program's gives an `Option` or a `Result` is listed by its name where a call on a

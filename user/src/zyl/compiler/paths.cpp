@@ -567,6 +567,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     // Once the receiver is compiled, what the closures of its own calls give back is known.
     TRY(check_call_result(call));
     note_closure_holdings(call);
+    note_closure_forms(call);
     const auto* declared = method_parameters(*call.receiver, call.method);
     const auto outer = std::exchange(fn_state.moved_arguments, call.args);
     const auto enclosing_borrows = std::exchange(

@@ -173,15 +173,42 @@ def test_a_prelude_method_beside_the_programs_is_refused_as_rustc_refuses_it(imp
 
 
 # Beside them, what rustc builds: the prelude trait's impl for a `&&` of the number (what `filter` hands its
-# closure), and a value of another type, find the library's method; a path finds the program's.
+# closure), and a value of another type, find the library's method, also where inference does not follow what
+# gives it; a path finds the program's.
 def test_a_prelude_method_of_a_reference_or_another_type_is_the_librarys(tmp_path):
     body = ('let v = vec![1, 2];\nlet w: Vec<&i32> = v.iter().filter(|x| x.to_string() == "1").collect();\n'
             'let y: i64 = 5;\nlet z = 7;\nlet r = &z;\nlet rr = &r;\n'
-            'println!("{:?} {} {} {} {}", w, y.to_string(), 2.5.to_string(), rr.to_string(), Named::to_string(&z));')
+            'println!("{:?} {} {} {} {}", w, y.to_string(), 2.5.to_string(), rr.to_string(), Named::to_string(&z));\n'
+            'let mut s = String::from("ab");\n'
+            'println!("{} {} {}", std::cmp::max(1u64, 2).to_string(), Some(5u8).map(|x| x + 1).unwrap().to_string(), '
+            'std::cmp::max(\'a\', \'b\').to_string());\n'
+            'println!("{} {} {}", v.iter().map(|x| *x as i64).collect::<Vec<_>>()[0].to_string(), '
+            'std::mem::take(&mut s).to_string(), Named::to_string(&std::cmp::max(1, 2)));')
     source = in_main(body, "trait Named { fn to_string(&self) -> String; }\n"
                            "impl Named for i32 { fn to_string(&self) -> String { String::from(\"mine\") } }\n")
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# Where the compiler does not know what holds the value, or its type at all (what `std::cmp::max`, an `Option`'s
+# `map` or `unwrap_or`, an element of a `collect` give), the machine tells the value's type when it runs: one of the
+# impl's stops the program, naming the method, where rustc refuses the call (E0034). (Where the compiler follows
+# what holds it, it refuses the call as above.)
+@pytest.mark.parametrize("call", ["std::cmp::max(1, 2).to_string()", "Some(5).map(|x| x + 1).unwrap().to_string()",
+                                  "v.iter().map(|x| x + 1).collect::<Vec<_>>()[0].to_string()",
+                                  "v.get(0).copied().unwrap_or(0).to_string()"])
+def test_a_prelude_method_on_a_value_not_followed_stops_naming_it(call, tmp_path):
+    source = (f'trait Named {{ fn to_string(&self) -> String; }}\n'
+              f'impl Named for i32 {{ fn to_string(&self) -> String {{ String::from("mine") }} }}\n'
+              f'fn main() {{ let v = vec![1, 2]; println!("{{}}", {call}); }}\n')
+    words = "'to_string' hem bir trait'in hem kütüphanenin bir trait'inin yöntemi"
+    built = refused_by_both(source, tmp_path, ("E0034",))
+    if built.returncode != 0:
+        assert built.returncode == 1 and words in built.stderr, built.stderr
+        return
+    ran = subprocess.run([RUNNER, tmp_path / "refused.kovra"], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+    assert words in ran.stderr, ran.stderr
 
 
 # Which of an integer's own method and a trait's of the same name rustc calls on a local depends on whether it has

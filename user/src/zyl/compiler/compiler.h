@@ -278,6 +278,7 @@ private:
     FormSource matched_source{};
     std::map<const Expr::Closure*, BoundForms> closure_forms; // of the names that its parameters bind
     Outcome<bool> prelude_reference_call(const Expr::MethodCall& call);
+    Outcome<bool> unfollowed_prelude_call(const Expr::MethodCall& call);
     Outcome<bool> choice_receiver_call(const Expr::MethodCall& call, std::string_view type,
                                        std::optional<parser::Func::SelfParam> reference);
     Outcome<void> check_library_call(const Expr::MethodCall& call) const;

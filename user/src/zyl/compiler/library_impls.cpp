@@ -782,6 +782,52 @@ Outcome<bool> Compiler::prelude_reference_call(const Expr::MethodCall& call) {
     return true;
 }
 
+// A prelude trait's `&self` method beside the program's `&self` one of the same name for a number, a `char` or a
+// `bool`, on a value whose type the compiler does not follow (what a method or a function that it does not know
+// gives, or what holds a number that inference found, the value or a `&` or a `&&` of it): rustc refuses the call
+// (E0034) where the value is of the impl's type, or a `&` of it, and finds the library's where it is of another, or
+// a `&&`. The machine tells the types apart by the value's kind when it runs, and stops at the impl's. A `clone` of
+// what an `Rc` holds, which its hint says, is left as it was.
+Outcome<bool> Compiler::unfollowed_prelude_call(const Expr::MethodCall& call) {
+    if (!std::ranges::contains(PRELUDE_BY_REFERENCE, call.method) || (call.method == "clone" && clones_held(call)) ||
+        !library_impl_methods.contains(call.method))
+        return false;
+    const bool given = std::ranges::any_of(library_impl_kinds, [&](const auto& each) {
+        const auto taken = own_methods.find(base::format("{}::{}", each.first, call.method));
+        const std::string_view kind = each.second;
+        return taken != own_methods.end() && taken->second == parser::Func::SelfParam::Ref &&
+               (!integer_type_named(kind).empty() || kind == "f32" || kind == "f64" || kind == "char" ||
+                kind == "bool");
+    });
+    // Of a number whose type inference found (where what holds it, or how many references, is not known), the
+    // machine's value is of that type.
+    const auto number = inferred_numbers.find(&call);
+    const std::string_view known = known_integer_type(*call.receiver);
+    const std::string_view type = number != inferred_numbers.end() ? number->second : known;
+    if (!given || inferred_receivers.contains(&call) ||
+        (!type.empty() && !fns.contains(base::format("{}::{}", type, call.method))))
+        return false;
+    const Expr* receiver_value = &*call.receiver;
+    if (const auto* negated = receiver_value->as<Expr::Unary>(); negated && negated->op == "-")
+        receiver_value = &*negated->operand;
+    if (receiver_value->is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool>())
+        return false;
+    if (const Local* local = local_named_by(*call.receiver);
+        local && (!local->type.empty() || local->declared || !local->record.empty()))
+        return false;
+    // What is known to hold something else, or to be a `&&` (whose prelude impl for the reference comes first).
+    Holding held = holding_before_compiling(*call.receiver);
+    int depth = 0;
+    for (; (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) && held.inner; ++depth)
+        held = Holding(*held.inner);
+    if (depth >= 2 || held.holder != Holding::Holder::None || !held.parts.empty())
+        return false;
+    TRY(receiver(*call.receiver));
+    const uint32_t count = TRY(args(call.args));
+    emit(Op::CallMethod, str_const(base::format("{}:{}", call.method, code::AMBIGUOUS)), count);
+    return true;
+}
+
 // A local that no `let` with a value made (a loop's, a pattern's, a closure's parameter) tells nothing: "", and so
 // does what else is not made where it stands (an element, a field of a type not declared), which is taken as the
 // impl's own type; what a `let` is given is "?" where its making does not tell.

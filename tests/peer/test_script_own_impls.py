@@ -399,9 +399,9 @@ def test_the_step_and_the_receiver_mode_decide(name, tmp_path):
 # A list that a loop, a pattern or a closure's parameter binds is of the type that what it is bound to tells: an
 # element of a list whose making or declaration tells its elements, a slice of `chunks` or `windows`, a part of an
 # `enumerate` or a `zip`, what `Some` holds of `first` or `find`, a field of a declared type, a parameter of a
-# closure that a list's or an `Option`'s method hands its elements; and a list of lists is of no impl's type whose
-# elements are numbers. Each by `.`, beside `impl Pick for Vec<i32>`, which a `&Vec<i32>` finds and a slice and an
-# array pass by.
+# closure that a list's or an `Option`'s method hands its elements; and a list of lists, of texts, of records or of
+# tuples is of no impl's type whose elements are numbers. Each by `.`, beside `impl Pick for Vec<i32>`, which a
+# `&Vec<i32>` finds and a slice and an array pass by.
 PICK = """trait Pick { fn last(&self) -> i32; fn first(&mut self) -> i32; }
 impl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } fn first(&mut self) -> i32 { 98 } }
 fn rows() -> Vec<Vec<i32>> { vec![vec![1, 2], vec![3]] }
@@ -463,6 +463,26 @@ sorted.sort_by_key(|c| c.last().copied());
 println!("h {} {:?}", total, sorted);
 let arr = [[1, 2], [3, 4]];
 println!("i {:?}", arr.iter().map(|r| r.last().copied()).collect::<Vec<_>>());""",
+    "of elements of another kind": """#[derive(Debug)]
+struct Pt { x: i32 }
+struct H { names: Vec<String>, nums: Vec<i32> }
+fn tail(v: &Vec<String>) -> Option<&String> { v.last() }
+// main
+let names: Vec<String> = vec![String::from("a"), String::from("b")];
+let ps: Vec<Pt> = vec![Pt { x: 1 }];
+println!("a {:?} {:?} {:?}", names.last(), tail(&names), ps.last());
+let h = H { names: vec![String::from("c")], nums: vec![4] };
+println!("b {:?} {:?}", h.names.last(), h.nums.last());
+let fs: Vec<f64> = vec![1.5];
+let cs = vec!['a', 'b'];
+let ts: Vec<(i32, i32)> = vec![(1, 2)];
+let words = vec!["x", "y"];
+let grid = rows();
+println!("c {:?} {:?} {:?} {:?} {:?}", fs.last(), cs.last(), ts.last(), words.last(), grid.last());
+let nums = vec![1, 2];
+let bytes: Vec<u8> = vec![7];
+let wide: &Vec<i64> = &vec![8];
+println!("d {:?} {:?} {:?} {:?}", nums.last(), [[1], [2]].last(), bytes.last(), wide.last());""",
 }
 
 

@@ -134,6 +134,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         const std::string_view elements = !let.ty && let.init ? element_form_of(*let.init) : "";
         Local& bound = bind_local(bind->name, local.type);
         bound.element_form = elements;
+        bound.element_class = inferred_element_class(*bind, let.init ? &*let.init : nullptr);
         bound.borrows = borrows;
         bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;

@@ -112,6 +112,7 @@ struct Local {
     std::string_view moved_by_making{}; // of a list without a declaration: see `moved_by_making`
     std::string_view list_form{};       // of a value without a written type: see `list_form_of`
     std::string_view element_form{};    // of its elements, where it is such a list: see `element_form_of`
+    std::string element_class{};        // what kind of value its elements are, as inference found them
 };
 
 struct Loop {
@@ -267,6 +268,7 @@ private:
         bool element = false;       // an element of what `made` walks, not `made` itself
     };
     std::string_view element_form_of(const Expr& list) const;
+    std::string inferred_element_class(const Pat::Bind& bind, const Expr* made) const;
     std::string_view form_of_source(FormSource source) const;
     struct BoundForm {
         std::string_view name, list, elements; // what `list_form` and `element_form` of the local bound are

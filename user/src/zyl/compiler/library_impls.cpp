@@ -333,6 +333,32 @@ bool holds_no_lists(const parser::Type& type) {
                        (element->is<parser::Type::Path>() && std::ranges::contains(PLAIN, element->name())));
 }
 
+// What kind of value an element type is, through references, where that is sure: an integer, a float, a text, a
+// `char`, a `bool`, a tuple, a list or the program's record of that name; empty for what may be any (a type
+// parameter).
+std::string element_class(const parser::Type* element, const auto& is_record) {
+    while (element && element->is<parser::Type::Ref>())
+        element = &*element->as<parser::Type::Ref>()->inner;
+    if (!element)
+        return {};
+    if (element->is<parser::Type::Tuple>())
+        return "tuple";
+    if (element->is<parser::Type::Slice>() || element->name() == "Vec" || element->name() == "VecDeque")
+        return "list";
+    const std::string_view name = element->is<parser::Type::Path>() ? element->name() : "";
+    constexpr std::string_view INTEGERS[] = {"i8", "i16", "i32", "i64", "i128", "isize",
+                                             "u8", "u16", "u32", "u64", "u128", "usize"};
+    if (std::ranges::contains(INTEGERS, name))
+        return "integer";
+    if (name == "f32" || name == "f64")
+        return "float";
+    if (name == "String" || name == "str")
+        return "text";
+    if (name == "char" || name == "bool" || is_record(name))
+        return std::string(name);
+    return {};
+}
+
 // Whether a call gives an `Option` of one element of what it is called on (`grid.first()`, `it.next()`).
 bool gives_one_element(const Expr::MethodCall& call) {
     const auto one =
@@ -678,9 +704,21 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     if (steps.empty() || impl_type->is<parser::Type::Ref>() || is_unsized(steps.front()))
         return false;
     // A list of lists is of no impl's type whose elements are no lists (`Vec<Vec<i32>>` beside `impl Pick for
-    // Vec<i32>`): the library's method is found, where the list's type has one.
-    if (const std::string_view elements = element_form_of(*call.receiver);
-        elements != "?" && holds_no_lists(*impl_type) && kind == code::LIST_KIND) {
+    // Vec<i32>`), nor is one whose declared elements are of another kind (`Vec<String>`): the library's method is
+    // found, where the list's type has one.
+    const auto is_record = [&](std::string_view name) { return structs.contains(name) || enums.contains(name); };
+    const std::string impl_elements = element_class(declared_element(*impl_type), is_record);
+    const Local* named = local_named_by(*call.receiver);
+    const parser::Type* written = element_type_of(*call.receiver);
+    const std::string declared_elements = element_class(written, is_record);
+    const std::string elements = !declared_elements.empty() || !named ? declared_elements : named->element_class;
+    // Integers of a type that the program wrote (`let b: Vec<u8>`) are of the impl's type only where it is theirs.
+    const bool other_integers = elements == "integer" && impl_elements == "integer" &&
+                                !(named && is_inferred(named->declared)) &&
+                                written->name() != declared_element(*impl_type)->name();
+    if (kind == code::LIST_KIND &&
+        ((element_form_of(*call.receiver) != "?" && holds_no_lists(*impl_type)) || other_integers ||
+         (!impl_elements.empty() && !elements.empty() && impl_elements != elements))) {
         const auto own = steps_of_form(made).empty() ? steps : steps_of_form(made);
         if (!std::ranges::any_of(
                 own, [&](std::span<const Own> each) { return std::ranges::contains(each, call.method, &Own::name); }))
@@ -941,6 +979,41 @@ std::string_view Compiler::element_form_of(const Expr& list) const {
         return of_type(result != result_types.end() ? result->second : nullptr);
     }
     return "?";
+}
+
+// The kind of the elements of a list that a `let` binds, by the whole type that inference found for it (`Vec<String>`,
+// `[&str]`), where that is sure; `char`s and `bool`s, which it does not follow, by the literals that make the list.
+std::string Compiler::inferred_element_class(const Pat::Bind& bind, const Expr* made) const {
+    const auto* macro = made ? made->as<Expr::Macro>() : nullptr;
+    const auto* array = made ? made->as<Expr::Array>() : nullptr;
+    const std::span<const Expr> literals = macro && macro->name == "vec" && !macro->repeats ? std::span(macro->args)
+                                           : array                                          ? std::span(array->elems)
+                                                                                            : std::span<const Expr>();
+    if (!literals.empty() && std::ranges::all_of(literals, [](const Expr& each) { return each.is<Expr::Char>(); }))
+        return "char";
+    if (!literals.empty() && std::ranges::all_of(literals, [](const Expr& each) { return each.is<Expr::Bool>(); }))
+        return "bool";
+    const auto found = inferred_binding_types.find(&bind);
+    if (found == inferred_binding_types.end())
+        return {};
+    std::string_view written = found->second;
+    if (written.starts_with("Vec<") && written.ends_with('>'))
+        written = written.substr(4, written.size() - 5);
+    else if (written.starts_with('[') && written.ends_with(']') && written.find(';') == std::string_view::npos)
+        written = written.substr(1, written.size() - 2);
+    else
+        return {};
+    while (written.starts_with('&'))
+        written.remove_prefix(1);
+    if (written == "String" || written == "str")
+        return "text";
+    if (written == "f64" || written == "f32")
+        return "float";
+    if (written.starts_with('('))
+        return "tuple";
+    if (written.starts_with('[') || written.starts_with("Vec<"))
+        return "list";
+    return structs.contains(written) || enums.contains(written) ? std::string(written) : std::string();
 }
 
 std::string_view Compiler::form_of_source(FormSource source) const {

@@ -173,15 +173,42 @@ def test_a_prelude_method_beside_the_programs_is_refused_as_rustc_refuses_it(imp
 
 
 # Beside them, what rustc builds: the prelude trait's impl for a `&&` of the number (what `filter` hands its
-# closure), and a value of another type, find the library's method; a path finds the program's.
+# closure), and a value of another type, find the library's method, also where inference does not follow what
+# gives it; a path finds the program's.
 def test_a_prelude_method_of_a_reference_or_another_type_is_the_librarys(tmp_path):
     body = ('let v = vec![1, 2];\nlet w: Vec<&i32> = v.iter().filter(|x| x.to_string() == "1").collect();\n'
             'let y: i64 = 5;\nlet z = 7;\nlet r = &z;\nlet rr = &r;\n'
-            'println!("{:?} {} {} {} {}", w, y.to_string(), 2.5.to_string(), rr.to_string(), Named::to_string(&z));')
+            'println!("{:?} {} {} {} {}", w, y.to_string(), 2.5.to_string(), rr.to_string(), Named::to_string(&z));\n'
+            'let mut s = String::from("ab");\n'
+            'println!("{} {} {}", std::cmp::max(1u64, 2).to_string(), Some(5u8).map(|x| x + 1).unwrap().to_string(), '
+            'std::cmp::max(\'a\', \'b\').to_string());\n'
+            'println!("{} {} {}", v.iter().map(|x| *x as i64).collect::<Vec<_>>()[0].to_string(), '
+            'std::mem::take(&mut s).to_string(), Named::to_string(&std::cmp::max(1, 2)));')
     source = in_main(body, "trait Named { fn to_string(&self) -> String; }\n"
                            "impl Named for i32 { fn to_string(&self) -> String { String::from(\"mine\") } }\n")
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# Where the compiler does not know what holds the value, or its type at all (what `std::cmp::max`, an `Option`'s
+# `map` or `unwrap_or`, an element of a `collect` give), the machine tells the value's type when it runs: one of the
+# impl's stops the program, naming the method, where rustc refuses the call (E0034). (Where the compiler follows
+# what holds it, it refuses the call as above.)
+@pytest.mark.parametrize("call", ["std::cmp::max(1, 2).to_string()", "Some(5).map(|x| x + 1).unwrap().to_string()",
+                                  "v.iter().map(|x| x + 1).collect::<Vec<_>>()[0].to_string()",
+                                  "v.get(0).copied().unwrap_or(0).to_string()"])
+def test_a_prelude_method_on_a_value_not_followed_stops_naming_it(call, tmp_path):
+    source = (f'trait Named {{ fn to_string(&self) -> String; }}\n'
+              f'impl Named for i32 {{ fn to_string(&self) -> String {{ String::from("mine") }} }}\n'
+              f'fn main() {{ let v = vec![1, 2]; println!("{{}}", {call}); }}\n')
+    words = "'to_string' hem bir trait'in hem kütüphanenin bir trait'inin yöntemi"
+    built = refused_by_both(source, tmp_path, ("E0034",))
+    if built.returncode != 0:
+        assert built.returncode == 1 and words in built.stderr, built.stderr
+        return
+    ran = subprocess.run([RUNNER, tmp_path / "refused.kovra"], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+    assert words in ran.stderr, ran.stderr
 
 
 # Which of an integer's own method and a trait's of the same name rustc calls on a local depends on whether it has
@@ -369,14 +396,114 @@ def test_the_step_and_the_receiver_mode_decide(name, tmp_path):
     assert ours == theirs
 
 
+# A list that a loop, a pattern or a closure's parameter binds is of the type that what it is bound to tells: an
+# element of a list whose making or declaration tells its elements, a slice of `chunks` or `windows`, a part of an
+# `enumerate` or a `zip`, what `Some` holds of `first` or `find`, a field of a declared type, a parameter of a
+# closure that a list's or an `Option`'s method hands its elements; and a list of lists, of texts, of records or of
+# tuples is of no impl's type whose elements are numbers. Each by `.`, beside `impl Pick for Vec<i32>`, which a
+# `&Vec<i32>` finds and a slice and an array pass by.
+PICK = """trait Pick { fn last(&self) -> i32; fn first(&mut self) -> i32; }
+impl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } fn first(&mut self) -> i32 { 98 } }
+fn rows() -> Vec<Vec<i32>> { vec![vec![1, 2], vec![3]] }
+"""
+BOUND = {
+    "by a for": """fn lasts(grid: &[Vec<i32>]) -> Vec<i32> { let mut out = vec![]; for r in grid { out.push(r.last()); } out }
+// main
+let grid = vec![vec![1, 2], vec![3, 4]];
+let v = vec![1, 2, 3, 4, 5];
+for row in &grid { println!("a {:?}", row.last()); }
+for row in grid.iter().rev() { println!("b {:?}", row.last()); }
+for s in v.chunks(2) { println!("c {:?}", s.last()); }
+for s in v.windows(4) { println!("d {:?}", s.last()); }
+let arr = [[1, 2], [3, 4]];
+for row in &arr { println!("e {:?}", row.last()); }
+for row in arr { println!("f {:?}", row.last()); }
+let sl: Vec<&[i32]> = vec![&v[..2], &v[2..]];
+for s in &sl { println!("g {:?}", s.last()); }
+for (i, c) in v.chunks(2).enumerate() { println!("h {} {:?}", i, c.last()); }
+for (r, c) in rows().iter().zip(v.chunks(3)) { println!("i {} {:?}", r.last(), c.last()); }
+let mut g = grid.clone();
+for row in g.iter_mut() { println!("j {} {}", row.first(), row.last()); }
+for row in &mut g { println!("k {}", row.first()); }
+println!("l {:?} {:?}", lasts(&grid), grid.last());""",
+    "by a pattern": """struct Sheet { rows: Vec<Vec<i32>>, cuts: Vec<[i32; 2]> }
+// main
+let grid = rows();
+let v = vec![1, 2, 3];
+let [a, b] = [vec![1], vec![2]];
+let (p, q) = (vec![7], &v[..]);
+println!("a {} {} {} {:?}", a.last(), b.last(), p.last(), q.last());
+if let Some(r) = grid.first() { println!("b {:?}", r.last()); }
+while let Some(x) = Some(&grid[0]) { println!("c {:?}", x.last()); break; }
+match v.chunks(2).next() { Some(c) => println!("d {:?}", c.last()), None => {} }
+if let [x, y] = &grid[..] { println!("e {} {}", x.last(), y.last()); }
+let sheet = Sheet { rows: rows(), cuts: vec![[1, 2], [3, 4]] };
+for c in &sheet.cuts { println!("f {:?}", c.last()); }
+let Sheet { rows, cuts } = sheet;
+println!("g {} {:?} {:?}", rows[0].last(), cuts[1].last(), [[5, 6]][0].last());
+let first = grid.first().unwrap();
+let cut = v.chunks(2).next().unwrap();
+println!("h {} {:?}", first.last(), cut.last());""",
+    "by a closure's parameter": """fn tails(parts: &[&[i32]]) -> Vec<Option<i32>> { parts.iter().map(|p| p.last().copied()).collect() }
+// main
+let grid = rows();
+let v = vec![1, 2, 3, 4, 5];
+let f = |s: &[i32]| s.last().copied();
+println!("a {:?} {:?}", f(&v), tails(&[&v[..2], &v[3..]]));
+println!("b {:?}", v.windows(2).map(|w| w.last().copied()).collect::<Vec<_>>());
+println!("c {}", v.windows(2).fold(0, |acc, w| acc + w.last().copied().unwrap_or(0)));
+grid.iter().for_each(|row| println!("d {:?}", row.last()));
+v.chunks(3).for_each(|row| println!("e {:?}", row.last()));
+grid.iter().enumerate().for_each(|(i, r)| println!("f {} {}", i, r.last()));
+let found = grid.iter().find(|r| r.last() == 99);
+println!("g {:?} {:?}", found.map(|r| r.last()), grid.first().map(|r| r.last()));
+let total: i32 = grid.iter().map(|r| r.last()).sum();
+let mut sorted = v.chunks(2).collect::<Vec<_>>();
+sorted.sort_by_key(|c| c.last().copied());
+println!("h {} {:?}", total, sorted);
+let arr = [[1, 2], [3, 4]];
+println!("i {:?}", arr.iter().map(|r| r.last().copied()).collect::<Vec<_>>());""",
+    "of elements of another kind": """#[derive(Debug)]
+struct Pt { x: i32 }
+struct H { names: Vec<String>, nums: Vec<i32> }
+fn tail(v: &Vec<String>) -> Option<&String> { v.last() }
+// main
+let names: Vec<String> = vec![String::from("a"), String::from("b")];
+let ps: Vec<Pt> = vec![Pt { x: 1 }];
+println!("a {:?} {:?} {:?}", names.last(), tail(&names), ps.last());
+let h = H { names: vec![String::from("c")], nums: vec![4] };
+println!("b {:?} {:?}", h.names.last(), h.nums.last());
+let fs: Vec<f64> = vec![1.5];
+let cs = vec!['a', 'b'];
+let ts: Vec<(i32, i32)> = vec![(1, 2)];
+let words = vec!["x", "y"];
+let grid = rows();
+println!("c {:?} {:?} {:?} {:?} {:?}", fs.last(), cs.last(), ts.last(), words.last(), grid.last());
+let nums = vec![1, 2];
+let bytes: Vec<u8> = vec![7];
+let wide: &Vec<i64> = &vec![8];
+println!("d {:?} {:?} {:?} {:?}", nums.last(), [[1], [2]].last(), bytes.last(), wide.last());""",
+}
+
+
+@pytest.mark.parametrize("name", BOUND)
+def test_a_list_bound_by_a_loop_a_pattern_or_a_closure(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(BOUND[name], PICK), tmp_path)
+    assert ours == theirs
+
+
 # A receiver whose type is not known where the types it may be would find different methods: a text that may be a
-# `String` or a `&str`, and a list that a `let` binds to what does not tell whether it is an array, a slice or the
-# impl's own type (rustc's `&Vec<i32>` finds the trait's here).
+# `String` or a `&str`, and a list bound to what does not tell whether it is an array, a slice or the impl's own
+# type (an element of a map's, of a list bound by a loop), where rustc's `&Vec<i32>` finds the trait's.
 @pytest.mark.parametrize("impl, body, words", [
     ("trait Cut { fn trim(&self) -> usize; }\nimpl Cut for String { fn trim(&self) -> usize { 77 } }\n",
      'let t: &str = " b ";\nlet u = &t;\nprintln!("{:?}", u.trim());', "'trim' yöntemi bir trait'in String için verdiği"),
     ("trait Pick { fn last(&self) -> i32; }\nimpl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } }\n",
-     'let lists = vec![vec![5]];\nlet x = lists[0].clone();\nprintln!("{:?}", x.last());',
+     'let mut m = std::collections::HashMap::new();\nm.insert(1, vec![5]);\n'
+     'for x in m.values() {\n    println!("{:?}", x.last());\n}',
+     "'last' yöntemi bir trait'in Vec için verdiği ve dilimin kendi yöntemi"),
+    ("trait Pick { fn last(&self) -> i32; }\nimpl Pick for Vec<i32> { fn last(&self) -> i32 { 99 } }\n",
+     'let deep = vec![vec![vec![1]]];\nfor a in &deep {\n    for b in a {\n        println!("{:?}", b.last());\n    }\n}',
      "'last' yöntemi bir trait'in Vec için verdiği ve dilimin kendi yöntemi"),
 ])
 def test_a_receiver_of_a_type_not_known_stops_naming_the_method(impl, body, words, tmp_path):

@@ -222,3 +222,53 @@ def test_a_number_handed_on_into_a_box_is_refused(error, kind, tmp_path):
             "fn main() {}\n")
     built = refused_by_both(body, tmp_path, ["E0277"])
     assert built.returncode != 0 and f"'?' hatayı {kind} türünden Box<dyn Error> türüne çeviremez" in built.stderr
+
+
+# A number's own method on a receiver whose type nothing has fixed where the call stands is looked up in `{integer}`
+# or `{float}`, which rustc cannot do (E0689, or E0599 through a reference): by each door that hands over such a
+# number, a literal, an element, a tuple's field, what an operator makes, the `&mut` that a map's `retain` hands its
+# closure, a `for` over a map. Beside each, the same call once a declaration, a suffix or an earlier use fixed the
+# type, which rustc builds.
+NUMBERS = "use std::collections::HashMap;\n"
+OWN_METHOD_UNFIXED = [
+    "let mut m = HashMap::new();\nm.insert(1, 2.0);\nm.retain(|_, x| x.abs() as usize > 0);\nprintln!(\"{}\", m.len());",
+    "let mut m = HashMap::new();\nm.insert(1, -3);\nm.retain(|_, x| x.abs() > 0);\nprintln!(\"{}\", m.len());",
+    "let mut m = HashMap::new();\nm.insert(1, 2.0);\nfor (_, x) in &m {\n    println!(\"{}\", x.abs());\n}",
+    "let v = vec![1.5];\nprintln!(\"{}\", v[0].abs());",
+    "let v = vec![vec![1.5]];\nlet w = &v;\nlet y: f64 = w[0][0].abs();\nprintln!(\"{}\", y);",
+    "let mut m = HashMap::new();\nm.insert(1, 2.5);\nprintln!(\"{}\", m[&1].abs());",
+    "let t = (1.5, 2);\nprintln!(\"{}\", t.0.abs());",
+    "let v = vec![1.5];\nprintln!(\"{}\", (v[0] * 2.0).floor());",
+    "let x = 1.5;\nlet r = &x;\nprintln!(\"{} {}\", (-x).abs(), (*r).abs());",
+    "println!(\"{}\", 2.0.sqrt());",
+    "println!(\"{}\", 2.5.clamp(1.0, 2.0));",
+    "fn f(x: f64) -> f64 { x }\n// main\nprintln!(\"{}\", f(2.0.abs()));",
+    "println!(\"{}\", -4.abs());",
+    "println!(\"{}\", 3.count_ones());",
+]
+OWN_METHOD_FIXED = {
+    "a map of a declared value type": "let mut m: HashMap<i32, f64> = HashMap::new();\nm.insert(1, 2.0);\n"
+                                      "m.retain(|_, x| x.abs() as usize > 0);\nprintln!(\"{}\", m.len());",
+    "a map whose first value has a suffix": "let mut m = HashMap::new();\nm.insert(1, 2.0f64);\nm.insert(2, 0.0);\n"
+                                            "m.retain(|_, x| x.abs() > 1.0);\nfor (_, x) in &m {\n"
+                                            "    println!(\"{}\", x.abs());\n}",
+    "an element after a typed sum": "let v = vec![1.5, -2.0];\nlet s: f64 = v.iter().sum();\n"
+                                    "println!(\"{} {}\", s, v[1].abs());",
+    "a name fixed before the call": "let x = 2.0;\nlet y: f64 = x;\nlet t = (1.5f32, 2);\n"
+                                    "println!(\"{} {} {}\", x.abs() + y, t.0.abs(), (y * 2.0).floor());",
+    "suffixes and declarations": "let x: f64 = -2.0;\nprintln!(\"{} {} {}\", x.abs(), 2.0_f64.sqrt(), (-4i32).abs());",
+    "what Ord gives an integer": "println!(\"{} {} {}\", 3.min(4), 5.max(1), 3.clamp(1, 2));",
+    "a literal's to_string": "println!(\"{} {}\", 2.0.to_string(), 7.to_string());",
+}
+
+
+@pytest.mark.parametrize("body", OWN_METHOD_UNFIXED)
+def test_a_numbers_own_method_on_a_type_not_yet_fixed_is_refused(body, tmp_path):
+    built = refused_by_both(in_main(body, NUMBERS), tmp_path, ["E0689", "E0599"])
+    assert built.returncode == 1 and "türü belli olmayan bir sayıda" in built.stderr, built.stderr
+
+
+@pytest.mark.parametrize("name", OWN_METHOD_FIXED)
+def test_a_numbers_own_method_on_a_fixed_type_runs(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(OWN_METHOD_FIXED[name], NUMBERS), tmp_path)
+    assert ours == theirs

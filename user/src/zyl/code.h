@@ -159,6 +159,10 @@ constexpr std::string_view CLONE_HELD = "held";
 // The hint of a call that the library type's own method answers, before a method of the same name that a trait of the
 // program's gives the value's kind (one that takes its receiver by value, called through a `&`).
 constexpr std::string_view LIBRARY_OWN = "library";
+// The hint of a call of a prelude trait's `&self` method that a trait of the program's gives some kinds of value too,
+// on a value whose type the compiler does not know: one of those kinds stops the program, as rustc refuses the call
+// (E0034), and the library's answers any other.
+constexpr std::string_view AMBIGUOUS = "ambiguous";
 
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;

@@ -131,7 +131,10 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         Local local{.name = bind->name, .slot = 0, .boxed = false, .type = type, .declared = declared};
         if (let.init)
             type_by_first_value(local, *let.init);
+        const std::string_view elements = !let.ty && let.init ? element_form_of(*let.init) : "";
         Local& bound = bind_local(bind->name, local.type);
+        bound.element_form = elements;
+        bound.element_class = inferred_element_class(*bind, let.init ? &*let.init : nullptr);
         bound.borrows = borrows;
         bound.guard = makes_guard(let.init ? &*let.init : nullptr, let.ty ? &*let.ty : nullptr);
         bound.declared = local.declared;
@@ -162,6 +165,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     }
 
     const size_t earlier_locals = fn_state.scopes.back().size();
+    matched_source = {let.init ? &*let.init : nullptr, false};
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows,
                                        holding_of_let(let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr)));
     if (let.init)
@@ -599,6 +603,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
         return error("else'i olmayan if bir değer veremez");
     open_scope();
     TRY(scrutinee(*branch.scrutinee, binds_whole(*branch.pat), lending(*branch.pat)));
+    matched_source = {&*branch.scrutinee, false};
     const Jumps failures =
         TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee), holding_of(*branch.scrutinee)));
     TRY(temporary_scope([&] { return block(branch.then_block); }));
@@ -620,6 +625,7 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
     Jumps done;
     for (const Expr::Arm& arm : match.arms) {
         open_scope();
+        matched_source = {&*match.scrutinee, false};
         Jumps failures = TRY(pattern(arm.pat, slot, yields_borrows(*match.scrutinee), matched));
         if (arm.guard) {
             TRY(temporary_scope([&] { return expr(*arm.guard); }));
@@ -689,6 +695,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     const uint32_t start = here();
     open_scope();
     TRY(scrutinee(*loop.scrutinee, binds_whole(*loop.pat), lending(*loop.pat)));
+    matched_source = {&*loop.scrutinee, false};
     const Jumps failures =
         TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee), holding_of(*loop.scrutinee)));
     fn_state.loops.back().breaks.append_range(failures);
@@ -717,6 +724,7 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     const uint32_t start = emit(Op::Load, iterator, code::SHARE);
     fn_state.loops.back().breaks.push_back(emit(Op::IterNext));
     open_scope();
+    matched_source = {&*loop.iter, true};
     if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter), items_of(holding_of(*loop.iter))))
              .empty())
         return error("for deseni her öğeyle eşleşmeli");

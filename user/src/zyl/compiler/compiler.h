@@ -111,6 +111,8 @@ struct Local {
     Holding holds{};                    // whether it holds a value of its own, a `&` or a `&mut`, where that is known
     std::string_view moved_by_making{}; // of a list without a declaration: see `moved_by_making`
     std::string_view list_form{};       // of a value without a written type: see `list_form_of`
+    std::string_view element_form{};    // of its elements, where it is such a list: see `element_form_of`
+    std::string element_class{};        // what kind of value its elements are, as inference found them
 };
 
 struct Loop {
@@ -258,7 +260,27 @@ private:
     // Which of the library's lists a value is, as what makes it tells (`[1, 2]`, `&v[..]`, `vec![..]`, a function's
     // declared result): "array", "slice", "Vec" or "VecDeque"; "?" where its making does not tell.
     std::string_view list_form_of(const Expr& value, bool bound = false) const;
+    // The same of each element of a list, or of what walking it gives (`chunks` and `windows` give slices); and of
+    // the lists that a pattern binds, by what it is matched against (`for`, `if let`, `match`, a closure's parameter),
+    // which `pattern` takes from `matched_source`.
+    struct FormSource {
+        const Expr* made = nullptr; // none: nothing tells
+        bool element = false;       // an element of what `made` walks, not `made` itself
+    };
+    std::string_view element_form_of(const Expr& list) const;
+    std::string inferred_element_class(const Pat::Bind& bind, const Expr* made) const;
+    std::string_view form_of_source(FormSource source) const;
+    struct BoundForm {
+        std::string_view name, list, elements; // what `list_form` and `element_form` of the local bound are
+    };
+    using BoundForms = std::vector<BoundForm>;
+    void forms_bound_by(const Pat& pat, FormSource source, BoundForms& forms) const;
+    void take_forms(std::span<const BoundForm> forms, size_t first_local);
+    void note_closure_forms(const Expr::MethodCall& call);
+    FormSource matched_source{};
+    std::map<const Expr::Closure*, BoundForms> closure_forms; // of the names that its parameters bind
     Outcome<bool> prelude_reference_call(const Expr::MethodCall& call);
+    Outcome<bool> unfollowed_prelude_call(const Expr::MethodCall& call);
     Outcome<bool> choice_receiver_call(const Expr::MethodCall& call, std::string_view type,
                                        std::optional<parser::Func::SelfParam> reference);
     Outcome<void> check_library_call(const Expr::MethodCall& call) const;

@@ -532,6 +532,8 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
             capture.access = local->access == Access::Later ? effective_access(*local) : local->access;
             capture.record = local->record;
             capture.holds = local->holds;
+            capture.list_form = local->list_form;
+            capture.element_form = local->element_form;
         }
     }
 
@@ -546,6 +548,15 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                                                  .scopes = {std::move(captures)},
                                                  .next_slot = capture_count});
     TRY(parameters(patterns, declared, borrows));
+    // A parameter's list is of the form of what the call that the closure is given to hands it, where that tells.
+    BoundForms forms;
+    for (const Pat* pat : patterns)
+        forms_bound_by(*pat, {}, forms);
+    if (const auto given = closure_forms.find(&closure); given != closure_forms.end()) {
+        forms.append_range(given->second);
+        closure_forms.erase(given);
+    }
+    take_forms(forms, capture_count);
     for (size_t at = 0; at < patterns.size(); ++at) {
         const auto* bind = patterns[at]->as<Pat::Bind>();
         const std::string_view inferred = bind ? inferred_binding(*bind) : std::string_view();

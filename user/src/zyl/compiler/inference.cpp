@@ -1899,6 +1899,12 @@ private:
                 mark_places(part(receiver, Shape::Map, 2, 1));
                 return iterator(element());
             }
+            // `retain` hands its closure a `&` of each key and a `&mut` of its value.
+            if (map && method == "retain" && count == 1) {
+                mark_places(part(receiver, Shape::Map, 2, 1));
+                apply(call.args[0], std::array{part(receiver, Shape::Map, 2, 0), part(receiver, Shape::Map, 2, 1)});
+                return NOTHING;
+            }
             if (map && method != "iter" && method != "into_iter" && method != "len" && method != "is_empty")
                 return std::nullopt;
             if (shape == Shape::Set && count == 1 &&
@@ -2377,6 +2383,22 @@ private:
         });
     }
 
+    // A method that the program gives a list, which the compiler calls or passes by for the library's by the step
+    // that finds it (`receiver_step_call`): what it gives is not followed, rather than taken for the library's.
+    std::optional<Term> list_impl_method(const Expr::MethodCall& call, Term receiver) {
+        if (shape_of(receiver) != Shape::List || !compiler_.library_impl_methods.contains(call.method))
+            return std::nullopt;
+        const bool given = std::ranges::any_of(compiler_.library_impl_kinds, [&](const auto& each) {
+            return each.second == code::LIST_KIND &&
+                   compiler_.fns.contains(base::format("{}::{}", each.first, call.method));
+        });
+        if (!given)
+            return std::nullopt;
+        for (const Expr& each : call.args)
+            escape(value(each));
+        return OPAQUE;
+    }
+
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
     // which are followed once the receiver's parameters are known.
     Term own_function(uint32_t function, std::string_view record, Term receiver, std::span<const Term> named,
@@ -2730,10 +2752,9 @@ private:
     std::optional<Term> number_method(const Expr::MethodCall& call, Term receiver) {
         const std::string& method = call.method;
         const Shape shape = shape_of(receiver);
-        // Of a name only: a literal's own (`2.0.sqrt()`) is left as the machine answers it. rustc asks the type where
-        // the call stands, before its arguments and what comes later tie it to anything.
-        if (receiver.kind == Term::Var && call.receiver->is<Expr::Path>() &&
-            !compiler_.function_names.contains(method) &&
+        // Of any receiver, a name, an element, a field, a literal (`2.0.sqrt()`) or what an operator makes: rustc
+        // asks the type where the call stands, before its arguments and what comes later tie it to anything.
+        if (receiver.kind == Term::Var && !compiler_.function_names.contains(method) &&
             (std::ranges::contains(SAME_TYPE_METHODS, method) || std::ranges::contains(CHECKED_METHODS, method) ||
              std::ranges::contains(FLOAT_METHODS, method) || std::ranges::contains(OWN_NUMBER_METHODS, method)) &&
             only_literal(receiver.var))
@@ -3111,6 +3132,8 @@ private:
         }
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
+        if (const auto result = list_impl_method(call, receiver))
+            return *result;
         if (const auto result = collection_method(call, iterated(receiver)))
             return *result;
         if (call.method == "parse" && call.args.empty() && !compiler_.function_names.contains("parse")) {

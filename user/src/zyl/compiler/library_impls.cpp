@@ -282,6 +282,90 @@ bool names_method(const code::Method& entry, std::string_view method) {
                                       entry.method.substr(0, entry.method.size() - method.size()).ends_with("::"));
 }
 
+// The methods of a slice that walk it in slices of its own (those of `SPLITTING` a text has too, whose parts are
+// texts), and those of a list or an iterator that walk the elements of what they are called on, or of a copy of it.
+// clang-format off
+constexpr std::string_view SLICING[] = {"chunks",  "chunks_exact",  "chunks_exact_mut", "chunks_mut",
+                                        "rchunks", "rchunks_exact", "rchunks_mut",      "windows"};
+constexpr std::string_view SPLITTING[] = {"chunk_by", "rsplit", "rsplitn", "split", "split_inclusive", "split_mut",
+                                          "splitn"};
+constexpr std::string_view KEEPING[] = {"by_ref", "chain", "clone", "cloned", "copied", "cycle", "drain", "filter",
+                                        "fuse", "inspect", "into_iter", "iter", "iter_mut", "peekable", "rev", "skip",
+                                        "skip_while", "step_by", "take", "take_while", "to_owned", "to_vec"};
+// Those that give an `Option` of one element of what they are called on, with the count of their arguments.
+constexpr std::pair<std::string_view, size_t> ONE_ELEMENT[] = {
+    {"back", 0},   {"first", 0},     {"first_mut", 0},  {"front", 0},  {"get", 1},       {"get_mut", 1},
+    {"last", 0},   {"last_mut", 0},  {"max", 0},        {"max_by", 1}, {"max_by_key", 1}, {"min", 0},
+    {"min_by", 1}, {"min_by_key", 1}, {"next", 0},      {"next_back", 0}, {"nth", 1},    {"peek", 0},
+    {"pop", 0},    {"pop_back", 0},  {"pop_front", 0},  {"find", 1},
+};
+// The methods of a list, an iterator or an `Option` whose closure is handed what it walks (the elements, or what
+// the `Option` holds): each of its parameters, or only the last of those of a fold (`fold(0, |sum, row| ..)`).
+constexpr std::string_view GIVEN_ELEMENTS[] = {
+    "all", "and_then", "any", "binary_search_by", "dedup_by", "dedup_by_key", "filter", "filter_map", "find",
+    "find_map", "flat_map", "for_each", "inspect", "is_none_or", "is_some_and", "is_sorted_by", "is_sorted_by_key",
+    "map", "map_or", "map_or_else", "map_while", "max_by", "max_by_key", "min_by", "min_by_key", "partition",
+    "position", "reduce", "retain", "retain_mut", "rposition", "skip_while", "sort_by", "sort_by_cached_key",
+    "sort_by_key", "sort_unstable_by", "sort_unstable_by_key", "take_while", "try_for_each"};
+constexpr std::string_view FOLDING[] = {"fold", "scan", "try_fold"};
+// clang-format on
+
+// The element type of a declared list, through references; null for any other type.
+const parser::Type* declared_element(const parser::Type& type) {
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return declared_element(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return &*slice->elem;
+    const auto* path = type.as<parser::Type::Path>();
+    return path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 ? &path->args.front()
+                                                                                               : nullptr;
+}
+
+// Whether the elements of a list of the type are surely no lists: numbers, `char`s, `bool`s, texts or tuples, not
+// a type parameter, which may be one.
+bool holds_no_lists(const parser::Type& type) {
+    const parser::Type* element = declared_element(type);
+    while (element && element->is<parser::Type::Ref>())
+        element = &*element->as<parser::Type::Ref>()->inner;
+    constexpr std::string_view PLAIN[] = {"bool", "char", "f32",   "f64", "String", "str", "i8",  "i16",  "i32",
+                                          "i64",  "i128", "isize", "u8",  "u16",    "u32", "u64", "u128", "usize"};
+    return element && (element->is<parser::Type::Tuple>() ||
+                       (element->is<parser::Type::Path>() && std::ranges::contains(PLAIN, element->name())));
+}
+
+// What kind of value an element type is, through references, where that is sure: an integer, a float, a text, a
+// `char`, a `bool`, a tuple, a list or the program's record of that name; empty for what may be any (a type
+// parameter).
+std::string element_class(const parser::Type* element, const auto& is_record) {
+    while (element && element->is<parser::Type::Ref>())
+        element = &*element->as<parser::Type::Ref>()->inner;
+    if (!element)
+        return {};
+    if (element->is<parser::Type::Tuple>())
+        return "tuple";
+    if (element->is<parser::Type::Slice>() || element->name() == "Vec" || element->name() == "VecDeque")
+        return "list";
+    const std::string_view name = element->is<parser::Type::Path>() ? element->name() : "";
+    constexpr std::string_view INTEGERS[] = {"i8", "i16", "i32", "i64", "i128", "isize",
+                                             "u8", "u16", "u32", "u64", "u128", "usize"};
+    if (std::ranges::contains(INTEGERS, name))
+        return "integer";
+    if (name == "f32" || name == "f64")
+        return "float";
+    if (name == "String" || name == "str")
+        return "text";
+    if (name == "char" || name == "bool" || is_record(name))
+        return std::string(name);
+    return {};
+}
+
+// Whether a call gives an `Option` of one element of what it is called on (`grid.first()`, `it.next()`).
+bool gives_one_element(const Expr::MethodCall& call) {
+    const auto one =
+        std::ranges::find(ONE_ELEMENT, std::string_view(call.method), &std::pair<std::string_view, size_t>::first);
+    return one != std::end(ONE_ELEMENT) && one->second == call.args.size();
+}
+
 // The hidden local that a number lent to a `&mut self` method is kept in: a name that no program can write.
 constexpr std::string_view LENT_CELL = " lent";
 
@@ -619,6 +703,31 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     const auto steps = impl_type ? steps_of(*impl_type) : std::vector<std::span<const Own>>();
     if (steps.empty() || impl_type->is<parser::Type::Ref>() || is_unsized(steps.front()))
         return false;
+    // A list of lists is of no impl's type whose elements are no lists (`Vec<Vec<i32>>` beside `impl Pick for
+    // Vec<i32>`), nor is one whose declared elements are of another kind (`Vec<String>`): the library's method is
+    // found, where the list's type has one.
+    const auto is_record = [&](std::string_view name) { return structs.contains(name) || enums.contains(name); };
+    const std::string impl_elements = element_class(declared_element(*impl_type), is_record);
+    const Local* named = local_named_by(*call.receiver);
+    const parser::Type* written = element_type_of(*call.receiver);
+    const std::string declared_elements = element_class(written, is_record);
+    const std::string elements = !declared_elements.empty() || !named ? declared_elements : named->element_class;
+    // Integers of a type that the program wrote (`let b: Vec<u8>`) are of the impl's type only where it is theirs.
+    const bool other_integers = elements == "integer" && impl_elements == "integer" &&
+                                !(named && is_inferred(named->declared)) &&
+                                written->name() != declared_element(*impl_type)->name();
+    if (kind == code::LIST_KIND &&
+        ((element_form_of(*call.receiver) != "?" && holds_no_lists(*impl_type)) || other_integers ||
+         (!impl_elements.empty() && !elements.empty() && impl_elements != elements))) {
+        const auto own = steps_of_form(made).empty() ? steps : steps_of_form(made);
+        if (!std::ranges::any_of(
+                own, [&](std::span<const Own> each) { return std::ranges::contains(each, call.method, &Own::name); }))
+            return false;
+        TRY(receiver(*call.receiver));
+        const uint32_t count = TRY(args(call.args));
+        emit(Op::CallMethod, str_const(base::format("{}:{}", call.method, code::LIBRARY_OWN)), count);
+        return true;
+    }
     const Mode taken = mode_of(own_methods.at(function));
     const bool listed = !library_first(steps, 0, call.method, taken, std::nullopt); // as on a value
     std::optional<bool> library = library_first(steps, 0, call.method, taken, inner);
@@ -711,6 +820,52 @@ Outcome<bool> Compiler::prelude_reference_call(const Expr::MethodCall& call) {
     return true;
 }
 
+// A prelude trait's `&self` method beside the program's `&self` one of the same name for a number, a `char` or a
+// `bool`, on a value whose type the compiler does not follow (what a method or a function that it does not know
+// gives, or what holds a number that inference found, the value or a `&` or a `&&` of it): rustc refuses the call
+// (E0034) where the value is of the impl's type, or a `&` of it, and finds the library's where it is of another, or
+// a `&&`. The machine tells the types apart by the value's kind when it runs, and stops at the impl's. A `clone` of
+// what an `Rc` holds, which its hint says, is left as it was.
+Outcome<bool> Compiler::unfollowed_prelude_call(const Expr::MethodCall& call) {
+    if (!std::ranges::contains(PRELUDE_BY_REFERENCE, call.method) || (call.method == "clone" && clones_held(call)) ||
+        !library_impl_methods.contains(call.method))
+        return false;
+    const bool given = std::ranges::any_of(library_impl_kinds, [&](const auto& each) {
+        const auto taken = own_methods.find(base::format("{}::{}", each.first, call.method));
+        const std::string_view kind = each.second;
+        return taken != own_methods.end() && taken->second == parser::Func::SelfParam::Ref &&
+               (!integer_type_named(kind).empty() || kind == "f32" || kind == "f64" || kind == "char" ||
+                kind == "bool");
+    });
+    // Of a number whose type inference found (where what holds it, or how many references, is not known), the
+    // machine's value is of that type.
+    const auto number = inferred_numbers.find(&call);
+    const std::string_view known = known_integer_type(*call.receiver);
+    const std::string_view type = number != inferred_numbers.end() ? number->second : known;
+    if (!given || inferred_receivers.contains(&call) ||
+        (!type.empty() && !fns.contains(base::format("{}::{}", type, call.method))))
+        return false;
+    const Expr* receiver_value = &*call.receiver;
+    if (const auto* negated = receiver_value->as<Expr::Unary>(); negated && negated->op == "-")
+        receiver_value = &*negated->operand;
+    if (receiver_value->is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool>())
+        return false;
+    if (const Local* local = local_named_by(*call.receiver);
+        local && (!local->type.empty() || local->declared || !local->record.empty()))
+        return false;
+    // What is known to hold something else, or to be a `&&` (whose prelude impl for the reference comes first).
+    Holding held = holding_before_compiling(*call.receiver);
+    int depth = 0;
+    for (; (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) && held.inner; ++depth)
+        held = Holding(*held.inner);
+    if (depth >= 2 || held.holder != Holding::Holder::None || !held.parts.empty())
+        return false;
+    TRY(receiver(*call.receiver));
+    const uint32_t count = TRY(args(call.args));
+    emit(Op::CallMethod, str_const(base::format("{}:{}", call.method, code::AMBIGUOUS)), count);
+    return true;
+}
+
 // A local that no `let` with a value made (a loop's, a pattern's, a closure's parameter) tells nothing: "", and so
 // does what else is not made where it stands (an element, a field of a type not declared), which is taken as the
 // impl's own type; what a `let` is given is "?" where its making does not tell.
@@ -719,8 +874,8 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         const parser::Type* declared = field_type(member->name);
         return declared ? form_of_type(*declared) : "";
     }
-    if (!bound &&
-        !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call, Expr::Path>())
+    if (!bound && !value.is<Expr::Array, Expr::Repeat, Expr::Macro, Expr::Unary, Expr::MethodCall, Expr::Call,
+                            Expr::Path, Expr::Index>())
         return "";
     if (value.is<Expr::Array, Expr::Repeat>())
         return "array";
@@ -730,6 +885,8 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         const auto* element = unary->operand->as<Expr::Index>();
         return element && element->index->is<Expr::Range>() ? "slice" : list_form_of(*unary->operand, bound);
     }
+    if (const auto* element = value.as<Expr::Index>(); element && !element->index->is<Expr::Range>())
+        return element_form_of(*element->base);
     if (const Local* local = local_named_by(value))
         return local->declared && !is_inferred(local->declared) ? form_of_type(*local->declared) : local->list_form;
     if (const auto* call = value.as<Expr::MethodCall>(); call && !function_names.contains(call->method)) {
@@ -742,6 +899,10 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         if ((method == "clone" || method == "to_owned") && call->args.empty()) {
             const std::string_view copied = list_form_of(*call->receiver, bound);
             return method == "to_owned" && copied == "slice" ? "Vec" : copied;
+        }
+        if ((method == "unwrap" && call->args.empty()) || (method == "expect" && call->args.size() == 1)) {
+            const std::string_view held = element_form_of(*call->receiver);
+            return held != "?" ? held : bound ? "?" : "";
         }
         if (method == "collect" && call->turbofish)
             return form_of_type(*call->turbofish);
@@ -758,6 +919,191 @@ std::string_view Compiler::list_form_of(const Expr& value, bool bound) const {
         return result != result_types.end() ? form_of_type(*result->second) : bound ? "?" : "";
     }
     return bound ? "?" : "";
+}
+
+// A list's elements are of one form where what made the list tells it of each (`vec![vec![1], vec![2]]`, a declared
+// `&[Vec<i32>]`); walking a list gives its elements, or slices of it (`chunks`, `windows`, a list's `split`). Of an
+// `Option`, the same is said of what it holds (`grid.first()`, `Some(&v[..])`).
+std::string_view Compiler::element_form_of(const Expr& list) const {
+    const auto of_type = [](const parser::Type* type) -> std::string_view {
+        const parser::Type* element = type ? declared_element(*type) : nullptr;
+        const std::string_view form = element ? form_of_type(*element) : "";
+        return form.empty() ? "?" : form;
+    };
+    const auto made = [&](const Expr& element) {
+        const std::string_view form = list_form_of(element, true);
+        return form.empty() ? "?" : form;
+    };
+    const auto agreed = [&](std::span<const Expr> elements) {
+        const std::string_view first = elements.empty() ? "?" : made(elements.front());
+        return std::ranges::all_of(elements, [&](const Expr& each) { return made(each) == first; }) ? first : "?";
+    };
+    if (const auto* unary = list.as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+        return element_form_of(*unary->operand);
+    if (const auto* array = list.as<Expr::Array>())
+        return agreed(array->elems);
+    if (const auto* repeat = list.as<Expr::Repeat>())
+        return made(*repeat->value);
+    if (const auto* macro = list.as<Expr::Macro>(); macro && macro->name == "vec")
+        return macro->repeats && !macro->args.empty() ? made(macro->args.front()) : agreed(macro->args);
+    if (const auto* part = list.as<Expr::Index>(); part && part->index->is<Expr::Range>())
+        return element_form_of(*part->base);
+    if (const auto* member = list.as<Expr::Field>())
+        return of_type(field_type(member->name));
+    if (const Local* local = local_named_by(list)) {
+        if (local->declared && !is_inferred(local->declared))
+            return of_type(local->declared);
+        return local->element_form.empty() ? "?" : local->element_form;
+    }
+    if (const auto* call = list.as<Expr::MethodCall>(); call && !function_names.contains(call->method)) {
+        const std::string_view method = call->method;
+        const std::string_view walked = list_form_of(*call->receiver);
+        if (std::ranges::contains(SLICING, method) ||
+            (std::ranges::contains(SPLITTING, method) && (walked == "Vec" || walked == "slice" || walked == "array")))
+            return "slice";
+        if (method == "chain" && call->args.size() == 1 &&
+            element_form_of(call->args.front()) != element_form_of(*call->receiver))
+            return "?";
+        if (std::ranges::contains(KEEPING, method) || gives_one_element(*call))
+            return element_form_of(*call->receiver);
+        if (method == "collect" && call->turbofish)
+            return of_type(&*call->turbofish);
+        return "?";
+    }
+    if (const auto* call = list.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+        const Segments& path = call->callee->as<Expr::Path>()->segments;
+        if (path.size() == 1 && path.front() == "Some" && call->args.size() == 1)
+            return made(call->args.front());
+        const auto function = find_function(segs(resolve_self(path)));
+        const auto result = function ? result_types.find(*function) : result_types.end();
+        return of_type(result != result_types.end() ? result->second : nullptr);
+    }
+    return "?";
+}
+
+// The kind of the elements of a list that a `let` binds, by the whole type that inference found for it (`Vec<String>`,
+// `[&str]`), where that is sure; `char`s and `bool`s, which it does not follow, by the literals that make the list.
+std::string Compiler::inferred_element_class(const Pat::Bind& bind, const Expr* made) const {
+    const auto* macro = made ? made->as<Expr::Macro>() : nullptr;
+    const auto* array = made ? made->as<Expr::Array>() : nullptr;
+    const std::span<const Expr> literals = macro && macro->name == "vec" && !macro->repeats ? std::span(macro->args)
+                                           : array                                          ? std::span(array->elems)
+                                                                                            : std::span<const Expr>();
+    if (!literals.empty() && std::ranges::all_of(literals, [](const Expr& each) { return each.is<Expr::Char>(); }))
+        return "char";
+    if (!literals.empty() && std::ranges::all_of(literals, [](const Expr& each) { return each.is<Expr::Bool>(); }))
+        return "bool";
+    const auto found = inferred_binding_types.find(&bind);
+    if (found == inferred_binding_types.end())
+        return {};
+    std::string_view written = found->second;
+    if (written.starts_with("Vec<") && written.ends_with('>'))
+        written = written.substr(4, written.size() - 5);
+    else if (written.starts_with('[') && written.ends_with(']') && written.find(';') == std::string_view::npos)
+        written = written.substr(1, written.size() - 2);
+    else
+        return {};
+    while (written.starts_with('&'))
+        written.remove_prefix(1);
+    if (written == "String" || written == "str")
+        return "text";
+    if (written == "f64" || written == "f32")
+        return "float";
+    if (written.starts_with('('))
+        return "tuple";
+    if (written.starts_with('[') || written.starts_with("Vec<"))
+        return "list";
+    return structs.contains(written) || enums.contains(written) ? std::string(written) : std::string();
+}
+
+std::string_view Compiler::form_of_source(FormSource source) const {
+    if (!source.made)
+        return "?";
+    const std::string_view form = source.element ? element_form_of(*source.made) : list_form_of(*source.made, true);
+    return form.empty() ? "?" : form;
+}
+
+// Each name that the pattern binds takes the form of the part of the source that it stands for: a tuple's part, an
+// element of an `enumerate` or a `zip`, what `Some` holds of an element, a field of a declared type.
+void Compiler::forms_bound_by(const Pat& pat, FormSource source, BoundForms& forms) const {
+    const Expr* made = source.made;
+    const auto* call = made ? made->as<Expr::MethodCall>() : nullptr;
+    const auto whole_of = [&](std::string_view name) {
+        const std::string_view elements = made && !source.element ? element_form_of(*made) : "?";
+        forms.push_back({name, form_of_source(source), elements});
+    };
+    if (const auto* bind = pat.as<Pat::Bind>()) {
+        whole_of(bind->name);
+    } else if (const auto* whole = pat.as<Pat::At>()) {
+        whole_of(whole->name);
+        forms_bound_by(*whole->pat, source, forms);
+    } else if (const auto* choice = pat.as<Pat::Or>()) {
+        for (const Pat& alternative : choice->alts)
+            forms_bound_by(alternative, source, forms);
+    } else if (const auto* tuple = pat.as<Pat::Tuple>()) {
+        const auto* parts = made && !source.element ? made->as<Expr::Tuple>() : nullptr;
+        for (size_t at = 0; at < tuple->elems.size(); ++at) {
+            FormSource part;
+            if (tuple->slice && made && !source.element)
+                part = {made, true}; // `let [a, b] = rows;`
+            else if (parts && parts->elems.size() == tuple->elems.size())
+                part = {&parts->elems[at], false};
+            else if (call && source.element && call->method == "enumerate" && call->args.empty() && at == 1)
+                part = {&*call->receiver, true};
+            else if (call && source.element && call->method == "zip" && call->args.size() == 1 && at < 2)
+                part = {at == 0 ? &*call->receiver : &call->args.front(), true};
+            if (tuple->elems[at].is<Pat::Rest>() || tuple->elems[at].is<Pat::At>())
+                part = {}; // the rest of a slice pattern is a slice or an array of its own
+            forms_bound_by(tuple->elems[at], part, forms);
+        }
+    } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
+        const bool some = !variant->path.empty() && variant->path.back() == "Some" && variant->elems.size() == 1;
+        const FormSource held = some && made && !source.element ? FormSource{made, true} : FormSource{};
+        for (const Pat& each : variant->elems)
+            forms_bound_by(each, held, forms);
+    } else if (const auto* record = pat.as<Pat::Struct>()) {
+        for (const Pat::NamedField& field : record->fields) {
+            const parser::Type* declared = field_type(field.name);
+            const std::string_view form = declared ? form_of_type(*declared) : "";
+            const parser::Type* element = declared ? declared_element(*declared) : nullptr;
+            const std::string_view elements = element ? form_of_type(*element) : "";
+            if (const auto* named = field.pat.as<Pat::Bind>(); named && !form.empty())
+                forms.push_back({named->name, form, elements.empty() ? "?" : elements});
+            else
+                forms_bound_by(field.pat, {}, forms);
+        }
+    }
+}
+
+// The locals from `first_local` on take the forms found for their names.
+void Compiler::take_forms(std::span<const BoundForm> forms, size_t first_local) {
+    const std::span scope = std::span(fn_state.scopes.back()).subspan(first_local);
+    for (const BoundForm& each : forms) {
+        if (const auto local = std::ranges::find(scope, each.name, &Local::name); local != scope.end()) {
+            local->list_form = each.list;
+            local->element_form = each.elements;
+        }
+    }
+}
+
+// The closures that a call on a list, an iterator or an `Option` of an element hands elements to, whose parameters
+// are bound where the names of the call's surroundings are no longer in scope.
+void Compiler::note_closure_forms(const Expr::MethodCall& call) {
+    if (function_names.contains(call.method))
+        return;
+    const bool folds = std::ranges::contains(FOLDING, call.method);
+    if (!folds && !std::ranges::contains(GIVEN_ELEMENTS, call.method))
+        return;
+    const FormSource given{&*call.receiver, true};
+    for (const Expr& argument : call.args) {
+        const auto* closure = argument.as<Expr::Closure>();
+        if (!closure || closure->params.empty())
+            continue;
+        BoundForms& forms = closure_forms[closure];
+        forms.clear();
+        for (size_t at = folds ? closure->params.size() - 1 : 0; at < closure->params.size(); ++at)
+            forms_bound_by(closure->params[at], given, forms);
+    }
 }
 
 // A method that an impl of the program's gives an `Option` or a `Result` is listed by its name where a call on a

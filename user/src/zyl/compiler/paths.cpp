@@ -497,7 +497,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     TRY(check_library_call(call));
     TRY(check_shared_receiver(call));
     if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(receiver_step_call(call)) ||
-        TRY(prelude_reference_call(call)))
+        TRY(prelude_reference_call(call)) || TRY(unfollowed_prelude_call(call)))
         return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));
@@ -567,6 +567,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     // Once the receiver is compiled, what the closures of its own calls give back is known.
     TRY(check_call_result(call));
     note_closure_holdings(call);
+    note_closure_forms(call);
     const auto* declared = method_parameters(*call.receiver, call.method);
     const auto outer = std::exchange(fn_state.moved_arguments, call.args);
     const auto enclosing_borrows = std::exchange(

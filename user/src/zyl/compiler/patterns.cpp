@@ -39,11 +39,15 @@ struct Sides {
 // An empty list of failures means that the pattern matches every value.
 Outcome<Jumps> Compiler::pattern(const Pat& pat, uint32_t slot, bool borrows, const Holding& holds) {
     Jumps failures;
+    const FormSource source = std::exchange(matched_source, {});
     const auto enclosing_shared = std::exchange(fn_state.first_shared_local, std::nullopt);
     const bool enclosing_borrows = std::exchange(fn_state.binding_borrows, borrows);
     const size_t first_local = fn_state.scopes.back().size();
     TRY(match(pat, slot, failures));
     hold_bindings(pat, holds, first_local);
+    BoundForms forms;
+    forms_bound_by(pat, source, forms);
+    take_forms(forms, first_local);
     fn_state.first_shared_local = enclosing_shared;
     fn_state.binding_borrows = enclosing_borrows;
     return failures;

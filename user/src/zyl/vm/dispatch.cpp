@@ -391,6 +391,11 @@ Result<std::optional<uint32_t>> Vm::library_method(Selector& selector, const V& 
                                   selector.name, integers[0], integers[1]));
     if (!found)
         found = single;
+    // A prelude trait's method beside the program's, on a value whose type the compiler did not know.
+    if (found && selector.ambiguous)
+        return panic(base::format("'{}' hem bir trait'in hem kütüphanenin bir trait'inin yöntemi: bu değer için "
+                                  "hangisi olduğu belirsiz, ki rustc bunu derlemez (E0034); trait'in yolunu yazın",
+                                  selector.name));
     // An integer of no type has no methods of its own in Rust's eyes until its type is known, so a trait's of the
     // name is what a call of it finds (`(-4).abs()` with a trait's `abs`).
     const size_t family = family_of(receiver);

@@ -133,6 +133,7 @@ struct Selector {
     std::string name;
     std::string hint;
     bool library_own = false; // the library's method, before one of the program's for the value's type
+    bool ambiguous = false;   // see `code::AMBIGUOUS`
     std::array<Builtin, FAMILY_COUNT> by_family{};
     std::vector<Scripted> by_type;
     std::vector<Listed> by_kind;

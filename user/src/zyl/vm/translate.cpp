@@ -61,8 +61,11 @@ public:
             const auto hinted = call.op == Op::CallMethod && !by_trait ? base::split_once(text, ":") : std::nullopt;
             const auto [name, hint] = hinted.value_or(base::TextPair(text, ""));
             const bool library_own = hint == code::LIBRARY_OWN;
-            Selector& made = image.selectors.emplace_back(std::string(name), std::string(library_own ? "" : hint));
+            const bool ambiguous = hint == code::AMBIGUOUS;
+            Selector& made =
+                image.selectors.emplace_back(std::string(name), std::string(library_own || ambiguous ? "" : hint));
             made.library_own = library_own;
+            made.ambiguous = ambiguous;
             if (call.op == Op::CallMethod && !library_own)
                 made.by_kind = library_methods(name);
         }

@@ -717,7 +717,8 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     const uint32_t start = emit(Op::Load, iterator, code::SHARE);
     fn_state.loops.back().breaks.push_back(emit(Op::IterNext));
     open_scope();
-    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter), items_of(holding_of(*loop.iter))))
+    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter),
+                     items_of(own_walk(holding_of(*loop.iter)))))
              .empty())
         return error("for deseni her öğeyle eşleşmeli");
     TRY(loop_body(loop.body));

@@ -160,6 +160,8 @@ TEMPORARIES = {
                                "println!(\"{} {:?}\", a[0], o);",
     "an assignment of a tuple": "let mut p = (\"\", 1);\nprintln!(\"{:?}\", p);\np = (name().as_str(), 2); // here\n"
                                 "println!(\"{}\", p.0);",
+    "in a vec!, even behind a &": "let v = vec![&name()]; // here\nlet w = vec![name().as_str(); 2];\n"
+                                  "println!(\"{:?} {:?}\", v, w);",
     "a tuple pattern": "let (a, b) = (name().as_str(), 2); // here\nprintln!(\"{} {}\", a, b);",
     "let else": "let Some(x) = make().first() else { return }; // here\nprintln!(\"{}\", x);",
     "a method of the program's own that lends from &self": WORDS + "// main\nlet r = make_w().label(); // here\n"
@@ -276,7 +278,9 @@ AGREED = {
                                                               "let (a, b) = (&name(), 2);\n"
                                                               "let p = &P { x: 1, name: name() }.name;\n"
                                                               "let q = [(&make(), 3)];\n"
-                                                              "println!(\"{} {} {} {} {} {:?}\", x.0, y[0], a, b, p, q);",
+                                                              "let s = name();\nlet v = vec![&s, &s];\n"
+                                                              "let w = vec![&5, &n];\nlet l = vec![name().trim().len()];\n"
+                                                              "println!(\"{} {} {} {} {} {:?} {:?} {:?} {:?}\", x.0, y[0], a, b, p, q, v, w, l);",
     "temporaries that live to the end of an if let or a match": "if let Some(x) = make().first() {\n"
                                                                              "    println!(\"{}\", x);\n}\n"
                                                                              "match name().trim() {\n"

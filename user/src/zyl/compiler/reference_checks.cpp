@@ -287,6 +287,18 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value) const 
         }
         return std::nullopt;
     }
+    // The elements of a `vec!` are a call's arguments, where even a `&` of a value made there is not extended.
+    if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->args.empty()) {
+        const auto* repeat = macro->repeats ? macro->args.front().as<Expr::Repeat>() : nullptr;
+        for (const Expr& element : repeat ? std::span(&*repeat->value, 1) : std::span(macro->args)) {
+            const auto* lent = element.as<Expr::Unary>();
+            if (lent && lent->op.starts_with('&') && makes_value(*lent->operand))
+                return owned(Holder::List, reference(Kind::Shared, {}));
+            if (const std::optional<Holding> kept = kept_temporary_borrow(element))
+                return owned(Holder::List, *kept);
+        }
+        return std::nullopt;
+    }
     // A `&` of a chain that keeps a borrow keeps it: only that `&` is extended, not the temporary below.
     if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
         const std::optional<Holding> kept =

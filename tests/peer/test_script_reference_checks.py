@@ -162,6 +162,11 @@ TEMPORARIES = {
                                 "println!(\"{}\", p.0);",
     "in a vec!, even behind a &": "let v = vec![&name()]; // here\nlet w = vec![name().as_str(); 2];\n"
                                   "println!(\"{:?} {:?}\", v, w);",
+    "a & that an assignment gives, which Rust does not extend": "let s = String::new();\nlet mut x = &s;\n"
+                                                                 "println!(\"{}\", x);\nx = &name(); // here\n"
+                                                                 "let mut h = S { r: &s };\nh = S { r: &name() };\n"
+                                                                 "println!(\"{} {}\", x, h.r);",
+    "a tuple of a & in a vec!": "let v = vec![(&name(), 1)]; // here\nprintln!(\"{:?}\", v);",
     "a tuple pattern": "let (a, b) = (name().as_str(), 2); // here\nprintln!(\"{} {}\", a, b);",
     "let else": "let Some(x) = make().first() else { return }; // here\nprintln!(\"{}\", x);",
     "a method of the program's own that lends from &self": WORDS + "// main\nlet r = make_w().label(); // here\n"
@@ -293,6 +298,7 @@ AGREED = {
                                                     "let Some(c) = make().first().copied() else { return };\n"
                                                     "let mut r = \"q\";\nr = name().trim();\nr = \"z\";\n"
                                                     "let mut l = 0;\nl = name().trim().len();\n"
+                                                    "let mut k = &1;\nk = &2;\nprintln!(\"{}\", k);\n"
                                                     "println!(\"{} {} {} {} {}\", x, b, c, r, l);",
     "methods of the program's own that lend nothing from a temporary": WORDS + "// main\n"
                                                                         "let f = make_w().fixed();\n"

@@ -409,8 +409,8 @@ private:
     Outcome<void> check_deref(const Expr::Unary& unary) const;
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
-    // it keeps none.
-    std::optional<Holding> kept_temporary_borrow(const Expr& value) const;
+    // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
+    std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;
     // Whether a value is surely a new value of its own that its statement makes (`format!`, `to_string`, a function's
     // result), which a `&` of it makes a temporary.
     bool makes_value(const Expr& value) const;

@@ -268,13 +268,18 @@ bool Compiler::makes_value(const Expr& value) const {
     return declared && !aliases.contains(declared->name) && declared->name != "Self";
 }
 
-std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value) const {
-    // A tuple, an array or a struct literal keeps what its parts keep: only a `&` written there is extended.
+std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool extended) const {
+    // A `&` of a value that the statement makes keeps it where Rust does not extend the temporary: in an assignment
+    // and among a call's arguments.
+    const auto* unary = value.as<Expr::Unary>();
+    if (unary && unary->op.starts_with('&') && !extended && makes_value(*unary->operand))
+        return reference(Kind::Shared, {});
+    // A tuple, an array or a struct literal keeps what its parts keep: in a `let`, a `&` written there is extended.
     if (const auto* parts = value.as<Expr::Tuple>()) {
         std::vector<Holding> kept;
         bool keeps = false;
         for (const Expr& part : parts->elems) {
-            const std::optional<Holding> each = kept_temporary_borrow(part);
+            const std::optional<Holding> each = kept_temporary_borrow(part, extended);
             keeps = keeps || each;
             kept.push_back(each.value_or(Holding{}));
         }
@@ -282,25 +287,22 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value) const 
     }
     if (const auto* array = value.as<Expr::Array>()) {
         for (const Expr& element : array->elems) {
-            if (const std::optional<Holding> kept = kept_temporary_borrow(element))
+            if (const std::optional<Holding> kept = kept_temporary_borrow(element, extended))
                 return owned(Holder::List, *kept);
         }
         return std::nullopt;
     }
-    // The elements of a `vec!` are a call's arguments, where even a `&` of a value made there is not extended.
+    // The elements of a `vec!` are a call's arguments.
     if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->args.empty()) {
         const auto* repeat = macro->repeats ? macro->args.front().as<Expr::Repeat>() : nullptr;
         for (const Expr& element : repeat ? std::span(&*repeat->value, 1) : std::span(macro->args)) {
-            const auto* lent = element.as<Expr::Unary>();
-            if (lent && lent->op.starts_with('&') && makes_value(*lent->operand))
-                return owned(Holder::List, reference(Kind::Shared, {}));
-            if (const std::optional<Holding> kept = kept_temporary_borrow(element))
+            if (const std::optional<Holding> kept = kept_temporary_borrow(element, false))
                 return owned(Holder::List, *kept);
         }
         return std::nullopt;
     }
     // A `&` of a chain that keeps a borrow keeps it: only that `&` is extended, not the temporary below.
-    if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
+    if (unary && unary->op.starts_with('&')) {
         const std::optional<Holding> kept =
             unary->operand->is<Expr::MethodCall>() ? kept_temporary_borrow(*unary->operand) : std::nullopt;
         return kept ? std::optional(reference(Kind::Shared, *kept)) : std::nullopt;
@@ -309,7 +311,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value) const 
         const std::string made = segs(resolve_self(call->callee->as<Expr::Path>()->segments));
         // So does what `Some` or `Ok` wraps.
         if ((made == "Some" || made == "Ok") && call->args.size() == 1 && !fns.contains(made)) {
-            const std::optional<Holding> kept = kept_temporary_borrow(call->args.front());
+            const std::optional<Holding> kept = kept_temporary_borrow(call->args.front(), extended);
             return kept ? std::optional(owned(made == "Some" ? Holder::Option : Holder::Result, *kept)) : std::nullopt;
         }
         // A function of the program's own whose result borrows, by elision, its one parameter that is a reference,
@@ -327,7 +329,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value) const 
     }
     if (const auto* literal = value.as<Expr::StructLit>()) {
         const bool keeps = std::ranges::any_of(literal->fields, [&](const Expr::NamedField& field) {
-            return kept_temporary_borrow(field.value).has_value();
+            return kept_temporary_borrow(field.value, extended).has_value();
         });
         return keeps ? std::optional(owned(Holder::Record)) : std::nullopt;
     }
@@ -464,7 +466,7 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
     } else if (const auto* plain = statements[at].as<parser::Stmt::Expr>()) {
         const auto* assign = plain->expr.as<Expr::Assign>();
         const std::string* name = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
-        if (name && kept_temporary_borrow(*assign->value))
+        if (name && kept_temporary_borrow(*assign->value, false))
             keeping.insert(*name);
         line = assign ? assign->line : 0;
     }

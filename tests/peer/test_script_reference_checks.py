@@ -15,6 +15,30 @@ struct P { x: i32, name: String }
 struct S<'a> { r: &'a String }
 fn make() -> Vec<u8> { vec![3, 1, 2] }
 fn name() -> String { String::from(" ad ") }
+fn made() -> Result<String, i32> { Ok(String::from("m")) }
+fn id<T>(x: T) -> T { x }
+"""
+
+# Items that only some cases declare, since a method of the program's own hides the library's of its name.
+WORDS = """struct W { n: String }
+impl W {
+    fn label(&self) -> &str { &self.n }
+    fn fixed(&self) -> &'static str { "f" }
+    fn copy(&self) -> String { self.n.clone() }
+}
+fn make_w() -> W { W { n: String::from("w") } }
+"""
+REFERENCES = """struct It<'a> { v: &'a [u8], at: usize }
+impl<'a> Iterator for It<'a> {
+    type Item = &'a u8;
+    fn next(&mut self) -> Option<&'a u8> { self.at += 1; self.v.get(self.at - 1) }
+}
+"""
+COUNTDOWN = """struct Down { n: u8 }
+impl Iterator for Down {
+    type Item = u8;
+    fn next(&mut self) -> Option<u8> { if self.n == 0 { None } else { self.n -= 1; Some(self.n) } }
+}
 """
 
 # Each body marks the line that rustc refuses with `// here`.
@@ -49,6 +73,10 @@ CASTS = {
                                                         "println!(\"{:?}\", k);",
     "a closure's parameter given a &": "let v = vec![3u8];\nlet f = |x: &u8| x as usize; // here\n"
                                        "println!(\"{}\", f(&v[0]));",
+    "a generic function's result given a &": "let n = 5u8;\nlet m = id(&n) as usize; // here\nprintln!(\"{}\", m);",
+    "an item of the program's own iterator of references": REFERENCES + "// main\nlet v = vec![1u8, 2];\n"
+                                                           "for x in (It { v: &v, at: 0 }) {\n"
+                                                           "    println!(\"{}\", x as usize); // here\n}",
 }
 
 DEREFS = {
@@ -71,6 +99,18 @@ DEREFS = {
     "a field declared i32": "let p = P { x: 1, name: String::new() };\nprintln!(\"{} {}\", *p.x, p.name); // here",
     "a cast": "let n = 300;\nlet m = *(n as u8); // here\nprintln!(\"{}\", m);",
     "a sum": "let a = 2u8;\nlet b = &a;\nlet c = *(b + 1); // here\nprintln!(\"{}\", c);",
+    "len() of a list": "let v = vec![1];\nlet l = *v.len(); // here\nprintln!(\"{}\", l);",
+    "len() of a map": "let m: HashMap<i32, i32> = HashMap::new();\nprintln!(\"{}\", *m.len()); // here",
+    "count() of chars": "let s = \"ab\";\nprintln!(\"{}\", *s.chars().count()); // here",
+    "abs() of an i32 through a &": "let x = -3i32;\nlet r = &x;\nprintln!(\"{}\", *r.abs()); // here",
+    "sum::<i32>()": "let v = vec![1, 2];\nprintln!(\"{}\", *v.iter().sum::<i32>()); // here",
+    "arithmetic of a length": "let v = vec![1];\nprintln!(\"{}\", *(v.len() + 1)); // here",
+    "a generic function's result given a value": "let n = 5u8;\nprintln!(\"{}\", *id(n)); // here",
+    "an item of the program's own iterator": COUNTDOWN + "// main\nfor x in (Down { n: 3 }) {\n"
+                                             "    println!(\"{}\", *x); // here\n}",
+    "what map of the program's own iterator gives its closure": COUNTDOWN + "// main\n"
+                                                                  "let w: Vec<u8> = Down { n: 2 }.map(|x| *x).collect(); // here\n"
+                                                                  "println!(\"{:?}\", w);",
 }
 
 TEMPORARIES = {
@@ -106,6 +146,49 @@ TEMPORARIES = {
     "an iterator that maps a borrowed walk": "let v = vec![1, 2];\nlet it = v.clone().iter().map(|x| x + 1); // here\n"
                                              "println!(\"{}\", it.sum::<i32>());",
     "a use in a later block": "let t = String::from(\"a\").as_str(); // here\nif n > 0 {\n    println!(\"{}\", t);\n}",
+    "as_str of a String's clone": "let s = String::from(\"a\");\nlet t = s.clone().as_str(); // here\nprintln!(\"{}\", t);",
+    "an assignment to a later binding": "let s = String::from(\"a\");\nlet x;\nx = s.clone().as_str(); // here\n"
+                                        "println!(\"{}\", x);",
+    "an assignment to a mutable binding": "let mut r = \"q\";\nprintln!(\"{}\", r);\nr = name().trim(); // here\n"
+                                          "println!(\"{}\", r);",
+    "behind ?": "fn f() -> Result<(), i32> {\n    let t = made()?.as_str(); // here\n    println!(\"{}\", t);\n"
+                "    Ok(())\n}\n// main\nf().unwrap();",
+    "in a tuple": "let s = String::from(\"a\");\nlet p = (s.to_string().as_str(), 1); // here\nprintln!(\"{}\", p.0);",
+    "in a struct's field": "struct H<'a> { r: &'a str }\n// main\nlet s = String::from(\"a\");\n"
+                           "let h = H { r: s.to_string().as_str() }; // here\nprintln!(\"{}\", h.r);",
+    "in an array and in Some": "let a = [name().as_str()]; // here\nlet o = Some(name().as_str());\n"
+                               "println!(\"{} {:?}\", a[0], o);",
+    "an assignment of a tuple": "let mut p = (\"\", 1);\nprintln!(\"{:?}\", p);\np = (name().as_str(), 2); // here\n"
+                                "println!(\"{}\", p.0);",
+    "in a vec!, even behind a &": "let v = vec![&name()]; // here\nlet w = vec![name().as_str(); 2];\n"
+                                  "println!(\"{:?} {:?}\", v, w);",
+    "a & that an assignment gives, which Rust does not extend": "let s = String::new();\nlet mut x = &s;\n"
+                                                                 "println!(\"{}\", x);\nx = &name(); // here\n"
+                                                                 "let mut h = S { r: &s };\nh = S { r: &name() };\n"
+                                                                 "println!(\"{} {}\", x, h.r);",
+    "a tuple of a & in a vec!": "let v = vec![(&name(), 1)]; // here\nprintln!(\"{:?}\", v);",
+    "a tuple pattern": "let (a, b) = (name().as_str(), 2); // here\nprintln!(\"{} {}\", a, b);",
+    "let else": "let Some(x) = make().first() else { return }; // here\nprintln!(\"{}\", x);",
+    "a method of the program's own that lends from &self": WORDS + "// main\nlet r = make_w().label(); // here\n"
+                                                            "println!(\"{}\", r);",
+    "the same of a struct literal": WORDS + "// main\nlet r = W { n: String::new() }.label(); // here\n"
+                                    "println!(\"{}\", r);",
+    "as_str through an Rc": "let s = String::from(\"a\");\nlet x = std::rc::Rc::new(s).as_str(); // here\n"
+                            "println!(\"{}\", x);",
+    "iter through a Box": "let x = Box::new(vec![1]).iter(); // here\nprintln!(\"{:?}\", x);",
+    "a RefCell's guard": "let g = std::cell::RefCell::new(vec![1]).borrow(); // here\nprintln!(\"{:?}\", g);",
+    "a walk of a RefCell's guard": "let g = std::cell::RefCell::new(vec![1]).borrow_mut().iter(); // here\n"
+                                   "println!(\"{:?}\", g);",
+    "a & of a chain, alone and in a tuple": "let x = &name().as_str(); // here\nlet y = (&name().as_str(), 1);\n"
+                                           "println!(\"{} {}\", x, y.0);",
+    "a builder's &mut self": "struct B { n: i32 }\nimpl B {\n    fn new() -> B { B { n: 0 } }\n"
+                             "    fn set(&mut self, n: i32) -> &mut B { self.n = n; self }\n}\n// main\n"
+                             "let b = B::new().set(3); // here\nprintln!(\"{}\", b.n);",
+    "a function's parameter that its result borrows": "fn pick(x: &str) -> &str { x.trim() }\n"
+                                                      "fn head(v: &Vec<u8>) -> Option<&u8> { v.first() }\n// main\n"
+                                                      "let r = pick(&name()); // here\nlet h = head(&make());\n"
+                                                      "let f = pick(&format!(\"{}\", n));\n"
+                                                      "println!(\"{} {:?} {}\", r, h, f);",
 }
 
 
@@ -196,6 +279,66 @@ AGREED = {
     "a name used later that another binding hides": "let t = String::from(\"a\").as_str();\n"
                                                     "let g = |t: i32| t + 1;\nlet t = 5;\n"
                                                     "println!(\"{} {}\", g(1), t);",
+    "borrows that Rust extends in tuples, arrays and fields": "let x = (&name(), 1);\nlet y = [&name()];\n"
+                                                              "let (a, b) = (&name(), 2);\n"
+                                                              "let p = &P { x: 1, name: name() }.name;\n"
+                                                              "let q = [(&make(), 3)];\n"
+                                                              "let s = name();\nlet v = vec![&s, &s];\n"
+                                                              "let w = vec![&5, &n];\nlet l = vec![name().trim().len()];\n"
+                                                              "println!(\"{} {} {} {} {} {:?} {:?} {:?} {:?}\", x.0, y[0], a, b, p, q, v, w, l);",
+    "temporaries that live to the end of an if let or a match": "if let Some(x) = make().first() {\n"
+                                                                             "    println!(\"{}\", x);\n}\n"
+                                                                             "match name().trim() {\n"
+                                                                             "    \"ad\" => println!(\"ad\"),\n"
+                                                                             "    t => println!(\"{}\", t),\n}\n"
+                                                                             "if let Some(y) = Some(name().as_str()) {\n"
+                                                                             "    println!(\"{}\", y);\n}",
+    "patterns and assignments that keep no borrow": "let Some(&x) = make().first() else { return };\n"
+                                                    "let (a, b) = (name().as_str(), 2);\n"
+                                                    "let Some(c) = make().first().copied() else { return };\n"
+                                                    "let mut r = \"q\";\nr = name().trim();\nr = \"z\";\n"
+                                                    "let mut l = 0;\nl = name().trim().len();\n"
+                                                    "let mut k = &1;\nk = &2;\nprintln!(\"{}\", k);\n"
+                                                    "println!(\"{} {} {} {} {}\", x, b, c, r, l);",
+    "methods of the program's own that lend nothing from a temporary": WORDS + "// main\n"
+                                                                        "let f = make_w().fixed();\n"
+                                                                        "let c = make_w().copy();\n"
+                                                                        "let w = make_w();\nlet l = w.label();\n"
+                                                                        "let n = make_w().label().len();\n"
+                                                                        "println!(\"{} {} {} {}\", f, c, l, n);",
+    "values through a Box, an Rc and a guard": "let s = String::from(\"a\");\n"
+                                               "let l = std::rc::Rc::new(s).as_str().len();\n"
+                                               "let c = std::cell::RefCell::new(vec![1]).borrow().len();\n"
+                                               "let b = Box::new(vec![2]).first().copied();\n"
+                                               "let k = std::cell::Cell::new(4);\n"
+                                               "let g = std::rc::Rc::new(k).get();\n"
+                                               "let r = std::rc::Rc::new(vec![1]);\nlet i = r.iter();\n"
+                                               "println!(\"{} {} {:?} {} {}\", l, c, b, g, i.count());",
+    "numbers that library methods give, and their casts": "let v = vec![3, 1];\nlet l = v.len() as u8;\n"
+                                                          "let c = \"ab\".chars().count() as i32;\n"
+                                                          "let x = -3i32;\nlet r = &x;\nlet a = r.abs() as u8;\n"
+                                                          "let m = *v.iter().max().unwrap();\n"
+                                                          "let s = *(&v.iter().sum::<i32>());\n"
+                                                          "let z = *r.max(&5);\n"
+                                                          "println!(\"{} {} {} {} {} {}\", l, c, a, m, s, z);",
+    "what a function's parameter lends that a temporary does not hold": "fn pick(x: &str) -> &str { x.trim() }\n"
+                                                                        "fn both(x: &str, y: &str) -> usize { x.len() + y.len() }\n"
+                                                                        "struct B { n: i32 }\nimpl B {\n"
+                                                                        "    fn new() -> B { B { n: 0 } }\n"
+                                                                        "    fn set(&mut self, n: i32) -> &mut B { self.n = n; self }\n"
+                                                                        "    fn get(&self) -> i32 { self.n }\n}\n// main\n"
+                                                                        "let s = name();\nlet a = pick(&s.as_str());\n"
+                                                                        "let b = pick(&name()).len();\nlet c = both(&name(), &name());\n"
+                                                                        "let d = pick(\"lit \");\nlet e = B::new().set(4).get();\n"
+                                                                        "let f = &name().trim().len();\n"
+                                                                        "println!(\"{} {} {} {} {} {}\", a, b, c, d, e, f);",
+    "items of the program's own iterators": REFERENCES + COUNTDOWN + "// main\nlet v = vec![1u8, 2];\n"
+                                            "for x in (It { v: &v, at: 0 }) { print!(\"{} \", *x as usize); }\n"
+                                            "let w: Vec<u8> = It { v: &v, at: 0 }.map(|x| *x + 1).collect();\n"
+                                            "for x in (Down { n: 3 }) { print!(\"{} \", x as usize); }\n"
+                                            "let d: Vec<usize> = Down { n: 2 }.map(|x| x as usize).collect();\n"
+                                            "let mut it = Down { n: 2 };\nfor x in &mut it { print!(\"{} \", x as u32); }\n"
+                                            "println!(\"{:?} {:?} {}\", w, d, *id(&v[0]) as usize);",
 }
 
 

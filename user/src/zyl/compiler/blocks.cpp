@@ -725,7 +725,8 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
     fn_state.loops.back().breaks.push_back(emit(Op::IterNext));
     open_scope();
     matched_source = {&*loop.iter, true};
-    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter), items_of(holding_of(*loop.iter))))
+    if (!TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.iter),
+                     items_of(own_walk(holding_of(*loop.iter)))))
              .empty())
         return error("for deseni her öğeyle eşleşmeli");
     TRY(loop_body(loop.body));

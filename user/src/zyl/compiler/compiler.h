@@ -430,6 +430,12 @@ private:
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
+    // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
+    // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
+    std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;
+    // Whether a value is surely a new value of its own that its statement makes (`format!`, `to_string`, a function's
+    // result), which a `&` of it makes a temporary.
+    bool makes_value(const Expr& value) const;
     // What an `Rc` or an `Arc` holds changes by no door: the holder that a place is reached through, if any; and
     // a call that changes its receiver through one, which is refused.
     const BehindShared* shared_holder_of(const Expr& place) const;
@@ -444,6 +450,12 @@ private:
     Holding holding_of_type(const parser::Type& type, const ByName<Holding>* generics = nullptr) const;
     // method_holdings.cpp: what a call of a method of the library's or the program's own gives.
     Holding holding_of_call(const Expr::MethodCall& call) const;
+    // holdings.cpp: the number, `char` or bool of its own that a library method surely gives, with its type; nothing
+    // where the type is not sure.
+    Holding plain_result(const Expr::MethodCall& call) const;
+    // A value of the program's own type that implements `Iterator` (or a `&mut` of one) as the walk that it is, where
+    // its `next` tells its items; any other value as it is.
+    Holding own_walk(const Holding& value) const;
     // What a generic function's result holds in a call, where its declared result is made of its type parameters
     // (`&T`, `&mut T`, `T`) and what the arguments hold tells what those stand for.
     // A type parameter that no argument tells is a value of its own where it is the whole result, unless the call's

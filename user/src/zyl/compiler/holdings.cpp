@@ -10,6 +10,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/holding_forms.h"
+#include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
 
 namespace kovra::zyl::compiler {
@@ -305,6 +306,54 @@ Holding Compiler::holding_of(const Expr& value) const {
     }
     const Access access = access_of_value(value).first;
     return access == Access::Owner ? owned() : access == Access::Shared ? reference(Kind::Shared, {}) : Holding{};
+}
+
+Holding Compiler::own_walk(const Holding& value) const {
+    const bool lent = value.kind == Kind::Unique;
+    const Holding walked = lent ? inner(value) : value;
+    if (walked.kind != Kind::Owned || walked.holder != Holder::Record)
+        return value;
+    // Its `next` declares the item: a reference, or a number, a `char` or a bool of its own, are followed; an
+    // associated type, a parameter or any other type is not.
+    const std::string next = base::format("{}::next", walked.record);
+    const auto function = fns.find(next);
+    const auto trait = method_traits.find(next);
+    if (function == fns.end() || trait == method_traits.end() || trait->second != "Iterator" ||
+        generic_impls.contains(function->second))
+        return value;
+    const auto result = result_types.find(function->second);
+    const auto* declared = result == result_types.end() ? nullptr : result->second->as<parser::Type::Path>();
+    if (!declared || declared->name != "Option" || declared->args.size() != 1)
+        return value;
+    const parser::Type& item = declared->args.front();
+    const auto* named = item.as<parser::Type::Path>();
+    if (!item.is<parser::Type::Ref>() && !(named && named->args.empty() && plain(named->name).plain == named->name))
+        return value;
+    const Holding walk = iterator(holding_of_type(item));
+    return lent ? reference(Kind::Unique, walk) : walk;
+}
+
+Holding Compiler::plain_result(const Expr::MethodCall& call) const {
+    using namespace library_lending;
+    const std::string& method = call.method;
+    if (function_names.contains(method))
+        return {};
+    const auto among = [&](std::span<const std::string_view> names) { return std::ranges::contains(names, method); };
+    if (among(GIVES_USIZE))
+        return plain("usize");
+    if (among(GIVES_U32))
+        return plain("u32");
+    if (among(GIVES_BOOL))
+        return plain("bool");
+    // `sum::<i32>()` and `product::<u64>()` are of the type that they name.
+    if ((method == "sum" || method == "product") && call.turbofish)
+        return plain(call.turbofish->name());
+    const bool numbers = among(GIVES_RECEIVERS_NUMBER);
+    if (!numbers && !among(GIVES_RECEIVERS_CHAR))
+        return {};
+    const std::string_view receiver = target(holding_of(*call.receiver)).plain;
+    const bool fits = numbers ? receiver != "char" && receiver != "bool" : receiver == "char";
+    return fits ? plain(receiver) : Holding{};
 }
 
 void Compiler::stand_for(const parser::Type& type, const Holding& given, Standing& stands) const {

@@ -39,4 +39,55 @@ constexpr std::string_view GIVES_ONE_ITEM[] = {"next",     "next_back",  "last",
 // An `Option`'s methods that take its payload out.
 constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect"};
 
+// Beside the lenders, the methods whose result is a number, a character or a bool of a type that rustc's signature of
+// them fixes: by the method alone, or (of a number's or a `char`'s own methods, which are reached through references
+// too) the type of what they are called on.
+constexpr std::string_view GIVES_USIZE[] = {"len", "count", "capacity", "len_utf8"};
+constexpr std::string_view GIVES_U32[] = {"count_ones",     "count_zeros", "leading_zeros",
+                                          "trailing_zeros", "ilog2",       "ilog10"};
+constexpr std::string_view GIVES_BOOL[] = {"is_empty",  "contains", "contains_key", "starts_with",
+                                           "ends_with", "is_some",  "is_none",      "is_ok",
+                                           "is_err",    "any",      "all"};
+constexpr std::string_view GIVES_RECEIVERS_NUMBER[] = {"abs",
+                                                       "pow",
+                                                       "signum",
+                                                       "rem_euclid",
+                                                       "div_euclid",
+                                                       "wrapping_add",
+                                                       "wrapping_sub",
+                                                       "wrapping_mul",
+                                                       "wrapping_neg",
+                                                       "wrapping_div",
+                                                       "wrapping_rem",
+                                                       "wrapping_pow",
+                                                       "wrapping_abs",
+                                                       "wrapping_shl",
+                                                       "wrapping_shr",
+                                                       "saturating_add",
+                                                       "saturating_sub",
+                                                       "saturating_mul",
+                                                       "saturating_pow",
+                                                       "rotate_left",
+                                                       "rotate_right",
+                                                       "swap_bytes",
+                                                       "isqrt",
+                                                       "sqrt",
+                                                       "floor",
+                                                       "ceil",
+                                                       "round",
+                                                       "trunc",
+                                                       "fract",
+                                                       "powi",
+                                                       "powf",
+                                                       "exp",
+                                                       "ln",
+                                                       "log10",
+                                                       "log2",
+                                                       "cbrt",
+                                                       "recip",
+                                                       "to_degrees",
+                                                       "to_radians"};
+// A `char`'s that give a `char`, where a text's of the same name give a text.
+constexpr std::string_view GIVES_RECEIVERS_CHAR[] = {"to_ascii_uppercase", "to_ascii_lowercase"};
+
 } // namespace kovra::zyl::compiler::library_lending

@@ -354,6 +354,8 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         if (lists.holder == Holder::List && element(lists).holder == Holder::List)
             return owned(Holder::List, element(element(lists)));
     }
+    if (Holding number = plain_result(call); !number.plain.empty())
+        return number;
     if (std::ranges::contains(VALUE_RESULTS, method))
         return owned();
     if (std::ranges::contains(OPTION_OF_VALUE, method))
@@ -382,7 +384,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     };
     const auto argument = [&](size_t at) { return at < call.args.size() ? holding_of(call.args[at]) : Holding{}; };
     const Holding given = holding_of(*call.receiver);
-    const Holding of = target(given);
+    const Holding of = own_walk(target(given));
     const bool iterates = of.holder == Holder::Iterator;
     const auto collection = [&] { return of.holder == Holder::List || of.holder == Holder::Map; };
 
@@ -578,7 +580,7 @@ void Compiler::note_closure_holdings(const Expr::MethodCall& call) {
     if (function_names.contains(call.method) ||
         std::ranges::none_of(call.args, [](const Expr& argument) { return argument.is<Expr::Closure>(); }))
         return;
-    const Holding of = target(holding_of(*call.receiver));
+    const Holding of = own_walk(target(holding_of(*call.receiver)));
     const std::string& method = call.method;
     std::vector<Holding> given;
     if (of.holder == Holder::Iterator) {

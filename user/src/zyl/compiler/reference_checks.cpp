@@ -1,9 +1,10 @@
 // What rustc refuses of references that inference cannot tell: it gives a reference the type of what it refers to, so
 // only what a value holds (holdings.cpp) tells a `&u8` from a `u8`. A cast of a reference to a number is refused
-// (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a `let` that keeps what a method lends from a
-// temporary made in its own statement, where the binding is used after that statement (E0716: the temporary is dropped
-// at the end of its statement). Only what the holdings tell surely is refused: a value that they do not know, a `Box`,
-// an `Rc`, a guard, a method of the program's own of the same name are left alone.
+// (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a binding that a `let` or an assignment gives
+// what a method lends from a temporary made in its own statement, where the binding is used after that statement
+// (E0716: the temporary is dropped at the end of its statement). Only what the holdings tell surely is refused: a
+// value that they do not know, a `*` of a `Box`, an `Rc` or a guard, and a method of the program's own whose
+// signature does not tie its result to `&self` are left alone.
 #include <algorithm>
 
 #include "base/format.h"
@@ -11,6 +12,7 @@
 #include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
+#include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
 
@@ -19,7 +21,8 @@ using namespace library_lending;
 
 namespace {
 
-// A value as the program wrote it, for a message: a name, a `*` or `&` of one, a field of one; otherwise "değer".
+// A value as the program wrote it, for a message: a name, a `*` or `&` of one, a field or a method's result of one;
+// otherwise "değer".
 std::string shown(const Expr& value) {
     if (const std::string* name = value.plain_name())
         return *name;
@@ -30,6 +33,10 @@ std::string shown(const Expr& value) {
     if (const auto* field = value.as<Expr::Field>()) {
         const std::string base = shown(*field->base);
         return base == "değer" ? base : base::format("{}.{}", base, field->name);
+    }
+    if (const auto* call = value.as<Expr::MethodCall>()) {
+        const std::string base = shown(*call->receiver);
+        return base == "değer" ? base : base::format("{}.{}({})", base, call->method, call->args.empty() ? "" : "..");
     }
     return "değer";
 }
@@ -47,7 +54,9 @@ std::string reference_type(const Holding& holding) {
 }
 
 // The kinds of temporaries whose library methods that lend from them are known here.
-enum class Made : uint8_t { Nothing, Text, List, Map, Optional };
+// `Own` is one of the program's own types, whose own methods tell what they lend; `Holder` a `Box`, an `Rc` or an
+// `Arc`, through which the library's lenders of what it holds lend from it; `Cell` a `RefCell`, whose guards do.
+enum class Made : uint8_t { Nothing, Text, List, Map, Optional, Own, Holder, Cell };
 
 // The methods that lend from what they are called on (a `&` or `&mut` into it, or an iterator over it), by the kind of
 // value that they are called on: those that every kind's are, and each kind's own beside them.
@@ -55,6 +64,8 @@ constexpr std::string_view TEXT_LENDS[] = {"as_ref", "get", "strip_prefix", "str
 constexpr std::string_view LIST_LENDS[] = {"as_mut_slice", "as_ref", "as_mut", "split_first", "split_last"};
 constexpr std::string_view MAP_LENDS[] = {"get", "get_mut", "get_key_value", "first_key_value", "last_key_value"};
 constexpr std::string_view OPTIONAL_LENDS[] = {"as_ref", "as_mut", "as_deref", "as_deref_mut", "iter", "iter_mut"};
+
+bool lends(std::string_view method);
 
 bool lends_from(Made made, std::string_view method) {
     const auto among = [&](std::span<const std::string_view> names) { return std::ranges::contains(names, method); };
@@ -65,7 +76,15 @@ bool lends_from(Made made, std::string_view method) {
                among(LENDS_ONE_MUT) || among(LENDS_PIECES) || among(LIST_LENDS);
     case Made::Map: return among(LENDS_WALK) || among(LENDS_WALK_MUT) || among(MAP_LENDS);
     case Made::Optional: return among(OPTIONAL_LENDS);
-    case Made::Nothing: break;
+    // Of the lenders, a `Cell`'s `get` gives a copy, an iterator's `last` its item, and a reader's `lines`, `split`
+    // and `bytes` take it by value.
+    case Made::Holder: {
+        constexpr std::string_view NOT_THROUGH[] = {"get", "last", "lines", "split", "bytes"};
+        return !std::ranges::contains(NOT_THROUGH, method) && lends(method);
+    }
+    case Made::Nothing:
+    case Made::Own:
+    case Made::Cell: break;
     }
     return false;
 }
@@ -154,7 +173,7 @@ bool binds_inside(const Expr& value, std::string_view name) {
 }
 
 // Whether a statement after the `let` that binds the name uses that binding: a use that another binding of the name
-// may hide is not counted, nor anything after a `let` that binds it again.
+// may hide is not counted, nor anything after a `let` that binds it again or an assignment of a new value to it.
 bool used_later(std::span<const parser::Stmt> later, const Expr* tail, std::string_view name) {
     const auto uses = [&](const Expr& value) { return expr_names(value).contains(name); };
     for (const parser::Stmt& stmt : later) {
@@ -168,11 +187,37 @@ bool used_later(std::span<const parser::Stmt> later, const Expr* tail, std::stri
         } else if (const auto* plain = stmt.as<parser::Stmt::Expr>()) {
             if (binds_inside(plain->expr, name))
                 return false;
+            // A binding given a new value no longer keeps the borrow.
+            const auto* assign = plain->expr.as<Expr::Assign>();
+            const std::string* target = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
+            if (target && *target == name && !uses(*assign->value))
+                return false;
             if (uses(plain->expr))
                 return true;
         }
     }
     return tail && !binds_inside(*tail, name) && uses(*tail);
+}
+
+// The names that a pattern binds to what keeps the borrow (parts of a tuple that keep none are not known), by value:
+// a `&` or a `ref` in the pattern, a struct's fields and the rest are not followed.
+void keeping_names(const Pat& pat, const Holding& kept, Names& names) {
+    if (pat.references != 0 || kept.kind == Kind::Unknown)
+        return;
+    if (const auto* bind = pat.as<Pat::Bind>()) {
+        if (bind->taken == Pat::Taken::Value)
+            names.insert(bind->name);
+    } else if (const auto* parts = pat.as<Pat::Tuple>(); parts && !parts->slice) {
+        if (parts->elems.size() != kept.parts.size() || kept.holder != Holder::None)
+            return;
+        for (size_t at = 0; at < parts->elems.size(); ++at)
+            keeping_names(parts->elems[at], kept.parts[at], names);
+    } else if (const auto* variant = pat.as<Pat::TupleStruct>(); variant && variant->elems.size() == 1) {
+        const bool payload = (variant->path == Segments{"Some"} && kept.holder == Holder::Option) ||
+                             (variant->path == Segments{"Ok"} && kept.holder == Holder::Result);
+        if (payload && (holds_reference(inner(kept)) || inner(kept).holder == Holder::Iterator))
+            keeping_names(variant->elems.front(), inner(kept), names);
+    }
 }
 
 } // namespace
@@ -200,26 +245,127 @@ Outcome<void> Compiler::check_deref(const Expr::Unary& unary) const {
                               shown(*unary.operand), holding.plain));
 }
 
-Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at,
-                                               const Expr* tail) const {
-    const auto* let = statements[at].as<parser::Stmt::Let>();
-    const auto* bind = let && let->init && !let->else_block ? let->pat.as<Pat::Bind>() : nullptr;
-    if (!bind || bind->taken != Pat::Taken::Value || !let->init->is<Expr::MethodCall>())
-        return {};
+bool Compiler::makes_value(const Expr& value) const {
+    // Of these, none is a constant that Rust would promote to live for ever.
+    if (const auto* macro = value.as<Expr::Macro>())
+        return macro->name == "format" || macro->name == "vec";
+    if (const auto* call = value.as<Expr::MethodCall>())
+        return !function_names.contains(call->method) && (call->method == "to_string" || call->method == "to_vec");
+    const auto* call = value.as<Expr::Call>();
+    if (!call || !call->callee->is<Expr::Path>())
+        return false;
+    const std::string name = segs(resolve_self(call->callee->as<Expr::Path>()->segments));
+    if (name == "String::from" || name == "Vec::from")
+        return !fns.contains(name);
+    // A function of the program's own that gives a value of a named type (not a reference, nor a type that an alias
+    // or a parameter names).
+    const auto function = fns.find(name);
+    if (function == fns.end() || generic_parameters.contains(function->second) ||
+        generic_impls.contains(function->second))
+        return false;
+    const auto result = result_types.find(function->second);
+    const auto* declared = result == result_types.end() ? nullptr : result->second->as<parser::Type::Path>();
+    return declared && !aliases.contains(declared->name) && declared->name != "Self";
+}
+
+std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool extended) const {
+    // A `&` of a value that the statement makes keeps it where Rust does not extend the temporary: in an assignment
+    // and among a call's arguments.
+    const auto* unary = value.as<Expr::Unary>();
+    if (unary && unary->op.starts_with('&') && !extended && makes_value(*unary->operand))
+        return reference(Kind::Shared, {});
+    // A tuple, an array or a struct literal keeps what its parts keep: in a `let`, a `&` written there is extended.
+    if (const auto* parts = value.as<Expr::Tuple>()) {
+        std::vector<Holding> kept;
+        bool keeps = false;
+        for (const Expr& part : parts->elems) {
+            const std::optional<Holding> each = kept_temporary_borrow(part, extended);
+            keeps = keeps || each;
+            kept.push_back(each.value_or(Holding{}));
+        }
+        return keeps ? std::optional(tuple(std::move(kept))) : std::nullopt;
+    }
+    if (const auto* array = value.as<Expr::Array>()) {
+        for (const Expr& element : array->elems) {
+            if (const std::optional<Holding> kept = kept_temporary_borrow(element, extended))
+                return owned(Holder::List, *kept);
+        }
+        return std::nullopt;
+    }
+    // The elements of a `vec!` are a call's arguments.
+    if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->args.empty()) {
+        const auto* repeat = macro->repeats ? macro->args.front().as<Expr::Repeat>() : nullptr;
+        for (const Expr& element : repeat ? std::span(&*repeat->value, 1) : std::span(macro->args)) {
+            if (const std::optional<Holding> kept = kept_temporary_borrow(element, false))
+                return owned(Holder::List, *kept);
+        }
+        return std::nullopt;
+    }
+    // A `&` of a chain that keeps a borrow keeps it: only that `&` is extended, not the temporary below.
+    if (unary && unary->op.starts_with('&')) {
+        const std::optional<Holding> kept =
+            unary->operand->is<Expr::MethodCall>() ? kept_temporary_borrow(*unary->operand) : std::nullopt;
+        return kept ? std::optional(reference(Kind::Shared, *kept)) : std::nullopt;
+    }
+    if (const auto* call = value.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+        const std::string made = segs(resolve_self(call->callee->as<Expr::Path>()->segments));
+        // So does what `Some` or `Ok` wraps.
+        if ((made == "Some" || made == "Ok") && call->args.size() == 1 && !fns.contains(made)) {
+            const std::optional<Holding> kept = kept_temporary_borrow(call->args.front(), extended);
+            return kept ? std::optional(owned(made == "Some" ? Holder::Option : Holder::Result, *kept)) : std::nullopt;
+        }
+        // A function of the program's own whose result borrows, by elision, its one parameter that is a reference,
+        // given there a `&` of a temporary.
+        const auto function = fns.find(made);
+        const auto lends = function == fns.end() ? lent_results.end() : lent_results.find(function->second);
+        if (lends == lent_results.end() || !lends->second.parameter || *lends->second.parameter >= call->args.size() ||
+            generic_parameters.contains(function->second) || generic_impls.contains(function->second))
+            return std::nullopt;
+        const auto* given = call->args[*lends->second.parameter].as<Expr::Unary>();
+        if (!given || !given->op.starts_with('&') || !makes_value(*given->operand))
+            return std::nullopt;
+        const Holding result = holding_before_compiling(value);
+        return holds_reference(result) || result.holder == Holder::Iterator ? std::optional(result) : std::nullopt;
+    }
+    if (const auto* literal = value.as<Expr::StructLit>()) {
+        const bool keeps = std::ranges::any_of(literal->fields, [&](const Expr::NamedField& field) {
+            return kept_temporary_borrow(field.value, extended).has_value();
+        });
+        return keeps ? std::optional(owned(Holder::Record)) : std::nullopt;
+    }
+    if (!value.is<Expr::MethodCall>())
+        return std::nullopt;
     std::vector<const Expr*> calls;
-    const Expr* base = &*let->init;
+    const Expr* base = &value;
     while (const auto* call = base->as<Expr::MethodCall>()) {
-        if (function_names.contains(call->method))
-            return {};
         calls.push_back(base);
         base = &*call->receiver;
     }
 
-    // What the start of the chain makes: a temporary of a kind whose lenders are known, or something else.
+    // What the start of the chain makes: a temporary of a kind whose lenders are known, or something else. What `?`
+    // takes out of a function's `Result` or `Option` is a temporary too.
     Made temporary = Made::Nothing;
-    if (const auto* macro = base->as<Expr::Macro>())
+    std::string_view record;
+    const auto made_by_function = [&](const parser::Type* result, bool payload) {
+        const auto* declared = result ? result->as<parser::Type::Path>() : nullptr;
+        if (declared && payload) {
+            const bool optional = declared->name == "Result" || declared->name == "Option";
+            declared = optional && !declared->args.empty() ? declared->args.front().as<parser::Type::Path>() : nullptr;
+        }
+        if (!declared)
+            return;
+        record = own_type_named(declared->name);
+        temporary = record.empty() ? made_of_type(declared->name) : Made::Own;
+    };
+    const bool taken_out = base->is<Expr::Try>();
+    if (taken_out)
+        base = &*base->as<Expr::Try>()->expr;
+    if (const auto* macro = base->as<Expr::Macro>(); macro && !taken_out)
         temporary = macro->name == "format" ? Made::Text : macro->name == "vec" ? Made::List : Made::Nothing;
-    else if (const auto* call = base->as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+    else if (const auto* literal = base->as<Expr::StructLit>(); literal && !taken_out) {
+        record = own_type_named(resolve_self(literal->path).back());
+        temporary = record.empty() ? Made::Nothing : Made::Own;
+    } else if (const auto* call = base->as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
         const Segments path = resolve_self(call->callee->as<Expr::Path>()->segments);
         const std::string name = segs(path);
         constexpr std::string_view MAKERS[] = {"String::from", "String::new",        "String::with_capacity",
@@ -227,31 +373,55 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
                                                "HashMap::new", "BTreeMap::new"};
         if (const auto function = fns.find(name); function != fns.end()) {
             const auto result = result_types.find(function->second);
-            const auto* declared = result == result_types.end() ? nullptr : result->second->as<parser::Type::Path>();
-            temporary =
-                declared && own_type_named(declared->name).empty() ? made_of_type(declared->name) : Made::Nothing;
-        } else if (std::ranges::contains(MAKERS, name)) {
+            if (!generic_parameters.contains(function->second) && !generic_impls.contains(function->second))
+                made_by_function(result == result_types.end() ? nullptr : result->second, taken_out);
+        } else if (!taken_out && std::ranges::contains(MAKERS, name)) {
             temporary = made_of_type(path.front());
+        } else if (!taken_out && (name == "Box::new" || name == "Rc::new" || name == "Arc::new") &&
+                   call->args.size() == 1) {
+            // What a holder holds is reached through it; one that holds a holder (a cell) is not followed.
+            const Holding held = holding_of(call->args.front());
+            temporary =
+                held.kind == Kind::Owned && held.holder == Holder::None && held.inner ? Made::Nothing : Made::Holder;
+        } else if (!taken_out && name == "RefCell::new" && call->args.size() == 1) {
+            temporary = Made::Cell;
         }
     }
     constexpr std::string_view MAKING[] = {"to_string", "to_owned", "to_vec", "clone", "collect"};
     if (temporary == Made::Nothing && std::ranges::none_of(calls, [&](const Expr* each) {
             return std::ranges::contains(MAKING, each->as<Expr::MethodCall>()->method);
         }))
-        return {};
+        return std::nullopt;
 
     // Along the chain, from the start: the kind of temporary that each call makes, whether the references that its
     // value holds lend from a temporary of this statement, and whether it is an iterator that borrows one.
     bool lent = false;
     bool walks = false;
     Holding made;
+    const auto clones_text = [&](const Expr::MethodCall& call) {
+        const auto found = inferred_receivers.find(&call);
+        return found != inferred_receivers.end() && found->second == terms::STRING;
+    };
     for (const Expr* each : std::views::reverse(calls)) {
         const auto& call = *each->as<Expr::MethodCall>();
         const std::string& method = call.method;
         const Holding receiver = holding_before_compiling(*call.receiver);
         made = holding_before_compiling(*each);
         const bool iterates = made.holder == Holder::Iterator;
-        if (lends_from(temporary, method)) {
+        if (function_names.contains(method)) {
+            // A method of the program's own lends from the temporary that it is called on where its signature leaves
+            // what its result borrows to elision with `&self`; any other is not followed.
+            const auto function = temporary == Made::Own ? fns.find(base::format("{}::{}", record, method)) : fns.end();
+            const auto lends = function == fns.end() ? lent_results.end() : lent_results.find(function->second);
+            if (lends == lent_results.end() || lends->second.parameter || generic_impls.contains(function->second))
+                return std::nullopt;
+            lent = true;
+            walks = iterates;
+        } else if (temporary == Made::Cell && (method == "borrow" || method == "borrow_mut")) {
+            // The guard borrows the cell.
+            lent = true;
+            made = reference(Kind::Shared, {});
+        } else if (lends_from(temporary, method)) {
             lent = true;
             walks = iterates;
         } else if ((lent || walks) && (keeps_borrows(method) || lends(method))) {
@@ -272,6 +442,7 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
             temporary = receiver.holder == Holder::List  ? Made::List
                         : receiver.holder == Holder::Map ? Made::Map
                         : is_optional(receiver)          ? Made::Optional
+                        : clones_text(call)              ? Made::Text
                                                          : Made::Nothing;
         else if (method == "collect" && call.turbofish)
             temporary = made_of_type(call.turbofish->name());
@@ -279,14 +450,35 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
             temporary = Made::Nothing;
     }
     if (!walks && !(lent && holds_reference(made)))
-        return {};
-    if (!used_later(statements.subspan(at + 1), tail, bind->name))
-        return {};
-    return error_on_line(
-        let->line,
-        base::format("'{}' bu deyimin sonunda bırakılan geçici bir değerden ödünç alıyor ve sonra kullanılıyor: "
-                     "geçici değeri önce kendi değişkenine bağlayın",
-                     bind->name));
+        return std::nullopt;
+    return made;
+}
+
+Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at,
+                                               const Expr* tail) const {
+    // A `let` whose bindings keep the borrow, or an assignment of it to a binding.
+    Names keeping;
+    uint32_t line = 0;
+    if (const auto* let = statements[at].as<parser::Stmt::Let>(); let && let->init) {
+        if (const std::optional<Holding> kept = kept_temporary_borrow(*let->init))
+            keeping_names(let->pat, *kept, keeping);
+        line = let->line;
+    } else if (const auto* plain = statements[at].as<parser::Stmt::Expr>()) {
+        const auto* assign = plain->expr.as<Expr::Assign>();
+        const std::string* name = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
+        if (name && kept_temporary_borrow(*assign->value, false))
+            keeping.insert(*name);
+        line = assign ? assign->line : 0;
+    }
+    for (const std::string& name : keeping) {
+        if (!used_later(statements.subspan(at + 1), tail, name))
+            continue;
+        return error_on_line(line,
+                             base::format("'{}' bu deyimin sonunda bırakılan geçici bir değerden ödünç alıyor ve sonra "
+                                          "kullanılıyor: geçici değeri önce kendi değişkenine bağlayın",
+                                          name));
+    }
+    return {};
 }
 
 } // namespace kovra::zyl::compiler

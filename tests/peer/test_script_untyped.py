@@ -191,6 +191,39 @@ def test_what_zip_pulls_of_texts_that_nothing_tells(tmp_path):
     assert "'zip'" in found.stderr
 
 
+# The same fold over a list of `Box`es, which are not `Copy` and which the machine holds as what they hold: wherever
+# the list comes from, it pulls as Rust's does, and where nothing tells whether its elements are `Box`es or `&`s to
+# them (a list that `extend` fills), it stops with the panic that names `zip`.
+BOXES_TOLD = {
+    "of a vec!": "let v = vec![Box::new(1), Box::new(2), Box::new(3)];",
+    "of repeat": "let v = std::iter::repeat(Box::new(1)).take(3).collect::<Vec<_>>();",
+    "of repeat, by a turbofish": "let v = std::iter::repeat(Box::new(1)).take(3).collect::<Vec<Box<i32>>>();",
+    "of once and chain": "let v: Vec<_> = std::iter::once(Box::new(1)).chain(std::iter::once(Box::new(2))).collect();",
+    "of successors": "let v = std::iter::successors(Some(Box::new(1)), |b| if **b < 3 { Some(Box::new(**b + 1)) } "
+                     "else { None }).collect::<Vec<_>>();",
+    "of from_fn": "let mut k = 0;\nlet v = std::iter::from_fn(|| { k += 1; Some(Box::new(k)) }).take(3)"
+                  ".collect::<Vec<_>>();",
+    "of Strings that repeat makes": "let v = std::iter::repeat(\"a\".to_string()).take(3).collect::<Vec<_>>();",
+    "of &Boxes": "let w = vec![Box::new(1), Box::new(2), Box::new(3)];\nlet v = w.iter().collect::<Vec<_>>();",
+}
+BOXES_FOLD = ("\nlet got = v.into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);\n"
+              "println!(\"{} {}\", got, p.get());")
+
+
+@pytest.mark.parametrize("name", BOXES_TOLD)
+def test_what_zip_pulls_of_boxes(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(ZIP_PRELUDE + BOXES_TOLD[name] + BOXES_FOLD), tmp_path)
+    assert ours == theirs
+
+
+def test_what_zip_pulls_of_boxes_that_nothing_tells(tmp_path):
+    body = ZIP_PRELUDE + "let mut v = vec![];\nv.extend(vec![Box::new(1), Box::new(2)]);\nprintln!(\"{}\", v[0]);" + BOXES_FOLD
+    (status, stdout), (their_status, theirs) = judged_by_rustc(in_main(body), tmp_path)
+    assert (status, stdout, their_status, theirs) == (101, "1\n", 0, "1\n0 1\n")
+    found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "'zip'" in found.stderr and "Box" in found.stderr
+
+
 # What `?` hands on into a `Box<dyn Error>`: a text or an error value, shown as Rust shows it; a number, which is no
 # `Error`, is refused as rustc refuses it.
 BOXED = """use std::error::Error;

@@ -443,6 +443,8 @@ private:
     // A value of the program's own type that a struct literal, a tuple struct or a variant makes of its fields.
     Holding made_record(const Expr::StructLit& literal) const;
     Holding made_by_constructor(const Segments& path, std::span<const Expr> args) const;
+    // The iterator that a maker of the library's `iter` gives (`once`, `repeat`, `successors`, `from_fn`).
+    Holding made_by_iter_maker(std::string_view made, std::span<const Expr> args) const;
     Holding record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
                              std::span<const Holding> given, const Holding& base = {}) const;
     // The fields by name of the program's struct or variant that a path names, with their declared types.

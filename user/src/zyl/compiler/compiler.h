@@ -789,6 +789,9 @@ private:
     };
     std::map<uint32_t, LentResult> lent_results;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
+    // The bounds in a function's `where` on one of the library's number types (`where f32: Add<T>`), which each call
+    // must meet.
+    std::map<uint32_t, std::vector<std::pair<std::string, parser::Type>>> number_bounds;
     ByName<std::vector<std::string>> type_parameters; // of the program's own structs and enums that have some
     struct GenericImpl {
         const parser::Type* self_type; // as the impl writes it, in its own type parameters

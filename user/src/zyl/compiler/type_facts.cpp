@@ -78,6 +78,12 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         result_types[function] = &kept_types.emplace_back(*func.ret);
     if (!func.generics.empty())
         generic_parameters[function] = func.generics;
+    for (const auto& [subject, bound] : func.written_bounds) {
+        constexpr std::string_view NUMBERS[] = {"i8",  "i16", "i32", "i64",  "i128",  "isize", "u8",
+                                                "u16", "u32", "u64", "u128", "usize", "f32",   "f64"};
+        if (std::ranges::contains(NUMBERS, subject))
+            number_bounds[function].emplace_back(subject, bound);
+    }
     // Elision ties a reference in the result to `&self`, or else to the one reference among the parameters.
     using enum parser::Func::SelfParam;
     if (!func.ret || func.lifetimes || references_in(*func.ret) == 0)

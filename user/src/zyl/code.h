@@ -159,6 +159,10 @@ constexpr std::string_view CLONE_HELD = "held";
 // The hint of a call that the library type's own method answers, before a method of the same name that a trait of the
 // program's gives the value's kind (one that takes its receiver by value, called through a `&`).
 constexpr std::string_view LIBRARY_OWN = "library";
+// The panic of a default whose type the compiler found nothing of (a character or a bool, which it does not follow),
+// where Rust's default of that type would stand.
+constexpr std::string_view UNTOLD_DEFAULT = "varsayılan değerin türü bilinmiyor (bir char ya da bool olabilir): türünü "
+                                            "yazın";
 
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;

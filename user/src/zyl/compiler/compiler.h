@@ -701,6 +701,9 @@ private:
     // Whether those elements are or hold texts that inference found to meet where rustc derefs a `String` to a
     // `&str` (`as_ref`), which it cannot tell to be `Copy` or not.
     bool untold_texts(const void* call) const { return inferred_untold.contains(call); }
+    // Whether a default is of a value that inference found nothing of (a character or a bool, which it does not
+    // follow), whose type the machine cannot tell.
+    bool untold_default(const void* call) const { return inferred_untold_defaults.contains(call); }
     std::string_view inferred_float(const parser::Expr::Float& literal) const;
     // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
     // value's parts holds for those of the changed copy while it is compiled.
@@ -817,6 +820,7 @@ private:
     std::map<const void*, std::string_view> inferred_targets;
     std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
     std::set<const void*> inferred_untold;                      // see `untold_texts`
+    std::set<const void*> inferred_untold_defaults;             // see `untold_default`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
     // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached

@@ -574,6 +574,19 @@ public:
         return types;
     }
 
+    // The defaults (`Default::default()`, `unwrap_or_default`, `or_default`) of a value that met a character, a bool or
+    // a unit, which inference does not follow, and nothing that tells another type: a number, a text, a collection.
+    std::set<const void*> untold_defaults() {
+        std::set<const void*> untold;
+        for (const auto& [call, var] : defaults_) {
+            const Class& found = classes_[find(var)];
+            if (found.plain && found.shape == Shape::Unknown && found.type.empty() && !found.literal && !found.real &&
+                found.parameter.empty() && !found.conflicts)
+                untold.insert(call);
+        }
+        return untold;
+    }
+
     // The lists that an `into_iter` or a `zip` walks whose elements are or hold texts that inference found to meet
     // where rustc derefs a `String` to a `&str`, which it cannot tell to be `Copy` or not.
     std::set<const void*> untold_walks() {
@@ -1694,6 +1707,7 @@ private:
         if (call.args.empty() && (path == Segments{"Default", "default"} || path == Segments{"default"})) {
             const Term made = fresh();
             targets_.emplace_back(&call, made.var);
+            defaults_.emplace_back(&call, made.var);
             return made;
         }
         if (const parser::Func* nested = callee->segments.size() == 1 ? nested_fn(path.front()) : nullptr) {
@@ -2216,8 +2230,10 @@ private:
             if ((method == "unwrap" || method == "expect" || method == "unwrap_or_default") && count <= 1) {
                 if (count == 1)
                     escape(argument(0));
-                if (method == "unwrap_or_default" && inside.kind == Term::Var && !call.turbofish)
+                if (method == "unwrap_or_default" && inside.kind == Term::Var && !call.turbofish) {
                     targets_.emplace_back(&call, inside.var);
+                    defaults_.emplace_back(&call, inside.var);
+                }
                 return inside;
             }
             if (method == "unwrap_or" && count == 1) {
@@ -2317,8 +2333,10 @@ private:
                 return place;
             }
             if (method == "or_default" && count == 0) {
-                if (held.kind == Term::Var)
+                if (held.kind == Term::Var) {
                     targets_.emplace_back(&call, held.var);
+                    defaults_.emplace_back(&call, held.var);
+                }
                 return place;
             }
             if (method == "and_modify" && count == 1) {
@@ -3990,6 +4008,7 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
+    std::vector<std::pair<const void*, uint32_t>> defaults_;  // `Default::default()` and `unwrap_or_default`
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
     std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
@@ -4134,6 +4153,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
     inferred_untold = inference.untold_walks();
+    inferred_untold_defaults = inference.untold_defaults();
     inferred_receivers = inference.receivers();
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
@@ -4210,6 +4230,7 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     std::vector<std::pair<const Pat::Bind*, std::string_view>> bindings;
     std::vector<std::pair<const Expr::Float*, std::string_view>> floats;
     std::vector<std::pair<const void*, std::string>> receivers;
+    std::vector<const void*> untold;
     for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
         const Expr& original = *originals[at];
         const Expr& made = *copies[at];
@@ -4223,13 +4244,15 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
         else if (const auto* attempt = original.as<Expr::Try>(); attempt && made.is<Expr::Try>())
             targets.emplace_back(made.as<Expr::Try>(), inferred_target(attempt));
-        else if (original.is<Expr::MethodCall, Expr::Call>())
-            targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
-                                                       : static_cast<const void*>(made.as<Expr::MethodCall>()),
-                                 inferred_target(original.is<Expr::Call>()
-                                                     ? static_cast<const void*>(original.as<Expr::Call>())
-                                                     : static_cast<const void*>(original.as<Expr::MethodCall>())));
-        else if (const auto* closure = original.as<Expr::Closure>()) {
+        else if (original.is<Expr::MethodCall, Expr::Call>()) {
+            const void* call = original.is<Expr::Call>() ? static_cast<const void*>(original.as<Expr::Call>())
+                                                         : static_cast<const void*>(original.as<Expr::MethodCall>());
+            const void* copied = made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
+                                                       : static_cast<const void*>(made.as<Expr::MethodCall>());
+            targets.emplace_back(copied, inferred_target(call));
+            if (untold_default(call))
+                untold.push_back(copied);
+        } else if (const auto* closure = original.as<Expr::Closure>()) {
             const auto& params = made.as<Expr::Closure>()->params;
             for (size_t param = 0; param < closure->params.size() && param < params.size(); ++param) {
                 const auto* bind = closure->params[param].as<Pat::Bind>();
@@ -4249,7 +4272,10 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     lend(inferred_bindings, bindings);
     lend(inferred_floats, floats);
     lend(inferred_receivers, receivers);
+    inferred_untold_defaults.insert(untold.begin(), untold.end());
     const base::OnExit forget{[&] {
+        for (const void* key : untold)
+            inferred_untold_defaults.erase(key);
         for (const auto& [key, type] : receivers)
             inferred_receivers.erase(key);
         for (const auto& [key, type] : literals)

@@ -136,8 +136,11 @@ const Type* Compiler::default_payload(const Expr& value) {
     const auto* call = value.as<Expr::MethodCall>();
     if (!call)
         return plain(argument(declared(value), {"Option", "Result"}, 0));
-    if (call->method == "copied" || call->method == "cloned")
+    if (call->method == "copied" || call->method == "cloned" || call->method == "ok" || call->method == "map_err")
         return default_payload(*call->receiver);
+    // A typed `parse`, whose `Result` holds what its turbofish names.
+    if (call->method == "parse" && call->turbofish)
+        return plain(&*call->turbofish);
     if (call->method == "entry")
         return plain(argument(declared(*call->receiver), {"HashMap", "BTreeMap"}, 1));
     constexpr std::string_view TAKE_ONE[] = {"next", "next_back", "last",  "nth",  "max",       "min",     "first",

@@ -106,6 +106,76 @@ def test_what_rustc_refuses(name, tmp_path):
     assert built.returncode != 0 and complaint in built.stderr
 
 
+# A `where` that bounds one of the library's number types in the type parameters (`where f32: Add<T>`) is met at
+# each call by what the call makes them, as rustc checks it: the library adds, subtracts and compares a number only
+# with its own type (and a `&` of it), shifts an integer by any integer, and converts by its `From`. An untyped
+# number at the call is of the bound's type, the only one that it can meet.
+NUMBER_BOUNDS = """use std::ops::{Add, AddAssign, BitAnd, Mul, Shl, Sub};
+#[derive(Debug, Clone, Copy)]
+struct V(i32);
+impl Add<i32> for V { type Output = V; fn add(self, k: i32) -> V { V(self.0 + k) } }
+struct W;
+fn plus<T>(x: T) -> f32 where f32: Add<T, Output = f32> { 1.5 + x }
+fn less<T>(x: T) -> i64 where i64: Sub<T, Output = i64> { 10 - x }
+fn mask<T>(x: T) -> u8 where u8: BitAnd<T, Output = u8> { 0xf0 & x }
+fn shift<T>(x: T) -> u8 where u8: Shl<T, Output = u8> { 1 << x }
+fn wide<T: Copy>(x: T) -> i64 where i64: From<T> { i64::from(x) + i64::from(x) }
+fn same<T>(x: T) -> bool where u8: PartialEq<T> { 1u8 == x }
+fn sum<T: Copy>(x: T) -> i32 where i32: AddAssign<T> { let mut s = 0i32; s += x; s += x; s }
+fn bumped<T>(x: T) -> u8 where u8: Add<T, Output = u8> { let k = 100; k + x }
+fn own<T>(x: T) -> V where V: Add<T, Output = V> { V(1) + x }
+fn text<T>(x: T) -> String where String: From<T> { String::from(x) }
+impl W { fn plus<T>(&self, x: T) -> f32 where f32: Add<T, Output = f32> { 1.5 + x } }
+"""
+NUMBER_BOUNDS_MET = {
+    "an f32": "plus(n as f32)",
+    "a & of an f32": "plus(&0.25f32)",
+    "an untyped float": "plus(0.25)",
+    "an untyped integer, which becomes a u8": "(same(1), same(n as u8))",
+    "the same type, overflowing as it": "(less(n as i64 * 3), sum(n as i32 * 1_500_000_000))",
+    "a u8 that overflows in the body": "bumped(n as u8 * 200)",
+    "an untyped integer that overflows in the body": "bumped(200)",
+    "an operator of bits": "mask(n as u8 | 0x30)",
+    "a shift by another integer type": "(shift(n as u32 + 2), shift(n as i64 + 2))",
+    "a From that the library makes": "wide(n as u32)",
+    "a method": "W.plus(n as f32)",
+    "in a closure": "[1.0f32, 2.0].iter().map(|v| plus(*v)).collect::<Vec<_>>()",
+    "the program's own type": "own(3)",
+    "a String's From": "text(\"ab\")",
+}
+
+
+@pytest.mark.parametrize("name", NUMBER_BOUNDS_MET)
+def test_a_where_on_a_number_type_that_the_call_meets(name, tmp_path):
+    body = NUMBER_BOUNDS + "// main\nprintln!(\"{:?}\", " + NUMBER_BOUNDS_MET[name] + ");"
+    ours, theirs = judged_by_rustc(in_main(body, "#![allow(arithmetic_overflow)]\n"), tmp_path)
+    assert ours == theirs
+
+
+NUMBER_BOUNDS_UNMET = {
+    "a u8 added to an f32": ("plus(n as u8)", "f32: Add<u8>"),
+    "an f64 added to an f32": ("plus(2.0f64)", "f32: Add<f64>"),
+    "an untyped integer added to an f32": ("plus(2)", "f32: Add<{integer}>"),
+    "an untyped float taken from an i64": ("less(2.5)", "i64: Sub<{float}>"),
+    "an i32 taken from an i64": ("less(n as i32)", "i64: Sub<i32>"),
+    "a u16 masked with a u8": ("mask(n as u16)", "u8: BitAnd<u16>"),
+    "a From that the library lacks": ("wide(n as usize)", "i64: From<usize>"),
+    "an i32 compared with a u8": ("same(n as i32)", "u8: PartialEq<i32>"),
+    "an i16 added to an i32 in place": ("sum(n as i16)", "i32: AddAssign<i16>"),
+    "a method given a u8": ("W.plus(n as u8)", "f32: Add<u8>"),
+    "in a closure": ("[1u8, 2].iter().map(|v| plus(*v)).collect::<Vec<_>>()", "f32: Add<u8>"),
+}
+
+
+@pytest.mark.parametrize("name", NUMBER_BOUNDS_UNMET)
+def test_a_where_on_a_number_type_that_the_call_does_not_meet(name, tmp_path):
+    call, bound = NUMBER_BOUNDS_UNMET[name]
+    # rustc names a comparison's as mismatched types, having made the parameter the one type that it may be
+    built = refused_by_both(in_main(NUMBER_BOUNDS + "// main\nprintln!(\"{:?}\", " + call + ");"), tmp_path,
+                            ["E0277", "E0308"])
+    assert built.returncode != 0 and f"'{bound}' sınırını karşılamıyor" in built.stderr
+
+
 # What is given to a method that the machine does not answer (`xor` of an Option, `repeat` of a list) is not
 # followed; the call panics by name where it runs, but one that does not run leaves its integers untyped. Where
 # such integers meet only each other, an i32 that Rust makes of them overflows, and one of a wider type does not:
@@ -189,6 +259,39 @@ def test_what_zip_pulls_of_texts_that_nothing_tells(tmp_path):
     assert (status, stdout, their_status, theirs) == (101, "s1\n", 0, "s1\n0 1\n")
     found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
     assert "'zip'" in found.stderr
+
+
+# The same fold over a list of `Box`es, which are not `Copy` and which the machine holds as what they hold: wherever
+# the list comes from, it pulls as Rust's does, and where nothing tells whether its elements are `Box`es or `&`s to
+# them (a list that `extend` fills), it stops with the panic that names `zip`.
+BOXES_TOLD = {
+    "of a vec!": "let v = vec![Box::new(1), Box::new(2), Box::new(3)];",
+    "of repeat": "let v = std::iter::repeat(Box::new(1)).take(3).collect::<Vec<_>>();",
+    "of repeat, by a turbofish": "let v = std::iter::repeat(Box::new(1)).take(3).collect::<Vec<Box<i32>>>();",
+    "of once and chain": "let v: Vec<_> = std::iter::once(Box::new(1)).chain(std::iter::once(Box::new(2))).collect();",
+    "of successors": "let v = std::iter::successors(Some(Box::new(1)), |b| if **b < 3 { Some(Box::new(**b + 1)) } "
+                     "else { None }).collect::<Vec<_>>();",
+    "of from_fn": "let mut k = 0;\nlet v = std::iter::from_fn(|| { k += 1; Some(Box::new(k)) }).take(3)"
+                  ".collect::<Vec<_>>();",
+    "of Strings that repeat makes": "let v = std::iter::repeat(\"a\".to_string()).take(3).collect::<Vec<_>>();",
+    "of &Boxes": "let w = vec![Box::new(1), Box::new(2), Box::new(3)];\nlet v = w.iter().collect::<Vec<_>>();",
+}
+BOXES_FOLD = ("\nlet got = v.into_iter().skip(1)" + PULLED + ".fold(0, |a, _| a + 1);\n"
+              "println!(\"{} {}\", got, p.get());")
+
+
+@pytest.mark.parametrize("name", BOXES_TOLD)
+def test_what_zip_pulls_of_boxes(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(ZIP_PRELUDE + BOXES_TOLD[name] + BOXES_FOLD), tmp_path)
+    assert ours == theirs
+
+
+def test_what_zip_pulls_of_boxes_that_nothing_tells(tmp_path):
+    body = ZIP_PRELUDE + "let mut v = vec![];\nv.extend(vec![Box::new(1), Box::new(2)]);\nprintln!(\"{}\", v[0]);" + BOXES_FOLD
+    (status, stdout), (their_status, theirs) = judged_by_rustc(in_main(body), tmp_path)
+    assert (status, stdout, their_status, theirs) == (101, "1\n", 0, "1\n0 1\n")
+    found = subprocess.run([BUILD / "check/kovra-run", tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "'zip'" in found.stderr and "Box" in found.stderr
 
 
 # What `?` hands on into a `Box<dyn Error>`: a text or an error value, shown as Rust shows it; a number, which is no

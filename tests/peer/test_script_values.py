@@ -502,6 +502,39 @@ judged("unwrap_or_default and or_default",
        "for x in [\"a\", \"b\", \"a\"] { *w.entry(x).or_default() += 1; }\nprintln!(\"{:?} {:?} {}\", m[\"a\"], c[&'b'], w[\"a\"]);",
        items=DEFAULTS.replace("T { x: 7 } }", "println!(\"made\"); T { x: 7 } }"))
 
+judged("the default of a declared tuple",
+       "let d: (i32, char, bool, String) = Default::default();\nlet e: ((u8, bool), Vec<char>) = Default::default();\n"
+       "let f: (u8, char) = None.unwrap_or_default();\nprintln!(\"{:?} {:?} {:?}\", d, e, f);\n"
+       "println!(\"{}\", d.0 + n as i32);")
+judged("the default of what a typed parse gives",
+       "let c = \"ab\".parse::<char>().unwrap_or_default();\nlet b = \"maybe\".parse::<bool>().ok().unwrap_or_default();\n"
+       "let k = \"x\".parse::<char>().map_err(|e| e.to_string()).unwrap_or_default();\nprintln!(\"{:?} {} {:?}\", c, b, k);")
+
+# A character or a bool whose type inference does not follow: its default, which the machine cannot tell from a
+# number's 0, stops with a panic that says so, where the value is needed; a present value is handed on.
+UNTOLD_DEFAULTS = {
+    "of a bool in a list": "let v = vec![true, false];\nprintln!(\"{}\", v.get(n - 1).copied().unwrap_or_default());\n"
+                           "println!(\"{}\", v.get(5).copied().unwrap_or_default());",
+    "of a char in a list": "let v = vec!['a', 'b'];\nprintln!(\"{:?}\", v.get(n).copied().unwrap_or_default());\n"
+                           "println!(\"{:?}\", v.get(5).copied().unwrap_or_default());",
+    "of a filtered char": "let o = \"7\".chars().next().filter(|c| c.is_numeric());\nprintln!(\"{:?}\", o.unwrap_or_default());\n"
+                          "let p = \"x\".chars().next().filter(|c| c.is_numeric());\nprintln!(\"{:?}\", p.unwrap_or_default());",
+    "of a map's entry": "let mut m = BTreeMap::new();\nm.insert(1, 'a');\nm.entry(2).or_default();\nprintln!(\"{:?}\", m);\n"
+                        "let mut f = BTreeMap::new();\nf.entry(1).or_default();\nf.insert(2, 'z');\nprintln!(\"{:?}\", f);",
+    "of what a closure gives": "let b = \"a1\".chars().map(|c| c.is_numeric()).nth(n);\nprintln!(\"{:?}\", b.unwrap_or_default());\n"
+                               "let c = \"a1\".chars().map(|c| c.is_numeric()).nth(9);\nprintln!(\"{}\", c.unwrap_or_default());",
+}
+
+
+@pytest.mark.parametrize("name", UNTOLD_DEFAULTS)
+def test_an_untold_default_is_a_panic(name, tmp_path):
+    source = program("", UNTOLD_DEFAULTS[name])
+    (status, stdout), (their_status, theirs) = judged_by_rustc(source, tmp_path)
+    assert (status, their_status) == (101, 0) and theirs.startswith(stdout) and stdout.count("\n") == 1
+    found = subprocess.run([FORJ.with_name("kovra-run"), tmp_path / "script.kovra"], capture_output=True, text=True)
+    assert "varsayılan değerin türü bilinmiyor" in found.stderr
+
+
 # An Rc is shared by its clones, however it is cloned or handed on; a RefCell or Cell is changed through any of them.
 # A Box wraps nothing, and its clone is deep.
 SHARED = """#[derive(Debug)]

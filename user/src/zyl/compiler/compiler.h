@@ -477,6 +477,8 @@ private:
     // A value of the program's own type that a struct literal, a tuple struct or a variant makes of its fields.
     Holding made_record(const Expr::StructLit& literal) const;
     Holding made_by_constructor(const Segments& path, std::span<const Expr> args) const;
+    // The iterator that a maker of the library's `iter` gives (`once`, `repeat`, `successors`, `from_fn`).
+    Holding made_by_iter_maker(std::string_view made, std::span<const Expr> args) const;
     Holding record_of_fields(std::string_view record, std::span<const parser::Type* const> declared,
                              std::span<const Holding> given, const Holding& base = {}) const;
     // The fields by name of the program's struct or variant that a path names, with their declared types.
@@ -733,6 +735,9 @@ private:
     // Whether those elements are or hold texts that inference found to meet where rustc derefs a `String` to a
     // `&str` (`as_ref`), which it cannot tell to be `Copy` or not.
     bool untold_texts(const void* call) const { return inferred_untold.contains(call); }
+    // Whether a default is of a value that inference found nothing of (a character or a bool, which it does not
+    // follow), whose type the machine cannot tell.
+    bool untold_default(const void* call) const { return inferred_untold_defaults.contains(call); }
     std::string_view inferred_float(const parser::Expr::Float& literal) const;
     // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
     // value's parts holds for those of the changed copy while it is compiled.
@@ -822,6 +827,9 @@ private:
     std::map<uint32_t, LentResult> lent_results;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> generic_bounds; // a parameter and a bound
+    // The bounds in a function's `where` on one of the library's number types (`where f32: Add<T>`), which each call
+    // must meet.
+    std::map<uint32_t, std::vector<std::pair<std::string, parser::Type>>> number_bounds;
     ByName<std::vector<std::string>> type_parameters; // of the program's own structs and enums that have some
     struct GenericImpl {
         const parser::Type* self_type; // as the impl writes it, in its own type parameters
@@ -854,6 +862,7 @@ private:
     std::map<const void*, std::string_view> inferred_targets;
     std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
     std::set<const void*> inferred_untold;                      // see `untold_texts`
+    std::set<const void*> inferred_untold_defaults;             // see `untold_default`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
     // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached

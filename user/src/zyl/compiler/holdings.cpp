@@ -236,6 +236,9 @@ Holding Compiler::holding_of(const Expr& value) const {
             if (place.kind == Kind::Unique)
                 return inner(place);
         }
+        if (const Holding walk = fns.contains(made) ? Holding{} : made_by_iter_maker(made, call->args);
+            walk.kind != Kind::Unknown)
+            return walk;
         if (made == "VecDeque::from" && call->args.size() == 1)
             return owned(Holder::List, element(holding_of(call->args.front())));
         if (const auto function = fns.find(made); function != fns.end()) {
@@ -354,6 +357,20 @@ Holding Compiler::plain_result(const Expr::MethodCall& call) const {
     const std::string_view receiver = target(holding_of(*call.receiver)).plain;
     const bool fits = numbers ? receiver != "char" && receiver != "bool" : receiver == "char";
     return fits ? plain(receiver) : Holding{};
+// Each of them hands out values of its own: `once` and `repeat` their argument, `successors` what its first `Option`
+// holds and what its closure gives in one, `from_fn` what its closure gives in one.
+Holding Compiler::made_by_iter_maker(std::string_view made, std::span<const Expr> args) const {
+    const std::string_view name = made.starts_with("iter::") ? made.substr(6) : made;
+    if ((name == "once" || name == "repeat") && args.size() == 1)
+        return iterator(holding_of(args.front()));
+    if (name == "successors" && args.size() == 2) {
+        const Holding first = payload(holding_of(args[0]));
+        return iterator(
+            either(first, payload(result_of_callable(args[1], std::array{reference(Kind::Shared, first)}))));
+    }
+    if (name == "from_fn" && args.size() == 1)
+        return iterator(payload(result_of_callable(args.front())));
+    return {};
 }
 
 void Compiler::stand_for(const parser::Type& type, const Holding& given, Standing& stands) const {

@@ -574,6 +574,19 @@ public:
         return types;
     }
 
+    // The defaults (`Default::default()`, `unwrap_or_default`, `or_default`) of a value that met a character, a bool or
+    // a unit, which inference does not follow, and nothing that tells another type: a number, a text, a collection.
+    std::set<const void*> untold_defaults() {
+        std::set<const void*> untold;
+        for (const auto& [call, var] : defaults_) {
+            const Class& found = classes_[find(var)];
+            if (found.plain && found.shape == Shape::Unknown && found.type.empty() && !found.literal && !found.real &&
+                found.parameter.empty() && !found.conflicts)
+                untold.insert(call);
+        }
+        return untold;
+    }
+
     // The lists that an `into_iter` or a `zip` walks whose elements are or hold texts that inference found to meet
     // where rustc derefs a `String` to a `&str`, which it cannot tell to be `Copy` or not.
     std::set<const void*> untold_walks() {
@@ -1638,6 +1651,7 @@ private:
         const auto* outer = std::exchange(generics_, generics.empty() ? nullptr : &generics);
         const std::string_view outer_self = std::exchange(called_self_, self_name);
         const auto outer_value = std::exchange(called_self_value_, self_value);
+        const auto called = std::exchange(calling_, std::nullopt);
         const base::OnExit restore{[&] {
             generics_ = outer;
             called_self_ = outer_self;
@@ -1645,7 +1659,28 @@ private:
         }};
         for (size_t at = 0; at < arguments.size(); ++at)
             tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
+        if (called)
+            note_number_bounds(called->first, called->second);
         return result ? of_type(result) : NOTHING;
+    }
+
+    // The bounds of the called function on a number type, in what its type parameters stand for at this call.
+    void note_number_bounds(uint32_t function, uint32_t line) {
+        const auto bounds = compiler_.number_bounds.find(function);
+        if (bounds == compiler_.number_bounds.end())
+            return;
+        for (const auto& [subject, bound] : bounds->second) {
+            const auto* path = bound.as<Type::Path>();
+            if (!path)
+                continue;
+            NumberBound each{.line = line, .subject = subject, .trait = path->name};
+            for (size_t at = 0; at < path->args.size(); ++at) {
+                const bool output = at < path->associated.size() && path->associated[at] == "Output";
+                if (output || at >= path->associated.size() || path->associated[at].empty())
+                    (output ? each.output : each.right) = of_type(&path->args[at]);
+            }
+            number_bounds_.push_back(std::move(each));
+        }
     }
 
     // A function declared inside a block that is open here.
@@ -1672,6 +1707,7 @@ private:
         if (call.args.empty() && (path == Segments{"Default", "default"} || path == Segments{"default"})) {
             const Term made = fresh();
             targets_.emplace_back(&call, made.var);
+            defaults_.emplace_back(&call, made.var);
             return made;
         }
         if (const parser::Func* nested = callee->segments.size() == 1 ? nested_fn(path.front()) : nullptr) {
@@ -1777,16 +1813,20 @@ private:
                 const Term receiver = value(call.args.front());
                 if (written_self)
                     unify(receiver, *written_self);
-                return own_function(*function, record_named(owner), receiver, {}, [&] {
-                    std::vector<Term> arguments;
-                    for (const Expr& each : std::span(call.args).subspan(1))
-                        arguments.push_back(value(each));
-                    return arguments;
-                });
+                return own_function(
+                    *function, record_named(owner), receiver, {},
+                    [&] {
+                        std::vector<Term> arguments;
+                        for (const Expr& each : std::span(call.args).subspan(1))
+                            arguments.push_back(value(each));
+                        return arguments;
+                    },
+                    call.line);
             }
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
+            calling_ = {*function, call.line};
             return signature_of(
                 arguments,
                 parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second,
@@ -2196,8 +2236,10 @@ private:
             if ((method == "unwrap" || method == "expect" || method == "unwrap_or_default") && count <= 1) {
                 if (count == 1)
                     escape(argument(0));
-                if (method == "unwrap_or_default" && inside.kind == Term::Var && !call.turbofish)
+                if (method == "unwrap_or_default" && inside.kind == Term::Var && !call.turbofish) {
                     targets_.emplace_back(&call, inside.var);
+                    defaults_.emplace_back(&call, inside.var);
+                }
                 return inside;
             }
             if (method == "unwrap_or" && count == 1) {
@@ -2297,8 +2339,10 @@ private:
                 return place;
             }
             if (method == "or_default" && count == 0) {
-                if (held.kind == Term::Var)
+                if (held.kind == Term::Var) {
                     targets_.emplace_back(&call, held.var);
+                    defaults_.emplace_back(&call, held.var);
+                }
                 return place;
             }
             if (method == "and_modify" && count == 1) {
@@ -2336,12 +2380,15 @@ private:
         std::vector<Term> named;
         if (call.turbofish)
             named.push_back(of_type(&*call.turbofish));
-        return own_function(function->second, record, receiver, named, [&] {
-            std::vector<Term> arguments;
-            for (const Expr& each : call.args)
-                arguments.push_back(value(each));
-            return arguments;
-        });
+        return own_function(
+            function->second, record, receiver, named,
+            [&] {
+                std::vector<Term> arguments;
+                for (const Expr& each : call.args)
+                    arguments.push_back(value(each));
+                return arguments;
+            },
+            call.line);
     }
 
     // A method of the program's impl of its trait for a number or a text whose type is known where it is called
@@ -2402,7 +2449,7 @@ private:
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
     // which are followed once the receiver's parameters are known.
     Term own_function(uint32_t function, std::string_view record, Term receiver, std::span<const Term> named,
-                      base::FunctionRef<std::vector<Term>()> arguments) {
+                      base::FunctionRef<std::vector<Term>()> arguments, uint32_t line = 0) {
         const auto parameters = compiler_.parameter_types.find(function);
         const auto result = compiler_.result_types.find(function);
         const auto generics = compiler_.generic_parameters.find(function);
@@ -2415,7 +2462,10 @@ private:
         const bool generic = parameters_of(record) != nullptr;
         if (generic && impl != compiler_.generic_impls.end())
             bind_callables(receiver, record, impl->second);
-        return signature_of(arguments(), declared, result == compiler_.result_types.end() ? nullptr : result->second,
+        const std::vector<Term> given = arguments();
+        if (line)
+            calling_ = {function, line};
+        return signature_of(given, declared, result == compiler_.result_types.end() ? nullptr : result->second,
                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
                             generic ? std::optional(receiver) : std::nullopt, nullptr, named);
@@ -2553,8 +2603,15 @@ public:
     // Inside a generic function, a type parameter that one of the program's traits bounds is a type of that trait,
     // one for all the values of it. One that only the library's traits bound is a type of its own, which rustc lets
     // meet no other but by what a bound offers: a conversion (`T::from`, `into`), an operator or a comparison.
+    //
+    // A `where` that bounds another type than a parameter (`where f32: Add<T>`, `where String: From<T>`) may let a
+    // parameter meet what it offers, which is not followed: such a function's parameters are not types of their own.
     void bounded(const parser::Func& func) {
         function_ = &func;
+        const bool others = std::ranges::any_of(func.bounds, [&](const auto& bound) {
+            return bound.first != "Self" && !std::ranges::contains(func.generics, bound.first) &&
+                   !(impl_ && std::ranges::contains(impl_->generics, bound.first));
+        });
         for (const std::string& name : func.generics) {
             const bool own = own_parameter(name, func.bounds);
             const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
@@ -2564,7 +2621,7 @@ public:
                     std::ranges::contains(converting_, inside.var, &std::pair<uint32_t, std::string_view>::first))
                     classes_[inside.var].parameter = name;
                 bounded_.emplace(name, inside);
-            } else if (own) {
+            } else if (own && !others) {
                 bounded_.emplace(name, parameter_type(name));
             }
         }
@@ -3242,12 +3299,79 @@ private:
                 unsigned_of(receiver.kind == Term::Var ? integer(receiver.var) : typed(receiver));
             type.empty() ? escape(made) : unify(made, known(type));
         }
+        check_number_bounds();
         for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
             if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty() &&
                 (found.literal || found.real))
                 refused_.push_back({line, "'into' çağrısının ne yaptığını bir tür söylemiyor, ki rustc bunu derlemez: "
                                           "değerin türünü yazın"});
+        }
+    }
+
+    // A bound on a number type that a call does not meet, as rustc refuses it, where the library's impls surely lack
+    // it: an operator's or a comparison's right side of another number type (`f32: Add<u8>`, where only `f32` and
+    // `&f32` are added; an untyped integer to a float; a float to an integer), an operator of bits or a shift of a
+    // float, an `Output` other than the number type, and a `From` or `Into` that the library's `From` does not make.
+    // A reference is followed as what it refers to, so an order or an equality with the same type (which `&u8`
+    // lacks) is not refused.
+    void check_number_bounds() {
+        constexpr std::string_view ARITHMETIC[] = {"Add",       "Sub",       "Mul",       "Div",       "Rem",
+                                                   "AddAssign", "SubAssign", "MulAssign", "DivAssign", "RemAssign"};
+        constexpr std::string_view BITS[] = {"BitAnd",       "BitOr", "BitXor", "BitAndAssign", "BitOrAssign",
+                                             "BitXorAssign", "Shl",   "Shr",    "ShlAssign",    "ShrAssign"};
+        const auto kind = [&](std::optional<Term> term) -> std::string_view {
+            if (!term || (term->kind == Term::Var && classes_[find(term->var)].opaque))
+                return {};
+            if (term->kind == Term::Known)
+                return term->type;
+            const std::string_view found = term->kind == Term::Var ? kind_of(classes_[find(term->var)]) : "";
+            return found == "_" ? std::string_view() : found;
+        };
+        const auto numeric = [](std::string_view type) {
+            constexpr std::string_view NUMBERS[] = {"i8",  "i16", "i32",       "i64",    "i128", "isize",
+                                                    "u8",  "u16", "u32",       "u64",    "u128", "usize",
+                                                    "f32", "f64", "{integer}", "{float}"};
+            return std::ranges::contains(NUMBERS, type);
+        };
+        for (const NumberBound& bound : number_bounds_) {
+            const std::string_view right = kind(bound.right);
+            const std::string_view output = kind(bound.output);
+            const bool float_subject = is_float(bound.subject);
+            const bool shift = bound.trait.starts_with("Sh");
+            const auto meets = [&](std::string_view type) {
+                if (type == "{integer}")
+                    return !float_subject;
+                if (type == "{float}")
+                    return float_subject;
+                return shift ? is_integer(type) : type == bound.subject;
+            };
+            // The only impl that an untyped number can meet is of the number type itself, as rustc infers it.
+            const bool operates = std::ranges::contains(ARITHMETIC, bound.trait) ||
+                                  std::ranges::contains(BITS, bound.trait) || bound.trait == "PartialEq" ||
+                                  bound.trait == "PartialOrd";
+            if (operates && !shift && right.starts_with('{') && meets(right))
+                unify(*bound.right, known(bound.subject));
+            bool refused = false;
+            if (std::ranges::contains(ARITHMETIC, bound.trait) || std::ranges::contains(BITS, bound.trait)) {
+                const bool bits = std::ranges::contains(BITS, bound.trait);
+                refused = (bits && float_subject) || (bound.right && numeric(right) && !meets(right)) ||
+                          (bound.output && numeric(output) && output != bound.subject);
+            } else if (bound.trait == "PartialEq" || bound.trait == "PartialOrd") {
+                refused = bound.right && numeric(right) && !meets(right);
+            } else if ((bound.trait == "From" || bound.trait == "Into") && numeric(right) && !right.starts_with('{')) {
+                refused = bound.trait == "From"
+                              ? code::library_from(right, bound.subject) == code::LibraryFrom::Refused
+                              : code::library_from(bound.subject, right) == code::LibraryFrom::Refused;
+            }
+            if (refused) {
+                const std::string written = bound.right
+                                                ? base::format("{}<{}>", bound.trait, right.empty() ? "_" : right)
+                                                : std::string(bound.trait);
+                refused_.push_back({bound.line, base::format("çağrı '{}: {}' sınırını karşılamıyor: kütüphanede böyle "
+                                                             "bir uygulama yok, ki rustc bunu derlemez",
+                                                             bound.subject, written)});
+            }
         }
     }
 
@@ -3907,6 +4031,7 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
+    std::vector<std::pair<const void*, uint32_t>> defaults_;  // `Default::default()` and `unwrap_or_default`
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
     std::vector<std::pair<const void*, uint32_t>> walked_;    // see `walked`
@@ -3960,7 +4085,17 @@ private:
         std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
-    std::vector<Refusal> refused_;            // calls that rustc refuses whatever their values meet
+    std::vector<Refusal> refused_; // calls that rustc refuses whatever their values meet
+    // The function being called and the line of the call, whose bounds on number types its signature notes.
+    std::optional<std::pair<uint32_t, uint32_t>> calling_;
+    struct NumberBound {
+        uint32_t line;
+        std::string_view subject; // the number type that the bound bounds (`f32` of `where f32: Add<T>`)
+        std::string_view trait;
+        std::optional<Term> right{}; // the trait's parameter, in what the call's type parameters stand for
+        std::optional<Term> output{};
+    };
+    std::vector<NumberBound> number_bounds_;
     std::optional<Term> called_self_value_{}; // `Self` in the signature of a generic type's method that is called
     std::string_view called_self_;            // the type whose function that is
     // Each `?` that converts its error into one of the library's types.
@@ -4041,6 +4176,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_targets = inference.targets();
     inferred_walked = inference.walked_elements(*this);
     inferred_untold = inference.untold_walks();
+    inferred_untold_defaults = inference.untold_defaults();
     inferred_receivers = inference.receivers();
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
@@ -4117,6 +4253,7 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     std::vector<std::pair<const Pat::Bind*, std::string_view>> bindings;
     std::vector<std::pair<const Expr::Float*, std::string_view>> floats;
     std::vector<std::pair<const void*, std::string>> receivers;
+    std::vector<const void*> untold;
     for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
         const Expr& original = *originals[at];
         const Expr& made = *copies[at];
@@ -4130,13 +4267,15 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             floats.emplace_back(made.as<Expr::Float>(), inferred_float(*real));
         else if (const auto* attempt = original.as<Expr::Try>(); attempt && made.is<Expr::Try>())
             targets.emplace_back(made.as<Expr::Try>(), inferred_target(attempt));
-        else if (original.is<Expr::MethodCall, Expr::Call>())
-            targets.emplace_back(made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
-                                                       : static_cast<const void*>(made.as<Expr::MethodCall>()),
-                                 inferred_target(original.is<Expr::Call>()
-                                                     ? static_cast<const void*>(original.as<Expr::Call>())
-                                                     : static_cast<const void*>(original.as<Expr::MethodCall>())));
-        else if (const auto* closure = original.as<Expr::Closure>()) {
+        else if (original.is<Expr::MethodCall, Expr::Call>()) {
+            const void* call = original.is<Expr::Call>() ? static_cast<const void*>(original.as<Expr::Call>())
+                                                         : static_cast<const void*>(original.as<Expr::MethodCall>());
+            const void* copied = made.is<Expr::Call>() ? static_cast<const void*>(made.as<Expr::Call>())
+                                                       : static_cast<const void*>(made.as<Expr::MethodCall>());
+            targets.emplace_back(copied, inferred_target(call));
+            if (untold_default(call))
+                untold.push_back(copied);
+        } else if (const auto* closure = original.as<Expr::Closure>()) {
             const auto& params = made.as<Expr::Closure>()->params;
             for (size_t param = 0; param < closure->params.size() && param < params.size(); ++param) {
                 const auto* bind = closure->params[param].as<Pat::Bind>();
@@ -4156,7 +4295,10 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     lend(inferred_bindings, bindings);
     lend(inferred_floats, floats);
     lend(inferred_receivers, receivers);
+    inferred_untold_defaults.insert(untold.begin(), untold.end());
     const base::OnExit forget{[&] {
+        for (const void* key : untold)
+            inferred_untold_defaults.erase(key);
         for (const auto& [key, type] : receivers)
             inferred_receivers.erase(key);
         for (const auto& [key, type] : literals)

@@ -386,7 +386,15 @@ bool hint(Node& made, const Type& declared_outside) {
             reached = hint(tuple->elems[at], types->elems[at]) || reached;
         return reached;
     }
-    // `Default::default()` is the default of the declared type.
+    // `Default::default()` is the default of the declared type; a tuple's goes with the call.
+    if (auto* call = made.template as<Expr::Call>(); call && is_default_call(made) && declared.is<Type::Tuple>()) {
+        if constexpr (changes) {
+            auto& written = call->callee->template as<Expr::Path>()->generics;
+            written.clear();
+            written.push_back(declared.clone());
+        }
+        return true;
+    }
     if (auto* call = made.template as<Expr::Call>(); call && is_default_call(made) && !declared.name().empty()) {
         if constexpr (changes)
             call->callee->template as<Expr::Path>()->segments = {std::string(declared.name()), "default"};

@@ -279,10 +279,18 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
     if (const Local* local = local_named_by(*expr.callee))
         load_local(*local, code::SHARE);
     else if (const auto* path = expr.callee->as<Expr::Path>()) {
-        if (const std::string_view type = inferred_target(&expr);
-            !type.empty() && expr.args.empty() &&
-            (path->segments == Segments{"Default", "default"} || path->segments == Segments{"default"}))
+        const bool defaults = expr.args.empty() && (path->segments == Segments{"Default", "default"} ||
+                                                    path->segments == Segments{"default"});
+        if (const std::string_view type = inferred_target(&expr); !type.empty() && defaults)
             return default_value(*integer_type_node(type));
+        // A declared tuple, which the place hands on with the call.
+        if (defaults && path->generics.size() == 1 && path->generics.front().is<parser::Type::Tuple>())
+            return default_value(path->generics.front());
+        if (defaults && untold_default(&expr)) {
+            emit(Op::Const, str_const(code::UNTOLD_DEFAULT));
+            raise();
+            return {};
+        }
         const Segments callee = resolve_self(path->segments);
         if (is_conversion(callee) && expr.args.size() == 1)
             return conversion_into(expr.args.front(), inferred_target(&expr));
@@ -526,6 +534,12 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
             typed.turbofish = payload->clone();
             return node(typed);
         }
+    }
+    if ((call.method == "unwrap_or_default" || call.method == "or_default") && !call.turbofish && call.args.empty() &&
+        !function_names.contains(call.method) && untold_default(&call)) {
+        TRY(receiver(*call.receiver));
+        emit(Op::CallMethod, str_const(base::format("{}:untold", call.method)), 0);
+        return {};
     }
     // Of a declared type, a map's `or_default` is `or_insert` with its default.
     if (call.method == "or_default" && call.turbofish && call.args.empty()) {

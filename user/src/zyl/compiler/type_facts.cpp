@@ -80,6 +80,12 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         generic_parameters[function] = func.generics;
     if (!func.bounds.empty())
         generic_bounds[function] = func.bounds;
+    for (const auto& [subject, bound] : func.written_bounds) {
+        constexpr std::string_view NUMBERS[] = {"i8",  "i16", "i32", "i64",  "i128",  "isize", "u8",
+                                                "u16", "u32", "u64", "u128", "usize", "f32",   "f64"};
+        if (std::ranges::contains(NUMBERS, subject))
+            number_bounds[function].emplace_back(subject, bound);
+    }
     // Elision ties a reference in the result to `&self`, or else to the one reference among the parameters.
     using enum parser::Func::SelfParam;
     if (!func.ret || func.lifetimes || references_in(*func.ret) == 0)
@@ -132,8 +138,11 @@ const Type* Compiler::default_payload(const Expr& value) {
     const auto* call = value.as<Expr::MethodCall>();
     if (!call)
         return plain(argument(declared(value), {"Option", "Result"}, 0));
-    if (call->method == "copied" || call->method == "cloned")
+    if (call->method == "copied" || call->method == "cloned" || call->method == "ok" || call->method == "map_err")
         return default_payload(*call->receiver);
+    // A typed `parse`, whose `Result` holds what its turbofish names.
+    if (call->method == "parse" && call->turbofish)
+        return plain(&*call->turbofish);
     if (call->method == "entry")
         return plain(argument(declared(*call->receiver), {"HashMap", "BTreeMap"}, 1));
     constexpr std::string_view TAKE_ONE[] = {"next", "next_back", "last",  "nth",  "max",       "min",     "first",

@@ -209,7 +209,7 @@ void Terms::unify(Term a, Term b) {
     if (a.kind != Term::Var)
         return;
     switch (b.kind) {
-    case Term::Nothing:
+    case Term::Nothing: classes_[find(a.var)].plain = true; return escape(a);
     case Term::Opaque: return escape(a);
     case Term::Known: return learn(find(a.var), b.type);
     case Term::Var: return merge(find(a.var), find(b.var));
@@ -287,6 +287,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.literal = into.literal || from.literal;
     into.real = into.real || from.real;
     into.places = into.places || from.places;
+    into.plain = into.plain || from.plain;
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;
     into.texts_meet = into.texts_meet || from.texts_meet;

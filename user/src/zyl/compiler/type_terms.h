@@ -75,6 +75,7 @@ protected:
         bool literal = false;
         bool real = false; // it met a float literal without a suffix
         bool opaque = false;
+        bool plain = false;    // it met a character, a bool or a unit, which are not followed
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
         bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`

@@ -149,13 +149,17 @@ std::optional<std::string_view> Compiler::moved_walk(const Expr& collection, con
     if (!kind.empty() && kind != "Vec")
         return kind;
     // The type that inference found, or else a declaration, or else what makes the list.
-    if (const auto copy = is_copy_held(inferred_elements(call), holding_forms::inner(held)))
+    const parser::Type* inferred = inferred_elements(call);
+    if (const auto copy = is_copy_held(inferred, holding_forms::inner(held)))
         return *copy ? "Copy" : "Moved";
     if (const auto copy = is_copy_type(declared_elements(copied_from(collection))))
         return *copy ? "Copy" : "Moved";
-    // Texts that nothing tells apart: the machine stops where what Rust pulls hangs on it.
+    // Texts that nothing tells apart, and elements that are not `Copy` but may be `&`s to such (a `Box`, which the
+    // machine holds as what it holds, or a `String`): the machine stops where what Rust pulls hangs on it.
     const std::string_view made = moved_by_making(collection);
-    return made.empty() && untold_texts(call) ? "Text" : made;
+    if (!made.empty())
+        return made;
+    return untold_texts(call) ? "Text" : is_copy_type(inferred) == false ? "Untold" : "";
 }
 
 std::string_view Compiler::moved_by_making(const Expr& list) const {

@@ -63,6 +63,8 @@ Trust moved_trust(std::string_view hint, const Items& elements) {
         return Trust::Folding;
     if (hint == "Copy")
         return Trust::Folding | Trust::FoldIndex;
+    if (hint == "Untold")
+        return untold_list_trust(elements, false);
     return hint == "Text" ? untold_list_trust(elements) : moved_list_trust(elements, hint == "String");
 }
 

@@ -687,8 +687,9 @@ private:
         const Trust right = extent_of(second_).trusted;
         const Trust both = left & right;
         if (!keeps(both, Trust::Folding) && keeps(both, Trust::FoldIndex) && keeps(left | right, Trust::Untold))
-            return panic("'zip' kaç kez çektiği bir listenin yazıları String mi &str mi olduğuna bağlı, ki bu "
-                         "bilinmiyor: listenin türünü yazın (Vec<String> ya da Vec<&str>)");
+            return panic("'zip' kaç kez çektiği bir listenin öğeleri Copy mi değil mi (String mi &str mi, Box mı &Box "
+                         "mı) olduğuna bağlı, ki bu bilinmiyor: listenin türünü yazın (Vec<String>, Vec<&str>, "
+                         "Vec<Box<i32>> gibi)");
         return {};
     }
 
@@ -1040,10 +1041,10 @@ Trust moved_list_trust(const Items& elements, bool owns_texts) {
     return std::ranges::all_of(elements.view(), copied) ? Trust::Folding | Trust::FoldIndex : Trust::Folding;
 }
 
-Trust untold_list_trust(const Items& elements) {
+Trust untold_list_trust(const Items& elements, bool of_texts) {
     const Trust trust = moved_list_trust(elements);
-    return keeps(trust, Trust::FoldIndex) && std::ranges::any_of(elements.view(), holds_text) ? trust | Trust::Untold
-                                                                                              : trust;
+    const bool untold = !of_texts || std::ranges::any_of(elements.view(), holds_text);
+    return keeps(trust, Trust::FoldIndex) && untold ? trust | Trust::Untold : trust;
 }
 
 Result<uint64_t> nonzero_count(const Call& call) {

@@ -231,8 +231,9 @@ Trust range_trust(const Bounds& range);
 // otherwise only trusts its length then. A text is a `&str`, which is `Copy`, unless the compiler knows that the
 // list's texts are `String`s.
 Trust moved_list_trust(const Items& elements, bool owns_texts = false);
-// That of the `into_iter` of a list whose texts, where it holds any, are not told to be `String`s or `&str`s.
-Trust untold_list_trust(const Items& elements);
+// That of the `into_iter` of a list whose texts, where it holds any, are not told to be `String`s or `&str`s; not
+// `of_texts`, of a list whose elements may be values that are not `Copy` or `&`s to them, whatever they hold.
+Trust untold_list_trust(const Items& elements, bool of_texts = true);
 
 // A step or a size that Rust refuses when it is 0 (`step_by`, `windows`, `chunks`): a panic that names the method.
 Result<uint64_t> nonzero_count(const Call& call);

@@ -237,6 +237,9 @@ Result<V> or_default(const Call& call) {
     if (Table::Pair* pair = TRY(occupant(call)))
         return cell_at(*pair);
     auto pairs = call.self.entry_map().table().pairs();
+    // "untold": the compiler found that the values are characters or bools, whose default 0 is not.
+    if (pairs.begin() == pairs.end() && call.hint == "untold")
+        return panic(code::UNTOLD_DEFAULT);
     if (pairs.begin() == pairs.end())
         return or_insert(call, V(0));
     const V* sample = &pairs.begin()->value;

@@ -95,7 +95,15 @@ constexpr Native OPTION_METHODS[] = {
     {"expect", expect},
     {"unwrap_or", [](const Call& call) { return present(call) ? taken(call) : call.arg(); }},
     {"unwrap_or_else", unwrap_or_else},
-    {"unwrap_or_default unwrap_or_zero", [](const Call& call) { return present(call) ? taken(call) : V(0); }},
+    {"unwrap_or_default unwrap_or_zero",
+     [](const Call& call) -> Result<V> {
+         if (present(call))
+             return taken(call);
+         // "untold": the compiler found nothing of the payload's type, and 0 would be another default than Rust's.
+         if (call.hint == "untold")
+             return panic(code::UNTOLD_DEFAULT);
+         return V(0);
+     }},
     {"map", map},
     {"map_err",
      [](const Call& call) -> Result<V> {

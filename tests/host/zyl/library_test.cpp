@@ -27,8 +27,11 @@ TEST(Library, Functions) {
         {R"((fs::read_to_string("f"), fs::write("f", 1)))",
          "(Err(\"stream did not contain valid UTF-8\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},
+        // Two `&mut` of one array given to one call, which rustc refuses (E0499).
         {"let mut v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
-         "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
+         "1. satır: 'v' 1. satırda değiştirilebilir ödünç alınmışken (&mut) değiştirilemez: ödünç 1. satırda yine "
+         "kullanılıyor, ki rustc bunu derlemez; ödüncü değişiklikten önce son kez kullanın ya da bir kopyasını alın "
+         "(clone)"},
         {"let mut v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
         {"exit(1.0)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem {float} olmalı, ki rustc bunu "
@@ -257,8 +260,8 @@ TEST(Library, GrowthIsBounded) {
         {
             {"let mut s = half(); let t = half(); s = s + &t; 0", "! dizge çok büyük"},
             {"let mut s = half(); s += &s; 0", "! dizge çok büyük"},
-            {"let mut s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
-            {"let mut s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
+            {"let mut s = half(); let t = s.clone(); s.push_str(&t); s.len()", "! dizge çok büyük"},
+            {"let mut s = half(); let t = s.clone(); s.insert_str(1, &t); 0", "! dizge çok büyük"},
             {"let s = half(); s.repeat(2); 0", "! dizge çok büyük"},
             {R"(format!("{:>16777216}{:>16777216}", 1, 2).len())", "33554432"},
             {"(0..20000).collect::<Vec>().windows(10000).len()", "! liste çok büyük"},

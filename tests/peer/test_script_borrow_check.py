@@ -162,6 +162,14 @@ INDEXED = {
     "an inner index": "let mut v = vec![vec![1, 2], vec![3]];\nv[0][v[1].len()] = 7;",
     "a changing method of an element": "let mut v = vec![vec![1], vec![2]];\nv[0].push(v[1][0]);",
     "&mut of an element": "let mut v = vec![1, 2];\nlet r = &mut v[v.len() - 1];\n*r = 5;",
+    # A slice's changing method reached from a `Vec` or an array takes `&mut` of it before its arguments too.
+    "swap of a Vec": "let mut v = vec![1, 2];\nv.swap(0, v.len() - 1);",
+    "swap of an array": "let mut a = [1, 2];\na.swap(0, a.len() - 1);",
+    "rotate_left of a &mut Vec": "let mut a = vec![1, 2];\nlet v = &mut a;\nv.rotate_left(v.len() / 2);",
+    "fill of a Vec": "let mut v = vec![1, 2];\nv.fill(v[0]);",
+    # `x += &y` is the operator's method, which takes `&mut x` before its argument.
+    "+= of a borrow of the Vec": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += &v[1];",
+    "+= of a text made of the Vec": "let mut v = vec![String::from(\"a\")];\nv[0] += &format!(\"{}\", v.len());",
 }
 
 
@@ -319,6 +327,17 @@ AGREED = {
                                      "let mut w = vec![vec![1], vec![2]];\nlet m = w[1].len();\nw[0].push(m as i32);\n"
                                      "let c = w[0].contains(&w[1][0]);\n"
                                      "println!(\"{:?} {:?} {} {:?} {:?} {}\", v, a, x, t, w, c);",
+    "a Vec's own methods and a VecDeque's take &mut after their arguments": (
+        "let mut v = vec![1, 2, 3];\nv.truncate(v.len() - 1);\nv.insert(v.len(), 5);\nv.remove(v.len() - 1);\n"
+        "v.resize(v.len() + 1, 0);\nlet mut d = std::collections::VecDeque::from(vec![1, 2, 3]);\n"
+        "d.swap(0, d.len() - 1);\nd.rotate_left(d.len() / 2);\nlet s: &mut [i32] = &mut v;\n"
+        "s.swap(0, s.len() - 1);\nlet n = v.len();\nv.swap(0, n - 1);\nv.sort_by_key(|x| n - *x as usize);\n"
+        "println!(\"{:?} {:?}\", v, d);"),
+    "+= of values and of borrows of others": "let mut v = vec![String::from(\"a\")];\nv[0] += \"x\";\n"
+                                             "let n = v.len();\nv[0] += &n.to_string();\nlet mut w = vec![1, 2];\n"
+                                             "w[0] += w[1];\nw[1] += &5;\nlet mut s = String::from(\"a\");\n"
+                                             "s += &s.clone();\nlet t = String::from(\"t\");\ns += &t;\n"
+                                             "println!(\"{:?} {:?} {}\", v, w, s);",
     "calls that rustc builds": "let mut v = vec![1usize];\nlet r = &v;\nv.push(r.len());\nv.push(v[0]);\n"
                                "v.push(*v.first().unwrap());\nv.insert(0, v.iter().sum());\nv.extend(v.clone());\n"
                                "let mut s = String::from(\"ab\");\nlet t = String::from(\"c\");\ns.push_str(&t);\n"

@@ -47,6 +47,11 @@ enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Record, Iterator };
 // an iterator, or something else that holds one.
 enum class Shape : uint8_t { None, Ref, Option, Iter, Other };
 
+// A sequence of the library's whose element is changed in place through `&mut` of the whole, taken before the index
+// or the arguments are worked out: a `Vec` and a `VecDeque` by `IndexMut`, a `Vec` and an array to reach a slice's
+// changing method.
+enum class Sequence : uint8_t { None, Vec, Deque, Array };
+
 // Walks that lend from their receiver, whatever it is; those of `WALKS_VALUES` lend only their own borrow, not
 // their items.
 bool lends_walk(std::string_view method) {
@@ -110,8 +115,8 @@ public:
             const auto* bind = param.pat.as<Pat::Bind>();
             if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0) {
                 const auto [kind, record] = kind_of_type(param.ty);
-                bindings_[declare(bind->name, holds_of_type(param.ty), kind, record)].index_mut =
-                    index_mut_type(param.ty);
+                bindings_[declare(bind->name, holds_of_type(param.ty), kind, record)].sequence =
+                    sequence_of_type(param.ty);
             } else {
                 declare_names(param.pat);
             }
@@ -132,9 +137,7 @@ private:
         // shape of what its value lends.
         const parser::Stmt::Let* let = nullptr;
         Shape lends = Shape::None;
-        // A `Vec` or a `VecDeque`, whose element as a place to change is reached through `&mut` of it (`IndexMut`),
-        // taken before the index is worked out.
-        bool index_mut = false;
+        Sequence sequence = Sequence::None;
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -759,6 +762,8 @@ private:
         if (bindings_[holder].form == Shape::None)
             bindings_[holder].form = Shape::Other;
         for (auto [loan, broken] : placed.loans) {
+            if (loan.owner == holder) // what rustc refuses where it is made, not a borrow that the holder keeps
+                continue;
             loan.holder = holder;
             flow_->try_emplace(std::move(loan), broken);
         }
@@ -834,60 +839,128 @@ private:
     //
     // `v[i] = x`, `v[i] += x`, `&mut v[i]` and a changing method of `v[i]` take `&mut v` by `IndexMut` before `i` is
     // worked out, and hold it to the change, so that an index that reads `v` (`v[v.len() - 1] = 0`) is refused, as
-    // rustc refuses it (E0502); an array's or a slice's index is the language's own and reads first.
+    // rustc refuses it (E0502); an array's or a slice's index is the language's own and reads first. A slice's
+    // changing method called on a `Vec` or an array (`v.swap(0, v.len() - 1)`) takes `&mut` of it the same way,
+    // before its arguments, where a method of the `Vec`'s own (`v.push(v.len())`) takes it after them.
 
-    bool index_mut_type(const parser::Type& type) const {
+    Sequence sequence_of_type(const parser::Type& type) const {
         const parser::Type* named = &type;
         if (const auto* reference = type.as<parser::Type::Ref>()) {
             if (!reference->mutable_)
-                return false;
+                return Sequence::None;
             named = &*reference->inner;
+        } else if (const auto* array = type.as<parser::Type::Slice>(); array && array->array) {
+            return Sequence::Array;
         }
         const auto* path = named->as<parser::Type::Path>();
-        return path && (path->name == "Vec" || path->name == "VecDeque") && !compiler_.aliases.contains(path->name) &&
-               !own_type(path->name);
+        if (!path || compiler_.aliases.contains(path->name) || own_type(path->name))
+            return Sequence::None;
+        return path->name == "Vec" ? Sequence::Vec : path->name == "VecDeque" ? Sequence::Deque : Sequence::None;
     }
 
-    bool index_mut_made(const parser::Stmt::Let& let) const {
+    Sequence sequence_made(const parser::Stmt::Let& let) const {
         if (let.ty)
-            return index_mut_type(*let.ty);
+            return sequence_of_type(*let.ty);
         if (!let.init)
-            return false;
+            return Sequence::None;
+        if (let.init->is<Expr::Array, Expr::Repeat>())
+            return Sequence::Array;
         if (const auto* macro = let.init->as<Expr::Macro>())
-            return macro->name == "vec";
+            return macro->name == "vec" ? Sequence::Vec : Sequence::None;
         if (const auto* unary = let.init->as<Expr::Unary>(); unary && unary->op == "&mut") {
             const auto* name = unary->operand->plain_name();
             const auto id = name ? find(*name) : std::nullopt;
-            return id && bindings_[*id].index_mut;
+            return id && bindings_[*id].sequence != Sequence::Array ? bindings_[*id].sequence : Sequence::None;
         }
         if (const auto* call = let.init->as<Expr::Call>()) {
             const auto* callee = call->callee->as<Expr::Path>();
             constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from"};
             const size_t size = callee ? callee->segments.size() : 0;
-            if (size < 2 || find(callee->segments.front()))
-                return false;
+            if (size < 2 || find(callee->segments.front()) || !std::ranges::contains(MAKERS, callee->segments.back()))
+                return Sequence::None;
             const std::string& type = callee->segments[size - 2];
-            return (type == "Vec" || type == "VecDeque") && !own_type(type) &&
-                   std::ranges::contains(MAKERS, callee->segments.back());
+            if (own_type(type))
+                return Sequence::None;
+            return type == "Vec" ? Sequence::Vec : type == "VecDeque" ? Sequence::Deque : Sequence::None;
         }
-        return false;
+        return Sequence::None;
     }
 
-    // Whether a binding's place is a `Vec` or a `VecDeque`, through the declared fields of the program's structs.
-    bool index_mut_place(uint32_t binding, std::string_view path) const {
+    // What sequence a binding's place is, through the declared fields of the program's structs.
+    Sequence sequence_of_place(uint32_t binding, std::string_view path) const {
         if (path.empty())
-            return bindings_[binding].index_mut;
+            return bindings_[binding].sequence;
         const size_t dot = path.rfind('.');
         const auto [kind, record] =
             kind_of_place(binding, dot == std::string_view::npos ? std::string_view() : path.substr(0, dot));
         const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
         if (found == compiler_.structs.end() || !found->second.field_types ||
             compiler_.type_parameters.contains(record))
-            return false;
+            return Sequence::None;
         const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
         const auto& fields = found->second.fields;
         const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
-        return at < found->second.field_types->size() && index_mut_type((*found->second.field_types)[at]);
+        return at < found->second.field_types->size() ? sequence_of_type((*found->second.field_types)[at])
+                                                      : Sequence::None;
+    }
+
+    bool index_mut_place(uint32_t binding, std::string_view path) const {
+        const Sequence sequence = sequence_of_place(binding, path);
+        return sequence == Sequence::Vec || sequence == Sequence::Deque;
+    }
+
+    // `then` worked out under a `&mut` of a binding's place taken first, which the change that follows uses.
+    Outcome<void> under_unique_borrow(const std::pair<uint32_t, std::string>& place, Touch access, uint32_t line,
+                                      base::FunctionRef<Outcome<void>()> then) {
+        scopes_.emplace_back();
+        const uint32_t holder = declare("\x02");
+        flow_->try_emplace(Loan{holder, place.first, place.second, line, true}, Broken{});
+        TRY(then());
+        TRY(used(holder, line));
+        close_scope();
+        return touch(place.first, place.second, access, line);
+    }
+
+    // A slice's method that changes it, called on a `Vec` or an array: its arguments are worked out under the `&mut`.
+    Outcome<bool> changed_through_slice(const Expr::MethodCall& call) {
+        constexpr std::string_view SLICE_CHANGES[] = {"swap",
+                                                      "reverse",
+                                                      "sort",
+                                                      "sort_by",
+                                                      "sort_by_key",
+                                                      "sort_unstable",
+                                                      "sort_unstable_by",
+                                                      "sort_unstable_by_key",
+                                                      "sort_by_cached_key",
+                                                      "fill",
+                                                      "fill_with",
+                                                      "rotate_left",
+                                                      "rotate_right",
+                                                      "copy_from_slice",
+                                                      "clone_from_slice",
+                                                      "copy_within",
+                                                      "swap_with_slice",
+                                                      "select_nth_unstable",
+                                                      "split_at_mut",
+                                                      "chunks_mut",
+                                                      "iter_mut",
+                                                      "first_mut",
+                                                      "last_mut",
+                                                      "get_mut",
+                                                      "split_first_mut",
+                                                      "split_last_mut"};
+        if (!flow_ || call.args.empty() || !std::ranges::contains(SLICE_CHANGES, call.method))
+            return false;
+        const auto place = place_of(*call.receiver);
+        if (!place || !library_method(kind_of_place(place->first, place->second).first, call.method))
+            return false;
+        const Sequence sequence = sequence_of_place(place->first, place->second);
+        if (sequence != Sequence::Vec && sequence != Sequence::Array)
+            return false;
+        TRY(under_unique_borrow(*place, Touch::Change, call.line, [&] {
+            return given_to_call(call.args, [] -> Outcome<void> { return {}; }, call.line);
+        }));
+        return true;
     }
 
     // The place changed through `IndexMut`, where the indexed chain starts at a `Vec`'s: its binding and field path,
@@ -914,16 +987,31 @@ private:
         if (!chain || !flow_)
             return false;
         const auto& [place, indexes] = *chain;
-        const uint32_t line = line_at(target);
-        scopes_.emplace_back();
-        const uint32_t holder = declare("\x02");
-        flow_->try_emplace(Loan{holder, place.first, place.second, line, true}, Broken{});
-        for (const Expr* index : indexes)
-            TRY(expr(*index, Touch::Value));
-        TRY(then());
-        TRY(used(holder, line));
-        close_scope();
-        TRY(touch(place.first, place.second, access, line));
+        TRY(under_unique_borrow(place, access, line_at(target), [&] -> Outcome<void> {
+            for (const Expr* index : indexes)
+                TRY(expr(*index, Touch::Value));
+            return then();
+        }));
+        return true;
+    }
+
+    // `x += &y` is the operator's trait method, which takes `&mut x` (of a `Vec`'s element, by `IndexMut`) before
+    // its argument is worked out and uses the argument's borrow when it runs; `x += y` of numbers works `y` out first.
+    Outcome<bool> compounded_with_borrow(const Expr::Assign& assign) {
+        const auto* borrow = assign.value->as<Expr::Unary>();
+        if (assign.op == "=" || !borrow || (borrow->op != "&" && borrow->op != "&mut") || !flow_)
+            return false;
+        const auto value = [&] {
+            return given_to_call({&*assign.value, 1}, [] -> Outcome<void> { return {}; }, line_);
+        };
+        if (TRY(changed_through_index_mut(*assign.target, Touch::Change, value)))
+            return true;
+        const auto place = place_of(*assign.target);
+        if (!place)
+            return false;
+        const uint32_t line = line_at(*assign.target);
+        TRY(given_to_call(
+            {&*assign.value, 1}, [&] { return touch(place->first, place->second, Touch::Change, line); }, line));
         return true;
     }
 
@@ -1150,15 +1238,17 @@ private:
         const uint32_t line = call.line;
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
-            TRY(given_to_call(
-                call.args,
-                [&] -> Outcome<void> {
-                    if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt)
-                        TRY(touch(place->first, place->second, receiving(call), line));
-                    return {};
-                },
-                line));
-            given_elements(call);
+            if (!TRY(changed_through_slice(call))) {
+                TRY(given_to_call(
+                    call.args,
+                    [&] -> Outcome<void> {
+                        if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt)
+                            TRY(touch(place->first, place->second, receiving(call), line));
+                        return {};
+                    },
+                    line));
+                given_elements(call);
+            }
         } else if (!call.receiver->is<Expr::Index>() || receiving(call) != Touch::Change ||
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
                                                   [&] { return given_to_call(call.args, no_more, line); }))) {
@@ -1182,9 +1272,12 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Assign& assign, Touch) {
+        if (TRY(compounded_with_borrow(assign)))
+            return {};
         TRY(expr(*assign.value, Touch::Value));
         const Expr& target = *assign.target;
-        assigned_into(target, *assign.value);
+        if (assign.op == "=")
+            assigned_into(target, *assign.value);
         if (TRY(changed_through_index_mut(target, Touch::Change, [] -> Outcome<void> { return {}; })))
             return {};
         const auto place = place_of(target);
@@ -1529,7 +1622,7 @@ private:
             return {};
         }
         const uint32_t id = declare(bind->name);
-        bindings_[id].index_mut = index_mut_made(*let);
+        bindings_[id].sequence = sequence_made(*let);
         bindings_[id].let = let;
         bindings_[id].lends = made.form;
         hold(id, made);

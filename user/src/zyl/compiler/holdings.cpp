@@ -357,6 +357,8 @@ Holding Compiler::plain_result(const Expr::MethodCall& call) const {
     const std::string_view receiver = target(holding_of(*call.receiver)).plain;
     const bool fits = numbers ? receiver != "char" && receiver != "bool" : receiver == "char";
     return fits ? plain(receiver) : Holding{};
+}
+
 // Each of them hands out values of its own: `once` and `repeat` their argument, `successors` what its first `Option`
 // holds and what its closure gives in one, `from_fn` what its closure gives in one.
 Holding Compiler::made_by_iter_maker(std::string_view made, std::span<const Expr> args) const {

@@ -34,6 +34,8 @@ def judged_by_rustc(source, folder):
     rust.write_text(source)
     subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", folder / "judged", rust], check=True, capture_output=True)
     theirs = subprocess.run([folder / "judged"], capture_output=True)
+    # A debug build is some megabytes, and thousands of tests judge by one: keep none once it has run.
+    (folder / "judged").unlink()
     ours = subprocess.run([RUNNER, compiled(source, folder)], capture_output=True)
     return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())
 

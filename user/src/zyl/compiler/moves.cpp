@@ -170,8 +170,9 @@ private:
             return element.known() ? Owned{.kind = Kind::List, .parts = {std::move(element)}} : Owned{};
         }
         const auto* path = type.as<parser::Type::Path>();
-        if (path && (!path->trait.empty() || path->owner == "Self" || generics.contains(path->owner)))
-            return associated(*path, generics, self);
+        if (path && path->owner &&
+            (!path->owner->trait.empty() || path->owner->type == "Self" || generics.contains(path->owner->type)))
+            return associated(*path->owner, path->name, generics, self);
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
         if (path->name == "Self")
@@ -182,13 +183,14 @@ private:
 
     // An associated type (`Self::Item`, `<S as Iterator>::Item`), as the impl whose method names it declares it: of a
     // type parameter, or of another impl's trait, nothing is known.
-    Owned associated(const parser::Type::Path& path, const Names& generics, std::string_view self) const {
+    Owned associated(const parser::Type::Path::Owner& owner, std::string_view name, const Names& generics,
+                     std::string_view self) const {
         const std::string_view own = self.empty() ? std::string_view(self_type_) : self;
-        const bool ours = path.owner == "Self" || (!path.trait.empty() && path.owner == own);
+        const bool ours = owner.type == "Self" || (!owner.trait.empty() && owner.type == own);
         const auto* declared = associated_;
-        if (!ours || !declared || (!path.trait.empty() && path.trait != declared->trait))
+        if (!ours || !declared || (!owner.trait.empty() && owner.trait != declared->trait))
             return {};
-        const auto found = std::ranges::find(declared->types, path.name, &std::pair<std::string, parser::Type>::first);
+        const auto found = std::ranges::find(declared->types, name, &std::pair<std::string, parser::Type>::first);
         if (found == declared->types.end())
             return {};
         const base::OnExit restore{[&, declared] { associated_ = declared; }};
@@ -337,10 +339,8 @@ private:
             return (held.kind == Kind::List || held.kind == Kind::Map) && !held.parts.empty() ? held.parts.front()
                                                                                               : Owned{};
         }
-        if (const auto* binary = expr.as<Expr::Binary>();
-            binary && binary->op == "+" && of_expr(*binary->lhs).kind == Kind::Text)
-            return {.kind = Kind::Text};
-        // An operator of the program's type is its trait's method (`impl Add for V`, `type Output = V;`).
+        // `+` of a `String`; an operator of the program's type is its trait's method (`impl Add for V`, `type
+        // Output = V;`).
         if (const auto* binary = expr.as<Expr::Binary>()) {
             struct Operator {
                 std::string_view op, method, trait;
@@ -351,8 +351,12 @@ private:
                                               {"/", "div", "Div"},
                                               {"%", "rem", "Rem"}};
             const auto* found = std::ranges::find(OPERATORS, binary->op, &Operator::op);
-            return found == std::end(OPERATORS) ? Owned{}
-                                                : own_method_result(found->method, of_expr(*binary->lhs), found->trait);
+            if (found == std::end(OPERATORS))
+                return {};
+            const Owned lhs = of_expr(*binary->lhs);
+            if (lhs.kind == Kind::Text)
+                return found->op == "+" ? lhs : Owned{};
+            return own_method_result(found->method, lhs, found->trait);
         }
         return {};
     }
@@ -534,7 +538,8 @@ private:
             return false;
         const auto mentions = [&](this const auto& self, const parser::Type& type) -> bool {
             if (const auto* path = type.as<parser::Type::Path>())
-                return path->name == named->name || path->owner == named->name || std::ranges::any_of(path->args, self);
+                return path->name == named->name || (path->owner && path->owner->type == named->name) ||
+                       std::ranges::any_of(path->args, self);
             if (const auto* reference = type.as<parser::Type::Ref>())
                 return self(*reference->inner);
             if (const auto* tuple = type.as<parser::Type::Tuple>())

@@ -294,6 +294,42 @@ REFUSED = {
     "a closure that changes a field, given to a function": ("fn run<F: FnMut()>(mut f: F) {\n    f();\n}\n// main\n"
                                                             "let mut p = P::new(\"p\");\nlet mut c = || p.age += 1;\n"
                                                             "run(c); // moved\nc(); // here", "c"),
+    # A collection that its making leaves open (`Vec::new()`, `HashMap::new()`) holds what a value of its own put
+    # into it is, by every door that puts one in, and through a `&mut` of it too.
+    "a list that push shows": ("let mut v = Vec::new();\nv.push(String::from(\"a\"));\nfor s in v {\n"
+                               "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
+    "a deque that push_front shows": ("let mut q = std::collections::VecDeque::new();\nq.push_front(vec![1]);\n"
+                                      "let a = q.pop_back().unwrap();\nlet b = a; // moved\n"
+                                      "println!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a list that insert shows": ("let mut v = vec![];\nv.insert(0, P::new(\"a\"));\nlet p = v.swap_remove(0);\n"
+                                 "let q = p; // moved\nprintln!(\"{:?} {:?}\", p, q); // here", "p"),
+    "a map that insert shows": ("let mut m = HashMap::new();\nm.insert(1, String::from(\"a\"));\n"
+                                "let s = m.remove(&1).unwrap();\ntake(s); // moved\nprintln!(\"{}\", s); // here", "s"),
+    "a map that or_insert shows": ("let mut m = HashMap::new();\nm.entry(\"k\").or_insert(vec![String::new()]);\n"
+                                   "for (_, v) in m {\n    make_all(v); // moved\n    println!(\"{:?}\", v); // here\n}",
+                                   "v"),
+    "a list shown through a &mut of it": ("let mut v = Vec::with_capacity(2);\nlet r = &mut v;\n"
+                                          "r.push(String::from(\"a\"));\nlet s = r.pop().unwrap();\n"
+                                          "take(s); // moved\nprintln!(\"{}\", s); // here", "s"),
+    "a list that a closure's push shows": ("let mut v = Vec::new();\nlet mut add = |s: String| v.push(s);\n"
+                                           "add(String::new());\nwhile let Some(s) = v.pop() {\n"
+                                           "    take(s); // moved\n    println!(\"{}\", s); // here\n}", "s"),
+    # A map's values, by a `for` over it, its `into_iter`, `into_values` or `drain`.
+    "a value that a for over a map binds": ("let m: HashMap<i32, String> = HashMap::new();\nfor (_, s) in m {\n"
+                                           "    take(s); // moved\n    println!(\"{}\", s); // here\n}", "s"),
+    "a pair that into_iter of a map gives": ("let mut m = HashMap::new();\nm.insert(1, vec![1]);\n"
+                                             "for pair in m.into_iter() {\n    let p = pair; // moved\n"
+                                             "    println!(\"{:?} {:?}\", pair, p); // here\n}", "pair"),
+    "a value that into_values gives": ("let mut m = HashMap::new();\nm.insert(1, P::new(\"a\"));\n"
+                                       "for p in m.into_values() {\n    let q = p; // moved\n"
+                                       "    println!(\"{:?} {:?}\", p, q); // here\n}", "p"),
+    "a value that drain of a map gives": ("let mut m: HashMap<u8, Vec<String>> = HashMap::new();\n"
+                                          "for (_, v) in m.drain() {\n    make_all(v); // moved\n"
+                                          "    println!(\"{:?}\", v); // here\n}", "v"),
+    "a pop at the top of a loop whose end pushes": ("let mut stack = Vec::new();\nfor i in 0..3 {\n"
+                                                    "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
+                                                    "        println!(\"{} {}\", top, t); // here\n    }\n"
+                                                    "    stack.push(format!(\"{}\", i));\n}", "top"),
 }
 
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
@@ -405,6 +441,12 @@ OUT_OF_PLACE = {
     "an if let on *self": ("impl O {\n    fn size(&self) -> usize {\n        if let O { o: Some(s) } = *self { // here\n"
                            "            s.len()\n        } else {\n            0\n        }\n    }\n}\n// main\n"
                            "println!(\"{}\", O { o: None }.size());", "'*self' bir başvurunun (&) ardında"),
+    "an index of a list that resize shows": ("let mut v = Vec::new();\nv.resize(2, String::new());\n"
+                                             "let s = v[1]; // here\nprintln!(\"{}\", s);",
+                                             "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "an index of a list that an element's assignment shows": ("let mut v: Vec<_> = (0..2).map(|_| Vec::new()).collect();\n"
+                                                              "v[0] = vec![1];\ntake_list(v[1]); // here",
+                                                              "dizinle erişilen öğe 'v' içinden taşınamaz"),
 }
 OUT_OF_PLACE_ITEMS = """fn take_list(v: Vec<i32>) -> usize { v.len() }
 struct R { items: Vec<i32> }
@@ -675,6 +717,34 @@ AGREED = {
                                                                                "let c2 = c;\n"
                                                                                "println!(\"{} {} {} {} {} {} {}\", r, r2, k, k2, "
                                                                                "c, c2, a);",
+    # Collections shown by what is put in: what lends or copies an element stays valid, and one of references, of
+    # numbers or of Copy parts holds Copy values.
+    "collections shown by what is put in, used by lending or copying": "let s = String::from(\"s\");\n"
+        "let mut v = Vec::new();\nv.push(s.clone());\nv.push(String::from(\"t\"));\n"
+        "for x in &v {\n    println!(\"{}\", x);\n}\nfor x in v.iter() {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+        "let a = &v[0];\nlet b = v[0].clone();\nprintln!(\"{} {} {}\", a, b, v.len());\n"
+        "let mut r = Vec::new();\nr.push(&s);\nr.push(&s);\nlet c = r[0];\nlet d = c;\n"
+        "let mut k = Vec::new();\nk.push((1, 'a'));\nk.push((2, 'b'));\nlet e = k[0];\nlet f = e;\n"
+        "let mut cs = Vec::new();\ncs.push(C { x: 1 });\nlet g = cs[0];\nlet h = g;\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?}\", c, d, e, f, g, h);\n"
+        "let mut m = std::collections::BTreeMap::new();\nm.insert(\"j\", vec![1]);\n"
+        "*m.entry(\"k\").or_insert(vec![]) = vec![2];\n"
+        "for (key, val) in &m {\n    let w = val;\n    println!(\"{} {:?} {:?}\", key, val, w);\n}\n"
+        "let taken = m.remove(\"j\").unwrap();\nprintln!(\"{:?} {:?}\", taken, m.get(\"k\"));\n"
+        "let mut q = std::collections::VecDeque::new();\nq.push_back(String::from(\"q\"));\n"
+        "q.push_front(String::from(\"p\"));\nwhile let Some(z) = q.pop_front() {\n    println!(\"{}\", z);\n}\n"
+        "let mut stack = Vec::new();\nfor i in 0..3 {\n    if let Some(top) = stack.pop() {\n"
+        "        let t = &top;\n        println!(\"{} {}\", top, t);\n    }\n    stack.push(i.to_string());\n}\n"
+        "let mut filled = Vec::new();\nfilled.resize(2, String::new());\nfilled[0] = String::from(\"f\");\n"
+        "let first = filled[0].len();\nlet second = std::mem::take(&mut filled[1]);\n"
+        "println!(\"{} {:?} {}\", first, filled, second);",
+    "a map's values lent by a for, its keys and Copy values taken": "let mut m = std::collections::BTreeMap::new();\n"
+        "m.insert(String::from(\"a\"), String::from(\"x\"));\nm.insert(String::from(\"b\"), String::from(\"y\"));\n"
+        "for (k, v) in &m {\n    let w = v;\n    println!(\"{} {} {}\", k, v, w);\n}\n"
+        "for (k, v) in m.iter_mut() {\n    v.push_str(k);\n}\nfor v in m.values() {\n    let w = v;\n"
+        "    println!(\"{} {}\", v, w);\n}\nlet mut counts = HashMap::new();\ncounts.insert(1, 2);\n"
+        "for (k, c) in counts {\n    let d = c;\n    println!(\"{} {} {}\", k, c, d);\n}\n"
+        "for (k, v) in m {\n    let w = v;\n    println!(\"{} {}\", k, w);\n}",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

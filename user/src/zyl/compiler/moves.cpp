@@ -1059,9 +1059,49 @@ private:
             note_change(*call.receiver);
         TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
         TRY(each(call.args, Mode::Move));
+        learn_from(call);
         if (diverging_.contains(call.method))
             flow_.reset();
         return {};
+    }
+
+    // A collection holds values of one type, so one whose elements its making does not show (`Vec::new()`,
+    // `HashMap::new()`, `vec![]`) shows them by a value of its own that is put into it: `push`, `push_back`,
+    // `push_front`, a list's `insert` and `resize`, a map's `insert` and `entry(k).or_insert(v)`, and an assignment
+    // to an element (`v[i] = s`). What is put in is never a reference where it is known to be a value of its own,
+    // and no coercion makes one of it. A binding that refers to the collection learns what it refers to.
+    void learn_element(const Expr& collection, const Expr& value, bool keyed) {
+        const auto* name = collection.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id)
+            return;
+        Owned element = of_expr(value);
+        if (!element.known() || element.kind == Kind::Closure)
+            return;
+        Owned& owned = bindings_[*id].owned;
+        Owned& held = owned.kind == Kind::Ref ? owned.parts.front() : owned;
+        if ((!keyed && held.kind == Kind::List && held.parts.front().kind == Kind::Unknown) ||
+            (keyed && held.kind == Kind::Map && held.parts.empty())) {
+            held.parts = {std::move(element)};
+            ++learned_;
+        }
+    }
+
+    void learn_from(const Expr::MethodCall& call) {
+        constexpr std::string_view PUSHERS[] = {"push", "push_back", "push_front"};
+        if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
+            return learn_element(*call.receiver, call.args.front(), false);
+        if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
+            const auto place = place_of(*call.receiver);
+            const bool keyed =
+                place && (place->owned.kind == Kind::Map ||
+                          (place->owned.kind == Kind::Ref && place->owned.parts.front().kind == Kind::Map));
+            if (call.method == "insert" || !keyed)
+                return learn_element(*call.receiver, call.args[1], keyed);
+        }
+        if (const auto* entry = call.receiver->as<Expr::MethodCall>();
+            call.method == "or_insert" && call.args.size() == 1 && entry && entry->method == "entry")
+            learn_element(*entry->receiver, call.args.front(), true);
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
@@ -1179,6 +1219,9 @@ private:
         if (!closures_.empty())
             note_change(*assign.target);
         TRY(expr(*assign.value, Mode::Move));
+        if (const auto* element = assign.target->as<Expr::Index>();
+            element && assign.op == "=" && !element->index->is<Expr::Range>())
+            learn_element(*element->base, *assign.value, false);
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
             return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
@@ -1269,21 +1312,24 @@ private:
     Outcome<void> node(const Expr&, const Expr::Block& inner, Mode) { return block(inner.block); }
 
     // A loop's body is walked with what is moved before it, and once more with what a pass leaves moved at its end
-    // or at a `continue`, as moved by an earlier pass. `top` walks what each pass begins with and gives what is moved
-    // where the loop may end there (none where it cannot).
+    // or at a `continue`, as moved by an earlier pass, or where a pass showed what a collection holds (a `pop` at
+    // the top of the body, a `push` at its end). `top` walks what each pass begins with and gives what is moved
+    // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
-                       const Owned& items, const parser::Block& body) {
+                       base::FunctionRef<Owned()> items, const parser::Block& body) {
+        size_t learned = learned_;
         const auto pass = [&]() -> Outcome<Flow> {
+            learned = learned_;
             const Flow ended = TRY(top());
             scopes_.emplace_back();
             if (pat)
-                declare_pattern(*pat, items);
+                declare_pattern(*pat, items());
             TRY(block(body));
             scopes_.pop_back();
             return ended;
         };
-        const auto widen = [](Moved& entry, Moved& back) -> Outcome<bool> {
-            bool grew = false;
+        const auto widen = [&](Moved& entry, Moved& back) -> Outcome<bool> {
+            bool grew = learned != learned_;
             for (const auto& [key, fact] : back)
                 grew = entry.try_emplace(key, Fact{fact.line, true}).second || grew;
             return grew;
@@ -1292,7 +1338,8 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Loop& form, Mode) {
-        return loop(form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, {}, form.body);
+        return loop(
+            form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, [] { return Owned{}; }, form.body);
     }
 
     Outcome<void> node(const Expr&, const Expr::While& form, Mode) {
@@ -1300,7 +1347,7 @@ private:
             TRY(expr(*form.cond, Mode::Borrow));
             return flow_;
         };
-        return loop(form.label, top, nullptr, {}, form.body);
+        return loop(form.label, top, nullptr, [] { return Owned{}; }, form.body);
     }
 
     // The pattern's moves happen on the way into the body only, where the loop goes on.
@@ -1312,27 +1359,32 @@ private:
             apply(*form.scrutinee, moved);
             return unmatched;
         };
-        return loop(form.label, top, &*form.pat, of_expr(*form.scrutinee), form.body);
+        return loop(form.label, top, &*form.pat, [&] { return of_expr(*form.scrutinee); }, form.body);
     }
 
+    // What the pattern binds is known as the loop begins: the walk holds what it iterates from there.
     Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
         const Owned items = items_of(*form.iter);
         TRY(expr(*form.iter, Mode::Move));
         if (!flow_)
             return {};
-        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, items, form.body);
+        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body);
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
     Owned items_of(const Expr& iterated) const {
+        // Of a map, each pair: its key (not followed) and its value.
         const auto element = [&](const Expr& list) {
             const auto place = place_of(list);
             if (!place)
                 return Owned{};
             const Owned& owned = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+            if (owned.kind == Kind::Map && !owned.parts.empty())
+                return Owned{.kind = Kind::Tuple, .parts = {Owned{}, owned.parts.front()}};
             return owned.kind == Kind::List ? owned.parts.front() : Owned{};
         };
-        if (const auto place = place_of(iterated); place && place->owned.kind == Kind::List)
+        if (const auto place = place_of(iterated);
+            place && (place->owned.kind == Kind::List || place->owned.kind == Kind::Map))
             return element(iterated);
         if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
             return Owned::reference(element(*lent->operand));
@@ -1349,6 +1401,9 @@ private:
                                                   : element(*call->receiver);
         if (call->method == "drain" && place)
             return element(*call->receiver);
+        if (call->args.empty() && call->method == "into_values" && place && place->owned.kind == Kind::Map &&
+            !place->owned.parts.empty())
+            return place->owned.parts.front();
         return {};
     }
 
@@ -1560,6 +1615,7 @@ private:
     Names generics_;
     std::string self_type_;
     std::vector<Binding> bindings_;
+    size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked

@@ -326,6 +326,16 @@ REFUSED = {
     "a value that drain of a map gives": ("let mut m: HashMap<u8, Vec<String>> = HashMap::new();\n"
                                           "for (_, v) in m.drain() {\n    make_all(v); // moved\n"
                                           "    println!(\"{:?}\", v); // here\n}", "v"),
+    # What a walk's `map` gives, where its closure makes a value of its own: walked by a `for`, or collected.
+    "a for over a map of texts": ("for w in \"a b\".split(' ').map(|w| w.to_uppercase()) {\n    let x = w; // moved\n"
+                                  "    println!(\"{} {}\", w, x); // here\n}", "w"),
+    "a list collected from a map of texts": ("let words: Vec<_> = \"a b\".split(' ').map(|w| w.to_string()).collect();\n"
+                                             "for w in words {\n    take(w); // moved\n    println!(\"{}\", w); // here\n}",
+                                             "w"),
+    "a list collected by turbofish from a map of lists": ("let v = vec![1u8, 2];\n"
+                                                          "let w = v.iter().map(|n| -> Vec<u8> { vec![*n] }).collect::<Vec<_>>();\n"
+                                                          "for l in w {\n    let k = l; // moved\n"
+                                                          "    println!(\"{:?} {:?}\", l, k); // here\n}", "l"),
     "a pop at the top of a loop whose end pushes": ("let mut stack = Vec::new();\nfor i in 0..3 {\n"
                                                     "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
                                                     "        println!(\"{} {}\", top, t); // here\n    }\n"
@@ -745,6 +755,17 @@ AGREED = {
         "    println!(\"{} {}\", v, w);\n}\nlet mut counts = HashMap::new();\ncounts.insert(1, 2);\n"
         "for (k, c) in counts {\n    let d = c;\n    println!(\"{} {} {}\", k, c, d);\n}\n"
         "for (k, v) in m {\n    let w = v;\n    println!(\"{} {}\", k, w);\n}",
+    "what map gives where it lends or is Copy": "let names = vec![String::from(\"ab\"), String::from(\"c\")];\n"
+        "let views: Vec<_> = names.iter().map(|s| s.as_str()).collect();\n"
+        "let cut: Vec<_> = names.iter().map(|s| &s[..1]).collect();\n"
+        "let lens = names.iter().map(|s| s.len()).collect::<Vec<_>>();\n"
+        "let words = vec![\"x\", \"y\"];\nlet same: Vec<_> = words.iter().map(|w| w.clone()).collect();\n"
+        "for v in views {\n    let u = v;\n    println!(\"{} {}\", v, u);\n}\n"
+        "for c in cut.iter().map(|c| *c) {\n    let d = c;\n    println!(\"{} {}\", c, d);\n}\n"
+        "for w in same {\n    let x = w;\n    println!(\"{} {}\", w, x);\n}\n"
+        "for n in names.iter().map(|s| s.len() * 2) {\n    let m = n;\n    println!(\"{} {}\", n, m);\n}\n"
+        "for t in names.iter().map(|s| s.to_uppercase()) {\n    let r = &t;\n    println!(\"{} {}\", t, r);\n}\n"
+        "println!(\"{:?}\", lens);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

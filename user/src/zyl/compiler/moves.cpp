@@ -1364,10 +1364,10 @@ private:
 
     // What the pattern binds is known as the loop begins: the walk holds what it iterates from there.
     Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
-        const Owned items = items_of(*form.iter);
         TRY(expr(*form.iter, Mode::Move));
         if (!flow_)
             return {};
+        const Owned items = items_of(*form.iter);
         return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body);
     }
 
@@ -1404,7 +1404,17 @@ private:
         if (call->args.empty() && call->method == "into_values" && place && place->owned.kind == Kind::Map &&
             !place->owned.parts.empty())
             return place->owned.parts.front();
-        return {};
+        return mapped(*call);
+    }
+
+    // What a walk's `map` gives, where its closure, once walked, is known to give a value of its own whatever it is
+    // given (`map(|w| w.to_string())`); the library's `map` calls it once for each element and yields what it gives.
+    Owned mapped(const Expr::MethodCall& call) const {
+        if (call.method != "map" || call.args.size() != 1 || compiler_.function_names.contains(call.method))
+            return {};
+        const auto* closure = call.args.front().as<Expr::Closure>();
+        const auto value = closure ? closure_values_.find(closure) : closure_values_.end();
+        return value == closure_values_.end() || !value->second.known() ? Owned{} : value->second;
     }
 
     Outcome<void> node(const Expr&, const Expr::Break& form, Mode) {
@@ -1575,14 +1585,10 @@ private:
             return {};
         const auto* bind = let->pat.as<Pat::Bind>();
         const bool by_value = bind && bind->taken == Pat::Taken::Value && let->pat.references == 0;
-        // What a closure takes is known once it has been walked.
+        // What a closure takes, and what it gives (`map(|w| w.to_string())`), is known once it has been walked.
         Owned owned;
         if (by_value && let->ty)
             owned = of_type(*let->ty, generics_);
-        else if (by_value && let->init && !let->init->is<Expr::Closure>())
-            owned = of_expr(*let->init);
-        if (by_value && let->init && owned.kind == Kind::Unknown)
-            owned = made_of_its_own(*bind, *let->init);
         if (let->init) {
             const Pat* pats[] = {&let->pat};
             const auto moved = TRY(matched(*let->init, pats));
@@ -1592,8 +1598,15 @@ private:
                 flow_ = matched_flow;
             }
             apply(*let->init, moved);
-            if (by_value && !let->ty && let->init->is<Expr::Closure>())
+            if (by_value && !let->ty)
                 owned = of_expr(*let->init);
+            if (by_value && owned.kind == Kind::Unknown)
+                owned = made_of_its_own(*bind, *let->init);
+            // `let v: Vec<_> = walk.collect();` holds what the walk gives.
+            if (const auto* call = let->init->as<Expr::MethodCall>(); by_value && let->ty && call &&
+                                                                      call->method == "collect" &&
+                                                                      !compiler_.function_names.contains(call->method))
+                owned = with_elements(std::move(owned), *call->receiver);
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));

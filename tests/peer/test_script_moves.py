@@ -45,6 +45,31 @@ impl Iterator for Counter {
 }
 """
 MAKE = "trait Make {\n    type Out;\n    fn make(&self) -> Self::Out;\n}\n"
+GENERIC = """fn largest<T: PartialOrd + Clone>(list: &[T]) -> T {
+    let mut best = list[0].clone();
+    for item in list {
+        if *item > best {
+            best = item.clone();
+        }
+    }
+    best
+}
+fn first<T: Clone>(v: &Vec<T>) -> Option<T> {
+    v.first().cloned()
+}
+fn last<T>(mut v: Vec<T>) -> T {
+    v.pop().unwrap()
+}
+fn left<T, U>(pair: (T, U)) -> T {
+    pair.0
+}
+fn unbox<T>(b: Box<T>) -> T {
+    *b
+}
+fn twice<T: Clone>(x: &T) -> Vec<T> {
+    vec![x.clone(), x.clone()]
+}
+"""
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
@@ -336,6 +361,22 @@ REFUSED = {
                                                           "let w = v.iter().map(|n| -> Vec<u8> { vec![*n] }).collect::<Vec<_>>();\n"
                                                           "for l in w {\n    let k = l; // moved\n"
                                                           "    println!(\"{:?} {:?}\", l, k); // here\n}", "l"),
+    # A generic function's result, as its arguments show its type parameter, through what holds it.
+    "a generic result that a slice argument shows": (GENERIC + "// main\nlet names = vec![String::from(\"ab\")];\n"
+                                                    "let l = largest(&names);\nlet m = l; // moved\n"
+                                                    "println!(\"{} {}\", l, m); // here", "l"),
+    "a generic Option that a &Vec argument shows": (GENERIC + "// main\nlet names = vec![vec![1]];\n"
+                                                   "let f = first(&names).unwrap();\nlet g = f; // moved\n"
+                                                   "println!(\"{:?} {:?}\", f, g); // here", "f"),
+    "a generic result that a Vec shows": (GENERIC + "// main\nlet a = last(vec![P::new(\"a\")]);\n"
+                                         "let d = a; // moved\nprintln!(\"{:?} {:?}\", d, a); // here", "a"),
+    "a generic result that a tuple shows": (GENERIC + "// main\nlet b = left((String::new(), 1));\n"
+                                           "let d = b; // moved\nprintln!(\"{:?} {:?}\", d, b); // here", "b"),
+    "a generic result that a Box shows": (GENERIC + "// main\nlet c = unbox(Box::new(vec![1]));\n"
+                                         "let d = c; // moved\nprintln!(\"{:?} {:?}\", d, c); // here", "c"),
+    "a generic Vec that a reference shows": (GENERIC + "// main\nlet t = twice(&String::new());\n"
+                                            "for s in t {\n    take(s); // moved\n    println!(\"{}\", s); // here\n}",
+                                            "s"),
     "a pop at the top of a loop whose end pushes": ("let mut stack = Vec::new();\nfor i in 0..3 {\n"
                                                     "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
                                                     "        println!(\"{} {}\", top, t); // here\n    }\n"
@@ -766,6 +807,12 @@ AGREED = {
         "for n in names.iter().map(|s| s.len() * 2) {\n    let m = n;\n    println!(\"{} {}\", n, m);\n}\n"
         "for t in names.iter().map(|s| s.to_uppercase()) {\n    let r = &t;\n    println!(\"{} {}\", t, r);\n}\n"
         "println!(\"{:?}\", lens);",
+    "generic results of Copy values and of references": GENERIC + "// main\n"
+        "let a = largest(&[3, 1]);\nlet b = a;\nlet words = vec![\"x\", \"y\"];\nlet c = largest(&words);\n"
+        "let d = c;\nlet e = first(&vec![C { x: 1 }]).unwrap();\nlet f = e;\nlet s = String::from(\"s\");\n"
+        "let g = left((&s, 1));\nlet h = g;\nlet i = unbox(Box::new(&s));\nlet j = i;\nlet k = twice(&'k');\n"
+        "let names = vec![String::from(\"n\")];\nlet l = largest(&names);\nlet m = l.clone();\n"
+        "println!(\"{} {} {} {} {:?} {:?} {} {} {} {} {:?} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

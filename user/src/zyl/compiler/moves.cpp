@@ -652,35 +652,78 @@ private:
     }
 
     // What a generic function gives where its declared result is one of its own type parameters (`fn id<T>(x: T) ->
-    // T`): the type that a turbofish names for it, or that of an argument declared as that parameter alone, where
-    // the argument is known to be a value of its own.
+    // T`), or an `Option` or a `Vec` of one: the type that a turbofish names for it, or that an argument shows for
+    // it, where the argument is known to be a value of its own or to hold such values where its parameter's type
+    // writes the parameter (`x: T`, `&T`, `&[T]`, `Vec<T>`, `&Vec<T>`, `Option<T>`, `Box<T>`, a tuple of them).
     Owned generic_result(const Expr::Call& call, const Expr::Path& callee, uint32_t function) const {
         const auto result = compiler_.result_types.find(function);
         const auto own = compiler_.generic_parameters.find(function);
         if (result == compiler_.result_types.end() || !result->second || own == compiler_.generic_parameters.end())
             return {};
         const auto* named = result->second->as<parser::Type::Path>();
-        if (!named || named->callable || !named->args.empty())
+        if (!named || named->callable || named->owner)
             return {};
-        const auto at = std::ranges::find(own->second, named->name);
+        // `Option<T>` and `Vec<T>` give what `T` is, inside them.
+        const bool wrapped = named->args.size() == 1 && (named->name == "Option" || named->name == "Vec");
+        const auto* parameter = wrapped ? named->args.front().as<parser::Type::Path>() : named;
+        if ((!wrapped && !named->args.empty()) || !parameter || parameter->callable || !parameter->args.empty() ||
+            parameter->owner)
+            return {};
+        const auto at = std::ranges::find(own->second, parameter->name);
         if (at == own->second.end())
             return {};
+        const auto wrap = [&](Owned given) -> Owned {
+            if (!given.known() || !wrapped)
+                return given;
+            return {.kind = named->name == "Option" ? Kind::Option : Kind::List, .parts = {std::move(given)}};
+        };
         if (callee.turbofish && callee.generics_after == callee.segments.size()) {
             const auto index = static_cast<size_t>(at - own->second.begin());
-            return index < callee.generics.size() ? of_type(callee.generics[index], generics_) : Owned{};
+            return index < callee.generics.size() ? wrap(of_type(callee.generics[index], generics_)) : Owned{};
         }
         const auto declared = compiler_.parameter_types.find(function);
         if (declared == compiler_.parameter_types.end())
             return {};
         for (size_t index = 0; index < declared->second.size() && index < call.args.size(); ++index) {
             const parser::Type* type = declared->second[index];
-            const auto* param = type ? type->as<parser::Type::Path>() : nullptr;
-            if (!param || param->callable || !param->args.empty() || param->name != named->name)
+            if (!type)
                 continue;
-            if (Owned given = of_expr(call.args[index]); given.known())
-                return given;
+            if (Owned given = shown_for(*type, of_expr(call.args[index]), parameter->name); given.known())
+                return wrap(std::move(given));
         }
         return {};
+    }
+
+    // What a value known to be `given`, of the declared type `type`, shows its type parameter `name` to be.
+    Owned shown_for(const parser::Type& type, const Owned& given, std::string_view name) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return given.kind == Kind::Ref ? shown_for(*reference->inner, given.parts.front(), name) : Owned{};
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return given.kind == Kind::List ? shown_for(*slice->elem, given.parts.front(), name) : Owned{};
+        if (const auto* tuple = type.as<parser::Type::Tuple>()) {
+            if (given.kind != Kind::Tuple || given.parts.size() != tuple->elems.size())
+                return {};
+            for (size_t at = 0; at < tuple->elems.size(); ++at) {
+                if (Owned part = shown_for(tuple->elems[at], given.parts[at], name); part.known())
+                    return part;
+            }
+            return {};
+        }
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable || path->owner)
+            return {};
+        if (path->args.empty())
+            return path->name == name && given.known() ? given : Owned{};
+        struct Holder {
+            std::string_view name;
+            Kind kind;
+        };
+        constexpr Holder HOLDERS[] = {
+            {"Vec", Kind::List}, {"VecDeque", Kind::List}, {"Option", Kind::Option}, {"Box", Kind::Box}};
+        const auto* holder = std::ranges::find(HOLDERS, path->name, &Holder::name);
+        if (holder == std::end(HOLDERS) || path->args.size() != 1 || given.kind != holder->kind || given.parts.empty())
+            return {};
+        return shown_for(path->args.front(), given.parts.front(), name);
     }
 
     // ---- bindings and places

@@ -377,6 +377,22 @@ REFUSED = {
     "a generic Vec that a reference shows": (GENERIC + "// main\nlet t = twice(&String::new());\n"
                                             "for s in t {\n    take(s); // moved\n    println!(\"{}\", s); // here\n}",
                                             "s"),
+    # What a walk whose items are values of their own gives: the program's arguments, adapters that hand them on,
+    # `cloned` of references, `map(String::from)`, and the consumers that give one of them.
+    "an argument that nth gives": ("let first = std::env::args().nth(0).unwrap();\nlet f = first; // moved\n"
+                                   "println!(\"{} {}\", first, f); // here", "first"),
+    "the arguments that a for over skip takes": ("for a in std::env::args().skip(1) {\n    take(a); // moved\n"
+                                                 "    println!(\"{}\", a); // here\n}", "a"),
+    "what max_by_key of cloned gives": ("let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+                                        "let longest = v.iter().cloned().max_by_key(|s| s.len()).unwrap();\n"
+                                        "let l = longest; // moved\nprintln!(\"{} {}\", longest, l); // here",
+                                        "longest"),
+    "what next of into_iter gives": ("let v = vec![vec![1]];\nlet a = v.into_iter().next().unwrap();\n"
+                                     "let b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "texts of map(String::from), handed on by rev and filter": ("let words: Vec<_> = \"a b\".split(' ').map(String::from).collect();\n"
+                                                                 "for w in words.into_iter().rev().filter(|w| !w.is_empty()) {\n"
+                                                                 "    let x = w; // moved\n    println!(\"{} {}\", w, x); // here\n}",
+                                                                 "w"),
     "a pop at the top of a loop whose end pushes": ("let mut stack = Vec::new();\nfor i in 0..3 {\n"
                                                     "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
                                                     "        println!(\"{} {}\", top, t); // here\n    }\n"
@@ -813,6 +829,16 @@ AGREED = {
         "let g = left((&s, 1));\nlet h = g;\nlet i = unbox(Box::new(&s));\nlet j = i;\nlet k = twice(&'k');\n"
         "let names = vec![String::from(\"n\")];\nlet l = largest(&names);\nlet m = l.clone();\n"
         "println!(\"{} {} {} {} {:?} {:?} {} {} {} {} {:?} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m);",
+    "what walks give where it lends or is Copy": "let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+        "let l = v.iter().max_by_key(|s| s.len()).unwrap();\nlet l2 = l;\nlet r = v.iter().rev().next().unwrap();\n"
+        "let r2 = r;\nlet n = v.iter().cloned().filter(|s| s.len() > 1).count();\n"
+        "let big = vec![3, 9, 4].into_iter().max().unwrap();\nlet big2 = big;\nlet text = String::from(\" ab \");\n"
+        "let at = text.trim().find('b');\nlet at2 = at;\nlet most = v.iter().map(|w| w.len()).max();\n"
+        "let last = \"a b\".split(' ').last().unwrap();\nlet last2 = last;\n"
+        "let c = v.iter().cloned().next().unwrap();\nlet c2 = c.clone();\n"
+        "let args = std::env::args().skip(1).count();\n"
+        "println!(\"{} {} {} {} {} {} {} {:?} {:?} {:?} {} {} {} {} {}\", l, l2, r, r2, n, big, big2, at, at2, most, "
+        "last, last2, c, c2, args);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

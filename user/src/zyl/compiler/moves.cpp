@@ -393,6 +393,15 @@ private:
             return {};
         if (call.method == "collect")
             return call.turbofish ? with_elements(of_type(*call.turbofish, generics_), *call.receiver) : Owned{};
+        // What the consumers of a walk whose items are values of their own give: one of them, in an `Option`.
+        constexpr std::string_view ONE_OF_THEM[] = {"next",   "next_back",  "last",       "nth",
+                                                    "find",   "max",        "min",        "max_by",
+                                                    "min_by", "max_by_key", "min_by_key", "reduce"};
+        if (std::ranges::contains(ONE_OF_THEM, call.method) &&
+            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>())) {
+            if (Owned item = items_of(*call.receiver); item.known())
+                return {.kind = Kind::Option, .parts = {std::move(item)}};
+        }
         if (call.method == "to_string" && call.args.empty())
             return {.kind = Kind::Text};
         // Of a `str` or a `String`, these make a `String`; so do all but `to_owned` (which of a `&&str` gives a `&str`)
@@ -1431,9 +1440,26 @@ private:
             return element(iterated);
         if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
             return Owned::reference(element(*lent->operand));
+        // `env::args()` gives the program's arguments as texts.
+        if (const auto* made = iterated.as<Expr::Call>()) {
+            const auto* callee = made->callee->as<Expr::Path>();
+            return callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")
+                       ? Owned{.kind = Kind::Text}
+                       : Owned{};
+        }
         const auto* call = iterated.as<Expr::MethodCall>();
         if (!call || compiler_.function_names.contains(call->method))
             return {};
+        // The adapters that hand on what they are given, as it is.
+        constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev",  "skip_while",
+                                                   "take_while", "step_by", "peekable", "fuse", "by_ref"};
+        if (std::ranges::contains(HANDING_ON, call->method))
+            return items_of(*call->receiver);
+        // `cloned` of a walk of references gives the values they refer to.
+        if (call->method == "cloned" && call->args.empty()) {
+            const Owned lent = items_of(*call->receiver);
+            return lent.kind == Kind::Ref ? lent.parts.front() : Owned{};
+        }
         if (call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
             return Owned::reference(element(*call->receiver));
         // `into_iter` of a list gives its elements, and of a reference to one references to them; `drain` gives them
@@ -1455,6 +1481,12 @@ private:
     Owned mapped(const Expr::MethodCall& call) const {
         if (call.method != "map" || call.args.size() != 1 || compiler_.function_names.contains(call.method))
             return {};
+        // A function of the library that makes a text of each (`map(String::from)`).
+        if (const auto* path = call.args.front().as<Expr::Path>()) {
+            constexpr std::string_view TEXT_MAKERS[] = {"String::from",  "str::to_string",    "ToString::to_string",
+                                                        "str::to_owned", "str::to_uppercase", "str::to_lowercase"};
+            return std::ranges::contains(TEXT_MAKERS, segs(path->segments)) ? Owned{.kind = Kind::Text} : Owned{};
+        }
         const auto* closure = call.args.front().as<Expr::Closure>();
         const auto value = closure ? closure_values_.find(closure) : closure_values_.end();
         return value == closure_values_.end() || !value->second.known() ? Owned{} : value->second;

@@ -22,6 +22,7 @@ impl P {
     fn show(&self) -> String { format!("{}:{}", self.name, self.age) }
 }
 fn take(s: String) -> usize { s.len() }
+fn take_p(p: Option<P>) -> bool { p.is_some() }
 fn make() -> Vec<u8> { vec![1, 2] }
 fn make_all(v: Vec<String>) -> usize { v.len() }
 #[derive(Debug)]
@@ -393,6 +394,19 @@ REFUSED = {
                                                                  "for w in words.into_iter().rev().filter(|w| !w.is_empty()) {\n"
                                                                  "    let x = w; // moved\n    println!(\"{} {}\", w, x); // here\n}",
                                                                  "w"),
+    # An `Option` first given a bare `None`, shown by what is put into it.
+    "an Option that an assignment in a loop shows": ("let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+                                                     "let mut best = None;\nfor s in v {\n    if s.len() > 1 {\n"
+                                                     "        best = Some(s);\n    }\n}\nlet b = best.unwrap();\n"
+                                                     "let c = b; // moved\nprintln!(\"{} {}\", b, c); // here", "b"),
+    "an Option that replace shows": ("let mut slot = None;\nslot.replace(vec![1]);\nlet a = slot; // moved\n"
+                                     "println!(\"{:?} {:?}\", a, slot); // here", "slot"),
+    "an Option that get_or_insert shows": ("let mut slot = None;\nslot.get_or_insert(P::new(\"p\"));\n"
+                                           "take_p(slot); // moved\nprintln!(\"{:?}\", slot); // here", "slot"),
+    "an Option that another one shows": ("fn fresh() -> Option<String> {\n    Some(String::new())\n}\n// main\n"
+                                         "let mut o = None;\nlet mut i = 0;\nwhile i < 2 {\n    i += 1;\n"
+                                         "    if let Some(t) = o {\n        take(t); // moved\n"
+                                         "        println!(\"{}\", t); // here\n    }\n    o = fresh();\n}", "t"),
     "a pop at the top of a loop whose end pushes": ("let mut stack = Vec::new();\nfor i in 0..3 {\n"
                                                     "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
                                                     "        println!(\"{} {}\", top, t); // here\n    }\n"
@@ -839,6 +853,13 @@ AGREED = {
         "let args = std::env::args().skip(1).count();\n"
         "println!(\"{} {} {} {} {} {} {} {:?} {:?} {:?} {} {} {} {} {}\", l, l2, r, r2, n, big, big2, at, at2, most, "
         "last, last2, c, c2, args);",
+    "Options first None, shown by references, numbers or clones": "let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+        "let mut longest = None;\nfor s in &v {\n    if s.len() > 1 {\n        longest = Some(s);\n    }\n}\n"
+        "let l = longest.unwrap();\nlet l2 = l;\nlet mut count = None;\ncount = Some(3);\nlet k = count;\n"
+        "let mut copy = None;\nfor s in &v {\n    copy = Some(s.clone());\n}\nif let Some(c) = &copy {\n"
+        "    println!(\"{}\", c);\n}\nlet taken = copy.take();\nlet mut slot = None;\n"
+        "slot = Some(String::from(\"x\"));\nlet r = slot.clone();\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?} {:?} {:?}\", l, l2, count, k, copy, taken, r, slot);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -107,6 +107,7 @@ private:
     struct Binding {
         std::string name;
         Owned owned;
+        bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -749,7 +750,7 @@ private:
 
     uint32_t declare(const std::string& name, Owned owned) {
         const auto id = static_cast<uint32_t>(bindings_.size());
-        bindings_.push_back({name, std::move(owned)});
+        bindings_.push_back({name, std::move(owned), false});
         scopes_.back().push_back(id);
         return id;
     }
@@ -1139,7 +1140,24 @@ private:
         }
     }
 
+    // An `Option` first given a bare `None` is shown by a value of its own put into it: by an assignment of
+    // `Some(v)` or of another such `Option`, or by its `replace`, `insert` or `get_or_insert`.
+    void learn_option(const Expr& target, Owned given) {
+        const auto* name = target.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Unknown || given.kind != Kind::Option)
+            return;
+        bindings_[*id].owned = std::move(given);
+        bindings_[*id].open = false;
+        ++learned_;
+    }
+
     void learn_from(const Expr::MethodCall& call) {
+        constexpr std::string_view PUTTERS[] = {"replace", "insert", "get_or_insert"};
+        if (std::ranges::contains(PUTTERS, call.method) && call.args.size() == 1) {
+            if (Owned payload = of_expr(call.args.front()); payload.known())
+                learn_option(*call.receiver, {.kind = Kind::Option, .parts = {std::move(payload)}});
+        }
         constexpr std::string_view PUSHERS[] = {"push", "push_back", "push_front"};
         if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
             return learn_element(*call.receiver, call.args.front(), false);
@@ -1274,6 +1292,8 @@ private:
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
             learn_element(*element->base, *assign.value, false);
+        if (assign.op == "=")
+            learn_option(*assign.target, of_expr(*assign.value));
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
             return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
@@ -1685,6 +1705,9 @@ private:
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
+            if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
+                none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
+                bindings_[id].open = true;
             restore({id, "", {}});
             if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
                 if (const auto value = closure_values_.find(closure); value != closure_values_.end())

@@ -22,6 +22,7 @@ impl P {
     fn show(&self) -> String { format!("{}:{}", self.name, self.age) }
 }
 fn take(s: String) -> usize { s.len() }
+fn take_p(p: Option<P>) -> bool { p.is_some() }
 fn make() -> Vec<u8> { vec![1, 2] }
 fn make_all(v: Vec<String>) -> usize { v.len() }
 #[derive(Debug)]
@@ -45,6 +46,31 @@ impl Iterator for Counter {
 }
 """
 MAKE = "trait Make {\n    type Out;\n    fn make(&self) -> Self::Out;\n}\n"
+GENERIC = """fn largest<T: PartialOrd + Clone>(list: &[T]) -> T {
+    let mut best = list[0].clone();
+    for item in list {
+        if *item > best {
+            best = item.clone();
+        }
+    }
+    best
+}
+fn first<T: Clone>(v: &Vec<T>) -> Option<T> {
+    v.first().cloned()
+}
+fn last<T>(mut v: Vec<T>) -> T {
+    v.pop().unwrap()
+}
+fn left<T, U>(pair: (T, U)) -> T {
+    pair.0
+}
+fn unbox<T>(b: Box<T>) -> T {
+    *b
+}
+fn twice<T: Clone>(x: &T) -> Vec<T> {
+    vec![x.clone(), x.clone()]
+}
+"""
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
@@ -294,6 +320,97 @@ REFUSED = {
     "a closure that changes a field, given to a function": ("fn run<F: FnMut()>(mut f: F) {\n    f();\n}\n// main\n"
                                                             "let mut p = P::new(\"p\");\nlet mut c = || p.age += 1;\n"
                                                             "run(c); // moved\nc(); // here", "c"),
+    # A collection that its making leaves open (`Vec::new()`, `HashMap::new()`) holds what a value of its own put
+    # into it is, by every door that puts one in, and through a `&mut` of it too.
+    "a list that push shows": ("let mut v = Vec::new();\nv.push(String::from(\"a\"));\nfor s in v {\n"
+                               "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
+    "a deque that push_front shows": ("let mut q = std::collections::VecDeque::new();\nq.push_front(vec![1]);\n"
+                                      "let a = q.pop_back().unwrap();\nlet b = a; // moved\n"
+                                      "println!(\"{:?} {:?}\", a, b); // here", "a"),
+    "a list that insert shows": ("let mut v = vec![];\nv.insert(0, P::new(\"a\"));\nlet p = v.swap_remove(0);\n"
+                                 "let q = p; // moved\nprintln!(\"{:?} {:?}\", p, q); // here", "p"),
+    "a map that insert shows": ("let mut m = HashMap::new();\nm.insert(1, String::from(\"a\"));\n"
+                                "let s = m.remove(&1).unwrap();\ntake(s); // moved\nprintln!(\"{}\", s); // here", "s"),
+    "a map that or_insert shows": ("let mut m = HashMap::new();\nm.entry(\"k\").or_insert(vec![String::new()]);\n"
+                                   "for (_, v) in m {\n    make_all(v); // moved\n    println!(\"{:?}\", v); // here\n}",
+                                   "v"),
+    "a list shown through a &mut of it": ("let mut v = Vec::with_capacity(2);\nlet r = &mut v;\n"
+                                          "r.push(String::from(\"a\"));\nlet s = r.pop().unwrap();\n"
+                                          "take(s); // moved\nprintln!(\"{}\", s); // here", "s"),
+    "a list that a closure's push shows": ("let mut v = Vec::new();\nlet mut add = |s: String| v.push(s);\n"
+                                           "add(String::new());\nwhile let Some(s) = v.pop() {\n"
+                                           "    take(s); // moved\n    println!(\"{}\", s); // here\n}", "s"),
+    # A map's values, by a `for` over it, its `into_iter`, `into_values` or `drain`.
+    "a value that a for over a map binds": ("let m: HashMap<i32, String> = HashMap::new();\nfor (_, s) in m {\n"
+                                           "    take(s); // moved\n    println!(\"{}\", s); // here\n}", "s"),
+    "a pair that into_iter of a map gives": ("let mut m = HashMap::new();\nm.insert(1, vec![1]);\n"
+                                             "for pair in m.into_iter() {\n    let p = pair; // moved\n"
+                                             "    println!(\"{:?} {:?}\", pair, p); // here\n}", "pair"),
+    "a value that into_values gives": ("let mut m = HashMap::new();\nm.insert(1, P::new(\"a\"));\n"
+                                       "for p in m.into_values() {\n    let q = p; // moved\n"
+                                       "    println!(\"{:?} {:?}\", p, q); // here\n}", "p"),
+    "a value that drain of a map gives": ("let mut m: HashMap<u8, Vec<String>> = HashMap::new();\n"
+                                          "for (_, v) in m.drain() {\n    make_all(v); // moved\n"
+                                          "    println!(\"{:?}\", v); // here\n}", "v"),
+    # What a walk's `map` gives, where its closure makes a value of its own: walked by a `for`, or collected.
+    "a for over a map of texts": ("for w in \"a b\".split(' ').map(|w| w.to_uppercase()) {\n    let x = w; // moved\n"
+                                  "    println!(\"{} {}\", w, x); // here\n}", "w"),
+    "a list collected from a map of texts": ("let words: Vec<_> = \"a b\".split(' ').map(|w| w.to_string()).collect();\n"
+                                             "for w in words {\n    take(w); // moved\n    println!(\"{}\", w); // here\n}",
+                                             "w"),
+    "a list collected by turbofish from a map of lists": ("let v = vec![1u8, 2];\n"
+                                                          "let w = v.iter().map(|n| -> Vec<u8> { vec![*n] }).collect::<Vec<_>>();\n"
+                                                          "for l in w {\n    let k = l; // moved\n"
+                                                          "    println!(\"{:?} {:?}\", l, k); // here\n}", "l"),
+    # A generic function's result, as its arguments show its type parameter, through what holds it.
+    "a generic result that a slice argument shows": (GENERIC + "// main\nlet names = vec![String::from(\"ab\")];\n"
+                                                    "let l = largest(&names);\nlet m = l; // moved\n"
+                                                    "println!(\"{} {}\", l, m); // here", "l"),
+    "a generic Option that a &Vec argument shows": (GENERIC + "// main\nlet names = vec![vec![1]];\n"
+                                                   "let f = first(&names).unwrap();\nlet g = f; // moved\n"
+                                                   "println!(\"{:?} {:?}\", f, g); // here", "f"),
+    "a generic result that a Vec shows": (GENERIC + "// main\nlet a = last(vec![P::new(\"a\")]);\n"
+                                         "let d = a; // moved\nprintln!(\"{:?} {:?}\", d, a); // here", "a"),
+    "a generic result that a tuple shows": (GENERIC + "// main\nlet b = left((String::new(), 1));\n"
+                                           "let d = b; // moved\nprintln!(\"{:?} {:?}\", d, b); // here", "b"),
+    "a generic result that a Box shows": (GENERIC + "// main\nlet c = unbox(Box::new(vec![1]));\n"
+                                         "let d = c; // moved\nprintln!(\"{:?} {:?}\", d, c); // here", "c"),
+    "a generic Vec that a reference shows": (GENERIC + "// main\nlet t = twice(&String::new());\n"
+                                            "for s in t {\n    take(s); // moved\n    println!(\"{}\", s); // here\n}",
+                                            "s"),
+    # What a walk whose items are values of their own gives: the program's arguments, adapters that hand them on,
+    # `cloned` of references, `map(String::from)`, and the consumers that give one of them.
+    "an argument that nth gives": ("let first = std::env::args().nth(0).unwrap();\nlet f = first; // moved\n"
+                                   "println!(\"{} {}\", first, f); // here", "first"),
+    "the arguments that a for over skip takes": ("for a in std::env::args().skip(1) {\n    take(a); // moved\n"
+                                                 "    println!(\"{}\", a); // here\n}", "a"),
+    "what max_by_key of cloned gives": ("let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+                                        "let longest = v.iter().cloned().max_by_key(|s| s.len()).unwrap();\n"
+                                        "let l = longest; // moved\nprintln!(\"{} {}\", longest, l); // here",
+                                        "longest"),
+    "what next of into_iter gives": ("let v = vec![vec![1]];\nlet a = v.into_iter().next().unwrap();\n"
+                                     "let b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "texts of map(String::from), handed on by rev and filter": ("let words: Vec<_> = \"a b\".split(' ').map(String::from).collect();\n"
+                                                                 "for w in words.into_iter().rev().filter(|w| !w.is_empty()) {\n"
+                                                                 "    let x = w; // moved\n    println!(\"{} {}\", w, x); // here\n}",
+                                                                 "w"),
+    # An `Option` first given a bare `None`, shown by what is put into it.
+    "an Option that an assignment in a loop shows": ("let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+                                                     "let mut best = None;\nfor s in v {\n    if s.len() > 1 {\n"
+                                                     "        best = Some(s);\n    }\n}\nlet b = best.unwrap();\n"
+                                                     "let c = b; // moved\nprintln!(\"{} {}\", b, c); // here", "b"),
+    "an Option that replace shows": ("let mut slot = None;\nslot.replace(vec![1]);\nlet a = slot; // moved\n"
+                                     "println!(\"{:?} {:?}\", a, slot); // here", "slot"),
+    "an Option that get_or_insert shows": ("let mut slot = None;\nslot.get_or_insert(P::new(\"p\"));\n"
+                                           "take_p(slot); // moved\nprintln!(\"{:?}\", slot); // here", "slot"),
+    "an Option that another one shows": ("fn fresh() -> Option<String> {\n    Some(String::new())\n}\n// main\n"
+                                         "let mut o = None;\nlet mut i = 0;\nwhile i < 2 {\n    i += 1;\n"
+                                         "    if let Some(t) = o {\n        take(t); // moved\n"
+                                         "        println!(\"{}\", t); // here\n    }\n    o = fresh();\n}", "t"),
+    "a pop at the top of a loop whose end pushes": ("let mut stack = Vec::new();\nfor i in 0..3 {\n"
+                                                    "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
+                                                    "        println!(\"{} {}\", top, t); // here\n    }\n"
+                                                    "    stack.push(format!(\"{}\", i));\n}", "top"),
 }
 
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
@@ -405,6 +522,12 @@ OUT_OF_PLACE = {
     "an if let on *self": ("impl O {\n    fn size(&self) -> usize {\n        if let O { o: Some(s) } = *self { // here\n"
                            "            s.len()\n        } else {\n            0\n        }\n    }\n}\n// main\n"
                            "println!(\"{}\", O { o: None }.size());", "'*self' bir başvurunun (&) ardında"),
+    "an index of a list that resize shows": ("let mut v = Vec::new();\nv.resize(2, String::new());\n"
+                                             "let s = v[1]; // here\nprintln!(\"{}\", s);",
+                                             "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "an index of a list that an element's assignment shows": ("let mut v: Vec<_> = (0..2).map(|_| Vec::new()).collect();\n"
+                                                              "v[0] = vec![1];\ntake_list(v[1]); // here",
+                                                              "dizinle erişilen öğe 'v' içinden taşınamaz"),
 }
 OUT_OF_PLACE_ITEMS = """fn take_list(v: Vec<i32>) -> usize { v.len() }
 struct R { items: Vec<i32> }
@@ -675,6 +798,68 @@ AGREED = {
                                                                                "let c2 = c;\n"
                                                                                "println!(\"{} {} {} {} {} {} {}\", r, r2, k, k2, "
                                                                                "c, c2, a);",
+    # Collections shown by what is put in: what lends or copies an element stays valid, and one of references, of
+    # numbers or of Copy parts holds Copy values.
+    "collections shown by what is put in, used by lending or copying": "let s = String::from(\"s\");\n"
+        "let mut v = Vec::new();\nv.push(s.clone());\nv.push(String::from(\"t\"));\n"
+        "for x in &v {\n    println!(\"{}\", x);\n}\nfor x in v.iter() {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+        "let a = &v[0];\nlet b = v[0].clone();\nprintln!(\"{} {} {}\", a, b, v.len());\n"
+        "let mut r = Vec::new();\nr.push(&s);\nr.push(&s);\nlet c = r[0];\nlet d = c;\n"
+        "let mut k = Vec::new();\nk.push((1, 'a'));\nk.push((2, 'b'));\nlet e = k[0];\nlet f = e;\n"
+        "let mut cs = Vec::new();\ncs.push(C { x: 1 });\nlet g = cs[0];\nlet h = g;\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?}\", c, d, e, f, g, h);\n"
+        "let mut m = std::collections::BTreeMap::new();\nm.insert(\"j\", vec![1]);\n"
+        "*m.entry(\"k\").or_insert(vec![]) = vec![2];\n"
+        "for (key, val) in &m {\n    let w = val;\n    println!(\"{} {:?} {:?}\", key, val, w);\n}\n"
+        "let taken = m.remove(\"j\").unwrap();\nprintln!(\"{:?} {:?}\", taken, m.get(\"k\"));\n"
+        "let mut q = std::collections::VecDeque::new();\nq.push_back(String::from(\"q\"));\n"
+        "q.push_front(String::from(\"p\"));\nwhile let Some(z) = q.pop_front() {\n    println!(\"{}\", z);\n}\n"
+        "let mut stack = Vec::new();\nfor i in 0..3 {\n    if let Some(top) = stack.pop() {\n"
+        "        let t = &top;\n        println!(\"{} {}\", top, t);\n    }\n    stack.push(i.to_string());\n}\n"
+        "let mut filled = Vec::new();\nfilled.resize(2, String::new());\nfilled[0] = String::from(\"f\");\n"
+        "let first = filled[0].len();\nlet second = std::mem::take(&mut filled[1]);\n"
+        "println!(\"{} {:?} {}\", first, filled, second);",
+    "a map's values lent by a for, its keys and Copy values taken": "let mut m = std::collections::BTreeMap::new();\n"
+        "m.insert(String::from(\"a\"), String::from(\"x\"));\nm.insert(String::from(\"b\"), String::from(\"y\"));\n"
+        "for (k, v) in &m {\n    let w = v;\n    println!(\"{} {} {}\", k, v, w);\n}\n"
+        "for (k, v) in m.iter_mut() {\n    v.push_str(k);\n}\nfor v in m.values() {\n    let w = v;\n"
+        "    println!(\"{} {}\", v, w);\n}\nlet mut counts = HashMap::new();\ncounts.insert(1, 2);\n"
+        "for (k, c) in counts {\n    let d = c;\n    println!(\"{} {} {}\", k, c, d);\n}\n"
+        "for (k, v) in m {\n    let w = v;\n    println!(\"{} {}\", k, w);\n}",
+    "what map gives where it lends or is Copy": "let names = vec![String::from(\"ab\"), String::from(\"c\")];\n"
+        "let views: Vec<_> = names.iter().map(|s| s.as_str()).collect();\n"
+        "let cut: Vec<_> = names.iter().map(|s| &s[..1]).collect();\n"
+        "let lens = names.iter().map(|s| s.len()).collect::<Vec<_>>();\n"
+        "let words = vec![\"x\", \"y\"];\nlet same: Vec<_> = words.iter().map(|w| w.clone()).collect();\n"
+        "for v in views {\n    let u = v;\n    println!(\"{} {}\", v, u);\n}\n"
+        "for c in cut.iter().map(|c| *c) {\n    let d = c;\n    println!(\"{} {}\", c, d);\n}\n"
+        "for w in same {\n    let x = w;\n    println!(\"{} {}\", w, x);\n}\n"
+        "for n in names.iter().map(|s| s.len() * 2) {\n    let m = n;\n    println!(\"{} {}\", n, m);\n}\n"
+        "for t in names.iter().map(|s| s.to_uppercase()) {\n    let r = &t;\n    println!(\"{} {}\", t, r);\n}\n"
+        "println!(\"{:?}\", lens);",
+    "generic results of Copy values and of references": GENERIC + "// main\n"
+        "let a = largest(&[3, 1]);\nlet b = a;\nlet words = vec![\"x\", \"y\"];\nlet c = largest(&words);\n"
+        "let d = c;\nlet e = first(&vec![C { x: 1 }]).unwrap();\nlet f = e;\nlet s = String::from(\"s\");\n"
+        "let g = left((&s, 1));\nlet h = g;\nlet i = unbox(Box::new(&s));\nlet j = i;\nlet k = twice(&'k');\n"
+        "let names = vec![String::from(\"n\")];\nlet l = largest(&names);\nlet m = l.clone();\n"
+        "println!(\"{} {} {} {} {:?} {:?} {} {} {} {} {:?} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m);",
+    "what walks give where it lends or is Copy": "let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+        "let l = v.iter().max_by_key(|s| s.len()).unwrap();\nlet l2 = l;\nlet r = v.iter().rev().next().unwrap();\n"
+        "let r2 = r;\nlet n = v.iter().cloned().filter(|s| s.len() > 1).count();\n"
+        "let big = vec![3, 9, 4].into_iter().max().unwrap();\nlet big2 = big;\nlet text = String::from(\" ab \");\n"
+        "let at = text.trim().find('b');\nlet at2 = at;\nlet most = v.iter().map(|w| w.len()).max();\n"
+        "let last = \"a b\".split(' ').last().unwrap();\nlet last2 = last;\n"
+        "let c = v.iter().cloned().next().unwrap();\nlet c2 = c.clone();\n"
+        "let args = std::env::args().skip(1).count();\n"
+        "println!(\"{} {} {} {} {} {} {} {:?} {:?} {:?} {} {} {} {} {}\", l, l2, r, r2, n, big, big2, at, at2, most, "
+        "last, last2, c, c2, args);",
+    "Options first None, shown by references, numbers or clones": "let v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+        "let mut longest = None;\nfor s in &v {\n    if s.len() > 1 {\n        longest = Some(s);\n    }\n}\n"
+        "let l = longest.unwrap();\nlet l2 = l;\nlet mut count = None;\ncount = Some(3);\nlet k = count;\n"
+        "let mut copy = None;\nfor s in &v {\n    copy = Some(s.clone());\n}\nif let Some(c) = &copy {\n"
+        "    println!(\"{}\", c);\n}\nlet taken = copy.take();\nlet mut slot = None;\n"
+        "slot = Some(String::from(\"x\"));\nlet r = slot.clone();\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?} {:?} {:?}\", l, l2, count, k, copy, taken, r, slot);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

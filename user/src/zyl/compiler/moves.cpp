@@ -107,6 +107,7 @@ private:
     struct Binding {
         std::string name;
         Owned owned;
+        bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -170,8 +171,9 @@ private:
             return element.known() ? Owned{.kind = Kind::List, .parts = {std::move(element)}} : Owned{};
         }
         const auto* path = type.as<parser::Type::Path>();
-        if (path && (!path->trait.empty() || path->owner == "Self" || generics.contains(path->owner)))
-            return associated(*path, generics, self);
+        if (path && path->owner &&
+            (!path->owner->trait.empty() || path->owner->type == "Self" || generics.contains(path->owner->type)))
+            return associated(*path->owner, path->name, generics, self);
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
         if (path->name == "Self")
@@ -182,13 +184,14 @@ private:
 
     // An associated type (`Self::Item`, `<S as Iterator>::Item`), as the impl whose method names it declares it: of a
     // type parameter, or of another impl's trait, nothing is known.
-    Owned associated(const parser::Type::Path& path, const Names& generics, std::string_view self) const {
+    Owned associated(const parser::Type::Path::Owner& owner, std::string_view name, const Names& generics,
+                     std::string_view self) const {
         const std::string_view own = self.empty() ? std::string_view(self_type_) : self;
-        const bool ours = path.owner == "Self" || (!path.trait.empty() && path.owner == own);
+        const bool ours = owner.type == "Self" || (!owner.trait.empty() && owner.type == own);
         const auto* declared = associated_;
-        if (!ours || !declared || (!path.trait.empty() && path.trait != declared->trait))
+        if (!ours || !declared || (!owner.trait.empty() && owner.trait != declared->trait))
             return {};
-        const auto found = std::ranges::find(declared->types, path.name, &std::pair<std::string, parser::Type>::first);
+        const auto found = std::ranges::find(declared->types, name, &std::pair<std::string, parser::Type>::first);
         if (found == declared->types.end())
             return {};
         const base::OnExit restore{[&, declared] { associated_ = declared; }};
@@ -337,10 +340,8 @@ private:
             return (held.kind == Kind::List || held.kind == Kind::Map) && !held.parts.empty() ? held.parts.front()
                                                                                               : Owned{};
         }
-        if (const auto* binary = expr.as<Expr::Binary>();
-            binary && binary->op == "+" && of_expr(*binary->lhs).kind == Kind::Text)
-            return {.kind = Kind::Text};
-        // An operator of the program's type is its trait's method (`impl Add for V`, `type Output = V;`).
+        // `+` of a `String`; an operator of the program's type is its trait's method (`impl Add for V`, `type
+        // Output = V;`).
         if (const auto* binary = expr.as<Expr::Binary>()) {
             struct Operator {
                 std::string_view op, method, trait;
@@ -351,8 +352,12 @@ private:
                                               {"/", "div", "Div"},
                                               {"%", "rem", "Rem"}};
             const auto* found = std::ranges::find(OPERATORS, binary->op, &Operator::op);
-            return found == std::end(OPERATORS) ? Owned{}
-                                                : own_method_result(found->method, of_expr(*binary->lhs), found->trait);
+            if (found == std::end(OPERATORS))
+                return {};
+            const Owned lhs = of_expr(*binary->lhs);
+            if (lhs.kind == Kind::Text)
+                return found->op == "+" ? lhs : Owned{};
+            return own_method_result(found->method, lhs, found->trait);
         }
         return {};
     }
@@ -389,6 +394,15 @@ private:
             return {};
         if (call.method == "collect")
             return call.turbofish ? with_elements(of_type(*call.turbofish, generics_), *call.receiver) : Owned{};
+        // What the consumers of a walk whose items are values of their own give: one of them, in an `Option`.
+        constexpr std::string_view ONE_OF_THEM[] = {"next",   "next_back",  "last",       "nth",
+                                                    "find",   "max",        "min",        "max_by",
+                                                    "min_by", "max_by_key", "min_by_key", "reduce"};
+        if (std::ranges::contains(ONE_OF_THEM, call.method) &&
+            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>())) {
+            if (Owned item = items_of(*call.receiver); item.known())
+                return {.kind = Kind::Option, .parts = {std::move(item)}};
+        }
         if (call.method == "to_string" && call.args.empty())
             return {.kind = Kind::Text};
         // Of a `str` or a `String`, these make a `String`; so do all but `to_owned` (which of a `&&str` gives a `&str`)
@@ -534,7 +548,8 @@ private:
             return false;
         const auto mentions = [&](this const auto& self, const parser::Type& type) -> bool {
             if (const auto* path = type.as<parser::Type::Path>())
-                return path->name == named->name || path->owner == named->name || std::ranges::any_of(path->args, self);
+                return path->name == named->name || (path->owner && path->owner->type == named->name) ||
+                       std::ranges::any_of(path->args, self);
             if (const auto* reference = type.as<parser::Type::Ref>())
                 return self(*reference->inner);
             if (const auto* tuple = type.as<parser::Type::Tuple>())
@@ -647,35 +662,78 @@ private:
     }
 
     // What a generic function gives where its declared result is one of its own type parameters (`fn id<T>(x: T) ->
-    // T`): the type that a turbofish names for it, or that of an argument declared as that parameter alone, where
-    // the argument is known to be a value of its own.
+    // T`), or an `Option` or a `Vec` of one: the type that a turbofish names for it, or that an argument shows for
+    // it, where the argument is known to be a value of its own or to hold such values where its parameter's type
+    // writes the parameter (`x: T`, `&T`, `&[T]`, `Vec<T>`, `&Vec<T>`, `Option<T>`, `Box<T>`, a tuple of them).
     Owned generic_result(const Expr::Call& call, const Expr::Path& callee, uint32_t function) const {
         const auto result = compiler_.result_types.find(function);
         const auto own = compiler_.generic_parameters.find(function);
         if (result == compiler_.result_types.end() || !result->second || own == compiler_.generic_parameters.end())
             return {};
         const auto* named = result->second->as<parser::Type::Path>();
-        if (!named || named->callable || !named->args.empty())
+        if (!named || named->callable || named->owner)
             return {};
-        const auto at = std::ranges::find(own->second, named->name);
+        // `Option<T>` and `Vec<T>` give what `T` is, inside them.
+        const bool wrapped = named->args.size() == 1 && (named->name == "Option" || named->name == "Vec");
+        const auto* parameter = wrapped ? named->args.front().as<parser::Type::Path>() : named;
+        if ((!wrapped && !named->args.empty()) || !parameter || parameter->callable || !parameter->args.empty() ||
+            parameter->owner)
+            return {};
+        const auto at = std::ranges::find(own->second, parameter->name);
         if (at == own->second.end())
             return {};
+        const auto wrap = [&](Owned given) -> Owned {
+            if (!given.known() || !wrapped)
+                return given;
+            return {.kind = named->name == "Option" ? Kind::Option : Kind::List, .parts = {std::move(given)}};
+        };
         if (callee.turbofish && callee.generics_after == callee.segments.size()) {
             const auto index = static_cast<size_t>(at - own->second.begin());
-            return index < callee.generics.size() ? of_type(callee.generics[index], generics_) : Owned{};
+            return index < callee.generics.size() ? wrap(of_type(callee.generics[index], generics_)) : Owned{};
         }
         const auto declared = compiler_.parameter_types.find(function);
         if (declared == compiler_.parameter_types.end())
             return {};
         for (size_t index = 0; index < declared->second.size() && index < call.args.size(); ++index) {
             const parser::Type* type = declared->second[index];
-            const auto* param = type ? type->as<parser::Type::Path>() : nullptr;
-            if (!param || param->callable || !param->args.empty() || param->name != named->name)
+            if (!type)
                 continue;
-            if (Owned given = of_expr(call.args[index]); given.known())
-                return given;
+            if (Owned given = shown_for(*type, of_expr(call.args[index]), parameter->name); given.known())
+                return wrap(std::move(given));
         }
         return {};
+    }
+
+    // What a value known to be `given`, of the declared type `type`, shows its type parameter `name` to be.
+    Owned shown_for(const parser::Type& type, const Owned& given, std::string_view name) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return given.kind == Kind::Ref ? shown_for(*reference->inner, given.parts.front(), name) : Owned{};
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return given.kind == Kind::List ? shown_for(*slice->elem, given.parts.front(), name) : Owned{};
+        if (const auto* tuple = type.as<parser::Type::Tuple>()) {
+            if (given.kind != Kind::Tuple || given.parts.size() != tuple->elems.size())
+                return {};
+            for (size_t at = 0; at < tuple->elems.size(); ++at) {
+                if (Owned part = shown_for(tuple->elems[at], given.parts[at], name); part.known())
+                    return part;
+            }
+            return {};
+        }
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable || path->owner)
+            return {};
+        if (path->args.empty())
+            return path->name == name && given.known() ? given : Owned{};
+        struct Holder {
+            std::string_view name;
+            Kind kind;
+        };
+        constexpr Holder HOLDERS[] = {
+            {"Vec", Kind::List}, {"VecDeque", Kind::List}, {"Option", Kind::Option}, {"Box", Kind::Box}};
+        const auto* holder = std::ranges::find(HOLDERS, path->name, &Holder::name);
+        if (holder == std::end(HOLDERS) || path->args.size() != 1 || given.kind != holder->kind || given.parts.empty())
+            return {};
+        return shown_for(path->args.front(), given.parts.front(), name);
     }
 
     // ---- bindings and places
@@ -692,7 +750,7 @@ private:
 
     uint32_t declare(const std::string& name, Owned owned) {
         const auto id = static_cast<uint32_t>(bindings_.size());
-        bindings_.push_back({name, std::move(owned)});
+        bindings_.push_back({name, std::move(owned), false});
         scopes_.back().push_back(id);
         return id;
     }
@@ -1054,9 +1112,66 @@ private:
             note_change(*call.receiver);
         TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
         TRY(each(call.args, Mode::Move));
+        learn_from(call);
         if (diverging_.contains(call.method))
             flow_.reset();
         return {};
+    }
+
+    // A collection holds values of one type, so one whose elements its making does not show (`Vec::new()`,
+    // `HashMap::new()`, `vec![]`) shows them by a value of its own that is put into it: `push`, `push_back`,
+    // `push_front`, a list's `insert` and `resize`, a map's `insert` and `entry(k).or_insert(v)`, and an assignment
+    // to an element (`v[i] = s`). What is put in is never a reference where it is known to be a value of its own,
+    // and no coercion makes one of it. A binding that refers to the collection learns what it refers to.
+    void learn_element(const Expr& collection, const Expr& value, bool keyed) {
+        const auto* name = collection.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id)
+            return;
+        Owned element = of_expr(value);
+        if (!element.known() || element.kind == Kind::Closure)
+            return;
+        Owned& owned = bindings_[*id].owned;
+        Owned& held = owned.kind == Kind::Ref ? owned.parts.front() : owned;
+        if ((!keyed && held.kind == Kind::List && held.parts.front().kind == Kind::Unknown) ||
+            (keyed && held.kind == Kind::Map && held.parts.empty())) {
+            held.parts = {std::move(element)};
+            ++learned_;
+        }
+    }
+
+    // An `Option` first given a bare `None` is shown by a value of its own put into it: by an assignment of
+    // `Some(v)` or of another such `Option`, or by its `replace`, `insert` or `get_or_insert`.
+    void learn_option(const Expr& target, Owned given) {
+        const auto* name = target.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Unknown || given.kind != Kind::Option)
+            return;
+        bindings_[*id].owned = std::move(given);
+        bindings_[*id].open = false;
+        ++learned_;
+    }
+
+    void learn_from(const Expr::MethodCall& call) {
+        constexpr std::string_view PUTTERS[] = {"replace", "insert", "get_or_insert"};
+        if (std::ranges::contains(PUTTERS, call.method) && call.args.size() == 1) {
+            if (Owned payload = of_expr(call.args.front()); payload.known())
+                learn_option(*call.receiver, {.kind = Kind::Option, .parts = {std::move(payload)}});
+        }
+        constexpr std::string_view PUSHERS[] = {"push", "push_back", "push_front"};
+        if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
+            return learn_element(*call.receiver, call.args.front(), false);
+        if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
+            const auto place = place_of(*call.receiver);
+            const bool keyed =
+                place && (place->owned.kind == Kind::Map ||
+                          (place->owned.kind == Kind::Ref && place->owned.parts.front().kind == Kind::Map));
+            if (call.method == "insert" || !keyed)
+                return learn_element(*call.receiver, call.args[1], keyed);
+        }
+        if (const auto* entry = call.receiver->as<Expr::MethodCall>();
+            call.method == "or_insert" && call.args.size() == 1 && entry && entry->method == "entry")
+            learn_element(*entry->receiver, call.args.front(), true);
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
@@ -1174,6 +1289,11 @@ private:
         if (!closures_.empty())
             note_change(*assign.target);
         TRY(expr(*assign.value, Mode::Move));
+        if (const auto* element = assign.target->as<Expr::Index>();
+            element && assign.op == "=" && !element->index->is<Expr::Range>())
+            learn_element(*element->base, *assign.value, false);
+        if (assign.op == "=")
+            learn_option(*assign.target, of_expr(*assign.value));
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
             return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
@@ -1264,21 +1384,24 @@ private:
     Outcome<void> node(const Expr&, const Expr::Block& inner, Mode) { return block(inner.block); }
 
     // A loop's body is walked with what is moved before it, and once more with what a pass leaves moved at its end
-    // or at a `continue`, as moved by an earlier pass. `top` walks what each pass begins with and gives what is moved
-    // where the loop may end there (none where it cannot).
+    // or at a `continue`, as moved by an earlier pass, or where a pass showed what a collection holds (a `pop` at
+    // the top of the body, a `push` at its end). `top` walks what each pass begins with and gives what is moved
+    // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
-                       const Owned& items, const parser::Block& body) {
+                       base::FunctionRef<Owned()> items, const parser::Block& body) {
+        size_t learned = learned_;
         const auto pass = [&]() -> Outcome<Flow> {
+            learned = learned_;
             const Flow ended = TRY(top());
             scopes_.emplace_back();
             if (pat)
-                declare_pattern(*pat, items);
+                declare_pattern(*pat, items());
             TRY(block(body));
             scopes_.pop_back();
             return ended;
         };
-        const auto widen = [](Moved& entry, Moved& back) -> Outcome<bool> {
-            bool grew = false;
+        const auto widen = [&](Moved& entry, Moved& back) -> Outcome<bool> {
+            bool grew = learned != learned_;
             for (const auto& [key, fact] : back)
                 grew = entry.try_emplace(key, Fact{fact.line, true}).second || grew;
             return grew;
@@ -1287,7 +1410,8 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Loop& form, Mode) {
-        return loop(form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, {}, form.body);
+        return loop(
+            form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, [] { return Owned{}; }, form.body);
     }
 
     Outcome<void> node(const Expr&, const Expr::While& form, Mode) {
@@ -1295,7 +1419,7 @@ private:
             TRY(expr(*form.cond, Mode::Borrow));
             return flow_;
         };
-        return loop(form.label, top, nullptr, {}, form.body);
+        return loop(form.label, top, nullptr, [] { return Owned{}; }, form.body);
     }
 
     // The pattern's moves happen on the way into the body only, where the loop goes on.
@@ -1307,33 +1431,55 @@ private:
             apply(*form.scrutinee, moved);
             return unmatched;
         };
-        return loop(form.label, top, &*form.pat, of_expr(*form.scrutinee), form.body);
+        return loop(form.label, top, &*form.pat, [&] { return of_expr(*form.scrutinee); }, form.body);
     }
 
+    // What the pattern binds is known as the loop begins: the walk holds what it iterates from there.
     Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
-        const Owned items = items_of(*form.iter);
         TRY(expr(*form.iter, Mode::Move));
         if (!flow_)
             return {};
-        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, items, form.body);
+        const Owned items = items_of(*form.iter);
+        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body);
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
     Owned items_of(const Expr& iterated) const {
+        // Of a map, each pair: its key (not followed) and its value.
         const auto element = [&](const Expr& list) {
             const auto place = place_of(list);
             if (!place)
                 return Owned{};
             const Owned& owned = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+            if (owned.kind == Kind::Map && !owned.parts.empty())
+                return Owned{.kind = Kind::Tuple, .parts = {Owned{}, owned.parts.front()}};
             return owned.kind == Kind::List ? owned.parts.front() : Owned{};
         };
-        if (const auto place = place_of(iterated); place && place->owned.kind == Kind::List)
+        if (const auto place = place_of(iterated);
+            place && (place->owned.kind == Kind::List || place->owned.kind == Kind::Map))
             return element(iterated);
         if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
             return Owned::reference(element(*lent->operand));
+        // `env::args()` gives the program's arguments as texts.
+        if (const auto* made = iterated.as<Expr::Call>()) {
+            const auto* callee = made->callee->as<Expr::Path>();
+            return callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")
+                       ? Owned{.kind = Kind::Text}
+                       : Owned{};
+        }
         const auto* call = iterated.as<Expr::MethodCall>();
         if (!call || compiler_.function_names.contains(call->method))
             return {};
+        // The adapters that hand on what they are given, as it is.
+        constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev",  "skip_while",
+                                                   "take_while", "step_by", "peekable", "fuse", "by_ref"};
+        if (std::ranges::contains(HANDING_ON, call->method))
+            return items_of(*call->receiver);
+        // `cloned` of a walk of references gives the values they refer to.
+        if (call->method == "cloned" && call->args.empty()) {
+            const Owned lent = items_of(*call->receiver);
+            return lent.kind == Kind::Ref ? lent.parts.front() : Owned{};
+        }
         if (call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
             return Owned::reference(element(*call->receiver));
         // `into_iter` of a list gives its elements, and of a reference to one references to them; `drain` gives them
@@ -1344,7 +1490,26 @@ private:
                                                   : element(*call->receiver);
         if (call->method == "drain" && place)
             return element(*call->receiver);
-        return {};
+        if (call->args.empty() && call->method == "into_values" && place && place->owned.kind == Kind::Map &&
+            !place->owned.parts.empty())
+            return place->owned.parts.front();
+        return mapped(*call);
+    }
+
+    // What a walk's `map` gives, where its closure, once walked, is known to give a value of its own whatever it is
+    // given (`map(|w| w.to_string())`); the library's `map` calls it once for each element and yields what it gives.
+    Owned mapped(const Expr::MethodCall& call) const {
+        if (call.method != "map" || call.args.size() != 1 || compiler_.function_names.contains(call.method))
+            return {};
+        // A function of the library that makes a text of each (`map(String::from)`).
+        if (const auto* path = call.args.front().as<Expr::Path>()) {
+            constexpr std::string_view TEXT_MAKERS[] = {"String::from",  "str::to_string",    "ToString::to_string",
+                                                        "str::to_owned", "str::to_uppercase", "str::to_lowercase"};
+            return std::ranges::contains(TEXT_MAKERS, segs(path->segments)) ? Owned{.kind = Kind::Text} : Owned{};
+        }
+        const auto* closure = call.args.front().as<Expr::Closure>();
+        const auto value = closure ? closure_values_.find(closure) : closure_values_.end();
+        return value == closure_values_.end() || !value->second.known() ? Owned{} : value->second;
     }
 
     Outcome<void> node(const Expr&, const Expr::Break& form, Mode) {
@@ -1515,14 +1680,10 @@ private:
             return {};
         const auto* bind = let->pat.as<Pat::Bind>();
         const bool by_value = bind && bind->taken == Pat::Taken::Value && let->pat.references == 0;
-        // What a closure takes is known once it has been walked.
+        // What a closure takes, and what it gives (`map(|w| w.to_string())`), is known once it has been walked.
         Owned owned;
         if (by_value && let->ty)
             owned = of_type(*let->ty, generics_);
-        else if (by_value && let->init && !let->init->is<Expr::Closure>())
-            owned = of_expr(*let->init);
-        if (by_value && let->init && owned.kind == Kind::Unknown)
-            owned = made_of_its_own(*bind, *let->init);
         if (let->init) {
             const Pat* pats[] = {&let->pat};
             const auto moved = TRY(matched(*let->init, pats));
@@ -1532,11 +1693,21 @@ private:
                 flow_ = matched_flow;
             }
             apply(*let->init, moved);
-            if (by_value && !let->ty && let->init->is<Expr::Closure>())
+            if (by_value && !let->ty)
                 owned = of_expr(*let->init);
+            if (by_value && owned.kind == Kind::Unknown)
+                owned = made_of_its_own(*bind, *let->init);
+            // `let v: Vec<_> = walk.collect();` holds what the walk gives.
+            if (const auto* call = let->init->as<Expr::MethodCall>(); by_value && let->ty && call &&
+                                                                      call->method == "collect" &&
+                                                                      !compiler_.function_names.contains(call->method))
+                owned = with_elements(std::move(owned), *call->receiver);
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
+            if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
+                none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
+                bindings_[id].open = true;
             restore({id, "", {}});
             if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
                 if (const auto value = closure_values_.find(closure); value != closure_values_.end())
@@ -1555,6 +1726,7 @@ private:
     Names generics_;
     std::string self_type_;
     std::vector<Binding> bindings_;
+    size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked

@@ -61,10 +61,13 @@ struct Type : Choice {
         // The associated type that each of `args` is bound to (`Output` of `Add<i32, Output = u8>`), empty for one
         // of the type's own parameters; empty as a whole where none is bound.
         std::vector<std::string> associated{};
-        // The segment before the last (`Self` of `Self::Item`), or the type of `<T as Trait>::Name` with that trait:
-        // either way an associated type where that names a type.
-        std::string owner{};
-        std::string trait{};
+        // What owns the last segment, where there are several: the one before it (`Self` of `Self::Item`), or the
+        // type and the trait of `<T as Trait>::Name`; an associated type where that names a type.
+        struct Owner {
+            std::string type;
+            std::string trait{};
+        };
+        Box<Owner> owner{};
     };
     struct Ref {
         Box<Type> inner;

@@ -60,8 +60,7 @@ Outcome<Type> Parser::ty() {
         TRY(expect(">"));
         TRY(expect("::"));
         Type::Path path{TRY(ident()), {}};
-        path.owner = std::string(owner.name());
-        path.trait = std::string(trait.name());
+        path.owner = Type::Path::Owner{std::string(owner.name()), std::string(trait.name())};
         return Type(std::move(path));
     }
     return path_type();
@@ -85,9 +84,12 @@ Outcome<Type> Parser::tuple_type() {
 
 Outcome<Type> Parser::path_type() {
     Type::Path path;
+    std::string before;
     do {
-        path.owner = std::exchange(path.name, TRY(ident()));
+        before = std::exchange(path.name, TRY(ident()));
     } while (eat("::"));
+    if (!before.empty())
+        path.owner = Type::Path::Owner{std::move(before)};
 
     if (eat("<"))
         path.args = TRY(generic_args(&path.associated));

@@ -321,18 +321,6 @@ const parser::Type* declared_element(const parser::Type& type) {
                                                                                                : nullptr;
 }
 
-// Whether the elements of a list of the type are surely no lists: numbers, `char`s, `bool`s, texts or tuples, not
-// a type parameter, which may be one.
-bool holds_no_lists(const parser::Type& type) {
-    const parser::Type* element = declared_element(type);
-    while (element && element->is<parser::Type::Ref>())
-        element = &*element->as<parser::Type::Ref>()->inner;
-    constexpr std::string_view PLAIN[] = {"bool", "char", "f32",   "f64", "String", "str", "i8",  "i16",  "i32",
-                                          "i64",  "i128", "isize", "u8",  "u16",    "u32", "u64", "u128", "usize"};
-    return element && (element->is<parser::Type::Tuple>() ||
-                       (element->is<parser::Type::Path>() && std::ranges::contains(PLAIN, element->name())));
-}
-
 // What kind of value an element type is, through references, where that is sure: an integer, a float, a text, a
 // `char`, a `bool`, a tuple, a list or the program's record of that name; empty for what may be any (a type
 // parameter).
@@ -717,8 +705,8 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
                                 !(named && is_inferred(named->declared)) &&
                                 written->name() != declared_element(*impl_type)->name();
     if (kind == code::LIST_KIND &&
-        ((element_form_of(*call.receiver) != "?" && holds_no_lists(*impl_type)) || other_integers ||
-         (!impl_elements.empty() && !elements.empty() && impl_elements != elements))) {
+        ((element_form_of(*call.receiver) != "?" && !impl_elements.empty() && impl_elements != "list") ||
+         other_integers || (!impl_elements.empty() && !elements.empty() && impl_elements != elements))) {
         const auto own = steps_of_form(made).empty() ? steps : steps_of_form(made);
         if (!std::ranges::any_of(
                 own, [&](std::span<const Own> each) { return std::ranges::contains(each, call.method, &Own::name); }))
@@ -945,7 +933,7 @@ std::string_view Compiler::element_form_of(const Expr& list) const {
     if (const auto* repeat = list.as<Expr::Repeat>())
         return made(*repeat->value);
     if (const auto* macro = list.as<Expr::Macro>(); macro && macro->name == "vec")
-        return macro->repeats && !macro->args.empty() ? made(macro->args.front()) : agreed(macro->args);
+        return macro->repeats && !macro->args.empty() ? element_form_of(macro->args.front()) : agreed(macro->args);
     if (const auto* part = list.as<Expr::Index>(); part && part->index->is<Expr::Range>())
         return element_form_of(*part->base);
     if (const auto* member = list.as<Expr::Field>())

@@ -482,7 +482,12 @@ println!("c {:?} {:?} {:?} {:?} {:?}", fs.last(), cs.last(), ts.last(), words.la
 let nums = vec![1, 2];
 let bytes: Vec<u8> = vec![7];
 let wide: &Vec<i64> = &vec![8];
-println!("d {:?} {:?} {:?} {:?}", nums.last(), [[1], [2]].last(), bytes.last(), wide.last());""",
+println!("d {:?} {:?} {:?} {:?}", nums.last(), [[1], [2]].last(), bytes.last(), wide.last());
+let floats = vec![vec![1.5]];
+let texts = vec![vec![String::from("t")]];
+let points = vec![vec![Pt { x: 2 }]];
+println!("e {:?} {:?} {:?}", floats.first().unwrap().last(), texts.first().unwrap().last(), points.first().unwrap().last());
+println!("f {:?} {:?}", vec![vec![(1, 2)]].first().unwrap().last(), rows().first().unwrap().last());""",
 }
 
 
@@ -490,6 +495,71 @@ println!("d {:?} {:?} {:?} {:?}", nums.last(), [[1], [2]].last(), bytes.last(), 
 def test_a_list_bound_by_a_loop_a_pattern_or_a_closure(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(BOUND[name], PICK), tmp_path)
     assert ours == theirs
+
+
+# A list of integers of another type than the impl's is of no impl's type, by each door that hands one over (a
+# `let`, a literal, a loop, a pattern, a closure's parameter, what an `unwrap` gives, a field, a function's result, a
+# `push`, a use that fixes the type before the call), whatever tells the type: a suffix on any element, a
+# declaration, another use. A list of
+# untyped literals where the call stands is the impl's, which makes it one of `i32`s; an array of them is not.
+INTEGER_LISTS = """struct H { b: Vec<T> }
+fn made() -> Vec<T> { vec![6] }
+// main
+let v = vec![4T, 5];
+println!("let {:?}", v.last());
+println!("direct {:?} {:?}", vec![1, 2T].last(), vec![3T; 2].last());
+let grid = vec![vec![4T], vec![5]];
+for r in &grid { println!("loop {:?}", r.last()); }
+let (a, _) = (vec![7T], 0);
+println!("pattern {:?}", a.last());
+if let Some(r) = grid.first() { println!("if-let {:?}", r.last()); }
+println!("closure {:?}", grid.iter().map(|r| format!("{:?}", r.last())).collect::<Vec<_>>());
+println!("unwrap {:?} {:?}", grid.first().unwrap().last(), grid.get(1).unwrap().last());
+let h = H { b: vec![8] };
+println!("field {:?} return {:?}", h.b.last(), made().last());
+let w = vec![9];
+let x: T = w[0];
+println!("fixed before {:?} {}", w.last(), x);
+let mut p = Vec::new();
+p.push(3T);
+let mut m = vec![1T];
+println!("push {:?} mut {:?}", p.last(), m.first());
+let u = vec![2];
+let arr = [1, 2];
+println!("untyped {:?} {:?}", u.last(), arr.last());
+let y: T = arr[0];
+println!("{}", y);"""
+
+
+@pytest.mark.parametrize("suffix", ["u8", "i8", "u16", "i16", "u32", "i64", "u64", "usize", "isize", "i128", "u128",
+                                    "i32"])
+def test_a_list_of_integers_of_another_type_finds_the_slices(suffix, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(INTEGER_LISTS.replace("T", suffix), PICK), tmp_path)
+    assert ours == theirs
+
+
+# Untyped literals that the impl's method made `i32`s where the call stands, which a later use makes of another type,
+# rustc refuses (E0308), by a `let`, a loop and an `unwrap` alike; beside an impl for a list of another integer type, whose method
+# makes them of that type, the compiler, which would make them `i32`s, refuses the call by name.
+@pytest.mark.parametrize("impl, body", [
+    ("i32", "let v = vec![4];\nprintln!(\"{:?}\", v.last());\nlet x: u8 = v[0];\nprintln!(\"{}\", x);"),
+    ("i32", "let grid = vec![vec![4]];\nfor r in &grid {\n    println!(\"{:?}\", r.last());\n}\n"
+            "let x: u64 = grid[0][0];\nprintln!(\"{}\", x);"),
+    ("i32", "let g = vec![vec![4]];\nlet r = g.first().unwrap();\nprintln!(\"{:?}\", r.last());\n"
+            "let x: u8 = g[0][0];\nprintln!(\"{}\", x);"),
+    ("u8", "let v = vec![4];\nprintln!(\"{:?} {}\", v.last(), v[0] - 5);"),
+])
+def test_untyped_integers_that_an_impls_method_fixes_are_refused_by_name(impl, body, tmp_path):
+    source = in_main(body, f"trait Pick {{ fn last(&self) -> i32; }}\n"
+                           f"impl Pick for Vec<{impl}> {{ fn last(&self) -> i32 {{ 99 }} }}\n")
+    path = tmp_path / "fixed.rs"
+    path.write_text(source)
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "fixed", path], capture_output=True,
+                            text=True)
+    assert (theirs.returncode != 0 and "E0308" in theirs.stderr) == (impl == "i32"), theirs.stderr
+    built = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+    assert built.returncode == 1 and f"rustc türü o noktada belli olmayan bu tamsayıları onunla {impl} yapar" in \
+        built.stderr, built.stderr
 
 
 # A receiver whose type is not known where the types it may be would find different methods: a text that may be a

@@ -86,6 +86,13 @@ struct BehindShared {
     std::string reached;
 };
 
+// What kind of value a list's elements are, where a method is called on it, and whether only integer literals
+// without a suffix had told it there, where rustc's lookup may still fix their type to an impl's.
+struct ListElements {
+    std::string kind; // as `Compiler::elements_of` says it
+    bool open = false;
+};
+
 // The types that a turbofish writes: a function's own parameters (`make::<Vec<i32>>`), or its type with the type's
 // parameters (`W::<u8>::new`).
 struct Turbofish {
@@ -269,6 +276,9 @@ private:
     };
     std::string_view element_form_of(const Expr& list) const;
     std::string inferred_element_class(const Pat::Bind& bind, const Expr* made) const;
+    // What kind of value the elements of a list of the declared type are, as `element_class` says, but an integer
+    // by its type's name; empty where that is not sure.
+    std::string elements_of(const parser::Type& list) const;
     std::string_view form_of_source(FormSource source) const;
     struct BoundForm {
         std::string_view name, list, elements; // what `list_form` and `element_form` of the local bound are
@@ -870,6 +880,8 @@ private:
     std::map<const void*, BehindShared> inferred_behind_shared;
     // The number type of what each method call is called on, by the call, where inference found one.
     std::map<const void*, std::string_view> inferred_numbers;
+    // What the elements of a list that a method the program gives lists is called on are, by the call.
+    std::map<const void*, ListElements> inferred_list_elements;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
     std::set<const parser::Expr*> checked_f64s;

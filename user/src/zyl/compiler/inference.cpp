@@ -536,6 +536,17 @@ public:
         }
     }
 
+    // What kind of value the elements of each list that a method the program gives lists is called on are, where
+    // inference found it, and whether nothing but integer literals without a suffix had told it where the call stands.
+    std::map<const void*, ListElements> list_elements() {
+        std::map<const void*, ListElements> kinds;
+        for (const auto& [call, element, open] : list_elements_) {
+            if (std::string kind = element_kind(element, true); !kind.empty())
+                kinds[call] = {std::move(kind), open};
+        }
+        return kinds;
+    }
+
     // The number type of what each method call is called on, where inference found one.
     std::map<const void*, std::string_view> number_receivers() {
         std::map<const void*, std::string_view> types;
@@ -2441,9 +2452,57 @@ private:
         });
         if (!given)
             return std::nullopt;
+        const Term element = part(receiver, Shape::List, 1, 0);
+        const bool open = element.kind == Term::Var && only_literal(element.var) && !classes_[find(element.var)].real;
+        list_elements_.push_back({&call, element, open});
+        // Elements of a kind that no impl's are, where the call stands, make it the library's, which is followed.
+        const std::string kind = open ? std::string() : element_kind(element, false);
+        const bool others = !kind.empty() && std::ranges::all_of(compiler_.library_impl_kinds, [&](const auto& each) {
+            const std::string impl = compiler_.elements_of(*compiler_.library_impl_types.at(each.first));
+            return each.second != code::LIST_KIND ||
+                   !compiler_.fns.contains(base::format("{}::{}", each.first, call.method)) ||
+                   (!impl.empty() && impl != kind);
+        });
+        if (others)
+            return std::nullopt;
         for (const Expr& each : call.args)
             escape(value(each));
         return OPAQUE;
+    }
+
+    // What kind of value an element is, as `Compiler::elements_of` names it: where the call stands, or, `last`,
+    // once every use is followed (when an integer that only literals met is an `i32`). Empty where it is not sure.
+    std::string element_kind(Term element, bool last) {
+        constexpr std::string_view INTEGERS[] = {"i8", "i16", "i32", "i64", "i128", "isize",
+                                                 "u8", "u16", "u32", "u64", "u128", "usize"};
+        const auto of_type = [&](std::string_view type) {
+            return std::ranges::contains(INTEGERS, type) ? std::string(type)
+                   : is_float(type)                      ? std::string("float")
+                   : is_text_type(type)                  ? std::string("text")
+                                                         : std::string();
+        };
+        if (element.kind == Term::Known)
+            return of_type(element.type);
+        if (element.kind != Term::Var)
+            return {};
+        const Class& found = classes_[find(element.var)];
+        if (found.by_trait || !found.parameter.empty() || found.conflicts)
+            return {};
+        switch (found.shape) {
+        case Shape::List: return "list";
+        case Shape::Tuple: return "tuple";
+        case Shape::Record:
+            return compiler_.structs.contains(found.name) || compiler_.enums.contains(found.name)
+                       ? std::string(found.name)
+                       : std::string();
+        case Shape::Unknown:
+            if (!found.type.empty())
+                return of_type(found.type);
+            if (found.real && !found.literal)
+                return "float";
+            return last && !found.opaque && found.literal && !found.real ? std::string("i32") : std::string();
+        default: return {};
+        }
     }
 
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
@@ -4042,6 +4101,12 @@ private:
         std::string written{}; // a holder's type, as it was where the call stands
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
+    struct ListElement {
+        const void* call;
+        Term element;
+        bool open; // only integer literals without a suffix had met it where the call stands
+    };
+    std::vector<ListElement> list_elements_; // see `list_elements`
     struct Shared {
         const void* base;
         std::string_view holder;
@@ -4180,6 +4245,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_receivers = inference.receivers();
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
+    inferred_list_elements = inference.list_elements();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
     if (untyped) {

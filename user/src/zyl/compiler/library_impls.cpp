@@ -321,16 +321,11 @@ const parser::Type* declared_element(const parser::Type& type) {
                                                                                                : nullptr;
 }
 
-// Whether the elements of a list of the type are surely no lists: numbers, `char`s, `bool`s, texts or tuples, not
-// a type parameter, which may be one.
-bool holds_no_lists(const parser::Type& type) {
-    const parser::Type* element = declared_element(type);
-    while (element && element->is<parser::Type::Ref>())
-        element = &*element->as<parser::Type::Ref>()->inner;
-    constexpr std::string_view PLAIN[] = {"bool", "char", "f32",   "f64", "String", "str", "i8",  "i16",  "i32",
-                                          "i64",  "i128", "isize", "u8",  "u16",    "u32", "u64", "u128", "usize"};
-    return element && (element->is<parser::Type::Tuple>() ||
-                       (element->is<parser::Type::Path>() && std::ranges::contains(PLAIN, element->name())));
+constexpr std::string_view INTEGER_TYPES[] = {"i8", "i16", "i32", "i64", "i128", "isize",
+                                              "u8", "u16", "u32", "u64", "u128", "usize"};
+
+bool is_integer_type(std::string_view name) {
+    return std::ranges::contains(INTEGER_TYPES, name);
 }
 
 // What kind of value an element type is, through references, where that is sure: an integer, a float, a text, a
@@ -346,9 +341,7 @@ std::string element_class(const parser::Type* element, const auto& is_record) {
     if (element->is<parser::Type::Slice>() || element->name() == "Vec" || element->name() == "VecDeque")
         return "list";
     const std::string_view name = element->is<parser::Type::Path>() ? element->name() : "";
-    constexpr std::string_view INTEGERS[] = {"i8", "i16", "i32", "i64", "i128", "isize",
-                                             "u8", "u16", "u32", "u64", "u128", "usize"};
-    if (std::ranges::contains(INTEGERS, name))
+    if (is_integer_type(name))
         return "integer";
     if (name == "f32" || name == "f64")
         return "float";
@@ -357,6 +350,14 @@ std::string element_class(const parser::Type* element, const auto& is_record) {
     if (name == "char" || name == "bool" || is_record(name))
         return std::string(name);
     return {};
+}
+
+// The same, but an integer by its type's name (`u8`).
+std::string element_kind(const parser::Type* element, const auto& is_record) {
+    while (element && element->is<parser::Type::Ref>())
+        element = &*element->as<parser::Type::Ref>()->inner;
+    std::string kind = element_class(element, is_record);
+    return kind == "integer" ? std::string(element->name()) : kind;
 }
 
 // Whether a call gives an `Option` of one element of what it is called on (`grid.first()`, `it.next()`).
@@ -381,6 +382,11 @@ bool library_found_through(const parser::Type& type, std::string_view method, pa
     const auto steps = steps_of(type);
     return steps.empty() || is_unsized(steps.front()) ||
            library_first(steps, 0, method, mode_of(taken), mode_of(reference));
+}
+
+std::string Compiler::elements_of(const parser::Type& list) const {
+    return element_kind(declared_element(list),
+                        [&](std::string_view name) { return structs.contains(name) || enums.contains(name); });
 }
 
 std::vector<std::string> Compiler::add_default_methods(parser::Item::Impl& impl) const {
@@ -685,7 +691,12 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     if (!library_impl_methods.contains(call.method))
         return false;
     const std::string_view made = terms::is_text_type(text_type) ? "" : list_form_of(*call.receiver);
-    const bool list = held.holder == Holding::Holder::List || (!made.empty() && made != "?");
+    // A list that only inference knows to be one (what a method of a name the program gives too hands over, which
+    // is not followed here) is one where its elements tell that it is of no impl's type, and is left to the machine
+    // where they do not.
+    const auto inferred = inferred_list_elements.find(&call);
+    const bool told = held.holder == Holding::Holder::List || (!made.empty() && made != "?");
+    const bool list = told || (!terms::is_text_type(text_type) && inferred != inferred_list_elements.end());
     const std::string_view kind = terms::is_text_type(text_type) ? code::TEXT_KIND : list ? code::LIST_KIND : "";
     if (kind.empty())
         return false;
@@ -706,19 +717,36 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     // A list of lists is of no impl's type whose elements are no lists (`Vec<Vec<i32>>` beside `impl Pick for
     // Vec<i32>`), nor is one whose declared elements are of another kind (`Vec<String>`): the library's method is
     // found, where the list's type has one.
-    const auto is_record = [&](std::string_view name) { return structs.contains(name) || enums.contains(name); };
-    const std::string impl_elements = element_class(declared_element(*impl_type), is_record);
+    const std::string impl_elements = elements_of(*impl_type);
     const Local* named = local_named_by(*call.receiver);
+    // What the receiver's elements are: as declared (but for integers of a type that `_` leaves to inference), or
+    // else as inference found them, or else as what made the local tells.
     const parser::Type* written = element_type_of(*call.receiver);
-    const std::string declared_elements = element_class(written, is_record);
-    const std::string elements = !declared_elements.empty() || !named ? declared_elements : named->element_class;
-    // Integers of a type that the program wrote (`let b: Vec<u8>`) are of the impl's type only where it is theirs.
-    const bool other_integers = elements == "integer" && impl_elements == "integer" &&
-                                !(named && is_inferred(named->declared)) &&
-                                written->name() != declared_element(*impl_type)->name();
+    std::string elements =
+        written ? element_kind(written,
+                               [&](std::string_view name) { return structs.contains(name) || enums.contains(name); })
+                : "";
+    if (is_integer_type(elements) && named && is_inferred(named->declared))
+        elements.clear();
+    if (elements.empty() && inferred != inferred_list_elements.end())
+        elements = inferred->second.kind;
+    if (elements.empty() && named)
+        elements = named->element_class;
+    // Integers of another type than the impl's (`Vec<u8>`, `vec![4u8]`, a use before the call that fixes it) are
+    // of no impl's type. Where nothing but literals without a suffix has met them where the call stands, rustc's
+    // lookup finds the impl's method on a list of the impl's form and so makes them of the impl's type, which a
+    // later use that makes them of another it refuses (E0308); the compiler, which makes them `i32`s, refuses that.
+    const bool fixed_by_impl =
+        inferred != inferred_list_elements.end() && inferred->second.open && is_integer_type(impl_elements);
+    if (kind == code::LIST_KIND && fixed_by_impl && is_integer_type(elements) && elements != impl_elements &&
+        (made.empty() || made == "?" || made == form_of_type(*impl_type)))
+        return error(base::format("'{}' bir trait'in {} için verdiği yöntem: rustc türü o noktada belli olmayan bu "
+                                  "tamsayıları onunla {} yapar, ama başka bir kullanımları {} yapıyor; listenin "
+                                  "türünü yazın",
+                                  call.method, impl_type->name(), impl_elements, elements));
     if (kind == code::LIST_KIND &&
-        ((element_form_of(*call.receiver) != "?" && holds_no_lists(*impl_type)) || other_integers ||
-         (!impl_elements.empty() && !elements.empty() && impl_elements != elements))) {
+        ((element_form_of(*call.receiver) != "?" && !impl_elements.empty() && impl_elements != "list") ||
+         (!fixed_by_impl && !impl_elements.empty() && !elements.empty() && impl_elements != elements))) {
         const auto own = steps_of_form(made).empty() ? steps : steps_of_form(made);
         if (!std::ranges::any_of(
                 own, [&](std::span<const Own> each) { return std::ranges::contains(each, call.method, &Own::name); }))
@@ -728,6 +756,8 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
         emit(Op::CallMethod, str_const(base::format("{}:{}", call.method, code::LIBRARY_OWN)), count);
         return true;
     }
+    if (!told && kind == code::LIST_KIND)
+        return false;
     const Mode taken = mode_of(own_methods.at(function));
     const bool listed = !library_first(steps, 0, call.method, taken, std::nullopt); // as on a value
     std::optional<bool> library = library_first(steps, 0, call.method, taken, inner);
@@ -945,7 +975,7 @@ std::string_view Compiler::element_form_of(const Expr& list) const {
     if (const auto* repeat = list.as<Expr::Repeat>())
         return made(*repeat->value);
     if (const auto* macro = list.as<Expr::Macro>(); macro && macro->name == "vec")
-        return macro->repeats && !macro->args.empty() ? made(macro->args.front()) : agreed(macro->args);
+        return macro->repeats && !macro->args.empty() ? element_form_of(macro->args.front()) : agreed(macro->args);
     if (const auto* part = list.as<Expr::Index>(); part && part->index->is<Expr::Range>())
         return element_form_of(*part->base);
     if (const auto* member = list.as<Expr::Field>())

@@ -209,6 +209,12 @@ void Compiler::register_functions(Item& item) {
     } else if (auto* impl = item.as<Item::Impl>()) {
         if (impl->trait_name == "Copy")
             copy_impls.insert(impl->type_name);
+        if (impl->trait_name == "Iterator" && impl->generics.empty()) {
+            for (const auto& [name, type] : impl->associated) {
+                if (name == "Item")
+                    iterator_items[impl->type_name] = &kept_types.emplace_back(type);
+            }
+        }
         const std::vector<std::string> defaults = add_default_methods(*impl);
         const std::string kind = library_kind(*impl);
         if (!kind.empty()) {

@@ -769,6 +769,7 @@ private:
     // kind of value that the machine finds their methods by.
     ByName<std::string> library_impl_kinds;
     ByName<const parser::Type*> library_impl_types; // as written, in `kept_types`
+    ByName<const parser::Type*> iterator_items;     // of an `Iterator` impl that names its `Item`, in `kept_types`
     Names library_impl_methods;                     // their names, which most calls need not look further than
     Names choice_impl_methods; // the names of the methods of the program's traits for an `Option` or a `Result`
     // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
@@ -826,6 +827,8 @@ private:
     std::set<const void*> inferred_untold;                      // see `untold_texts`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
+    // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.
+    std::map<const void*, std::string> inferred_guards;
     // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached
     // from, which nothing may change: rustc lends only a `&` of it (E0596).
     std::map<const void*, BehindShared> inferred_behind_shared;

@@ -388,8 +388,26 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         }
     }
     constexpr std::string_view MAKING[] = {"to_string", "to_owned", "to_vec", "clone", "collect"};
+    // A `RefCell`'s guard is a temporary too, which the lenders of what it holds borrow: of a `String`, a list, an
+    // `Option` or a value of the program's own type. One of a `&str` lends what lives longer; any other is not
+    // followed.
+    const auto guard_of = [&](const Expr::MethodCall& call) {
+        const auto guard = function_names.contains(call.method) ? inferred_guards.end() : inferred_guards.find(&call);
+        if (guard == inferred_guards.end())
+            return Made::Nothing;
+        const std::string_view held = guard->second;
+        if (held.starts_with('['))
+            return Made::List;
+        const std::string_view name = held.substr(0, held.find('<'));
+        if (const std::string_view own = own_type_named(name); !own.empty()) {
+            record = own;
+            return Made::Own;
+        }
+        return made_of_type(name);
+    };
     if (temporary == Made::Nothing && std::ranges::none_of(calls, [&](const Expr* each) {
-            return std::ranges::contains(MAKING, each->as<Expr::MethodCall>()->method);
+            const auto& call = *each->as<Expr::MethodCall>();
+            return std::ranges::contains(MAKING, call.method) || inferred_guards.contains(&call);
         }))
         return std::nullopt;
 
@@ -447,7 +465,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         else if (method == "collect" && call.turbofish)
             temporary = made_of_type(call.turbofish->name());
         else
-            temporary = Made::Nothing;
+            temporary = guard_of(call);
     }
     if (!walks && !(lent && holds_reference(made)))
         return std::nullopt;

@@ -439,6 +439,7 @@ struct Item : Choice {
         std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
         std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
         std::vector<std::pair<std::string, Type>> written_bounds = {};  // and a bound with its parameters
+        std::vector<std::pair<std::string, Type>> associated = {};      // `type Item = u8;`, each as written
     };
     struct Trait {
         std::string name;

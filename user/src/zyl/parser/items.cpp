@@ -206,7 +206,17 @@ Outcome<Item> Parser::impl_item() {
     while (!eat("}")) {
         attributes();
         eat_word("pub");
-        if (is_word("type") || is_associated_const())
+        if (is_word("type") && peek(1).kind == Tok::Ident && peek(2).kind == Tok::Punct && peek(2).text == "=") {
+            // An associated type is kept as written; one that is not read as a type is skipped.
+            const size_t start = pos;
+            pos += 3;
+            auto written = ty();
+            if (written && peek().kind == Tok::Punct && peek().text == ";")
+                impl.associated.emplace_back(tokens[start + 1].tok.text, std::move(*written));
+            else
+                pos = start;
+            skip_past(";");
+        } else if (is_word("type") || is_associated_const())
             skip_past(";");
         else
             impl.methods.push_back(TRY(func()));

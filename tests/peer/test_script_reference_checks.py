@@ -1,8 +1,8 @@
 """References where inference cannot see them, judged by rustc: inference gives a reference the type of what it
 refers to, so what tells a `&u8` from a `u8` is what each value holds. A cast of a reference to a number (E0606), a
 `*` of a number, a character or a bool of its own (E0614), and a `let` that keeps a borrow of a temporary that its own
-statement made, used after that statement (E0716), are refused as rustc refuses them, on the line that rustc names, by
-every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
+statement made, used after that statement (E0716), and a function's result that borrows such a temporary (E0515), are refused as rustc refuses them,
+on the line that rustc names, by every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
 prints and end alike: nothing that is sure to be valid may be refused."""
 
 import pytest
@@ -207,6 +207,8 @@ TEMPORARIES = {
                                                       "let r = pick(&name()); // here\nlet h = head(&make());\n"
                                                       "let f = pick(&format!(\"{}\", n));\n"
                                                       "println!(\"{} {:?} {}\", r, h, f);",
+    "trim of a clone of a &String": "fn g(s: &String) -> usize {\n    let t = s.clone().trim(); // here\n"
+                                    "    t.len()\n}\n// main\nprintln!(\"{}\", g(&name()));",
     "first of a RefCell's guard": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                   "let f = c.borrow().first(); // here\nprintln!(\"{:?}\", f);",
     "as_str of a guard of a String": CELLS + "// main\nlet c = RefCell::new(String::from(\"a\"));\n"
@@ -228,13 +230,34 @@ TEMPORARIES = {
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
 }
 
+# A function's result that borrows a temporary that its own expression makes: by its tail and by `return`.
+RETURNS = {
+    "a guard's lending": CELLS + "fn head(c: &RefCell<Vec<i32>>) -> Option<&i32> {\n"
+                         "    c.borrow().first() // here\n}\n// main\n"
+                         "let c = RefCell::new(vec![1]);\nprintln!(\"{:?}\", head(&c));",
+    "as_str of a clone, by the tail and by return": "fn f(s: &String) -> &str {\n    if s.len() > 5 {\n"
+                                                    "        return s.clone().as_str(); // here\n    }\n"
+                                                    "    s.clone().as_str()\n}\n// main\n"
+                                                    "println!(\"{}\", f(&name()));",
+    "Some of a lending": "fn f() -> Option<&'static str> {\n    Some(name().as_str()) // here\n}\n// main\n"
+                         "println!(\"{:?}\", f());",
+    "a & of a value made there": "fn g() -> &'static String {\n    &name() // here\n}\n// main\n"
+                                 "println!(\"{}\", g());",
+    "a method of the program's own": "struct Q { n: String }\nimpl Q {\n    fn f(&self) -> &str {\n"
+                                     "        self.n.clone().trim() // here\n    }\n}\n// main\n"
+                                     "println!(\"{}\", Q { n: name() }.f());",
+    "what ? takes out": "fn f() -> Result<&'static str, i32> {\n    Ok(made()?.as_str()) // here\n}\n// main\n"
+                        "println!(\"{:?}\", f());",
+}
+
 
 def source_of(body):
     return in_main(body, PRELUDE)
 
 
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
-REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden")}
+REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
+           "E0515": (RETURNS, "dönen değer")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -383,6 +406,22 @@ AGREED = {
                                            "let d: Vec<u8> = Up { n: 0 }.filter(|x| *x > 1).collect();\n"
                                            "let s: u32 = Up { n: 0 }.map(|x| x as u32).sum();\n"
                                            "println!(\"{:?} {:?} {}\", w, d, s);",
+    "results that keep no borrow of a temporary": CELLS + "fn f(v: &Vec<i32>) -> usize {\n"
+                                                   "    let c = || v.clone().iter().count();\n"
+                                                   "    name().trim().len() + c()\n}\n"
+                                                   "fn g(v: &[i32]) -> Option<i32> { v.to_vec().iter().max().copied() }\n"
+                                                   "fn h() -> String { return name().trim().to_string(); }\n"
+                                                   "fn k() -> Option<&'static i32> { Some(&5) }\n"
+                                                   "fn cl(s: &str, v: &[i32], w: &&String) -> usize {\n"
+                                                   "    let t = s.clone().trim();\n    let i = v.clone().iter();\n"
+                                                   "    let u = w.clone().as_str();\n    t.len() + i.count() + u.len()\n}\n"
+                                                   "fn l(c: &RefCell<Vec<i32>>) -> usize { c.borrow().len() }\n"
+                                                   "fn m(s: &str) -> &str { let t = s.trim(); t }\n"
+                                                   "fn o() -> Vec<String> { name().split(' ').map(|x| x.to_string()).collect() }\n"
+                                                   "// main\nlet c = RefCell::new(vec![4]);\n"
+                                                   "let p = |s: String| -> usize { s.clone().trim().len() };\n"
+                                                   "println!(\"{} {:?} {} {:?} {} {} {:?} {}\", f(&vec![1]), g(&[3, 1]), h(), k(), l(&c), "
+                                                   "m(\" z \"), o(), p(name()));\nprintln!(\"{}\", cl(\" a \", &[1, 2], &&name()));",
     "guards whose borrows Rust extends or that keep none": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                                            "let a = &c.borrow()[0];\nlet b = &*c.borrow();\n"
                                                            "let l = c.borrow().len();\n"

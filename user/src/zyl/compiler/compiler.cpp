@@ -329,6 +329,7 @@ Outcome<void> Compiler::function(Pending pending) {
     TRY(infer_lets(func));
     TRY(check_moves(func, pending.index, diverging));
     TRY(check_borrows(func, pending.index, diverging));
+    fn_state.body = &func.body;
     TRY(block(func.body, fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }

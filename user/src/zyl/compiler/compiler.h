@@ -159,6 +159,7 @@ struct BoundPart {
 struct FnState {
     Surroundings around;
     uint32_t line = 0;
+    const parser::Block* body = nullptr; // a function's own, whose tail it returns; none in a closure
     Names boxed;
     std::vector<code::Ins> code;
     std::vector<uint32_t> lines;
@@ -408,6 +409,8 @@ private:
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
+    // A function's result that borrows a temporary that its own expression makes, which is dropped as it returns.
+    Outcome<void> check_returned_borrow(const Expr& value) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;

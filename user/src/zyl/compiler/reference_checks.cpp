@@ -451,7 +451,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         } else {
             lent = walks = false;
         }
-        // A clone of a value of its own is one of the same kind; of a reference it may be the reference (`&str`).
+        // A clone of a value of its own is one of the same kind; of a reference it may be the reference (`&str`, a
+        // slice, and what holds a value that is not `Clone`): of a `&String` it is surely a `String`.
         if (method == "to_string" || (method == "to_owned" && call.receiver->is<Expr::Str>()))
             temporary = Made::Text;
         else if (method == "to_vec")
@@ -462,6 +463,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
                         : is_optional(receiver)          ? Made::Optional
                         : clones_text(call)              ? Made::Text
                                                          : Made::Nothing;
+        else if (method == "clone" && is_reference(receiver) && inner(receiver).kind == Kind::Owned)
+            temporary = clones_text(call) ? Made::Text : Made::Nothing;
         else if (method == "collect" && call.turbofish)
             temporary = made_of_type(call.turbofish->name());
         else
@@ -497,6 +500,27 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
                                           name));
     }
     return {};
+}
+
+Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {
+    // Rust extends no temporary of a function's result: its `&`s of values made there are refused too (E0515).
+    if (!kept_temporary_borrow(value, false))
+        return {};
+    uint32_t line = fn_state.line;
+    bool found = false;
+    visit(value, [&](const Expr& each) {
+        std::visit(
+            [&](const auto& form) {
+                if constexpr (requires { form.line; }) {
+                    if (!found)
+                        line = form.line;
+                    found = true;
+                }
+            },
+            each.form);
+    });
+    return error_on_line(line, "dönen değer, işlevden çıkarken bırakılan geçici bir değerden ödünç alıyor: geçici "
+                               "değeri işlevin dışında yapın ya da kendi değerini döndürün");
 }
 
 } // namespace kovra::zyl::compiler

@@ -1,8 +1,8 @@
 """References where inference cannot see them, judged by rustc: inference gives a reference the type of what it
 refers to, so what tells a `&u8` from a `u8` is what each value holds. A cast of a reference to a number (E0606), a
 `*` of a number, a character or a bool of its own (E0614), and a `let` that keeps a borrow of a temporary that its own
-statement made, used after that statement (E0716), are refused as rustc refuses them, on the line that rustc names, by
-every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
+statement made, used after that statement (E0716), and a function's result that borrows such a temporary (E0515), are refused as rustc refuses them,
+on the line that rustc names, by every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
 prints and end alike: nothing that is sure to be valid may be refused."""
 
 import pytest
@@ -40,6 +40,19 @@ impl Iterator for Down {
     fn next(&mut self) -> Option<u8> { if self.n == 0 { None } else { self.n -= 1; Some(self.n) } }
 }
 """
+# The same declared by the associated type, as `next` is most often written.
+ASSOCIATED = """struct Up { n: u8 }
+impl Iterator for Up {
+    type Item = u8;
+    fn next(&mut self) -> Option<Self::Item> { if self.n > 2 { None } else { self.n += 1; Some(self.n) } }
+}
+struct Refs<'a> { v: &'a [u8], at: usize }
+impl<'a> Iterator for Refs<'a> {
+    type Item = &'a u8;
+    fn next(&mut self) -> Option<Self::Item> { self.at += 1; self.v.get(self.at - 1) }
+}
+"""
+CELLS = "use std::cell::RefCell;\nuse std::rc::Rc;\n"
 
 # Each body marks the line that rustc refuses with `// here`.
 CASTS = {
@@ -77,6 +90,9 @@ CASTS = {
     "an item of the program's own iterator of references": REFERENCES + "// main\nlet v = vec![1u8, 2];\n"
                                                            "for x in (It { v: &v, at: 0 }) {\n"
                                                            "    println!(\"{}\", x as usize); // here\n}",
+    "an item that the associated type declares a reference": ASSOCIATED + "// main\nlet v = vec![1u8, 2];\n"
+                                                              "let w: Vec<u32> = Refs { v: &v, at: 0 }.map(|x| x as u32).collect(); // here\n"
+                                                              "println!(\"{:?}\", w);",
 }
 
 DEREFS = {
@@ -111,6 +127,8 @@ DEREFS = {
     "what map of the program's own iterator gives its closure": COUNTDOWN + "// main\n"
                                                                   "let w: Vec<u8> = Down { n: 2 }.map(|x| *x).collect(); // here\n"
                                                                   "println!(\"{:?}\", w);",
+    "an item that the associated type declares a number": ASSOCIATED + "// main\nfor x in (Up { n: 0 }) {\n"
+                                                           "    println!(\"{}\", *x); // here\n}",
 }
 
 TEMPORARIES = {
@@ -189,6 +207,47 @@ TEMPORARIES = {
                                                       "let r = pick(&name()); // here\nlet h = head(&make());\n"
                                                       "let f = pick(&format!(\"{}\", n));\n"
                                                       "println!(\"{} {:?} {}\", r, h, f);",
+    "trim of a clone of a &String": "fn g(s: &String) -> usize {\n    let t = s.clone().trim(); // here\n"
+                                    "    t.len()\n}\n// main\nprintln!(\"{}\", g(&name()));",
+    "first of a RefCell's guard": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
+                                  "let f = c.borrow().first(); // here\nprintln!(\"{:?}\", f);",
+    "as_str of a guard of a String": CELLS + "// main\nlet c = RefCell::new(String::from(\"a\"));\n"
+                                     "let s = c.borrow().as_str(); // here\nprintln!(\"{}\", s);",
+    "a walk of a guard through an Rc": CELLS + "// main\nlet c = Rc::new(RefCell::new(vec![1]));\n"
+                                       "let it = c.borrow().iter().map(|x| x + 1); // here\n"
+                                       "println!(\"{}\", it.sum::<i32>());",
+    "iter_mut of borrow_mut": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
+                              "let m = c.borrow_mut().iter_mut().next(); // here\nprintln!(\"{:?}\", m);",
+    "a method of the program's own through a guard": CELLS + WORDS + "// main\nlet c = RefCell::new(make_w());\n"
+                                                     "let l = c.borrow().label(); // here\nprintln!(\"{}\", l);",
+    "an assignment of what a guard lends": CELLS + "// main\nlet c = RefCell::new(vec![1]);\nlet mut f = None;\n"
+                                           "println!(\"{:?}\", f);\nf = c.borrow().first(); // here\n"
+                                           "println!(\"{:?}\", f);",
+    "a collect of a guard's split": CELLS + "// main\nlet c = RefCell::new(String::from(\"a b\"));\n"
+                                    "let t: Vec<&str> = c.borrow().split(' ').collect(); // here\n"
+                                    "println!(\"{:?}\", t);",
+    "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
+                                "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
+}
+
+# A function's result that borrows a temporary that its own expression makes: by its tail and by `return`.
+RETURNS = {
+    "a guard's lending": CELLS + "fn head(c: &RefCell<Vec<i32>>) -> Option<&i32> {\n"
+                         "    c.borrow().first() // here\n}\n// main\n"
+                         "let c = RefCell::new(vec![1]);\nprintln!(\"{:?}\", head(&c));",
+    "as_str of a clone, by the tail and by return": "fn f(s: &String) -> &str {\n    if s.len() > 5 {\n"
+                                                    "        return s.clone().as_str(); // here\n    }\n"
+                                                    "    s.clone().as_str()\n}\n// main\n"
+                                                    "println!(\"{}\", f(&name()));",
+    "Some of a lending": "fn f() -> Option<&'static str> {\n    Some(name().as_str()) // here\n}\n// main\n"
+                         "println!(\"{:?}\", f());",
+    "a & of a value made there": "fn g() -> &'static String {\n    &name() // here\n}\n// main\n"
+                                 "println!(\"{}\", g());",
+    "a method of the program's own": "struct Q { n: String }\nimpl Q {\n    fn f(&self) -> &str {\n"
+                                     "        self.n.clone().trim() // here\n    }\n}\n// main\n"
+                                     "println!(\"{}\", Q { n: name() }.f());",
+    "what ? takes out": "fn f() -> Result<&'static str, i32> {\n    Ok(made()?.as_str()) // here\n}\n// main\n"
+                        "println!(\"{:?}\", f());",
 }
 
 
@@ -197,7 +256,8 @@ def source_of(body):
 
 
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
-REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden")}
+REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
+           "E0515": (RETURNS, "dönen değer")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -339,6 +399,41 @@ AGREED = {
                                             "let d: Vec<usize> = Down { n: 2 }.map(|x| x as usize).collect();\n"
                                             "let mut it = Down { n: 2 };\nfor x in &mut it { print!(\"{} \", x as u32); }\n"
                                             "println!(\"{:?} {:?} {}\", w, d, *id(&v[0]) as usize);",
+    "items that associated types declare": ASSOCIATED + "// main\nlet v = vec![1u8, 2];\n"
+                                           "for x in (Refs { v: &v, at: 0 }) { print!(\"{} \", *x as usize); }\n"
+                                           "let w: Vec<u8> = Refs { v: &v, at: 0 }.map(|&x| x + 1).collect();\n"
+                                           "for x in (Up { n: 0 }) { print!(\"{} \", x as usize); }\n"
+                                           "let d: Vec<u8> = Up { n: 0 }.filter(|x| *x > 1).collect();\n"
+                                           "let s: u32 = Up { n: 0 }.map(|x| x as u32).sum();\n"
+                                           "println!(\"{:?} {:?} {}\", w, d, s);",
+    "results that keep no borrow of a temporary": CELLS + "fn f(v: &Vec<i32>) -> usize {\n"
+                                                   "    let c = || v.clone().iter().count();\n"
+                                                   "    name().trim().len() + c()\n}\n"
+                                                   "fn g(v: &[i32]) -> Option<i32> { v.to_vec().iter().max().copied() }\n"
+                                                   "fn h() -> String { return name().trim().to_string(); }\n"
+                                                   "fn k() -> Option<&'static i32> { Some(&5) }\n"
+                                                   "fn cl(s: &str, v: &[i32], w: &&String) -> usize {\n"
+                                                   "    let t = s.clone().trim();\n    let i = v.clone().iter();\n"
+                                                   "    let u = w.clone().as_str();\n    t.len() + i.count() + u.len()\n}\n"
+                                                   "fn l(c: &RefCell<Vec<i32>>) -> usize { c.borrow().len() }\n"
+                                                   "fn m(s: &str) -> &str { let t = s.trim(); t }\n"
+                                                   "fn o() -> Vec<String> { name().split(' ').map(|x| x.to_string()).collect() }\n"
+                                                   "// main\nlet c = RefCell::new(vec![4]);\n"
+                                                   "let p = |s: String| -> usize { s.clone().trim().len() };\n"
+                                                   "println!(\"{} {:?} {} {:?} {} {} {:?} {}\", f(&vec![1]), g(&[3, 1]), h(), k(), l(&c), "
+                                                   "m(\" z \"), o(), p(name()));\nprintln!(\"{}\", cl(\" a \", &[1, 2], &&name()));",
+    "guards whose borrows Rust extends or that keep none": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
+                                                           "let a = &c.borrow()[0];\nlet b = &*c.borrow();\n"
+                                                           "let l = c.borrow().len();\n"
+                                                           "let f = c.borrow().first().copied();\n"
+                                                           "let n = Rc::new(RefCell::new(vec![3])).borrow().iter().count();\n"
+                                                           "let g = c.borrow();\nlet h = g.first();\n"
+                                                           "let t = RefCell::new(String::from(\"a b\"));\n"
+                                                           "let w: Vec<String> = t.borrow().split(' ').map(|x| x.to_string()).collect();\n"
+                                                           "let k = RefCell::new(\"x y \");\nlet r = k.borrow().trim();\n"
+                                                           "let p = RefCell::new(P { x: 1, name: name() });\n"
+                                                           "let q = &p.borrow().name;\nlet x = p.borrow().x;\n"
+                                                           "println!(\"{} {:?} {} {:?} {} {:?} {:?} {} {} {}\", a, b, l, f, n, h, w, r, q, x);",
 }
 
 

@@ -16,6 +16,8 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
         TRY(check_temporary_borrow(block.stmts, at, block.tail ? &*block.tail : nullptr));
         TRY(statement(block.stmts[at]));
     }
+    if (block.tail && &block == fn_state.body)
+        TRY(check_returned_borrow(*block.tail));
     if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
         TRY(hinted(*block.tail, *tail_type, [&](const Expr& made) -> Outcome<void> {
             TRY(expr(made));
@@ -784,6 +786,8 @@ Outcome<void> Compiler::node(const Expr::Continue& again) {
 }
 
 Outcome<void> Compiler::node(const Expr::Return& leave) {
+    if (leave.value && fn_state.body)
+        TRY(check_returned_borrow(*leave.value));
     if (leave.value)
         TRY(result(*leave.value));
     else

@@ -209,6 +209,12 @@ void Compiler::register_functions(Item& item) {
     } else if (auto* impl = item.as<Item::Impl>()) {
         if (impl->trait_name == "Copy")
             copy_impls.insert(impl->type_name);
+        if (impl->trait_name == "Iterator" && impl->generics.empty()) {
+            for (const auto& [name, type] : impl->associated_types) {
+                if (name == "Item")
+                    iterator_items[impl->type_name] = &kept_types.emplace_back(type);
+            }
+        }
         const std::vector<std::string> defaults = add_default_methods(*impl);
         const std::string kind = library_kind(*impl);
         if (!kind.empty()) {
@@ -329,6 +335,7 @@ Outcome<void> Compiler::function(Pending pending) {
     TRY(infer_lets(func));
     TRY(check_moves(func, pending.index, diverging));
     TRY(check_borrows(func, pending.index, diverging));
+    fn_state.body = &func.body;
     TRY(block(func.body, fn_state.returns));
     return finish_function(pending.index, func.has_self + patterns.size());
 }

@@ -168,6 +168,7 @@ struct BoundPart {
 struct FnState {
     Surroundings around;
     uint32_t line = 0;
+    const parser::Block* body = nullptr; // a function's own, whose tail it returns; none in a closure
     Names boxed;
     std::vector<code::Ins> code;
     std::vector<uint32_t> lines;
@@ -440,6 +441,8 @@ private:
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
+    // A function's result that borrows a temporary that its own expression makes, which is dropped as it returns.
+    Outcome<void> check_returned_borrow(const Expr& value) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;
@@ -806,6 +809,7 @@ private:
     // kind of value that the machine finds their methods by.
     ByName<std::string> library_impl_kinds;
     ByName<const parser::Type*> library_impl_types; // as written, in `kept_types`
+    ByName<const parser::Type*> iterator_items;     // of an `Iterator` impl that names its `Item`, in `kept_types`
     Names library_impl_methods;                     // their names, which most calls need not look further than
     Names choice_impl_methods; // the names of the methods of the program's traits for an `Option` or a `Result`
     // The `&mut self` methods of the program's for a number, a `char` or a `bool`, whose receiver is lent in a cell,
@@ -875,6 +879,8 @@ private:
     std::set<const void*> inferred_untold_defaults;             // see `untold_default`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
+    // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.
+    std::map<const void*, std::string> inferred_guards;
     // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached
     // from, which nothing may change: rustc lends only a `&` of it (E0596).
     std::map<const void*, BehindShared> inferred_behind_shared;

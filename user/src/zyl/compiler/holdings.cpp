@@ -316,19 +316,21 @@ Holding Compiler::own_walk(const Holding& value) const {
     const Holding walked = lent ? inner(value) : value;
     if (walked.kind != Kind::Owned || walked.holder != Holder::Record)
         return value;
-    // Its `next` declares the item: a reference, or a number, a `char` or a bool of its own, are followed; an
-    // associated type, a parameter or any other type is not.
+    // Its `next` or its `type Item` declares the item: a reference, or a number, a `char` or a bool of its own, are
+    // followed; a parameter or any other type is not.
     const std::string next = base::format("{}::next", walked.record);
     const auto function = fns.find(next);
     const auto trait = method_traits.find(next);
     if (function == fns.end() || trait == method_traits.end() || trait->second != "Iterator" ||
         generic_impls.contains(function->second))
         return value;
+    // rustc holds `next` to `Option<Self::Item>`, so the impl's `type Item` tells the item however `next` writes it.
     const auto result = result_types.find(function->second);
     const auto* declared = result == result_types.end() ? nullptr : result->second->as<parser::Type::Path>();
-    if (!declared || declared->name != "Option" || declared->args.size() != 1)
+    const auto named_item = iterator_items.find(walked.record);
+    if (named_item == iterator_items.end() && (!declared || declared->name != "Option" || declared->args.size() != 1))
         return value;
-    const parser::Type& item = declared->args.front();
+    const parser::Type& item = named_item != iterator_items.end() ? *named_item->second : declared->args.front();
     const auto* named = item.as<parser::Type::Path>();
     if (!item.is<parser::Type::Ref>() && !(named && named->args.empty() && plain(named->name).plain == named->name))
         return value;

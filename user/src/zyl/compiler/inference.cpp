@@ -495,6 +495,16 @@ public:
         return kinds;
     }
 
+    // What each `borrow` or `borrow_mut` of a `RefCell` makes a guard of, as its type is written, by the call.
+    std::map<const void*, std::string> guards() {
+        std::map<const void*, std::string> held;
+        for (const auto& [call, var] : guards_) {
+            std::vector<uint32_t> within;
+            held[call] = written(var, within);
+        }
+        return held;
+    }
+
     // A receiver that is a text or a tuple where the call stands, also through a `&mut` or a holder that derefs to
     // it; nothing of a value that a type parameter or a trait of the program's may be.
     void note_receiver(const Expr::MethodCall& call, Term receiver) {
@@ -3137,8 +3147,10 @@ private:
     std::optional<Term> cell_method(const Expr::MethodCall& call, std::string_view name, Term cell, Term inside) {
         const std::string& method = call.method;
         const size_t count = call.args.size();
-        if (name == "RefCell" && (method == "borrow" || method == "borrow_mut") && count == 0)
+        if (name == "RefCell" && (method == "borrow" || method == "borrow_mut") && count == 0) {
+            guards_.emplace_back(&call, inside.var);
             return holder(method == "borrow" ? "Ref" : "RefMut", inside);
+        }
         if (name == "Cell" && method == "get" && count == 0)
             return inside;
         if ((method == "take" || method == "into_inner") && count == 0)
@@ -4107,6 +4119,7 @@ private:
         bool open; // only integer literals without a suffix had met it where the call stands
     };
     std::vector<ListElement> list_elements_; // see `list_elements`
+    std::vector<std::pair<const void*, uint32_t>> guards_; // see `guards`
     struct Shared {
         const void* base;
         std::string_view holder;
@@ -4243,6 +4256,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_untold = inference.untold_walks();
     inferred_untold_defaults = inference.untold_defaults();
     inferred_receivers = inference.receivers();
+    inferred_guards = inference.guards();
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
     inferred_list_elements = inference.list_elements();

@@ -388,8 +388,26 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         }
     }
     constexpr std::string_view MAKING[] = {"to_string", "to_owned", "to_vec", "clone", "collect"};
+    // A `RefCell`'s guard is a temporary too, which the lenders of what it holds borrow: of a `String`, a list, an
+    // `Option` or a value of the program's own type. One of a `&str` lends what lives longer; any other is not
+    // followed.
+    const auto guard_of = [&](const Expr::MethodCall& call) {
+        const auto guard = function_names.contains(call.method) ? inferred_guards.end() : inferred_guards.find(&call);
+        if (guard == inferred_guards.end())
+            return Made::Nothing;
+        const std::string_view held = guard->second;
+        if (held.starts_with('['))
+            return Made::List;
+        const std::string_view name = held.substr(0, held.find('<'));
+        if (const std::string_view own = own_type_named(name); !own.empty()) {
+            record = own;
+            return Made::Own;
+        }
+        return made_of_type(name);
+    };
     if (temporary == Made::Nothing && std::ranges::none_of(calls, [&](const Expr* each) {
-            return std::ranges::contains(MAKING, each->as<Expr::MethodCall>()->method);
+            const auto& call = *each->as<Expr::MethodCall>();
+            return std::ranges::contains(MAKING, call.method) || inferred_guards.contains(&call);
         }))
         return std::nullopt;
 
@@ -433,7 +451,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         } else {
             lent = walks = false;
         }
-        // A clone of a value of its own is one of the same kind; of a reference it may be the reference (`&str`).
+        // A clone of a value of its own is one of the same kind; of a reference it may be the reference (`&str`, a
+        // slice, and what holds a value that is not `Clone`): of a `&String` it is surely a `String`.
         if (method == "to_string" || (method == "to_owned" && call.receiver->is<Expr::Str>()))
             temporary = Made::Text;
         else if (method == "to_vec")
@@ -444,10 +463,12 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
                         : is_optional(receiver)          ? Made::Optional
                         : clones_text(call)              ? Made::Text
                                                          : Made::Nothing;
+        else if (method == "clone" && is_reference(receiver) && inner(receiver).kind == Kind::Owned)
+            temporary = clones_text(call) ? Made::Text : Made::Nothing;
         else if (method == "collect" && call.turbofish)
             temporary = made_of_type(call.turbofish->name());
         else
-            temporary = Made::Nothing;
+            temporary = guard_of(call);
     }
     if (!walks && !(lent && holds_reference(made)))
         return std::nullopt;
@@ -479,6 +500,27 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
                                           name));
     }
     return {};
+}
+
+Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {
+    // Rust extends no temporary of a function's result: its `&`s of values made there are refused too (E0515).
+    if (!kept_temporary_borrow(value, false))
+        return {};
+    uint32_t line = fn_state.line;
+    bool found = false;
+    visit(value, [&](const Expr& each) {
+        std::visit(
+            [&](const auto& form) {
+                if constexpr (requires { form.line; }) {
+                    if (!found)
+                        line = form.line;
+                    found = true;
+                }
+            },
+            each.form);
+    });
+    return error_on_line(line, "dönen değer, işlevden çıkarken bırakılan geçici bir değerden ödünç alıyor: geçici "
+                               "değeri işlevin dışında yapın ya da kendi değerini döndürün");
 }
 
 } // namespace kovra::zyl::compiler

@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 from tests.peer.test_scripts import RUSTC
-from tests.script_tools import EDITION, FORJ, RUNNER, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, in_main, judged_by_rustc
 
 PRELUDE = """use std::fmt;
 use std::num::ParseIntError;
@@ -268,3 +268,23 @@ def test_a_pair_that_rust_has_no_from_for_is_refused(door, source, target, value
         assert built.returncode == 101 and built.stdout == "", built.stdout
     assert "3. satır" in built.stderr and f"{source} tür" in built.stderr and f"{target} tür" in built.stderr, \
         built.stderr
+
+
+# Of the integers only a `u8` converts into a `char`, so rustc makes an untyped one that goes there a `u8`, which then
+# overflows as one; `From::from` and `Into::into` into a `char` convert as `char::from` does, by every door.
+CHAR_INTO = {
+    "an untyped integer, which becomes a u8": "let mut k = 100;\nif n > 5 { k = 1; }\nlet c: char = k.into();\n"
+                                              "println!(\"{}\", c);\nprintln!(\"{}\", k * 3);",
+    "char::from of one": "let mut k = 100;\nif n > 5 { k = 1; }\nlet c = char::from(k);\nprintln!(\"{} {}\", c, k * 3);",
+    "From::from and Into::into": "let k = 100;\nlet c: char = From::from(k);\nlet e: char = Into::into(101u8);\n"
+                                 "println!(\"{} {}\", c, e);",
+    "in each place": "struct L { c: char }\nfn show(c: char) -> char { c }\n// main\nlet a = show(From::from(100u8));\n"
+                     "let l = L { c: From::from(101u8) };\nlet v: Vec<char> = vec![From::from(102u8)];\n"
+                     "let o: Option<char> = Some(From::from(103u8));\nprintln!(\"{} {} {:?} {:?}\", a, l.c, v, o);",
+}
+
+
+@pytest.mark.parametrize("name", CHAR_INTO)
+def test_an_integer_into_a_char(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(CHAR_INTO[name]), tmp_path)
+    assert ours == theirs

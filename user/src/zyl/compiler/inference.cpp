@@ -2586,9 +2586,16 @@ public:
     // parameter meet what it offers, which is not followed: such a function's parameters are not types of their own.
     void bounded(const parser::Func& func) {
         function_ = &func;
+        // The impl's own parameters, of a method of a generic impl (`within` comes after this).
+        const auto& self_type = compiler_.fn_state.around.self_type;
+        const auto method =
+            self_type ? compiler_.fns.find(base::format("{}::{}", *self_type, func.name)) : compiler_.fns.end();
+        const auto impl = method == compiler_.fns.end() ? compiler_.generic_impls.end()
+                                                        : compiler_.generic_impls.find(method->second);
         const bool others = std::ranges::any_of(func.bounds, [&](const auto& bound) {
             return bound.first != "Self" && !std::ranges::contains(func.generics, bound.first) &&
-                   !(impl_ && std::ranges::contains(impl_->generics, bound.first));
+                   !(impl != compiler_.generic_impls.end() &&
+                     std::ranges::contains(impl->second.generics, bound.first));
         });
         for (const std::string& name : func.generics) {
             const bool own = own_parameter(name, func.bounds);
@@ -3262,6 +3269,12 @@ private:
             } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
+            } else if (const Class& into = classes_[find(made.var)]; into.plain && receiver.kind == Term::Var &&
+                                                                     only_literal(receiver.var) &&
+                                                                     !classes_[find(receiver.var)].real) {
+                // What it makes is a character (a bool has no `From` of an integer): of the integers only a `u8`
+                // converts into one, so rustc makes the value a `u8`.
+                unify(receiver, known("u8"));
             } else if (classes_[find(made.var)].opaque) {
                 // Where what it makes is not followed, nor is what rustc makes the value from it (a `u8` for a
                 // `char`).

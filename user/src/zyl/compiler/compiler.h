@@ -507,7 +507,7 @@ private:
     Outcome<void> updated_struct(const Expr::StructLit& literal, const StructInfo& record);
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
                                const std::vector<parser::Type>* types, std::string_view owner);
-    void declare_float_type(const parser::Type& declared);
+    Outcome<void> declare_float_type(const parser::Type& declared);
     Outcome<void> closure(const Expr::Closure& closure);
     Outcome<void> node(const Expr::Int& expr);
     Outcome<void> node(const Expr::Float& expr);
@@ -544,6 +544,7 @@ private:
     // The same for a type's name.
     static std::string_view integer_type_named(std::string_view name);
     static bool holds_f32(const parser::Type& declared);
+    static std::optional<std::string> f32_places(const parser::Type& declared);
     Outcome<void> node(const Expr::Binary& expr);
     Outcome<void> node(const Expr::Range& expr);
     Outcome<void> node(const Expr::Assign& expr);

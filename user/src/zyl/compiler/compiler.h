@@ -526,6 +526,7 @@ private:
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
     static const Expr::Int* negated_literal(const Expr::Unary& unary);
+    Outcome<void> check_cast_literal(const Expr::Cast& cast) const;
     std::string_view literal_type(const Expr::Int& literal, std::string_view place = {}) const;
     // The same, or for a literal that an untyped integer cannot hold, what it is made in where nothing names it.
     std::string_view made_type(const Expr::Int& literal, bool negative, std::string_view place = {}) const;

@@ -3979,8 +3979,16 @@ private:
     }
 
     Term of(const Expr::Cast& cast) {
-        value(*cast.expr);
+        const Term given = value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
+        // An untyped literal cast to an integer type is of that type, and one cast to a character a `u8`, as rustc
+        // types it (`9223372036854775808 as u64`).
+        const auto* unary = cast.expr->as<Expr::Unary>();
+        const auto* literal = unary && unary->op == "-" ? unary->operand->as<Expr::Int>() : cast.expr->as<Expr::Int>();
+        if (literal &&
+            (literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64) &&
+            given.kind == Term::Var && (is_integer(type) || (cast.ty.is<Type::Path>() && cast.ty.name() == "char")))
+            unify(given, known(is_integer(type) ? type : "u8"));
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 

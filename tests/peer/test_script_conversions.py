@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 from tests.peer.test_scripts import RUSTC
-from tests.script_tools import EDITION, FORJ, RUNNER, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUNNER, in_main, judged_by_rustc
 
 PRELUDE = """use std::fmt;
 use std::num::ParseIntError;
@@ -268,3 +268,59 @@ def test_a_pair_that_rust_has_no_from_for_is_refused(door, source, target, value
         assert built.returncode == 101 and built.stdout == "", built.stdout
     assert "3. satır" in built.stderr and f"{source} tür" in built.stderr and f"{target} tür" in built.stderr, \
         built.stderr
+
+
+# Of the integers only a `u8` converts into a `char`, so rustc makes an untyped one that goes there a `u8`, which then
+# overflows as one; `From::from` and `Into::into` into a `char` convert as `char::from` does, by every door.
+CHAR_INTO = {
+    "an untyped integer, which becomes a u8": "let mut k = 100;\nif n > 5 { k = 1; }\nlet c: char = k.into();\n"
+                                              "println!(\"{}\", c);\nprintln!(\"{}\", k * 3);",
+    "char::from of one": "let mut k = 100;\nif n > 5 { k = 1; }\nlet c = char::from(k);\nprintln!(\"{} {}\", c, k * 3);",
+    "From::from and Into::into": "let k = 100;\nlet c: char = From::from(k);\nlet e: char = Into::into(101u8);\n"
+                                 "println!(\"{} {}\", c, e);",
+    "in each place": "struct L { c: char }\nfn show(c: char) -> char { c }\n// main\nlet a = show(From::from(100u8));\n"
+                     "let l = L { c: From::from(101u8) };\nlet v: Vec<char> = vec![From::from(102u8)];\n"
+                     "let o: Option<char> = Some(From::from(103u8));\nprintln!(\"{} {} {:?} {:?}\", a, l.c, v, o);",
+    # Where only what it is given next tells that it makes a character, which inference does not follow.
+    "where what it is given tells": "use std::collections::HashMap;\n// main\nlet b = 100u8;\n"
+                                    "let v: Vec<char> = vec![b, 101].into_iter().map(|x| x.into()).collect();\n"
+                                    "let mut m: HashMap<u8, char> = HashMap::new();\nm.insert(1, b.into());\n"
+                                    "let mut s = String::new();\ns.push(b.into());\nlet c: char = 'd';\n"
+                                    "let alpha = |c: char| c.is_alphabetic();\n"
+                                    "println!(\"{:?} {:?} {} {} {}\", v, m, s, c == b.into(), alpha(b.into()));",
+}
+
+
+@pytest.mark.parametrize("name", CHAR_INTO)
+def test_an_integer_into_a_char(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(CHAR_INTO[name]), tmp_path)
+    assert ours == theirs
+
+
+# What rustc refuses there: another type than a `u8` going into a `char` where only its next use tells a character,
+# an untyped integer that no `u8` holds, and an `into` whose result nothing types.
+CHAR_REFUSED = {
+    "a u32 through a closure": ("let v: Vec<char> = vec![100u32].into_iter().map(|b| b.into()).collect();\n"
+                                "println!(\"{:?}\", v);", "E0277", "u32 türünü char"),
+    "an f64 through a closure": ("let v: Vec<char> = vec![1.5f64].into_iter().map(|b| b.into()).collect();\n"
+                                 "println!(\"{:?}\", v);", "E0277", "f64 türünü char"),
+    "char::from of 300": ("let c = char::from(300);\nprintln!(\"{}\", c);", "out of range", "char türüne"),
+    "From::from of 300": ("let c: char = From::from(300);\nprintln!(\"{}\", c);", "out of range", "char türüne"),
+    "into a field of any type": ("let p = P { x: 100u8.into() };\nprintln!(\"{:?}\", p.x);", "E0283",
+                                 "bir tür söylemiyor"),
+}
+
+
+@pytest.mark.parametrize("name", CHAR_REFUSED)
+def test_what_rustc_refuses_of_an_integer_into_a_char(name, tmp_path):
+    body, code, complaint = CHAR_REFUSED[name]
+    path = tmp_path / "refused.rs"
+    path.write_text("struct P<T> { x: T }\nfn main() {\n" + body + "\n}\n")
+    theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "refused", path],
+                            capture_output=True, text=True)
+    assert theirs.returncode != 0 and code in theirs.stderr, theirs.stderr
+    built = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+    if built.returncode == 0:
+        built = subprocess.run([RUNNER, path.with_suffix(".kovra")], capture_output=True, text=True)
+        assert built.returncode == 101 and built.stdout == "", built.stdout
+    assert "3. satır" in built.stderr and complaint in built.stderr, built.stderr

@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUSTC, judged_by_rustc, mismatched
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, judged_by_rustc, mismatched
 
 # Declarations that the programs below share. `n` is the number of arguments, 1, so that rustc cannot work a result
 # out while it compiles.
@@ -491,3 +491,29 @@ def test_every_pair_of_wide_values(wide, tmp_path):
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
 
+
+
+# An untyped literal cast with `as` is of the type cast to, a `u8` for a `char` and an `i32` for a float, as rustc types
+# it: one that the type holds is that value, also past i64 (`18446744073709551615 as u64`); one that it cannot hold, or
+# a minus on an unsigned type, is refused as rustc refuses it, where cutting it to the width would print another value.
+CAST_LITERALS = ["-129", "-128", "-1", "0", "127", "128", "255", "256", "65536", "2147483648", "-2147483649",
+                 "4294967296", "9223372036854775808", "-9223372036854775808", "18446744073709551615",
+                 "18446744073709551616"]
+CAST_TARGETS = ["u8", "i8", "u16", "i32", "u32", "u64", "isize", "u128", "i128", "char", "f64"]
+
+
+@pytest.mark.parametrize("target", CAST_TARGETS)
+def test_a_literal_cast_is_of_the_type_cast_to(target, tmp_path):
+    for literal in CAST_LITERALS:
+        source = tmp_path / "cast.rs"
+        source.write_text(f"fn main() {{\n    let x = ({literal}) as {target};\n    println!(\"{{:?}}\", x);\n}}\n")
+        theirs = subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "cast", source],
+                                capture_output=True, text=True)
+        built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+        if theirs.returncode != 0:
+            assert built.returncode != 0 and "rustc bunu derlemez" in built.stderr, (literal, built.stderr)
+            continue
+        assert built.returncode == 0, (literal, built.stderr)
+        ours = subprocess.run([RUNNER, source.with_suffix(".kovra")], capture_output=True, text=True)
+        expected = subprocess.run([tmp_path / "cast"], capture_output=True, text=True)
+        assert (ours.returncode, ours.stdout) == (expected.returncode, expected.stdout), literal

@@ -119,8 +119,19 @@ F32_PLACES = {
                        "let mut r = P32 { x: 0.5, ..p.clone() };\nr.y = 0.1;\n"
                        "println!(\"{:?} {:?} {:?} {:?} {:?}\", p, p.x * 3.0, p.w[0] / 7.0, q, q.0 * 3.0);\n"
                        "println!(\"{:?} {:?}\", r.x / 3.0, r.y * 3.0);",
+    # Only where the type puts its f32s: its f64s, also of an untyped float given there, stay f64s.
+    "a type with f64s beside its f32s": "let x = 0.7 * n as f64;\nlet t: (f32, f64) = (0.1, x);\n"
+                                         "let u: (f64, (u8, f32)) = (0.1, (1, 0.7));\n"
+                                         "let v: Vec<(f64, f32)> = vec![(0.7, 0.7); n];\n"
+                                         "let o: Option<(f64, [f32; 2])> = Some((0.1, [0.1, 0.7]));\n"
+                                         "let m: HashMap<u8, (f32, f64)> = [(1, (0.1, 0.7))].into_iter().collect();\n"
+                                         "let (a, b) = o.unwrap();\n"
+                                         "println!(\"{} {} {} {} {} {}\", t.0 + 0.2, t.1 + 0.2, u.0 + 0.2, (u.1).1 + 0.2, x + 0.2, "
+                                         "v[0].0 + 0.2);\nprintln!(\"{} {} {} {} {} {}\", v[0].1 + 0.2, a + 0.2, b[0] + 0.2, "
+                                         "b[1] + 0.2, m[&1].0 + 0.2, m[&1].1 + 0.2);\n"
+                                         "println!(\"{}\", mixed((0.1, 0.7)));",
 }
-F32_TYPES = "#[derive(Debug, Clone)]\nstruct P32 { x: f32, y: f32, w: Vec<f32> }\n#[derive(Debug, Clone, Copy)]\nstruct Q32(f32, f64);\n"
+F32_TYPES = "use std::collections::HashMap;\nfn mixed(t: (f32, f64)) -> f64 { t.0 as f64 + t.1 + 0.2 }\n#[derive(Debug, Clone)]\nstruct P32 { x: f32, y: f32, w: Vec<f32> }\n#[derive(Debug, Clone, Copy)]\nstruct Q32(f32, f64);\n"
 
 
 @pytest.mark.parametrize("name", F32_PLACES)

@@ -554,7 +554,7 @@ private:
     Outcome<void> updated_struct(const Expr::StructLit& literal, const StructInfo& record);
     Outcome<void> field_values(const Expr::StructLit& literal, const std::vector<std::string>& declared,
                                const std::vector<parser::Type>* types, std::string_view owner);
-    void declare_float_type(const parser::Type& declared);
+    Outcome<void> declare_float_type(const parser::Type& declared);
     Outcome<void> closure(const Expr::Closure& closure);
     Outcome<void> node(const Expr::Int& expr);
     Outcome<void> node(const Expr::Float& expr);
@@ -573,6 +573,7 @@ private:
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
     static const Expr::Int* negated_literal(const Expr::Unary& unary);
+    Outcome<void> check_cast_literal(const Expr::Cast& cast) const;
     std::string_view literal_type(const Expr::Int& literal, std::string_view place = {}) const;
     // The same, or for a literal that an untyped integer cannot hold, what it is made in where nothing names it.
     std::string_view made_type(const Expr::Int& literal, bool negative, std::string_view place = {}) const;
@@ -591,6 +592,7 @@ private:
     // The same for a type's name.
     static std::string_view integer_type_named(std::string_view name);
     static bool holds_f32(const parser::Type& declared);
+    static std::optional<std::string> f32_places(const parser::Type& declared);
     Outcome<void> node(const Expr::Binary& expr);
     Outcome<void> node(const Expr::Range& expr);
     Outcome<void> node(const Expr::Assign& expr);

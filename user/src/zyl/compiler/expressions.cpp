@@ -79,6 +79,64 @@ bool Compiler::holds_f32(const parser::Type& declared) {
     return false;
 }
 
+namespace {
+
+bool holds_f64(const parser::Type& declared) {
+    if (const auto* path = declared.as<parser::Type::Path>())
+        return path->name == "f64" || std::ranges::any_of(path->args, holds_f64);
+    if (const auto* reference = declared.as<parser::Type::Ref>())
+        return holds_f64(*reference->inner);
+    if (const auto* tuple = declared.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, holds_f64);
+    if (const auto* slice = declared.as<parser::Type::Slice>())
+        return holds_f64(*slice->elem);
+    return false;
+}
+
+} // namespace
+
+// Where the f32s lie in a type that holds f64s too (`(f32, f64)`, `Vec<(f64, f32)>`), for the machine, which makes
+// the untyped floats there f32s and leaves the others: "f" an f32, "-" a part without one or whose parts a `let`
+// leaves as they are (a map's), "(..)" a tuple's parts, "[.]" a list's or an array's elements and "?." what an
+// `Option` holds. Nothing where the machine would not tell them apart (a `Result`, the program's own type).
+std::optional<std::string> Compiler::f32_places(const parser::Type& declared) {
+    if (!holds_f32(declared))
+        return "-";
+    if (const auto* reference = declared.as<parser::Type::Ref>())
+        return f32_places(*reference->inner);
+    if (const auto* tuple = declared.as<parser::Type::Tuple>()) {
+        std::string places = "(";
+        for (const parser::Type& part : tuple->elems) {
+            const auto inside = f32_places(part);
+            if (!inside)
+                return std::nullopt;
+            places += *inside;
+        }
+        return places + ')';
+    }
+    const auto* path = declared.as<parser::Type::Path>();
+    if (path && path->name == "f32")
+        return "f";
+    if (path && path->args.size() == 2 && (path->name == "HashMap" || path->name == "BTreeMap"))
+        return "-";
+    const parser::Type* inner = nullptr;
+    std::string_view open, close;
+    if (const auto* slice = declared.as<parser::Type::Slice>()) {
+        inner = &*slice->elem;
+        open = "[", close = "]";
+    } else if (path && path->args.size() == 1 && (path->name == "Vec" || path->name == "VecDeque")) {
+        inner = &path->args.front();
+        open = "[", close = "]";
+    } else if (path && path->args.size() == 1 && path->name == "Option") {
+        inner = &path->args.front();
+        open = "?";
+    }
+    const auto inside = inner ? f32_places(*inner) : std::nullopt;
+    if (!inside)
+        return std::nullopt;
+    return base::format("{}{}{}", open, *inside, close);
+}
+
 void Compiler::declare_type(std::string_view name) {
     if (std::ranges::find(INTEGER_TYPES, name) != std::end(INTEGER_TYPES))
         emit(Op::Cast, str_const(base::format(":{}", name)));
@@ -256,7 +314,34 @@ Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
     return {};
 }
 
+// An untyped literal cast to an integer type or a character (`300 as u8`, `-1 as u32`, `(200) as i8`) is of that
+// type, or of a `u8` for a character and an `i32` for a float, as rustc types it: one that the type cannot hold, or a
+// minus on an unsigned type, is refused, as rustc refuses it, rather than cut to its width.
+Outcome<void> Compiler::check_cast_literal(const Expr::Cast& cast) const {
+    const auto* unary = cast.expr->as<Expr::Unary>();
+    const Expr::Int* literal = unary ? negated_literal(*unary) : cast.expr->as<Expr::Int>();
+    if (!literal ||
+        !(literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64))
+        return {};
+    const auto* path = cast.ty.as<parser::Type::Path>();
+    // Cast to a float, it is what an untyped literal is where nothing types it, an `i32`.
+    const std::string_view target = !path || !path->args.empty()                 ? std::string_view()
+                                    : path->name == "char"                       ? std::string_view("u8")
+                                    : path->name == "f32" || path->name == "f64" ? std::string_view("i32")
+                                                                                 : integer_type_named(path->name);
+    if (target.empty())
+        return {};
+    const bool negative = unary != nullptr;
+    if (negative && target.starts_with('u'))
+        return error(base::format("'-' işaretsiz {} türüne uygulanamaz, ki rustc bunu derlemez", target));
+    if (!holds_number(target, literal->bits(), negative))
+        return error(base::format("sayı {} türüne sığmaz, ki rustc bunu derlemez{}", target,
+                                  path->name == "char" ? ": yalnız bir u8 'as char' ile çevrilir" : ""));
+    return {};
+}
+
 Outcome<void> Compiler::node(const Expr::Cast& cast) {
+    TRY(check_cast_literal(cast));
     TRY(expr(*cast.expr));
     TRY(check_cast(cast));
     emit(Op::Cast, str_const(cast.ty.name()));
@@ -481,13 +566,22 @@ Outcome<void> Compiler::field_values(const Expr::StructLit& literal, const std::
 // A field declared as an f32, or with f32s inside, types the untyped floats that it is given, as a `let` does. An
 // f64 that the program writes is left untyped, which acts as one; one that inference finds is named where it meets a
 // value that inference does not follow, which must then be no f32.
-void Compiler::declare_float_type(const parser::Type& declared) {
-    if (declared.is<parser::Type::Path>() && declared.name() == "f32")
+// Of a type that holds f64s too, only the untyped floats where its f32s lie become f32s.
+Outcome<void> Compiler::declare_float_type(const parser::Type& declared) {
+    if (declared.is<parser::Type::Path>() && declared.name() == "f32") {
         declare_type("f32");
-    else if (declared.is<parser::Type::Path>() && declared.name() == "f64" && is_inferred(&declared))
+    } else if (declared.is<parser::Type::Path>() && declared.name() == "f64" && is_inferred(&declared)) {
         emit(Op::Cast, str_const(":f64"));
-    else if (holds_f32(declared))
+    } else if (holds_f32(declared) && holds_f64(declared)) {
+        const auto places = f32_places(declared);
+        if (!places)
+            return error("bu türde hem f32 hem f64 var ve f32'lerin yeri izlenmiyor: türü parça parça yazın");
+        emit(Op::Const, str_const(*places));
+        emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 2);
+    } else if (holds_f32(declared)) {
         emit(Op::CallBuiltin, str_const(code::F32_INSIDE), 1);
+    }
+    return {};
 }
 
 // A `move` closure keeps a copy of a variable that it assigns to, in a cell of its own that its calls share, so the

@@ -462,7 +462,19 @@ public:
             if (const std::string_view error = kind_of_term({.kind = Term::Var, .var = found.parts[1]}); !error.empty())
                 types[attempt] = error;
         }
+        // What an `into` or a `From::from` makes where only a character is there to make (above).
+        std::set<uint32_t> chars;
+        for (const uint32_t var : made_chars_)
+            chars.insert(find(var));
+        for (const auto& [call, var] : targets_) {
+            if (chars.contains(find(var)))
+                types[call] = "char";
+        }
         for (const auto& [call, var] : converted_) {
+            if (chars.contains(find(var))) {
+                types[call] = "char";
+                continue;
+            }
             const Class& found = classes_[find(var)];
             if (const std::string_view type = integer(var); !type.empty())
                 types[call] = is_text_type(type) ? STRING : type;
@@ -2677,9 +2689,16 @@ public:
     // parameter meet what it offers, which is not followed: such a function's parameters are not types of their own.
     void bounded(const parser::Func& func) {
         function_ = &func;
+        // The impl's own parameters, of a method of a generic impl (`within` comes after this).
+        const auto& self_type = compiler_.fn_state.around.self_type;
+        const auto method =
+            self_type ? compiler_.fns.find(base::format("{}::{}", *self_type, func.name)) : compiler_.fns.end();
+        const auto impl = method == compiler_.fns.end() ? compiler_.generic_impls.end()
+                                                        : compiler_.generic_impls.find(method->second);
         const bool others = std::ranges::any_of(func.bounds, [&](const auto& bound) {
             return bound.first != "Self" && !std::ranges::contains(func.generics, bound.first) &&
-                   !(impl_ && std::ranges::contains(impl_->generics, bound.first));
+                   !(impl != compiler_.generic_impls.end() &&
+                     std::ranges::contains(impl->second.generics, bound.first));
         });
         for (const std::string& name : func.generics) {
             const bool own = own_parameter(name, func.bounds);
@@ -3042,6 +3061,11 @@ private:
             }
             if (method == "push" && !is_text(receiver))
                 return std::nullopt;
+            // What a `String` pushes is a character, which an `into` there makes.
+            if (method == "push" && count == 1) {
+                unify(value(call.args.front()), NOTHING);
+                return NOTHING;
+            }
             for (const Expr& each : call.args)
                 pattern(each);
             const bool borrows = method.starts_with("trim") || method == "as_str";
@@ -3356,6 +3380,17 @@ private:
             } else if (!is_number(receiver) && !is_text(receiver)) {
                 escape(receiver);
                 escape(made);
+            } else if (classes_[find(made.var)].plain && kind_of_term(made).empty()) {
+                // What it makes is a character (a bool or a unit has no `From` of a number), which the machine is
+                // told, as inference does not follow characters: of the integers only a `u8` converts into one, so
+                // rustc makes an untyped one a `u8`, and refuses a value of another type.
+                made_chars_.push_back(made.var);
+                if (receiver.kind == Term::Var && only_literal(receiver.var) && !classes_[find(receiver.var)].real)
+                    unify(receiver, known("u8"));
+                else if (!from.empty() && code::library_from(from, "char") == code::LibraryFrom::Refused)
+                    refused_.push_back({line, base::format("'{}' {} türünü char türüne çeviremez: Rust'ta bunu yapan "
+                                                           "bir 'From' yok, ki rustc bunu derlemez",
+                                                           call, from)});
             } else if (classes_[find(made.var)].opaque) {
                 // Where what it makes is not followed, nor is what rustc makes the value from it (a `u8` for a
                 // `char`).
@@ -3373,8 +3408,8 @@ private:
         check_number_bounds();
         for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
-            if (!found.opaque && !found.conflicts && found.shape == Shape::Unknown && found.type.empty() &&
-                (found.literal || found.real))
+            if (!found.opaque && !found.conflicts && !found.plain && found.shape == Shape::Unknown &&
+                found.type.empty() && found.name.empty())
                 refused_.push_back({line, "'into' çağrısının ne yaptığını bir tür söylemiyor, ki rustc bunu derlemez: "
                                           "değerin türünü yazın"});
         }
@@ -4038,8 +4073,16 @@ private:
     }
 
     Term of(const Expr::Cast& cast) {
-        value(*cast.expr);
+        const Term given = value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
+        // An untyped literal cast to an integer type is of that type, and one cast to a character a `u8`, as rustc
+        // types it (`9223372036854775808 as u64`).
+        const auto* unary = cast.expr->as<Expr::Unary>();
+        const auto* literal = unary && unary->op == "-" ? unary->operand->as<Expr::Int>() : cast.expr->as<Expr::Int>();
+        if (literal &&
+            (literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64) &&
+            given.kind == Term::Var && (is_integer(type) || (cast.ty.is<Type::Path>() && cast.ty.name() == "char")))
+            unify(given, known(is_integer(type) ? type : "u8"));
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 
@@ -4163,7 +4206,8 @@ private:
         std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
-    std::vector<Refusal> refused_; // calls that rustc refuses whatever their values meet
+    std::vector<uint32_t> made_chars_; // what an `into` makes that can only be a character
+    std::vector<Refusal> refused_;     // calls that rustc refuses whatever their values meet
     // The function being called and the line of the call, whose bounds on number types its signature notes.
     std::optional<std::pair<uint32_t, uint32_t>> calling_;
     struct NumberBound {

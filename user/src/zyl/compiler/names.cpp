@@ -386,6 +386,16 @@ bool hint(Node& made, const Type& declared_outside) {
             reached = hint(tuple->elems[at], types->elems[at]) || reached;
         return reached;
     }
+    // `From::from(v)` or `Into::into(v)` into a character, which inference does not follow, is `char::from(v)`.
+    if (auto* call = made.template as<Expr::Call>(); call && declared.name() == "char" && call->args.size() == 1) {
+        auto* callee = call->callee->template as<Expr::Path>();
+        if (callee && (callee->segments == parser::Segments{"From", "from"} ||
+                       callee->segments == parser::Segments{"Into", "into"})) {
+            if constexpr (changes)
+                callee->segments = {"char", "from"};
+            return true;
+        }
+    }
     // `Default::default()` is the default of the declared type; a tuple's goes with the call.
     if (auto* call = made.template as<Expr::Call>(); call && is_default_call(made) && declared.is<Type::Tuple>()) {
         if constexpr (changes) {

@@ -217,7 +217,7 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
         }
         carry_value_holdings(value, made);
         if (type.empty())
-            declare_float_type(*declared);
+            TRY(declare_float_type(*declared));
         else if (!surely_of_type(made, type))
             declare_type(type);
         return {};

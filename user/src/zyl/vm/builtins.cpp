@@ -327,7 +327,9 @@ constexpr Native FUNCTIONS[] = {
     {code::F32_INSIDE, f32_inside, 1},
     {"char::from_u32", char_from_u32},
     {"char::from_digit", char_from_digit},
-    {"char::from", [](const Call& call) { return cast(call.arg(), {CastTarget::Char}); }, 1},
+    // Of the integers only a `u8` converts into a character: one of another type, or an untyped one past 255, is
+    // refused by name as rustc refuses it, rather than taken as `as char` takes it.
+    {"char::from", [](const Call& call) { return library_into(call.arg(), "char", call.vm.types()); }, 1},
 
     {"i64::from_str_radix u64::from_str_radix usize::from_str_radix i32::from_str_radix u32::from_str_radix "
      "u16::from_str_radix u8::from_str_radix i16::from_str_radix i8::from_str_radix i128::from_str_radix "

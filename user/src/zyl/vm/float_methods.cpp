@@ -222,9 +222,70 @@ V typed_like(const V& old, V value) {
     return V(value.real(), old.float_type());
 }
 
+// The end of the places of one part (`f32_places` of the compiler), which begin at `at`.
+size_t places_end(std::string_view places, size_t at) {
+    if (at >= places.size())
+        return at;
+    switch (places[at]) {
+    case '(':
+        for (++at; at < places.size() && places[at] != ')';)
+            at = places_end(places, at);
+        return at + 1;
+    case '[': return places_end(places, at + 1) + 1;
+    case '?': return places_end(places, at + 1);
+    default: return at + 1;
+    }
+}
+
+// The untyped floats where the places put f32s become f32s, in place; the others are left as they are.
+Result<void> make_single_at(V& value, std::string_view places, size_t at) {
+    const Descent descent;
+    TRY(descent.check());
+    if (at >= places.size())
+        return {};
+    const V& held = deref(value);
+    switch (places[at]) {
+    case 'f':
+        if (value.is_float() && value.float_type() == FloatType::Inferred)
+            value = V(value.real(), FloatType::F32);
+        return {};
+    case '(': {
+        if (!held.is(V::Tuple))
+            return {};
+        size_t part = at + 1;
+        for (V& each : held.fields()) {
+            if (part >= places.size() || places[part] == ')')
+                break;
+            TRY(make_single_at(each, places, part));
+            part = places_end(places, part);
+        }
+        return {};
+    }
+    case '[':
+        if (held.is(V::List)) {
+            for (V& each : held.list().edit())
+                TRY(make_single_at(each, places, at + 1));
+        }
+        return {};
+    case '?':
+        if (held.is(V::Enum)) {
+            for (V& each : held.fields())
+                TRY(make_single_at(each, places, at + 1));
+        }
+        return {};
+    default: return {};
+    }
+}
+
 Result<V> f32_inside(const Call& call) {
-    TRY(make_single(deref(call.arg())));
-    return call.arg();
+    if (call.args.size() < 2) {
+        TRY(make_single(deref(call.arg())));
+        return call.arg();
+    }
+    V value = call.arg();
+    const std::string places{deref(call.arg(1)).text()};
+    TRY(make_single_at(value, places, 0));
+    return value;
 }
 
 Natives float_methods() {

@@ -43,7 +43,7 @@ TEST(Library, Functions) {
 TEST(Library, MissingMethodsNameTheirFamily) {
     expect_values(
         {
-            {"4i64.trunc()", "! tamsayı üzerinde 'trunc' yöntemi yok"},
+            {"4.trunc()", "! tamsayı üzerinde 'trunc' yöntemi yok"},
             {"1.0.cmp(2)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, ki "
                            "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"true.f()", "! bool üzerinde 'f' yöntemi yok"},
@@ -68,26 +68,24 @@ TEST(Library, MissingMethodsNameTheirFamily) {
 
 TEST(Library, Numbers) {
     expect_values({
-        {"(1.0f64.exp(), 10.0f64.ln(), 0.0f64.cos(), 3.0f64.sin())",
+        {"(1.0.exp(), 10.0.ln(), 0.0.cos(), 3.0.sin())",
          "(2.718281828459045, 2.302585092994046, 1.0, 0.1411200080598672)"},
-        {"(0.5f64.atan(), 1.0f64.tan(), 2.0f64.powf(0.5), 1.0f64.atan())",
+        {"(0.5.atan(), 1.0.tan(), 2.0.powf(0.5), 1.0.atan())",
          "(0.4636476090008061, 1.5574077246549023, 1.4142135623730951, 0.7853981633974483)"},
-        {"(710.0f64.exp(), (-746.0f64).exp(), (-1.0f64).ln(), 0.0f64.ln(), (-8.0f64).powf(0.5), 0.0f64.powf(-0.5), "
-         "2.0f64.powf(-10.0))",
+        {"(710.0.exp(), (-746.0).exp(), (-1.0).ln(), 0.0.ln(), (-8.0).powf(0.5), 0.0.powf(-0.5), 2.0.powf(-10.0))",
          "(inf, 0.0, NaN, -inf, NaN, inf, 0.0009765625)"},
-        {"(consts::PI.sin(), (-0.0f64).atan2(-1.0), 1e300f64.atan(), 5e-324f64.ln(), (-744.0f64).exp() > 0.0)",
+        {"(consts::PI.sin(), (-0.0).atan2(-1.0), 1e300.atan(), 5e-324.ln(), (-744.0).exp() > 0.0)",
          "(1.2246467991473532e-16, -3.141592653589793, 1.5707963267948966, -744.4400719213812, true)"},
-        {"((-2.5f64).round(), (-0.4f64).round(), (-0.5f64).trunc(), 0.49999999999999994f64.round(), 0.0f64.signum(), "
-         "9f64.sqrt())",
+        {"((-2.5).round(), (-0.4).round(), (-0.5).trunc(), 0.49999999999999994.round(), 0.0.signum(), 9.sqrt())",
          "(-3.0, -0.0, -0.0, 0.0, 1.0, 3.0)"},
-        {"((-1.0f64).powi(i32::MAX), (-1.0f64).powi(i32::MAX - 1), (-2.0f64).powi(1 << 30), 2.0f64.powi(-2))",
+        {"((-1.0).powi(i32::MAX), (-1.0).powi(i32::MAX - 1), (-2.0).powi(1 << 30), 2.0.powi(-2))",
          "(-1.0, 1.0, inf, 0.25)"},
-        {"(-1.0f64).powi(1i64 << 31)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem i64 olmalı, ki "
-                                       "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
-        {"((-2i64).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7i64.rem_euclid(3), 7i64.div_euclid(-2))",
+        {"(-1.0).powi(1i64 << 31)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem i64 olmalı, ki "
+                                    "rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
+        {"((-2).pow(63) == i64::MIN, (i64::MIN + 1).abs(), 7.rem_euclid(3), 7.div_euclid(-2))",
          "(true, 9223372036854775807, 1, -3)"},
-        {"(5i64.saturating_sub(7), 5usize.saturating_sub(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
-        {"2i64.pow(63)", "! aritmetik taşma"},
+        {"(5.saturating_sub(7), 5usize.saturating_sub(7), i64::MIN.checked_div(-1))", "(-2, 0, None)"},
+        {"2.pow(63)", "! aritmetik taşma"},
         {"1.clamp(2, 1)", "! clamp: alt sınır üst sınırdan büyük"},
     });
 }
@@ -165,8 +163,8 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
              "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem usize olmalı, ki rustc bunu derlemez"},
             {R"("ab".splitn(1))", "! 'splitn' 2 argüman ister"},
             {"exit()", "! tamsayı argüman bekleniyordu: 'exit' işlevine 1. argüman verilmedi"},
-            {R"(1.0f64.max("2"))",
-             "1. satır: uyumsuz türler: 'main' içinde bir değer hem f64 hem &str olmalı, ki rustc bunu derlemez"},
+            {R"(1.0.max("2"))",
+             "1. satır: uyumsuz türler: 'main' içinde bir değer hem &str hem {float} olmalı, ki rustc bunu derlemez"},
             {"1.5.clamp(0, [2])", "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem {float} olmalı, "
                                   "ki rustc bunu derlemez: birini öbürüne 'as' ile çevirin"},
             {"sqrt('a')", "! sayı bekleniyordu: 'sqrt' işlevine karakter verildi"},

@@ -73,16 +73,14 @@ TEST(Machine, EveryOverflowPanics) {
         {"1 >> 64", "! aritmetik taşma"},
         {"1 >> -1", "! aritmetik taşma"},
         {"let mut n = 8; n >>= 65; n", "! aritmetik taşma"},
-        {"2i64.pow(-1)", "! pow: üs 0 ile 4294967295 arasında olmalı, -1 verildi"},
-        {"1i64.pow(1i64 << 32)",
-         "1. satır: uyumsuz türler: 'main' içinde bir değer hem u32 hem i64 olmalı, ki rustc bunu "
-         "derlemez: birini öbürüne 'as' ile çevirin"},
+        {"2.pow(-1)", "! pow: üs 0 ile 4294967295 arasında olmalı, -1 verildi"},
+        {"1.pow(1i64 << 32)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem u32 hem i64 olmalı, ki rustc bunu "
+                              "derlemez: birini öbürüne 'as' ile çevirin"},
         {"i64::MIN.div_euclid(-1)", "! aritmetik taşma"},
         {"i64::MIN.rem_euclid(-1)", "! aritmetik taşma"},
-        {"7i64.div_euclid(0)", "! sıfıra bölme"},
-        {"7i64.rem_euclid(0)", "! sıfıra göre kalan"},
-        {"((-5i64).rem_euclid(-3), (-5i64).div_euclid(-3), 7i64.div_euclid(-2), (-7i64).div_euclid(2), "
-         "7i64.rem_euclid(-2))",
+        {"7.div_euclid(0)", "! sıfıra bölme"},
+        {"7.rem_euclid(0)", "! sıfıra göre kalan"},
+        {"((-5).rem_euclid(-3), (-5).div_euclid(-3), 7.div_euclid(-2), (-7).div_euclid(2), 7.rem_euclid(-2))",
          "(1, 2, -3, -4, 1)"},
         {"(-1i64 as u64, -1i8 as u32, 1e19 as u64, 1e30 as u64, u64::MAX as f64, u64::MAX as i64)",
          "(18446744073709551615, 4294967295, 10000000000000000000, 18446744073709551615, 1.8446744073709552e19, -1)"},

@@ -127,7 +127,7 @@ TEST(Parser, PrecedenceAndItsOddities) {
         {"let t = ((0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), (11,)); (t.0.10, t.0.1, t.1.0)", "(10, 1, 11)"},
         // A statement that begins with a block ends at its brace, unless a "." or "?" goes on from there.
         {"let x = match 5 { n => n } - 1; x", "4"},
-        {"match 5 { n => n }.pow(2) - 1", "24"},
+        {"match 5i64 { n => n }.pow(2) - 1", "24"},
         {"let mut n = 1; let r = &mut n; if true {} *r += 1; n", "2"},
         {"let v = [1, 2]; match 1 { _ => {} } [v[0], 5]", "[1, 5]"},
         {"if true { 1 } else { 2 }; (3, 4)", "(3, 4)"},

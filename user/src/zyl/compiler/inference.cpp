@@ -2892,14 +2892,23 @@ private:
             escape(value(given));
     }
 
+    // A number as it is written, or its negation.
+    static bool written_number(const Expr& expr) {
+        if (const auto* unary = expr.as<Expr::Unary>(); unary && unary->op == "-")
+            return written_number(*unary->operand);
+        return expr.is<Expr::Int>() || expr.is<Expr::Float>();
+    }
+
     // The methods of numbers, on any receiver but a collection's: those whose result has the receiver's type, an
     // Option of it, or one fixed type, and those that give a bool.
     std::optional<Term> number_method(const Expr::MethodCall& call, Term receiver) {
         const std::string& method = call.method;
         const Shape shape = shape_of(receiver);
-        // Of any receiver, a name, an element, a field, a literal (`2.0.sqrt()`) or what an operator makes: rustc
-        // asks the type where the call stands, before its arguments and what comes later tie it to anything.
-        if (receiver.kind == Term::Var && !compiler_.function_names.contains(method) &&
+        // Of a name, an element, a field or what an operator makes, rustc asks the type where the call stands,
+        // before its arguments and what comes later tie it to anything. A literal itself (`9.sqrt()`,
+        // `(-5).rem_euclid(3)`) is the language's own number, which the machine answers.
+        if (receiver.kind == Term::Var && !written_number(*call.receiver) &&
+            !compiler_.function_names.contains(method) &&
             (std::ranges::contains(SAME_TYPE_METHODS, method) || std::ranges::contains(CHECKED_METHODS, method) ||
              std::ranges::contains(FLOAT_METHODS, method) || std::ranges::contains(OWN_NUMBER_METHODS, method)) &&
             only_literal(receiver.var))
@@ -4161,7 +4170,7 @@ private:
         Term element;
         bool open; // only integer literals without a suffix had met it where the call stands
     };
-    std::vector<ListElement> list_elements_; // see `list_elements`
+    std::vector<ListElement> list_elements_;               // see `list_elements`
     std::vector<std::pair<const void*, uint32_t>> guards_; // see `guards`
     struct Shared {
         const void* base;

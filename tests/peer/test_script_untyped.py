@@ -8,7 +8,7 @@ import subprocess
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import in_main, judged_by_rustc, refused_by_both
+from tests.script_tools import RUNNER, in_main, judged_by_rustc, refused_by_both
 
 # The types that the bounds below are met by. The programs let an i32 overflow at run time, which rustc would refuse
 # to build where it can work the value out.
@@ -329,8 +329,8 @@ def test_a_number_handed_on_into_a_box_is_refused(error, kind, tmp_path):
 
 # A number's own method on a receiver whose type nothing has fixed where the call stands is looked up in `{integer}`
 # or `{float}`, which rustc cannot do (E0689, or E0599 through a reference): by each door that hands over such a
-# number, a literal, an element, a tuple's field, what an operator makes, the `&mut` that a map's `retain` hands its
-# closure, a `for` over a map. Beside each, the same call once a declaration, a suffix or an earlier use fixed the
+# number, an element, a tuple's field, what an operator makes, the `&mut` that a map's `retain` hands its closure, a
+# `for` over a map. Beside each, the same call once a declaration, a suffix or an earlier use fixed the
 # type, which rustc builds.
 NUMBERS = "use std::collections::HashMap;\n"
 OWN_METHOD_UNFIXED = [
@@ -343,11 +343,6 @@ OWN_METHOD_UNFIXED = [
     "let t = (1.5, 2);\nprintln!(\"{}\", t.0.abs());",
     "let v = vec![1.5];\nprintln!(\"{}\", (v[0] * 2.0).floor());",
     "let x = 1.5;\nlet r = &x;\nprintln!(\"{} {}\", (-x).abs(), (*r).abs());",
-    "println!(\"{}\", 2.0.sqrt());",
-    "println!(\"{}\", 2.5.clamp(1.0, 2.0));",
-    "fn f(x: f64) -> f64 { x }\n// main\nprintln!(\"{}\", f(2.0.abs()));",
-    "println!(\"{}\", -4.abs());",
-    "println!(\"{}\", 3.count_ones());",
 ]
 OWN_METHOD_FIXED = {
     "a map of a declared value type": "let mut m: HashMap<i32, f64> = HashMap::new();\nm.insert(1, 2.0);\n"
@@ -363,6 +358,26 @@ OWN_METHOD_FIXED = {
     "what Ord gives an integer": "println!(\"{} {} {}\", 3.min(4), 5.max(1), 3.clamp(1, 2));",
     "a literal's to_string": "println!(\"{} {}\", 2.0.to_string(), 7.to_string());",
 }
+
+
+# A literal itself is the language's own number, which the machine answers, where rustc refuses the call as it
+# refuses one on a name (E0689): the program stops nowhere with another answer than the machine's own.
+OWN_METHOD_ON_A_LITERAL = {
+    "println!(\"{}\", 2.0.sqrt());": "1.4142135623730951\n",
+    "println!(\"{}\", 9.sqrt());": "3\n",
+    "println!(\"{}\", 2.5.clamp(1.0, 2.0));": "2\n",
+    "fn f(x: f64) -> f64 { x }\n// main\nprintln!(\"{}\", f(2.0.abs()));": "2\n",
+    "println!(\"{}\", -4.abs());": "-4\n",
+    "println!(\"{} {}\", 3.count_ones(), (-5).rem_euclid(3));": "2 1\n",
+}
+
+
+@pytest.mark.parametrize("body", OWN_METHOD_ON_A_LITERAL)
+def test_a_numbers_own_method_on_a_literal_runs_as_the_machine_answers(body, tmp_path):
+    built = refused_by_both(in_main(body, NUMBERS), tmp_path, ["E0689"])
+    assert built.returncode == 0, built.stderr
+    ran = subprocess.run([RUNNER, tmp_path / "refused.kovra"], capture_output=True, text=True)
+    assert (ran.returncode, ran.stdout) == (0, OWN_METHOD_ON_A_LITERAL[body])
 
 
 @pytest.mark.parametrize("body", OWN_METHOD_UNFIXED)

@@ -121,7 +121,7 @@ TEST(Parser, ReadsOverWhatTheLanguageDoesNotUse) {
 
 TEST(Parser, PrecedenceAndItsOddities) {
     expect_values({
-        {"(10 - 3 - 2, 1 + 2 * 3 % 4, 1 << 2 + 1, 6 & 3 | 8 ^ 1, -2i64.pow(2), -1i32 as u8)", "(5, 3, 8, 11, -4, 255)"},
+        {"(10 - 3 - 2, 1 + 2 * 3 % 4, 1 << 2 + 1, 6 & 3 | 8 ^ 1, -2i64.pow(2), -1 as u8)", "(5, 3, 8, 11, -4, 255)"},
         {"(true || false && false, 1 < 2 == true, 1 + 1..2 * 3)", "(true, true, 2..6)"},
         {"let a; let b; a = b = 3; (a, b)", "((), 3)"},
         {"let t = ((0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), (11,)); (t.0.10, t.0.1, t.1.0)", "(10, 1, 11)"},

@@ -37,8 +37,7 @@ TEST(Machine, Operators) {
         {"Some(1) == ()", "! Option ile () karşılaştırılamaz"},
         {"let n = 0.0 / 0.0; (n == n, n <= n, if n >= 1.0 { 1 } else { 0 }, if n < 1.0 { 1 } else { 0 })",
          "(false, false, 0, 0)"},
-        {"(300.7 as u8, 200i32 as i8, -1.0 as u32, 1e300 as i64, 0xD800u32 as char, 'é' as f64, true as f64, Less as "
-         "u8)",
+        {"(300.7 as u8, 200 as i8, -1.0 as u32, 1e300 as i64, 0xD800 as char, 'é' as f64, true as f64, Less as u8)",
          "(255, -56, 0, 9223372036854775807, '\uFFFD', 233, 1, Less)"},
         {"('a'..='c', ..=i64::MAX, 5.., ..)", "('a'..='c', ..=9223372036854775807, 5.., ..)"},
         {"((1..=3).end(), (1..3).end(), (1..=3).contains(&3), (1..3).contains(&3), (..=i64::MAX).contains(&i64::MAX))",
@@ -82,7 +81,7 @@ TEST(Machine, EveryOverflowPanics) {
         {"7.rem_euclid(0)", "! sıfıra göre kalan"},
         {"((-5).rem_euclid(-3), (-5).div_euclid(-3), 7.div_euclid(-2), (-7).div_euclid(2), 7.rem_euclid(-2))",
          "(1, 2, -3, -4, 1)"},
-        {"(-1i64 as u64, -1i8 as u32, 1e19 as u64, 1e30 as u64, u64::MAX as f64, u64::MAX as i64)",
+        {"(-1 as u64, -1i8 as u32, 1e19 as u64, 1e30 as u64, u64::MAX as f64, u64::MAX as i64)",
          "(18446744073709551615, 4294967295, 10000000000000000000, 18446744073709551615, 1.8446744073709552e19, -1)"},
         {"(-5.5 as u64, 1e10 as i32, -1e10 as i16, (0.0 / 0.0) as u8, i64::MAX as u64, 'a' as u128)",
          "(0, 2147483647, -32768, 0, 9223372036854775807, 97)"},

@@ -32,6 +32,8 @@ std::optional<std::string_view> library_rule(std::string_view name);
 // where it has a rule (a value of its own, a `&` or `&mut` into the receiver, what the receiver's items or a closure
 // given to it hold), the reason where it leaves that not known on purpose, and nothing where it has no rule.
 std::optional<std::string_view> holding_rule(std::string_view name);
+// Whether an integer type holds a number, given as its magnitude and sign.
+bool holds_number(std::string_view type, unsigned __int128 magnitude, bool negative);
 
 using code::Op;
 using parser::Segments;
@@ -573,7 +575,6 @@ private:
     Outcome<void> node(const Expr::Try& expr);
     Outcome<void> node(const Expr::Unary& expr);
     static const Expr::Int* negated_literal(const Expr::Unary& unary);
-    Outcome<void> check_cast_literal(const Expr::Cast& cast) const;
     std::string_view literal_type(const Expr::Int& literal, std::string_view place = {}) const;
     // The same, or for a literal that an untyped integer cannot hold, what it is made in where nothing names it.
     std::string_view made_type(const Expr::Int& literal, bool negative, std::string_view place = {}) const;

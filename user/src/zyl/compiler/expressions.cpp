@@ -160,9 +160,6 @@ void Compiler::wide_int(unsigned __int128 bits, std::string_view type) {
     emit(Op::Binary, std::to_underlying(code::Operator::BitOr));
 }
 
-namespace {
-
-// Whether an integer type holds the number, given as its magnitude and sign.
 bool holds_number(std::string_view type, unsigned __int128 magnitude, bool negative) {
     const std::string_view width = type.substr(1);
     const int bits = width == "8" ? 8 : width == "16" ? 16 : width == "32" ? 32 : width == "128" ? 128 : 64;
@@ -171,8 +168,6 @@ bool holds_number(std::string_view type, unsigned __int128 magnitude, bool negat
     const auto limit = static_cast<unsigned __int128>(1) << (bits - 1);
     return negative ? magnitude <= limit : magnitude < limit;
 }
-
-} // namespace
 
 // The type that a literal is made in: its suffix, or else what inference found for it, or else the integer type of
 // the place that it is the whole value of (a constant's). Empty where nothing names it.
@@ -314,34 +309,7 @@ Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
     return {};
 }
 
-// An untyped literal cast to an integer type or a character (`300 as u8`, `-1 as u32`, `(200) as i8`) is of that
-// type, or of a `u8` for a character and an `i32` for a float, as rustc types it: one that the type cannot hold, or a
-// minus on an unsigned type, is refused, as rustc refuses it, rather than cut to its width.
-Outcome<void> Compiler::check_cast_literal(const Expr::Cast& cast) const {
-    const auto* unary = cast.expr->as<Expr::Unary>();
-    const Expr::Int* literal = unary ? negated_literal(*unary) : cast.expr->as<Expr::Int>();
-    if (!literal ||
-        !(literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64))
-        return {};
-    const auto* path = cast.ty.as<parser::Type::Path>();
-    // Cast to a float, it is what an untyped literal is where nothing types it, an `i32`.
-    const std::string_view target = !path || !path->args.empty()                 ? std::string_view()
-                                    : path->name == "char"                       ? std::string_view("u8")
-                                    : path->name == "f32" || path->name == "f64" ? std::string_view("i32")
-                                                                                 : integer_type_named(path->name);
-    if (target.empty())
-        return {};
-    const bool negative = unary != nullptr;
-    if (negative && target.starts_with('u'))
-        return error(base::format("'-' işaretsiz {} türüne uygulanamaz, ki rustc bunu derlemez", target));
-    if (!holds_number(target, literal->bits(), negative))
-        return error(base::format("sayı {} türüne sığmaz, ki rustc bunu derlemez{}", target,
-                                  path->name == "char" ? ": yalnız bir u8 'as char' ile çevrilir" : ""));
-    return {};
-}
-
 Outcome<void> Compiler::node(const Expr::Cast& cast) {
-    TRY(check_cast_literal(cast));
     TRY(expr(*cast.expr));
     TRY(check_cast(cast));
     emit(Op::Cast, str_const(cast.ty.name()));

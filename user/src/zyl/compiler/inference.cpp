@@ -4084,14 +4084,18 @@ private:
     Term of(const Expr::Cast& cast) {
         const Term given = value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
-        // An untyped literal cast to an integer type is of that type, and one cast to a character a `u8`, as rustc
-        // types it (`9223372036854775808 as u64`).
+        // An untyped literal cast to an integer type that holds it is of that type, and one cast to a character a
+        // `u8` where a `u8` holds it, as rustc types it (`9223372036854775808 as u64`). One that the type cannot
+        // hold (`300 as u8`, `-1 as u8`) is the language's own cast of the number, cut to the width.
         const auto* unary = cast.expr->as<Expr::Unary>();
-        const auto* literal = unary && unary->op == "-" ? unary->operand->as<Expr::Int>() : cast.expr->as<Expr::Int>();
-        if (literal &&
+        const bool negative = unary && unary->op == "-";
+        const auto* literal = negative ? unary->operand->as<Expr::Int>() : cast.expr->as<Expr::Int>();
+        const bool character = cast.ty.is<Type::Path>() && cast.ty.name() == "char";
+        const std::string_view target = character ? std::string_view("u8") : is_integer(type) ? type : "";
+        if (literal && !target.empty() &&
             (literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64) &&
-            given.kind == Term::Var && (is_integer(type) || (cast.ty.is<Type::Path>() && cast.ty.name() == "char")))
-            unify(given, known(is_integer(type) ? type : "u8"));
+            given.kind == Term::Var && holds_number(target, literal->bits(), negative))
+            unify(given, known(target));
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 

@@ -209,6 +209,18 @@ TEMPORARIES = {
                                                       "println!(\"{} {:?} {}\", r, h, f);",
     "trim of a clone of a &String": "fn g(s: &String) -> usize {\n    let t = s.clone().trim(); // here\n"
                                     "    t.len()\n}\n// main\nprintln!(\"{}\", g(&name()));",
+    "an assignment to a field, of a use of another field": "struct H<'a> { r: &'a str, k: i32 }\n// main\n"
+                                                             "let mut h = H { r: \"x\", k: 1 };\n"
+                                                             "h.r = name().trim(); // here\nprintln!(\"{}\", h.k);",
+    "an assignment to a tuple's part": "let mut p = (\"x\", 1);\np.0 = name().trim(); // here\n"
+                                       "println!(\"{}\", p.0);",
+    "an assignment to an element": "let mut v = vec![\"x\"];\nv[0] = name().as_str(); // here\n"
+                                   "println!(\"{:?}\", v);",
+    "a push, and a field's push": "struct L<'a> { v: Vec<&'a str> }\n// main\nlet mut v = vec![\"x\"];\n"
+                                  "v.push(name().trim()); // here\nlet mut l = L { v: vec![] };\n"
+                                  "l.v.push(name().trim());\nprintln!(\"{:?} {:?}\", v, l.v);",
+    "an insert of a & of a value made there": "let mut m: HashMap<&String, i32> = HashMap::new();\n"
+                                              "m.insert(&name(), 1); // here\nprintln!(\"{}\", m.len());",
     "first of a RefCell's guard": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                   "let f = c.borrow().first(); // here\nprintln!(\"{:?}\", f);",
     "as_str of a guard of a String": CELLS + "// main\nlet c = RefCell::new(String::from(\"a\"));\n"
@@ -422,6 +434,20 @@ AGREED = {
                                                    "let p = |s: String| -> usize { s.clone().trim().len() };\n"
                                                    "println!(\"{} {:?} {} {:?} {} {} {:?} {}\", f(&vec![1]), g(&[3, 1]), h(), k(), l(&c), "
                                                    "m(\" z \"), o(), p(name()));\nprintln!(\"{}\", cl(\" a \", &[1, 2], &&name()));",
+    "places and collections given values that keep no borrow": "struct H<'a> { r: &'a str, k: usize }\n// main\n"
+                                                                "let mut h = H { r: \"x\", k: 1 };\n"
+                                                                "h.k = name().trim().len();\nh.r = \"y\";\n"
+                                                                "let mut v = vec![\"x\"];\nv[0] = name().trim();\n"
+                                                                "v = vec![\"z\"];\nv.push(\"w\");\n"
+                                                                "let mut w: Vec<usize> = vec![];\n"
+                                                                "w.push(name().trim().len());\nlet mut s = String::new();\n"
+                                                                "s.push_str(name().trim());\n"
+                                                                "s.insert(0, name().chars().next().unwrap());\n"
+                                                                "s.push(name().trim().chars().last().unwrap());\n"
+                                                                "let mut o = vec![\"q\"];\no.push(name().trim());\n"
+                                                                "let k = name();\nlet mut m: HashMap<&str, usize> = HashMap::new();\n"
+                                                                "m.insert(k.trim(), 2);\n"
+                                                                "println!(\"{} {} {:?} {:?} {:?} {:?}\", h.r, h.k, v, w, s, m);",
     "guards whose borrows Rust extends or that keep none": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                                            "let a = &c.borrow()[0];\nlet b = &*c.borrow();\n"
                                                            "let l = c.borrow().len();\n"

@@ -199,6 +199,17 @@ bool used_later(std::span<const parser::Stmt> later, const Expr* tail, std::stri
     return tail && !binds_inside(*tail, name) && uses(*tail);
 }
 
+// The binding that a place is of: itself, or what a field or an element is reached from; none of a place reached
+// through a `*`, a call or anything else.
+const std::string* place_root(const Expr& place) {
+    if (const auto* field = place.as<Expr::Field>())
+        return place_root(*field->base);
+    if (const auto* index = place.as<Expr::Index>())
+        return place_root(*index->base);
+    const std::string* name = place.plain_name();
+    return name && *name != "self" ? name : nullptr;
+}
+
 // The names that a pattern binds to what keeps the borrow (parts of a tuple that keep none are not known), by value:
 // a `&` or a `ref` in the pattern, a struct's fields and the rest are not followed.
 void keeping_names(const Pat& pat, const Holding& kept, Names& names) {
@@ -477,7 +488,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
 
 Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at,
                                                const Expr* tail) const {
-    // A `let` whose bindings keep the borrow, or an assignment of it to a binding.
+    // A `let` whose bindings keep the borrow, or a binding that an assignment or a method gives it to.
     Names keeping;
     uint32_t line = 0;
     if (const auto* let = statements[at].as<parser::Stmt::Let>(); let && let->init) {
@@ -485,11 +496,26 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
             keeping_names(let->pat, *kept, keeping);
         line = let->line;
     } else if (const auto* plain = statements[at].as<parser::Stmt::Expr>()) {
+        // An assignment to a binding, or to a field or an element of one, which then keeps it as a whole.
         const auto* assign = plain->expr.as<Expr::Assign>();
-        const std::string* name = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
+        const std::string* name = assign && assign->op == "=" ? place_root(*assign->target) : nullptr;
         if (name && kept_temporary_borrow(*assign->value, false))
             keeping.insert(*name);
         line = assign ? assign->line : 0;
+        // A collection's method that keeps what it is given, called on a binding or on a field or element of one.
+        // Of a `String`'s of these names, none is given a borrow.
+        constexpr std::string_view STORES[] = {"push", "push_back", "push_front", "insert"};
+        const auto* call = plain->expr.as<Expr::MethodCall>();
+        const std::string* holder =
+            call && std::ranges::contains(STORES, call->method) && !function_names.contains(call->method)
+                ? place_root(*call->receiver)
+                : nullptr;
+        if (holder && std::ranges::any_of(call->args, [&](const Expr& given) {
+                return kept_temporary_borrow(given, false).has_value();
+            })) {
+            keeping.insert(*holder);
+            line = call->line;
+        }
     }
     for (const std::string& name : keeping) {
         if (!used_later(statements.subspan(at + 1), tail, name))

@@ -24,6 +24,39 @@ impl Bag {
 }
 fn biggest(v: &Vec<i32>) -> &i32 { v.iter().max().unwrap() }
 fn pick<'a>(a: &'a str, _b: &str) -> &'a str { a }
+fn first_of<T>(v: &[T]) -> &T { &v[0] }
+fn biggest_of<T: PartialOrd>(v: &[T]) -> Option<&T> {
+    let mut best = v.first()?;
+    for x in v { if x > best { best = x; } }
+    Some(best)
+}
+fn same<T>(x: T) -> T { x }
+fn keep<F>(f: F) -> F { f }
+fn longest<'a>(a: &'a str, b: &'a str) -> &'a str { if a.len() >= b.len() { a } else { b } }
+fn pick_a<'a, 'b>(a: &'a [i32], b: &'b [i32]) -> &'a i32 { &a[b.len() % a.len()] }
+fn either<'a, 'b: 'a>(a: &'a str, b: &'b str) -> &'a str { if a.len() > 1 { a } else { b } }
+fn label<'a>(_s: &'a str) -> &'static str { "etiket" }
+fn find_in<'a>(v: &'a [i32], x: i32) -> Option<&'a i32> { v.iter().find(|y| **y == x) }
+fn words_of<'a>(s: &'a str) -> Vec<&'a str> { s.split(' ').collect() }
+fn evens_of<'a>(v: &'a [i32]) -> impl Iterator<Item = &'a i32> + 'a { v.iter().filter(|x| **x % 2 == 0) }
+fn shout(s: &str) -> String { s.to_uppercase() }
+struct Wrap<'a> { s: &'a str }
+fn wrap<'a>(s: &'a str) -> Wrap<'a> { Wrap { s } }
+fn counter(v: &Vec<i32>) -> impl Fn() -> usize + '_ { move || v.len() }
+fn boxed_counter<'a>(v: &'a Vec<i32>) -> Box<dyn Fn() -> usize + 'a> { Box::new(move || v.len()) }
+struct Stack<T> { items: Vec<T> }
+impl<T> Stack<T> {
+    fn peek(&self) -> Option<&T> { self.items.last() }
+    fn push(&mut self, x: T) { self.items.push(x); }
+}
+struct Shelf { items: Vec<String> }
+impl Shelf {
+    fn get<'a>(&'a self, i: usize) -> &'a str { &self.items[i] }
+    fn name(&self) -> &'static str { "raf" }
+    fn other<'a>(&self, o: &'a str) -> &'a str { o }
+}
+trait Size { fn size(&self) -> usize; }
+impl Size for Vec<i32> { fn size(&self) -> usize { self.len() } }
 """
 
 # Each body with the code that rustc refuses it with.
@@ -89,6 +122,50 @@ REFUSED = {
     "two closures that change": ("let mut v = vec![1];\nlet mut a = || v.push(1);\nlet mut b = || v.push(2);\na();\n"
                                  "b();", "E0499"),
     "a closure that assigns": ("let mut x = 1;\nlet mut c = || x = 2;\nprintln!(\"{}\", x);\nc();", "E0502"),
+    # Results that a signature ties to its arguments: generic ones, by elision or by the lifetimes it names.
+    "a generic function's &T": ("let mut v = vec![1, 2];\nlet f = first_of(&v);\nv.push(3);\nprintln!(\"{}\", f);",
+                                "E0502"),
+    "a generic function's Option<&T>": ("let mut v = vec![1, 2];\nlet b = biggest_of(&v);\nv.clear();\n"
+                                        "println!(\"{:?}\", b);", "E0502"),
+    "a generic impl's method": ("let mut s = Stack { items: vec![1] };\nlet p = s.peek();\ns.push(2);\n"
+                                "println!(\"{:?}\", p);", "E0502"),
+    "a type parameter given a reference": ("let mut v = vec![1];\nlet r = same(&v);\nv.push(2);\n"
+                                           "println!(\"{:?}\", r);", "E0502"),
+    "a lifetime that two arguments share, the first": ("let mut s = String::from(\"ab\");\nlet t = String::from(\"c\");\n"
+                                                       "let l = longest(&s, &t);\ns.push('x');\nprintln!(\"{}\", l);",
+                                                       "E0502"),
+    "a lifetime that two arguments share, the second": ("let s = String::from(\"ab\");\nlet mut t = String::from(\"c\");\n"
+                                                        "let l = longest(&s, &t);\nt.push('x');\nprintln!(\"{}\", l);",
+                                                        "E0502"),
+    "the argument of the named lifetime": ("let mut v = vec![1, 2];\nlet w = vec![3];\nlet p = pick_a(&v, &w);\n"
+                                           "v.push(3);\nprintln!(\"{}\", p);", "E0502"),
+    "a lifetime that outlives the result's": ("let s = String::from(\"a\");\nlet mut t = String::from(\"b\");\n"
+                                              "let e = either(&s, &t);\nt.push('x');\nprintln!(\"{}\", e);", "E0502"),
+    "&'a self": ("let mut b = Shelf { items: vec![String::from(\"x\")] };\nlet g = b.get(0);\n"
+                 "b.items.push(String::new());\nprintln!(\"{}\", g);", "E0502"),
+    "&'a self called by its path": ("let mut b = Shelf { items: vec![String::from(\"x\")] };\n"
+                                    "let g = Shelf::get(&b, 0);\nb.items.clear();\nprintln!(\"{}\", g);", "E0502"),
+    "Option<&'a T>": ("let mut v = vec![1];\nlet f = find_in(&v, 1);\nv.push(2);\nprintln!(\"{:?}\", f);", "E0502"),
+    "Vec<&'a str>": ("let mut s = String::from(\"a b\");\nlet w = words_of(&s);\ns.push('c');\n"
+                     "println!(\"{:?}\", w);", "E0502"),
+    "impl Iterator + 'a": ("let mut v = vec![1, 2];\nlet e = evens_of(&v);\nv.push(4);\nprintln!(\"{}\", e.count());",
+                           "E0502"),
+    "a for over impl Iterator": ("let mut v = vec![1, 2];\nfor x in evens_of(&v) {\n    v.push(*x);\n}", "E0502"),
+    "a struct with a lifetime": ("let mut s = String::from(\"a\");\nlet w = wrap(&s);\ns.push('c');\n"
+                                 "println!(\"{}\", w.s);", "E0502"),
+    # Closures: what they capture by reference, by rustc's rules.
+    "a closure that calls a method the check does not know": ("let mut v = vec![1, 2, 3];\n"
+                                                              "let c = || v.windows(2).count();\nv.push(3);\n"
+                                                              "println!(\"{}\", c());", "E0502"),
+    "a closure that calls a trait's method of the program's": ("let mut v = vec![1];\nlet c = || v.size();\nv.push(2);\n"
+                                                               "println!(\"{}\", c());", "E0502"),
+    "a closure that copies a number": ("let mut x = 1;\nlet c = || x + 1;\nx = 5;\nprintln!(\"{}\", c());", "E0506"),
+    "a move closure of a reference": ("let mut v = vec![1, 2];\nlet r = &v;\nlet c = move || r.len();\nv.push(3);\n"
+                                      "println!(\"{}\", c());", "E0502"),
+    "a closure handed through a generic function": ("let mut v = vec![1];\nlet c = keep(|| v.len());\nv.push(1);\n"
+                                                    "println!(\"{}\", c());", "E0502"),
+    "a closure that a function returns": ("let mut v = vec![1];\nlet c = counter(&v);\nv.push(2);\n"
+                                          "println!(\"{}\", c());", "E0502"),
     # Paths: in a branch, across a match, in a loop's next pass, an if let's payload.
     "a change in a branch": ("let mut v = vec![1];\nlet first = &v[0];\nif n > 0 {\n    v.push(1);\n}\n"
                              "println!(\"{}\", first);", "E0502"),
@@ -168,6 +245,24 @@ def test_a_change_under_a_loops_iterator_is_refused(name, tmp_path):
             f"ödünç {used}. satırda, döngünün sonraki geçişinde" in ours.stderr), ours.stderr
 
 
+# A value of a type that the function hides behind a trait (`impl Trait`, `Box<dyn Trait>`) may use what it holds
+# when it is dropped at the end of its block, as rustc reads it, unless it was handed on by value before.
+DROPPED = {
+    "impl Fn": "let mut v = vec![1];\nlet c = counter(&v);\nprintln!(\"{}\", c());\nv.push(2);\nprintln!(\"{:?}\", v);",
+    "Box<dyn Fn>": "let mut v = vec![1];\nlet c = boxed_counter(&v);\nprintln!(\"{}\", c());\nv.push(2);",
+    "impl Iterator stepped in place": "let mut v = vec![1, 2];\nlet mut e = evens_of(&v);\nprintln!(\"{:?}\", e.next());\n"
+                                      "v.push(4);",
+}
+
+
+@pytest.mark.parametrize("name", DROPPED)
+def test_a_hidden_type_uses_its_borrows_where_it_is_dropped(name, tmp_path):
+    theirs, place, line, labels, ours = rustc_lines(source_of(DROPPED[name]), tmp_path)
+    assert theirs == "E0502" and any("dropped" in text for _, text in labels), labels
+    assert ours.returncode == 1 and f"{line}. satır: '{place}' " in ours.stderr, ours.stderr
+    assert "ödünç bloğun sonunda ('" in ours.stderr, ours.stderr
+
+
 # The nearest programs that rustc builds.
 AGREED = {
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
@@ -217,6 +312,31 @@ AGREED = {
                                                              "let mut s = String::new();\n"
                                                              "let p = pick(&a, &s);\ns.push('x');\n"
                                                              "println!(\"{} {}\", p, s);",
+    "results that borrow nothing or another argument": "let a = String::from(\"a\");\nlet mut s = String::from(\"s\");\n"
+                                                       "let l = label(&s);\nlet u = shout(&s);\nlet w = Wrap { s: &a };\n"
+                                                       "let k = wrap(w.s);\nlet mut v = vec![1, 2];\n"
+                                                       "let p = pick_a(&[7, 8], &v);\nlet b = Shelf { items: vec![] };\n"
+                                                       "let o = b.other(&a);\nlet m = b.name();\ns.push('x');\n"
+                                                       "v.push(3);\nlet b = b;\n"
+                                                       "println!(\"{} {} {} {} {} {} {} {:?}\", l, u, k.s, p, o, m, s, v);\n"
+                                                       "println!(\"{}\", b.items.len());",
+    "a type parameter given a copy or a value": "let mut v = vec![1, 2];\nlet n = same(v[0]);\nlet w = same(v.clone());\n"
+                                                "let f = *first_of(&v);\nlet b = biggest_of(&v).copied();\n"
+                                                "v.push(3);\nprintln!(\"{} {:?} {} {:?} {:?}\", n, w, f, b, v);",
+    "results last used before the change": "let mut s = String::from(\"a b\");\nlet w = words_of(&s);\n"
+                                           "println!(\"{:?}\", w);\nlet e = evens_of(&[2, 4]).count();\n"
+                                           "let mut v = vec![1, 2];\nlet c = evens_of(&v);\n"
+                                           "println!(\"{} {}\", e, c.count());\n{\n    let f = counter(&v);\n"
+                                           "    println!(\"{}\", f());\n}\ns.push('c');\nv.push(3);\n"
+                                           "let mut st = Stack { items: vec![1] };\nlet top = st.peek().copied();\n"
+                                           "st.push(2);\nprintln!(\"{} {:?} {:?}\", s, v, top);",
+    "closures that take by value or are done": "let v = vec![1, 2];\nlet w = v.clone();\nlet c = move || w.len();\n"
+                                               "println!(\"{} {:?}\", c(), v);\nlet mut u = vec![1];\n"
+                                               "let d = || u.into_iter().count();\nu = vec![2];\n"
+                                               "println!(\"{} {:?}\", d(), u);\nlet mut x = 1;\n"
+                                               "let e = || x + 1;\nprintln!(\"{}\", e());\nx = 5;\n"
+                                               "let mut t = vec![3];\nlet f = keep(|| t.windows(1).count());\n"
+                                               "println!(\"{}\", f());\nt.push(4);\nprintln!(\"{} {:?}\", x, t);",
     "a payload last used before the change": "let mut v = vec![1];\nmatch v.first() {\n"
                                              "    Some(x) => {\n        println!(\"{}\", x);\n        v.push(2);\n"
                                              "    }\n    None => {}\n}\nif let Some(x) = v.last() {\n"

@@ -22,6 +22,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
 #include "user/src/zyl/compiler/type_terms.h"
@@ -109,7 +110,7 @@ public:
             const auto* bind = param.pat.as<Pat::Bind>();
             if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0) {
                 const auto [kind, record] = kind_of_type(param.ty);
-                declare(bind->name, holds_of_type(param.ty), kind, record);
+                note_scalar(declare(bind->name, holds_of_type(param.ty), kind, record), &param.ty, nullptr);
             } else {
                 declare_names(param.pat);
             }
@@ -357,6 +358,35 @@ private:
         return id;
     }
 
+    // A binding noted as a number, a `char` or a `bool` where its declared or inferred type says so, or the literal
+    // or cast that it is given.
+    void note_scalar(uint32_t id, const parser::Type* declared, const Pat::Bind* bind, const Expr* value = nullptr) {
+        if (!declared && value && value->is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>()) {
+            scalars_.insert(id);
+            return;
+        }
+        std::string_view type;
+        if (const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr)
+            type = path->name;
+        else if (const auto found = bind && !declared ? compiler_.inferred_binding_types.find(bind)
+                                                      : compiler_.inferred_binding_types.end();
+                 found != compiler_.inferred_binding_types.end())
+            type = found->second;
+        if (!type.empty() && std::ranges::contains(holding_forms::PLAIN_TYPES, type))
+            scalars_.insert(id);
+    }
+
+    // Whether a binding surely holds a `Copy` value of its own: a number, a `char`, a `bool` or a record so derived.
+    bool copied(uint32_t id) const {
+        const Binding& binding = facts(id);
+        if (scalars_.contains(id))
+            return true;
+        if (binding.kind != Kind::Record || binding.holds != Holds::Own)
+            return false;
+        const auto type = own_type(binding.record);
+        return type && (compiler_.program.types[*type].copy || compiler_.copy_impls.contains(binding.record));
+    }
+
     void declare_names(const Pat& pat) {
         Names names;
         pat_names(pat, names);
@@ -470,42 +500,93 @@ private:
             return lent_by_method(*call);
         if (const auto* call = value.as<Expr::Call>())
             return lent_by_call(*call);
+        if (const auto* closure = value.as<Expr::Closure>()) {
+            const auto made = closures_made_.find(closure);
+            return made == closures_made_.end() ? Lent{} : made->second;
+        }
         return {};
     }
 
-    // What a function of the program's gives that elision ties to one of its arguments, or to its receiver.
-    static Shape form_of_result(const parser::Type& type) {
+    // What a function of the program's gives that its signature ties to some of its arguments, or to its receiver.
+    Shape form_of_result(const parser::Type& type, uint32_t function) const {
         if (type.is<parser::Type::Ref>())
             return Shape::Ref;
         const auto* path = type.as<parser::Type::Path>();
         if (path && path->name == "Option" && path->args.size() == 1 && path->args.front().is<parser::Type::Ref>())
             return Shape::Option;
+        if (path && (path->name == "Iterator" || path->name == "DoubleEndedIterator"))
+            return Shape::Iter;
+        // A type parameter given again has the form of what it is given.
+        const auto generics = compiler_.generic_parameters.find(function);
+        if (path && path->args.empty() && generics != compiler_.generic_parameters.end() &&
+            std::ranges::contains(generics->second, path->name))
+            return Shape::None;
         return Shape::Other;
     }
 
-    Lent lent_by_call(const Expr::Call& call) const {
-        const auto* callee = call.callee->as<Expr::Path>();
-        if (compiler_.lent_results.empty() || !callee || find(callee->segments.front()) ||
-            std::ranges::contains(nested_, callee->segments.back()))
+    // What the result of a call borrows of its arguments, as the function's signature ties them to it; `receiver`
+    // is what it borrows of its receiver, and `shift` the place of its first parameter other than `self` among
+    // `args`.
+    Lent lent_through(uint32_t function, const Compiler::LentResult& lends, Lent receiver, std::span<const Expr> args,
+                      size_t shift) const {
+        Lent made = std::move(receiver);
+        std::vector<size_t> tied(lends.also);
+        if (lends.parameter)
+            tied.insert(tied.begin(), *lends.parameter);
+        for (const size_t at : tied) {
+            if (at + shift >= args.size())
+                continue;
+            Lent argument = lent(args[at + shift]);
+            if (argument.form == Shape::None)
+                continue;
+            if (made.form == Shape::None)
+                made.form = argument.form;
+            std::ranges::move(argument.loans, std::back_inserter(made.loans));
+        }
+        if (made.form == Shape::None)
             return {};
+        const Shape form = form_of_result(*compiler_.result_types.at(function), function);
+        if (form != Shape::None)
+            made.form = form;
+        if (form == Shape::Iter) {
+            const auto& path = *compiler_.result_types.at(function)->as<parser::Type::Path>();
+            made.items = !path.args.empty() && path.args.front().is<parser::Type::Ref>();
+        } else if (form != Shape::None) {
+            made.items = false;
+        }
+        made.indexed = false;
+        return made;
+    }
+
+    // The program's function that a call calls by its path.
+    std::optional<uint32_t> called(const Expr::Call& call) const {
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (!callee || find(callee->segments.front()) || std::ranges::contains(nested_, callee->segments.back()))
+            return std::nullopt;
         const Segments& path = callee->segments;
         const std::string key = path.size() == 1 ? path.front()
                                 : path.size() == 2
                                     ? base::format("{}::{}", path[0] == "Self" ? self_type_ : path[0], path[1])
                                     : std::string();
         const auto function = compiler_.fns.find(key);
-        if (function == compiler_.fns.end())
+        return function == compiler_.fns.end() ? std::nullopt : std::optional(function->second);
+    }
+
+    Lent lent_by_call(const Expr::Call& call) const {
+        const auto function = compiler_.lent_results.empty() ? std::nullopt : called(call);
+        if (!function)
             return {};
-        const auto lends = compiler_.lent_results.find(function->second);
-        if (lends == compiler_.lent_results.end() || !lends->second.parameter ||
-            *lends->second.parameter >= call.args.size())
+        const auto lends = compiler_.lent_results.find(*function);
+        if (lends == compiler_.lent_results.end())
             return {};
-        Lent made = lent(call.args[*lends->second.parameter]);
-        if (made.form == Shape::None)
-            return {};
-        made.form = form_of_result(*compiler_.result_types.at(function->second));
-        made.items = false;
-        return made;
+        // A method called by its path is given its receiver first (`Bag::first(&b)`).
+        const auto parameters = compiler_.parameter_types.find(*function);
+        const bool method =
+            parameters != compiler_.parameter_types.end() && !parameters->second.empty() && !parameters->second.front();
+        Lent receiver;
+        if (method && !lends->second.parameter && !call.args.empty())
+            receiver = lent(call.args.front());
+        return lent_through(*function, lends->second, std::move(receiver), call.args, method ? 1 : 0);
     }
 
     // Whether a method of the library of that name may give what holds a borrow.
@@ -530,20 +611,15 @@ private:
                 return {};
             const auto function =
                 kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, method)) : compiler_.fns.end();
-            if (function == compiler_.fns.end() || compiler_.generic_impls.contains(function->second))
+            if (function == compiler_.fns.end())
                 return {};
             const auto lends = compiler_.lent_results.find(function->second);
             if (lends == compiler_.lent_results.end())
                 return {};
-            const Shape form = form_of_result(*compiler_.result_types.at(function->second));
+            Lent receiver;
             if (!lends->second.parameter)
-                return lending(form, place->first, place->second, lends->second.unique);
-            if (*lends->second.parameter >= call.args.size())
-                return {};
-            Lent made = lent(call.args[*lends->second.parameter]);
-            if (made.form != Shape::None)
-                made.form = form;
-            return made;
+                receiver = lending(Shape::Ref, place->first, place->second, lends->second.unique);
+            return lent_through(function->second, lends->second, std::move(receiver), call.args, 0);
         }
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
@@ -632,6 +708,8 @@ private:
         }
         if (access != Touch::Assign || !path.empty())
             TRY(used(binding, line));
+        if (path.empty() && (access == Touch::Value || access == Touch::Unsure || access == Touch::Move))
+            dropped_late_.erase(binding);
         const Binding& owner = facts(binding);
         if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
             return {};
@@ -774,6 +852,33 @@ private:
         return expr(*binary.rhs, access);
     }
 
+    // Whether a method steps an iterator where it stands (by `&mut self`), or asks it something (by `&self`).
+    static bool steps_in_place(const Expr::MethodCall& call) {
+        constexpr std::string_view STEPS[] = {"next",      "next_back", "nth",    "nth_back", "peek",
+                                              "size_hint", "len",       "by_ref", "next_if",  "next_if_eq"};
+        return std::ranges::contains(STEPS, call.method);
+    }
+
+    static bool collection(Kind kind) {
+        return kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
+    }
+
+    // How the methods of the program's of a name, which its traits give the library's types, take their receiver:
+    // alike where all of them take it by `&self`, or all by `&mut self`.
+    Touch own_receiving(std::string_view name) const {
+        using enum parser::Func::SelfParam;
+        std::optional<parser::Func::SelfParam> taken;
+        for (const auto& [method, self] : compiler_.own_methods) {
+            const std::string_view full = method;
+            if (!full.ends_with(name) || !full.substr(0, full.size() - name.size()).ends_with("::"))
+                continue;
+            if ((self != Ref && self != MutRef) || (taken && *taken != self))
+                return Touch::Unsure;
+            taken = self;
+        }
+        return !taken ? Touch::Unsure : *taken == MutRef ? Touch::Change : Touch::Read;
+    }
+
     // How a method takes its receiver: a change where it takes `&mut self`, a read where `&self`.
     Touch receiving(const Expr::MethodCall& call) const {
         const auto place = place_of(*call.receiver);
@@ -782,13 +887,15 @@ private:
         if (library_method(kind, call.method)) {
             if (changes_receiver(call.method))
                 return Touch::Change;
-            return std::ranges::contains(BY_REFERENCE, call.method) ? Touch::Read : Touch::Unsure;
+            if (std::ranges::contains(BY_REFERENCE, call.method))
+                return Touch::Read;
+            return collection(kind) && !takes_collection(call.method) ? Touch::Read : Touch::Unsure;
         }
         const auto method = kind == Kind::Record
                                 ? compiler_.own_methods.find(base::format("{}::{}", record, call.method))
                                 : compiler_.own_methods.end();
         if (method == compiler_.own_methods.end())
-            return Touch::Unsure;
+            return collection(kind) ? own_receiving(call.method) : Touch::Unsure;
         using enum parser::Func::SelfParam;
         return method->second == MutRef ? Touch::Change : method->second == Ref ? Touch::Read : Touch::Unsure;
     }
@@ -798,8 +905,12 @@ private:
         const uint32_t line = call.line;
         if (is_place(*call.receiver)) {
             TRY(each(call.args, Touch::Value));
-            if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt)
+            if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt) {
+                const bool kept = place->second.empty() && steps_in_place(call) && dropped_late_.contains(place->first);
                 TRY(touch(place->first, place->second, receiving(call), line));
+                if (kept)
+                    dropped_late_.insert(place->first);
+            }
         } else {
             TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
             TRY(each(call.args, Touch::Value));
@@ -1102,8 +1213,11 @@ private:
         std::map<std::pair<uint32_t, std::string>, bool> borrowed;
         std::set<uint32_t> taken;
         std::set<uint32_t> read; // what it names otherwise than as the place that it assigns
-        for (const auto& [binding, path, access] : frame.captured) {
+        for (auto [binding, path, access] : frame.captured) {
             TRY(touch(binding, path, closure.moves ? Touch::Value : access, line));
+            // A closure that is not `move` takes a number, a `char` or a `bool` by reference, also where it copies it.
+            if (!closure.moves && (access == Touch::Value || access == Touch::Unsure) && copied(binding))
+                access = Touch::Read;
             if (closure.moves || access == Touch::Value || access == Touch::Unsure || access == Touch::Move)
                 taken.insert(binding);
             if (access != Touch::Assign || !path.empty())
@@ -1119,6 +1233,7 @@ private:
             if (!taken.contains(place.first))
                 made_closure_.loans.emplace_back(Loan{0, place.first, place.second, line, unique}, Broken{});
         }
+        closures_made_[&closure] = made_closure_;
         return {};
     }
 
@@ -1129,8 +1244,44 @@ private:
         TRY(statements(
             body, [&](const parser::Stmt& stmt) { return statement(stmt); },
             [&](const Expr& value) { return expr(value, Touch::Value); }));
+        TRY(drop_scope());
         close_scope();
         return {};
+    }
+
+    // The end of a block, where what its bindings of an `impl` or `dyn` value hold is used by their drop.
+    Outcome<void> drop_scope() {
+        for (const uint32_t id : scopes_.back()) {
+            if (dropped_late_.erase(id))
+                TRY(used(id, line_, base::format("bloğun sonunda ('{}' bırakılırken)", bindings_[id].name)));
+        }
+        return {};
+    }
+
+    // Whether a call gives a value whose type the program's function leaves hidden behind a trait (`impl Trait`,
+    // `Box<dyn Trait>`), which Rust drops as one that may use every borrow it holds.
+    bool gives_opaque(const Expr& value) const {
+        std::optional<uint32_t> function;
+        if (const auto* call = value.as<Expr::Call>())
+            function = called(*call);
+        else if (const auto* call = value.as<Expr::MethodCall>(); call && place_of(*call->receiver)) {
+            const auto place = place_of(*call->receiver);
+            const auto [kind, record] = kind_of_place(place->first, place->second);
+            const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call->method))
+                                                    : compiler_.fns.end();
+            if (found != compiler_.fns.end() && !library_method(kind, call->method))
+                function = found->second;
+        }
+        const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+        if (result == compiler_.result_types.end() || !result->second)
+            return false;
+        const auto* path = result->second->as<parser::Type::Path>();
+        if (path && path->name == "Box" && path->args.size() == 1)
+            path = path->args.front().as<parser::Type::Path>();
+        constexpr std::string_view TRAITS[] = {"Iterator", "DoubleEndedIterator", "ExactSizeIterator", "Display",
+                                               "Debug"};
+        return path &&
+               (path->callable || std::ranges::contains(TRAITS, path->name) || compiler_.traits.contains(path->name));
     }
 
     Outcome<void> statement(const parser::Stmt& stmt) {
@@ -1161,9 +1312,12 @@ private:
             return {};
         }
         const uint32_t id = declare(bind->name);
+        note_scalar(id, let->ty ? &*let->ty : nullptr, bind, let->init ? &*let->init : nullptr);
         bindings_[id].let = let;
         bindings_[id].lends = made.form;
         hold(id, made);
+        if (!made.loans.empty() && let->init && gives_opaque(*let->init))
+            dropped_late_.insert(id);
         return {};
     }
 
@@ -1173,8 +1327,13 @@ private:
     mutable std::vector<Binding> bindings_; // with what `facts` works out when it is asked
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;
-    uint32_t line_ = 0; // of the statement or expression being walked
-    Lent made_closure_; // what the closure walked last holds
+    uint32_t line_ = 0;                                  // of the statement or expression being walked
+    Lent made_closure_;                                  // what the closure walked last holds
+    std::map<const Expr::Closure*, Lent> closures_made_; // what each closure walked holds, for what it is given to
+    // The bindings given an `impl` or `dyn` value that holds borrows, whose drop at the end of their block uses them,
+    // until they are surely handed on by value.
+    std::set<uint32_t> dropped_late_;
+    std::set<uint32_t> scalars_; // the bindings that hold a number, a `char` or a `bool` of their own
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

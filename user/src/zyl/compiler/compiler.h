@@ -779,11 +779,14 @@ private:
     std::deque<std::vector<parser::Type>> declared_fields;
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
-    // Of a function whose result holds a reference with its lifetime left to elision, what the result borrows: what
-    // `&self` or `&mut self` refers to, or else the one parameter (by its position) whose type is a reference.
+    // Of a function whose result holds a reference, what the result borrows: what `&self` or `&mut self` refers to,
+    // or else the one parameter (by its position) whose type is a reference, as elision ties them; where the signature
+    // names lifetimes, each that a lifetime of the result's names; and a parameter of a type parameter that the result
+    // gives again (`fn id<T>(x: T) -> T`).
     struct LentResult {
-        std::optional<size_t> parameter; // none: `self`
-        bool unique;                     // it is lent as `&mut`
+        std::optional<size_t> parameter; // the first that it borrows; none: `self`
+        bool unique;                     // `self` is lent as `&mut`
+        std::vector<size_t> also{};      // the others, after `parameter`
     };
     std::map<uint32_t, LentResult> lent_results;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some

@@ -1,6 +1,8 @@
 // What the declarations tell of the types of values: the types of fields, parameters and results, which reach the
 // literals and the calls of `collect`, `parse` and `sum` that make a value of such a type, and the integer type of an
 // expression where the declarations alone fix it. A local keeps the type that it is declared or first given.
+#include <set>
+
 #include "base/ascii.h"
 #include "base/scope.h"
 #include "base/try.h"
@@ -46,23 +48,86 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
 };
 
-// The references that a type writes: the lifetimes that elision counts among a function's parameters. Those in the
-// signature of a callable parameter are its own, and none of them.
-size_t references_in(const Type& type) {
-    if (const auto* reference = type.as<Type::Ref>())
-        return 1 + references_in(*reference->inner);
-    if (const auto* slice = type.as<Type::Slice>())
-        return references_in(*slice->elem);
-    size_t count = 0;
-    if (const auto* tuple = type.as<Type::Tuple>()) {
+// The lifetimes that a type writes, one that elision gives as "": those of its references and of its paths'
+// arguments, and those that bound a callable (`impl Fn() + 'a`); those in the signature of a callable are its own.
+void lifetimes_in(const Type& type, std::vector<std::string>& into) {
+    const auto given = [&](const std::string& lifetime) { into.push_back(lifetime == "_" ? "" : lifetime); };
+    if (const auto* reference = type.as<Type::Ref>()) {
+        given(reference->lifetime);
+        lifetimes_in(*reference->inner, into);
+    } else if (const auto* slice = type.as<Type::Slice>()) {
+        lifetimes_in(*slice->elem, into);
+    } else if (const auto* tuple = type.as<Type::Tuple>()) {
         for (const Type& part : tuple->elems)
-            count += references_in(part);
+            lifetimes_in(part, into);
+    } else if (const auto* path = type.as<Type::Path>()) {
+        std::ranges::for_each(path->lifetimes, given);
+        for (const Type& argument : path->callable ? std::span<const Type>() : std::span(path->args))
+            lifetimes_in(argument, into);
     }
-    if (const auto* path = type.as<Type::Path>(); path && !path->callable) {
-        for (const Type& argument : path->args)
-            count += references_in(argument);
+}
+
+// Whether a type names a type parameter, anywhere or (`outside`) other than behind a reference.
+bool names_parameter(const Type& type, std::string_view name, bool outside) {
+    const auto in = [&](const Type& part) { return names_parameter(part, name, outside); };
+    if (const auto* reference = type.as<Type::Ref>())
+        return !outside && in(*reference->inner);
+    if (const auto* slice = type.as<Type::Slice>())
+        return in(*slice->elem);
+    if (const auto* tuple = type.as<Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, in);
+    const auto* path = type.as<Type::Path>();
+    return path && ((path->name == name && path->args.empty()) || std::ranges::any_of(path->args, in));
+}
+
+// What a function's result borrows, by its signature alone as rustc's borrow check reads it: the arguments whose
+// lifetimes the result names (or those that outlive them), elision's choice for the lifetimes that the result leaves
+// out (`&self`'s, or else the one among the parameters), and an argument of a type parameter that the result holds.
+// A `'static` result borrows nothing.
+template <typename LentResult>
+std::optional<LentResult> lent_result_of(const parser::Func& func) {
+    if (!func.ret)
+        return std::nullopt;
+    using enum parser::Func::SelfParam;
+    const bool self_lent = func.has_self && (func.self_param == Ref || func.self_param == MutRef);
+    std::vector<std::string> given;
+    lifetimes_in(*func.ret, given);
+    const bool elided = std::ranges::contains(given, "");
+    std::set<std::string, std::less<>> named;
+    for (const std::string& lifetime : given) {
+        if (!lifetime.empty() && lifetime != "static")
+            named.insert(lifetime);
     }
-    return count;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [longer, shorter] : func.outlives)
+            grew = (named.contains(shorter) && named.insert(longer).second) || grew;
+    }
+    std::vector<std::vector<std::string>> inputs(func.params.size());
+    size_t count = self_lent ? 1 : 0;
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        lifetimes_in(func.params[at].ty, inputs[at]);
+        count += inputs[at].size();
+    }
+    const bool self_tied = self_lent && (elided || named.contains(func.self_lifetime));
+    std::vector<size_t> tied;
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        const auto lent = [&](const std::string& lifetime) {
+            return named.contains(lifetime) || (elided && !self_lent && count == 1);
+        };
+        const auto held = [&](const std::string& parameter) {
+            return names_parameter(*func.ret, parameter, false) && names_parameter(func.params[at].ty, parameter, true);
+        };
+        if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
+            tied.push_back(at);
+    }
+    if (!self_tied && tied.empty())
+        return std::nullopt;
+    LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
+    if (!self_tied)
+        result.parameter = tied.front();
+    result.also.assign(tied.begin() + (self_tied ? 0 : 1), tied.end());
+    return result;
 }
 
 } // namespace
@@ -78,21 +143,8 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         result_types[function] = &kept_types.emplace_back(*func.ret);
     if (!func.generics.empty())
         generic_parameters[function] = func.generics;
-    // Elision ties a reference in the result to `&self`, or else to the one reference among the parameters.
-    using enum parser::Func::SelfParam;
-    if (!func.ret || func.lifetimes || references_in(*func.ret) == 0)
-        return;
-    if (func.has_self && (func.self_param == Ref || func.self_param == MutRef)) {
-        lent_results[function] = {std::nullopt, func.self_param == MutRef};
-        return;
-    }
-    size_t references = 0;
-    for (const parser::Param& param : func.params)
-        references += references_in(param.ty);
-    for (size_t at = 0; at < func.params.size() && references == 1; ++at) {
-        if (const auto* reference = func.params[at].ty.as<Type::Ref>())
-            lent_results[function] = {at, reference->mutable_};
-    }
+    if (auto lent = lent_result_of<LentResult>(func))
+        lent_results[function] = std::move(*lent);
 }
 
 const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {

@@ -61,10 +61,13 @@ struct Type : Choice {
         // The associated type that each of `args` is bound to (`Output` of `Add<i32, Output = u8>`), empty for one
         // of the type's own parameters; empty as a whole where none is bound.
         std::vector<std::string> associated{};
+        // The lifetimes that it is given (`'a` of `Wrap<'a>`), with those that bound it (`impl Trait + 'a`).
+        std::vector<std::string> lifetimes{};
     };
     struct Ref {
         Box<Type> inner;
         bool mutable_;
+        std::string lifetime{}; // as written, without its mark: `a` of `&'a T`; empty where elision gives it
     };
     struct Tuple {
         std::vector<Type> elems;
@@ -362,6 +365,9 @@ struct Func {
     std::vector<std::string> generics{};                        // the names of its type parameters
     std::vector<std::pair<std::string, std::string>> bounds{};  // a type parameter and the name of a bound of it
     std::vector<std::pair<std::string, Type>> written_bounds{}; // and such a bound with its parameters (`Conv<u8>`)
+    // The lifetime of `&'a self`, and what each lifetime of the signature outlives (`'b: 'a` as {b, a}).
+    std::string self_lifetime{};
+    std::vector<std::pair<std::string, std::string>> outlives{};
 };
 
 struct Stmt : Choice {

@@ -46,6 +46,7 @@ fn counter(v: &Vec<i32>) -> impl Fn() -> usize + '_ { move || v.len() }
 fn boxed_counter<'a>(v: &'a Vec<i32>) -> Box<dyn Fn() -> usize + 'a> { Box::new(move || v.len()) }
 struct Stack<T> { items: Vec<T> }
 impl<T> Stack<T> {
+    fn new() -> Self { Stack { items: Vec::new() } }
     fn peek(&self) -> Option<&T> { self.items.last() }
     fn push(&mut self, x: T) { self.items.push(x); }
 }
@@ -129,6 +130,8 @@ REFUSED = {
                                         "println!(\"{:?}\", b);", "E0502"),
     "a generic impl's method": ("let mut s = Stack { items: vec![1] };\nlet p = s.peek();\ns.push(2);\n"
                                 "println!(\"{:?}\", p);", "E0502"),
+    "a generic impl's method of what its new made": ("let mut s = Stack::new();\ns.push('a');\nlet p = s.peek();\n"
+                                                     "s.push('b');\nprintln!(\"{:?}\", p);", "E0502"),
     "a type parameter given a reference": ("let mut v = vec![1];\nlet r = same(&v);\nv.push(2);\n"
                                            "println!(\"{:?}\", r);", "E0502"),
     "a lifetime that two arguments share, the first": ("let mut s = String::from(\"ab\");\nlet t = String::from(\"c\");\n"
@@ -160,6 +163,11 @@ REFUSED = {
     "a closure that calls a trait's method of the program's": ("let mut v = vec![1];\nlet c = || v.size();\nv.push(2);\n"
                                                                "println!(\"{}\", c());", "E0502"),
     "a closure that copies a number": ("let mut x = 1;\nlet c = || x + 1;\nx = 5;\nprintln!(\"{}\", c());", "E0506"),
+    "a closure that asks a char": ("let mut ch = 'a';\nlet c = || ch.is_alphabetic();\nch = '1';\n"
+                                   "println!(\"{} {}\", c(), ch);", "E0506"),
+    "a closure that copies a Copy record": ("#[derive(Clone, Copy, Debug)]\nstruct P { x: i32, y: i32 }\n// main\n"
+                                            "let mut q = P { x: 2, y: 1 };\nlet d = || { let c = q; c.x };\n"
+                                            "q = P { x: 0, y: 0 };\nprintln!(\"{} {:?}\", d(), q);", "E0506"),
     "a move closure of a reference": ("let mut v = vec![1, 2];\nlet r = &v;\nlet c = move || r.len();\nv.push(3);\n"
                                       "println!(\"{}\", c());", "E0502"),
     "a closure handed through a generic function": ("let mut v = vec![1];\nlet c = keep(|| v.len());\nv.push(1);\n"
@@ -328,7 +336,7 @@ AGREED = {
                                            "let mut v = vec![1, 2];\nlet c = evens_of(&v);\n"
                                            "println!(\"{} {}\", e, c.count());\n{\n    let f = counter(&v);\n"
                                            "    println!(\"{}\", f());\n}\ns.push('c');\nv.push(3);\n"
-                                           "let mut st = Stack { items: vec![1] };\nlet top = st.peek().copied();\n"
+                                           "let mut st = Stack::new();\nst.push(1);\nlet top = st.peek().copied();\n"
                                            "st.push(2);\nprintln!(\"{} {:?} {:?}\", s, v, top);",
     "closures that take by value or are done": "let v = vec![1, 2];\nlet w = v.clone();\nlet c = move || w.len();\n"
                                                "println!(\"{} {:?}\", c(), v);\nlet mut u = vec![1];\n"
@@ -336,7 +344,12 @@ AGREED = {
                                                "println!(\"{} {:?}\", d(), u);\nlet mut x = 1;\n"
                                                "let e = || x + 1;\nprintln!(\"{}\", e());\nx = 5;\n"
                                                "let mut t = vec![3];\nlet f = keep(|| t.windows(1).count());\n"
-                                               "println!(\"{}\", f());\nt.push(4);\nprintln!(\"{} {:?}\", x, t);",
+                                               "println!(\"{}\", f());\nt.push(4);\nprintln!(\"{} {:?}\", x, t);\n"
+                                               "let mut s = String::from(\"a\");\nlet g = || s + \"b\";\n"
+                                               "s = String::new();\nprintln!(\"{} {}\", g(), s);",
+    "a closure of one field, a change of another": "#[derive(Clone, Copy, Debug)]\nstruct P { x: i32, y: i32 }\n// main\n"
+                                                   "let mut q = P { x: 2, y: 1 };\nlet d = || q.x;\nq.y = 3;\n"
+                                                   "println!(\"{} {:?}\", d(), q);",
     "a payload last used before the change": "let mut v = vec![1];\nmatch v.first() {\n"
                                              "    Some(x) => {\n        println!(\"{}\", x);\n        v.push(2);\n"
                                              "    }\n    None => {}\n}\nif let Some(x) = v.last() {\n"

@@ -263,10 +263,13 @@ private:
                 return own(kind_named(owner));
             const auto function =
                 compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
-            if (function == compiler_.fns.end() || compiler_.generic_parameters.contains(function->second) ||
-                compiler_.generic_impls.contains(function->second))
+            if (function == compiler_.fns.end())
                 return {};
             const auto result = compiler_.result_types.find(function->second);
+            if (compiler_.generic_parameters.contains(function->second) ||
+                compiler_.generic_impls.contains(function->second))
+                return result == compiler_.result_types.end() ? std::pair<Holds, std::pair<Kind, std::string>>{}
+                                                              : generic_made(*result->second, owner);
             if (result == compiler_.result_types.end() || !result->second)
                 return own();
             const parser::Type& type = *result->second;
@@ -287,6 +290,17 @@ private:
                 return {Holds::Own, {Kind::Iterator, ""}};
         }
         return {};
+    }
+
+    // What a generic function gives, known only where it is a value of the program's own type (`Self`,
+    // `Stack<T>`): one of its type parameters may stand for a reference.
+    std::pair<Holds, std::pair<Kind, std::string>> generic_made(const parser::Type& type,
+                                                                std::string_view owner) const {
+        const auto* path = type.as<parser::Type::Path>();
+        const std::string name = !path ? "" : path->name == "Self" ? std::string(owner) : path->name;
+        if (!own_type(name))
+            return {};
+        return {Holds::Own, {Kind::Record, name}};
     }
 
     // Whether a method of that name called on a value of the library's kind is the library's: the program declares

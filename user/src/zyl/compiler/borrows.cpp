@@ -72,7 +72,7 @@ struct Loan {
     std::string path;
     uint32_t line;
     bool unique;
-    std::string part{}; // where in the holder it is held, as `held_part` writes it
+    std::string part{}; // where in the holder it is held, as `place_at` writes it
     auto operator<=>(const Loan&) const = default;
 };
 // Where a borrow was broken, and how; none (line 0) while it is whole.

@@ -58,6 +58,9 @@ impl Shelf {
 }
 trait Size { fn size(&self) -> usize; }
 impl Size for Vec<i32> { fn size(&self) -> usize { self.len() } }
+struct Held<'a> { r: &'a i32, n: i32 }
+fn grow_by(r: &i32, v: &mut Vec<i32>) { v.push(*r); }
+fn add_len(v: &mut Vec<i32>, n: usize) { v.push(n as i32); }
 """
 
 # Each body with the code that rustc refuses it with.
@@ -183,7 +186,82 @@ REFUSED = {
                                       "    println!(\"{}\", r.len());\n    v.push(i);\n    i += 1;\n}", "E0502"),
     "an if let's payload": ("let mut v = vec![1];\nif let Some(x) = v.first() {\n    v.push(2);\n"
                             "    println!(\"{}\", x);\n}", "E0502"),
+    # Held in a struct, a tuple, an Option or a collection: any use of the holder uses the borrow, and so does a
+    # use of what it is moved into or of a part taken out of it.
+    "a struct that holds a reference": ("let mut v = vec![1];\nlet h = Held { r: &v[0], n: 1 };\nv.push(2);\n"
+                                        "println!(\"{}\", h.r);", "E0502"),
+    "another field of that struct": ("let mut v = vec![1];\nlet h = Held { r: &v[0], n: 1 };\nv.push(2);\n"
+                                     "println!(\"{}\", h.n);", "E0502"),
+    "a tuple": ("let mut v = vec![1];\nlet t = (&v[0], 1);\nv.clear();\nprintln!(\"{}\", t.1);", "E0502"),
+    "vec! of references": ("let mut v = vec![1];\nlet w = vec![&v[0]];\nv.push(1);\nprintln!(\"{}\", w[0]);", "E0502"),
+    "collect of iter()": ("let mut v = vec![1];\nlet refs: Vec<&i32> = v.iter().collect();\nv.push(1);\n"
+                          "println!(\"{}\", refs.len());", "E0502"),
+    "collect::<Vec<_>> of a filter": ("let mut v = vec![1];\n"
+                                      "let big = v.iter().filter(|x| **x > 0).collect::<Vec<_>>();\n"
+                                      "v.push(1);\nprintln!(\"{:?}\", big);", "E0502"),
+    "push of a reference": ("let mut v = vec![1];\nlet mut keep = Vec::new();\nkeep.push(&v[0]);\nv.push(9);\n"
+                            "println!(\"{:?}\", keep);", "E0502"),
+    "insert into a map": ("let mut v = vec![1];\nlet mut m = HashMap::new();\nm.insert(1, &v[0]);\nv.push(2);\n"
+                          "println!(\"{:?}\", m);", "E0502"),
+    "push in a loop's next pass": ("let mut v = vec![1];\nlet mut keep = Vec::new();\nfor _ in 0..2 {\n"
+                                   "    keep.push(&v[0]);\n    v.push(1);\n}", "E0502"),
+    "Some of a reference": ("let mut v = vec![1];\nlet o = Some(&v[0]);\nv.push(2);\nprintln!(\"{:?}\", o);", "E0502"),
+    "a field given a reference": ("let mut v = vec![1];\nlet w = vec![5];\nlet mut h = Held { r: &w[0], n: 1 };\n"
+                                  "h.r = &v[0];\nv.push(1);\nprintln!(\"{}\", h.r);", "E0502"),
+    "a holder moved on": ("let mut v = vec![1];\nlet t = (&v[0], 1);\nlet t2 = t;\nv.push(3);\n"
+                          "println!(\"{:?}\", t2);", "E0502"),
+    "a reference copied out of a holder": ("let mut v = vec![1];\nlet w = vec![&v[0]];\nlet x = w[0];\nv.push(1);\n"
+                                           "println!(\"{}\", x);", "E0502"),
+    # Taken apart by a pattern: the binding of the part that holds the borrow.
+    "a tuple taken apart": ("let mut v = vec![1, 2];\nlet (a, b) = (&v[0], &v[1]);\nv.push(1);\nprintln!(\"{}\", a);",
+                            "E0502"),
+    "a tuple held, then taken apart": ("let mut v = vec![1, 2];\nlet t = (&v[0], 1);\nlet (a, b) = t;\nv.push(1);\n"
+                                       "println!(\"{}\", a);", "E0502"),
+    "a struct taken apart": ("let mut v = vec![1];\nlet h = Held { r: &v[0], n: 3 };\nlet Held { r, n } = h;\n"
+                             "v.push(2);\nprintln!(\"{}\", r);", "E0502"),
+    "if let of a held Option": ("let mut v = vec![1];\nlet o = Some(&v[0]);\nif let Some(x) = o {\n    v.push(2);\n"
+                                "    println!(\"{}\", x);\n}", "E0502"),
+    "if let of a tuple in an Option": ("let mut v = vec![1, 2];\nlet t = Some((&v[0], 5));\n"
+                                       "if let Some((a, b)) = t {\n    v.push(1);\n    println!(\"{}\", a);\n}",
+                                       "E0502"),
+    "match of a tuple": ("let mut v = vec![1, 2];\nmatch (&v[0], 1) {\n    (a, _) => {\n        v.push(1);\n"
+                         "        println!(\"{}\", a);\n    }\n}", "E0502"),
+    # Given to a call beside the change: the borrow is used by the call.
+    "a holder given to a call that changes its binding": ("let mut v = vec![1];\nlet r = &v[0];\n"
+                                                          "grow_by(r, &mut v);", "E0502"),
+    "&mut and a read in one call": ("let mut v = vec![1];\nadd_len(&mut v, v.len());", "E0502"),
+    "a borrow of the receiver given to its method": ("let mut s = String::from(\"ab\");\nlet t = s.as_str();\n"
+                                                     "s.push_str(t);", "E0502"),
+    "a slice of the receiver given to its method": ("let mut v = vec![1];\nv.extend_from_slice(&v[..1]);", "E0502"),
 }
+
+# An element of a `Vec` or a `VecDeque` changed in place: `IndexMut` takes `&mut v` before the index is worked out.
+INDEXED = {
+    "v[v.len() - 1] = 0": "let mut v = vec![1, 2];\nv[v.len() - 1] = 0;",
+    "v[v.len() - 1] += 1": "let mut v = vec![1, 2];\nv[v.len() - 1] += 1;",
+    "v[v[1]] = 5": "let mut v = vec![1, 0];\nv[v[1]] = 5;",
+    "of a VecDeque": "let mut v = std::collections::VecDeque::from(vec![1, 2]);\nv[v.len() - 1] = 0;",
+    "of a &mut Vec": "let mut a = vec![1, 2];\nlet v = &mut a;\nv[v.len() - 1] = 0;",
+    "of a Vec parameter": "fn zero(mut v: Vec<i32>) {\n    v[v.len() - 1] = 0;\n}\n// main\nzero(vec![1]);",
+    "of a field": "let mut b = Bag::new();\nb.items[b.items.len() - 1] = 0;",
+    "an inner index": "let mut v = vec![vec![1, 2], vec![3]];\nv[0][v[1].len()] = 7;",
+    "a changing method of an element": "let mut v = vec![vec![1], vec![2]];\nv[0].push(v[1][0]);",
+    "&mut of an element": "let mut v = vec![1, 2];\nlet r = &mut v[v.len() - 1];\n*r = 5;",
+    # A slice's changing method reached from a `Vec` or an array takes `&mut` of it before its arguments too.
+    "swap of a Vec": "let mut v = vec![1, 2];\nv.swap(0, v.len() - 1);",
+    "swap of an array": "let mut a = [1, 2];\na.swap(0, a.len() - 1);",
+    "rotate_left of a &mut Vec": "let mut a = vec![1, 2];\nlet v = &mut a;\nv.rotate_left(v.len() / 2);",
+    "fill of a Vec": "let mut v = vec![1, 2];\nv.fill(v[0]);",
+    # `x += &y` is the operator's method, which takes `&mut x` before its argument.
+    "+= of a borrow of the Vec": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += &v[1];",
+    "+= of a text made of the Vec": "let mut v = vec![String::from(\"a\")];\nv[0] += &format!(\"{}\", v.len());",
+}
+
+
+@pytest.mark.parametrize("name", INDEXED)
+def test_an_index_that_reads_the_vec_it_changes_is_refused(name, tmp_path):
+    ours, used = refused_as_rustc(INDEXED[name], "E0502", tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
 
 # `for` loops: the iterator holds the borrow for the whole body, to its next step at the loop's line.
 IN_A_FOR = {
@@ -198,6 +276,8 @@ IN_A_FOR = {
                         "    m.insert(*k + 1, 0);\n}", "E0502"),
     "for over a reference held": ("let mut v = vec![1, 2];\nlet r = &v;\nfor x in r {\n    v.push(*x);\n}",
                                   "E0502"),
+    "for over a collection that holds borrows": ("let mut v = vec![1];\nlet w = vec![&v[0]];\nfor x in w {\n"
+                                                 "    v.push(*x);\n}", "E0502"),
     "while let over next()": ("let mut v = vec![1, 2];\nlet mut it = v.iter();\nwhile let Some(x) = it.next() {\n"
                               "    v.push(*x);\n}", "E0502"),
 }
@@ -357,10 +437,55 @@ AGREED = {
     "RefCell is checked when it runs": "use std::cell::RefCell;\nlet c = RefCell::new(vec![1]);\nlet b = c.borrow();\n"
                                        "let l = b.len();\ndrop(b);\nc.borrow_mut().push(2);\n"
                                        "println!(\"{} {:?}\", l, c);",
+    "holders that hold no borrow": "let mut v = vec![1, 2];\nlet b = Bag { items: v.clone(), name: String::new() };\n"
+                                   "let h = Held { r: &5, n: v[0] };\nlet c: Vec<i32> = v.iter().copied().collect();\n"
+                                   "let w = vec!['a'];\nlet s: String = w.iter().collect();\n"
+                                   "let (x, y) = (&v[0], v[1]);\nlet t = (&v[0], 1);\nlet (_p, q) = t;\n"
+                                   "let o = Some((&v[0], 5));\nlet mut k = 0;\nif let Some((_a, m)) = o {\n"
+                                   "    k = m;\n}\nlet hh = Held { r: &v[1], n: 7 };\nlet Held { r: _, n } = hh;\n"
+                                   "println!(\"{}\", x);\nv.push(3);\n"
+                                   "println!(\"{:?} {} {:?} {} {} {} {} {} {:?}\", b.items, h.n, c, s, y, q, k, n, v);",
+    "a holder last used before the change, or given another value": "let mut v = vec![1];\nlet w = vec![2];\n"
+                                                                     "let mut keep = Vec::new();\n"
+                                                                     "keep.push(&v[0]);\n"
+                                                                     "println!(\"{:?}\", keep);\n"
+                                                                     "let mut t = (&v[0], 1);\n"
+                                                                     "println!(\"{:?}\", t);\nt = (&w[0], 2);\n"
+                                                                     "v.push(9);\nprintln!(\"{:?} {:?}\", t, v);",
+    "index forms that rustc builds": "let mut v = vec![1, 2, 3];\nlet mut a = [1, 2, 3];\na[a.len() - 1] = 0;\n"
+                                     "a[a.len() - 1] += 1;\nlet s: &mut [i32] = &mut a;\ns[s.len() - 1] = 9;\n"
+                                     "let (i, j) = (0, 1);\nv[i] = v[j];\nv[0] += v[1];\nv[1] *= v[2];\n"
+                                     "let n = v.len();\nv[n - 1] = 0;\nlet x = v[v.len() - 1];\n"
+                                     "let mut t = vec![String::from(\"a\")];\nt[0] += \"b\";\n"
+                                     "let mut w = vec![vec![1], vec![2]];\nlet m = w[1].len();\nw[0].push(m as i32);\n"
+                                     "let c = w[0].contains(&w[1][0]);\n"
+                                     "println!(\"{:?} {:?} {} {:?} {:?} {}\", v, a, x, t, w, c);",
+    "a Vec's own methods and a VecDeque's take &mut after their arguments": (
+        "let mut v = vec![1, 2, 3];\nv.truncate(v.len() - 1);\nv.insert(v.len(), 5);\nv.remove(v.len() - 1);\n"
+        "v.resize(v.len() + 1, 0);\nlet mut d = std::collections::VecDeque::from(vec![1, 2, 3]);\n"
+        "d.swap(0, d.len() - 1);\nd.rotate_left(d.len() / 2);\nlet s: &mut [i32] = &mut v;\n"
+        "s.swap(0, s.len() - 1);\nlet n = v.len();\nv.swap(0, n - 1);\nv.sort_by_key(|x| n - *x as usize);\n"
+        "println!(\"{:?} {:?}\", v, d);"),
+    "+= of values and of borrows of others": "let mut v = vec![String::from(\"a\")];\nv[0] += \"x\";\n"
+                                             "let n = v.len();\nv[0] += &n.to_string();\nlet mut w = vec![1, 2];\n"
+                                             "w[0] += w[1];\nw[1] += &5;\nlet mut s = String::from(\"a\");\n"
+                                             "s += &s.clone();\nlet t = String::from(\"t\");\ns += &t;\n"
+                                             "println!(\"{:?} {:?} {}\", v, w, s);",
+    "calls that rustc builds": "let mut v = vec![1usize];\nlet r = &v;\nv.push(r.len());\nv.push(v[0]);\n"
+                               "v.push(*v.first().unwrap());\nv.insert(0, v.iter().sum());\nv.extend(v.clone());\n"
+                               "let mut s = String::from(\"ab\");\nlet t = String::from(\"c\");\ns.push_str(&t);\n"
+                               "s.push_str(&s.clone());\nlet mut b = Bag::new();\n"
+                               "std::mem::swap(&mut b.items, &mut vec![7]);\nlet mut x = 1;\nlet mut y = 2;\n"
+                               "std::mem::swap(&mut x, &mut y);\n"
+                               "println!(\"{:?} {} {:?} {} {}\", v, s, b.items, x, y);",
     "a peek last used before next": "let v = vec![1, 2];\nlet mut it = v.iter().peekable();\n"
                                     "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
                                     "it.next();\nprintln!(\"{:?} {:?}\", p, "
                                     "it.next());",
+    "receivers taken by value before the arguments": "let mut v = [3, 4];\nlet w = v.map(|x| { v[0] = 9; x + 1 });\n"
+                                                      "let mut s = Stack::new();\ns.push(vec![1]);\n"
+                                                      "let mut u = vec![vec![1], vec![2]];\nlet n = u[1][0];\n"
+                                                      "u[0].push(n);\nprintln!(\"{:?} {:?} {:?}\", w, v, u);",
 }
 
 

@@ -27,8 +27,11 @@ TEST(Library, Functions) {
         {R"((fs::read_to_string("f"), fs::write("f", 1)))",
          "(Err(\"stream did not contain valid UTF-8\"), Err(\"salt okunur\"))"},
         {"let mut b = true; (mem::take(&mut b), b)", "(true, false)"},
+        // Two `&mut` of one array given to one call, which rustc refuses (E0499).
         {"let mut v = [1, 2]; mem::swap(&mut v[0], &mut v[1])",
-         "! mem::swap bu alanların ya da öğelerin yerini değiştiremez"},
+         "1. satır: 'v' 1. satırda değiştirilebilir ödünç alınmışken (&mut) değiştirilemez: ödünç 1. satırda yine "
+         "kullanılıyor, ki rustc bunu derlemez; ödüncü değişiklikten önce son kez kullanın ya da bir kopyasını alın "
+         "(clone)"},
         {"let mut v = [1]; mem::take(&mut v[0])", "! mem::take bu alanı ya da öğeyi boşaltamaz"},
         {"max(1)", "! 'max' 2 argüman ister"},
         {"exit(1.0)", "1. satır: uyumsuz türler: 'main' içinde bir değer hem i32 hem {float} olmalı, ki rustc bunu "
@@ -235,7 +238,11 @@ TEST(Library, Lists) {
          "for _ in 0..20 { it = it.map(|x| x); } it.map(|x| f(x - 1) + 1).sum() } f(120)",
          "! değer çok derin iç içe"},
         {R"([1, 5, 2].skip_while(|x| { print!("{x}"); x < 3 }).collect::<Vec<_>>())", "15[5, 2]"},
-        {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)", "132321[1, 2, 3]"},
+        // A closure that changes the list being sorted: refused, as rustc refuses a change under the sort's &mut.
+        {R"(let mut v = [3, 1, 2]; v.sort_by_key(|x| { print!("{x}"); v.clear(); x }); v)",
+         "1. satır: 'v' 1. satırda değiştirilebilir ödünç alınmışken (&mut) değiştirilemez: ödünç 1. satırda yine "
+         "kullanılıyor, ki rustc bunu derlemez; ödüncü değişiklikten önce son kez kullanın ya da bir kopyasını alın "
+         "(clone)"},
         {"let mut v = (0..50).collect(); v.sort_by(|a, b| if (a + b) % 3 == 0 { Greater } else { 0 }); v.sum()",
          "1225"},
         // What rustc cannot judge: a sort past 20 elements whose closure reads input or calls the system stops.
@@ -256,9 +263,9 @@ TEST(Library, GrowthIsBounded) {
     expect_values(
         {
             {"let mut s = half(); let t = half(); s = s + &t; 0", "! dizge çok büyük"},
-            {"let mut s = half(); s += &s; 0", "! dizge çok büyük"},
-            {"let mut s = half(); s.push_str(&s); s.len()", "! dizge çok büyük"},
-            {"let mut s = half(); s.insert_str(1, &s); 0", "! dizge çok büyük"},
+            {"let mut s = half(); let t = s.clone(); s += &t; 0", "! dizge çok büyük"},
+            {"let mut s = half(); let t = s.clone(); s.push_str(&t); s.len()", "! dizge çok büyük"},
+            {"let mut s = half(); let t = s.clone(); s.insert_str(1, &t); 0", "! dizge çok büyük"},
             {"let s = half(); s.repeat(2); 0", "! dizge çok büyük"},
             {R"(format!("{:>16777216}{:>16777216}", 1, 2).len())", "33554432"},
             {"(0..20000).collect::<Vec>().windows(10000).len()", "! liste çok büyük"},

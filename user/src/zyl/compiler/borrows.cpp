@@ -48,6 +48,11 @@ enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Record, Iterator };
 // an iterator, or something else that holds one.
 enum class Shape : uint8_t { None, Ref, Option, Iter, Other };
 
+// A sequence of the library's whose element is changed in place through `&mut` of the whole, taken before the index
+// or the arguments are worked out: a `Vec` and a `VecDeque` by `IndexMut`, a `Vec` and an array to reach a slice's
+// changing method.
+enum class Sequence : uint8_t { None, Vec, Deque, Array };
+
 // Walks that lend from their receiver, whatever it is; those of `WALKS_VALUES` lend only their own borrow, not
 // their items.
 bool lends_walk(std::string_view method) {
@@ -68,6 +73,7 @@ struct Loan {
     std::string path;
     uint32_t line;
     bool unique;
+    std::string part{}; // where in the holder it is held, as `place_at` writes it
     auto operator<=>(const Loan&) const = default;
 };
 // Where a borrow was broken, and how; none (line 0) while it is whole.
@@ -110,7 +116,9 @@ public:
             const auto* bind = param.pat.as<Pat::Bind>();
             if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0) {
                 const auto [kind, record] = kind_of_type(param.ty);
-                note_scalar(declare(bind->name, holds_of_type(param.ty), kind, record), &param.ty, nullptr);
+                const uint32_t id = declare(bind->name, holds_of_type(param.ty), kind, record);
+                note_scalar(id, &param.ty, nullptr);
+                bindings_[id].sequence = sequence_of_type(param.ty);
             } else {
                 declare_names(param.pat);
             }
@@ -131,6 +139,7 @@ private:
         // shape of what its value lends.
         const parser::Stmt::Let* let = nullptr;
         Shape lends = Shape::None;
+        Sequence sequence = Sequence::None;
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -490,12 +499,14 @@ private:
 
     // A borrow of a binding's place made here, with those that the binding holds itself.
     Lent lending(Shape form, uint32_t owner, std::string path, bool unique) const {
-        Lent made{.form = form, .loans = held_by(owner)};
+        Lent made{.form = form, .loans = held_at(owner, path).loans};
         made.loans.emplace_back(Loan{0, owner, std::move(path), line_, unique}, Broken{});
         return made;
     }
 
     Lent lent(const Expr& value) const {
+        if (Lent parts = held_in_parts(value); !parts.loans.empty())
+            return parts;
         if (const auto* unary = value.as<Expr::Unary>()) {
             if (unary->op != "&" && unary->op != "&mut")
                 return {};
@@ -694,6 +705,433 @@ private:
         }
     }
 
+    // ---- borrows held in the parts of a value
+    //
+    // A tuple, a struct, an `Option`, a list or a map that is given what holds a borrow holds it too, and so does a
+    // collection that `push` or `insert` is given one; each loan keeps where in its holder it is held (`0`, `r`,
+    // `[]` for every element, `0.?` for somewhere inside a part whose form is not followed), so that a pattern or a
+    // field that takes a part holds only the loans of that part. A part that is a reference is held at its own
+    // place, and every binding that a pattern takes out behind it holds what it holds.
+
+    static std::string joined(std::string_view at, std::string_view part) {
+        if (at.empty())
+            return std::string(part);
+        return part.empty() ? std::string(at) : base::format("{}.{}", at, part);
+    }
+
+    // What a value placed at `at` of its holder lends, its loans moved there.
+    static void place_at(Lent& into, Lent part, std::string_view at) {
+        const bool reference = part.form == Shape::Ref || part.form == Shape::Option;
+        for (auto& [loan, broken] : part.loans) {
+            loan.part = joined(at, loan.part.empty() && !reference ? "?" : loan.part);
+            into.loans.emplace_back(std::move(loan), broken);
+        }
+    }
+
+    // The loans of a holder that the part at `at` holds, with their places within it; `behind` also those of a
+    // reference that the part lies behind, as a pattern takes it.
+    static std::vector<std::pair<Loan, Broken>> part_loans(std::span<const std::pair<Loan, Broken>> loans,
+                                                           std::string_view at, bool behind) {
+        std::vector<std::pair<Loan, Broken>> held;
+        for (auto [loan, broken] : loans) {
+            if (is_prefix(at, loan.part))
+                loan.part = loan.part.size() == at.size() ? "" : loan.part.substr(at.empty() ? 0 : at.size() + 1);
+            else if (behind && is_prefix(loan.part, at) && !loan.part.ends_with("?"))
+                loan.part.clear();
+            else
+                continue;
+            held.emplace_back(std::move(loan), broken);
+        }
+        return held;
+    }
+
+    Lent held_at(uint32_t holder, std::string_view at) const {
+        const std::vector<std::pair<Loan, Broken>> held = held_by(holder);
+        return {.form = Shape::Other, .loans = part_loans(held, at, true)};
+    }
+
+    // Whether a field of that declared type can hold a borrow: a reference, or a type parameter given one.
+    bool may_hold_borrow(const parser::Type& type, std::string_view record) const {
+        if (type.is<parser::Type::Ref>())
+            return true;
+        if (const auto* tuple = type.as<parser::Type::Tuple>())
+            return std::ranges::any_of(tuple->elems, [&](const auto& part) { return may_hold_borrow(part, record); });
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return may_hold_borrow(*slice->elem, record);
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable)
+            return false;
+        const auto parameters = compiler_.type_parameters.find(record);
+        if (path->args.empty() && parameters != compiler_.type_parameters.end() &&
+            std::ranges::contains(parameters->second, path->name))
+            return true;
+        return std::ranges::any_of(path->args, [&](const auto& part) { return may_hold_borrow(part, record); });
+    }
+
+    // What a value made of parts lends: a tuple, an array, `vec!`, `Some`, `Ok` or `Err` of what lends, a struct of
+    // the program's whose field is declared to hold a reference, a part of a holder taken by a field or an index.
+    Lent held_in_parts(const Expr& value) const {
+        Lent made{.form = Shape::Other};
+        if (const auto* tuple = value.as<Expr::Tuple>()) {
+            for (size_t at = 0; at < tuple->elems.size(); ++at)
+                place_at(made, lent(tuple->elems[at]), base::format("{}", at));
+        } else if (const auto* array = value.as<Expr::Array>()) {
+            for (const Expr& element : array->elems)
+                place_at(made, lent(element), "[]");
+        } else if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec") {
+            for (const Expr& element : macro->args)
+                place_at(made, lent(element), "[]");
+        } else if (const auto* call = value.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee || callee->segments.size() != 1 || find(callee->segments.front()))
+                return {};
+            const std::string& name = callee->segments.front();
+            const auto record = compiler_.structs.find(name);
+            const bool wraps = (name == "Some" || name == "Ok" || name == "Err") && !compiler_.fns.contains(name);
+            if (!wraps &&
+                (record == compiler_.structs.end() || !record->second.is_tuple || !record->second.field_types))
+                return {};
+            for (size_t at = 0; at < call->args.size(); ++at) {
+                if (wraps || (at < record->second.field_types->size() &&
+                              may_hold_borrow((*record->second.field_types)[at], name)))
+                    place_at(made, lent(call->args[at]), base::format("{}", at));
+            }
+        } else if (const auto* literal = value.as<Expr::StructLit>()) {
+            const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
+            const auto record = compiler_.structs.find(name);
+            if (literal->path.size() != 1 || record == compiler_.structs.end() || !record->second.field_types)
+                return {};
+            const auto& fields = record->second.fields;
+            for (const Expr::NamedField& field : literal->fields) {
+                const auto at = static_cast<size_t>(std::ranges::find(fields, field.name) - fields.begin());
+                if (at < record->second.field_types->size() && may_hold_borrow((*record->second.field_types)[at], name))
+                    place_at(made, lent(field.value), field.name);
+            }
+        } else if (value.is<Expr::Field>()) {
+            const auto place = flow_ && !flow_->empty() ? place_of(value) : std::nullopt;
+            if (!place)
+                return {};
+            made.loans = part_loans(held_by(place->first), place->second, false);
+        } else if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
+            const auto place = flow_ && !flow_->empty() ? place_of(*index->base) : std::nullopt;
+            if (!place)
+                return {};
+            made.loans = part_loans(held_by(place->first), joined(place->second, "[]"), false);
+        } else if (value.is<Expr::MethodCall>()) {
+            return collected(value, nullptr);
+        }
+        return made;
+    }
+
+    // What `collect` makes of a walk whose items are references, into a collection of the library's that keeps
+    // them as they are: a `Vec<&T>`, a set or a map of them. Into a `String` the items are copied.
+    Lent collected(const Expr& value, const parser::Type* target) const {
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || call->method != "collect" || !call->args.empty())
+            return {};
+        const parser::Type* into = call->turbofish ? &*call->turbofish : target;
+        constexpr std::string_view KEEPING[] = {"Vec",     "VecDeque", "HashSet",    "BTreeSet",
+                                                "HashMap", "BTreeMap", "LinkedList", "BinaryHeap"};
+        const auto* path = into ? into->as<parser::Type::Path>() : nullptr;
+        if (!path || !std::ranges::contains(KEEPING, path->name) || compiler_.aliases.contains(path->name) ||
+            own_type(path->name))
+            return {};
+        Lent walk = lent(*call->receiver);
+        if (walk.form != Shape::Iter || !walk.items || walk.indexed)
+            return {};
+        Lent made{.form = Shape::Other};
+        place_at(made, {.form = Shape::Ref, .loans = std::move(walk.loans)}, "[]");
+        return made;
+    }
+
+    // A binding given loans beside what it holds already, at the place `at` within it.
+    void give(uint32_t holder, Lent made, std::string_view at) {
+        if (!flow_ || made.loans.empty())
+            return;
+        Lent placed;
+        place_at(placed, std::move(made), at);
+        if (bindings_[holder].form == Shape::None)
+            bindings_[holder].form = Shape::Other;
+        for (auto [loan, broken] : placed.loans) {
+            if (loan.owner == holder) // what rustc refuses where it is made, not a borrow that the holder keeps
+                continue;
+            loan.holder = holder;
+            flow_->try_emplace(std::move(loan), broken);
+        }
+    }
+
+    // A collection that is given an element, a key or a value that holds a borrow holds it too.
+    void given_elements(const Expr::MethodCall& call) {
+        constexpr std::string_view ADDS[] = {"push", "push_back", "push_front", "insert"};
+        if (!flow_ || !std::ranges::contains(ADDS, call.method))
+            return;
+        const auto place = place_of(*call.receiver);
+        if (!place || kind_of_place(place->first, place->second).first == Kind::Text ||
+            !library_method(kind_of_place(place->first, place->second).first, call.method))
+            return;
+        for (const Expr& arg : call.args)
+            give(place->first, lent(arg), joined(place->second, "[]"));
+    }
+
+    // A field or an element given a value that holds a borrow: its binding holds it too, beside what it held.
+    void assigned_into(const Expr& target, const Expr& value) {
+        if (!flow_)
+            return;
+        if (const auto* index = target.as<Expr::Index>()) {
+            if (const auto place = place_of(*index->base))
+                give(place->first, lent(value), joined(place->second, "[]"));
+        } else if (const auto place = target.is<Expr::Field>() ? place_of(target) : std::nullopt) {
+            give(place->first, lent(value), place->second);
+        }
+    }
+
+    // The bindings of a pattern that takes apart what a value lends, each holding the loans of its part.
+    void declare_parts(const Pat& pat, const Lent& made) {
+        const bool reference = made.form == Shape::Ref || made.form == Shape::Option;
+        std::vector<std::pair<Loan, Broken>> loans = made.loans;
+        if (!reference) {
+            for (auto& [loan, broken] : loans)
+                loan.part = loan.part.empty() ? "?" : loan.part;
+        }
+        take_apart(pat, loans, "");
+    }
+
+    void take_apart(const Pat& pat, std::span<const std::pair<Loan, Broken>> loans, const std::string& at) {
+        if (pat.references != 0 || loans.empty()) {
+            declare_names(pat);
+            return;
+        }
+        const auto inner = [&](const Pat& part, std::string_view where) { take_apart(part, loans, joined(at, where)); };
+        if (const auto* bind = pat.as<Pat::Bind>()) {
+            const uint32_t id = declare(bind->name);
+            if (bind->taken == Pat::Taken::Value)
+                give(id, {.form = Shape::Other, .loans = part_loans(loans, at, true)}, "");
+        } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice) {
+            const auto rest = std::ranges::find_if(tuple->elems, [](const Pat& part) { return part.is<Pat::Rest>(); });
+            for (size_t part = 0; part < tuple->elems.size(); ++part) {
+                if (rest != tuple->elems.end()) {
+                    declare_names(tuple->elems[part]);
+                    continue;
+                }
+                inner(tuple->elems[part], base::format("{}", part));
+            }
+        } else if (const auto* some = pat.as<Pat::TupleStruct>(); some && some->path.size() == 1) {
+            for (size_t part = 0; part < some->elems.size(); ++part)
+                inner(some->elems[part], base::format("{}", part));
+        } else if (const auto* record = pat.as<Pat::Struct>(); record && record->path.size() == 1) {
+            for (const Pat::NamedField& field : record->fields)
+                inner(field.pat, field.name);
+        } else {
+            declare_names(pat);
+        }
+    }
+
+    // ---- an element of a `Vec` changed in place
+    //
+    // `v[i] = x`, `v[i] += x`, `&mut v[i]` and a changing method of `v[i]` take `&mut v` by `IndexMut` before `i` is
+    // worked out, and hold it to the change, so that an index that reads `v` (`v[v.len() - 1] = 0`) is refused, as
+    // rustc refuses it (E0502); an array's or a slice's index is the language's own and reads first. A slice's
+    // changing method called on a `Vec` or an array (`v.swap(0, v.len() - 1)`) takes `&mut` of it the same way,
+    // before its arguments, where a method of the `Vec`'s own (`v.push(v.len())`) takes it after them.
+
+    Sequence sequence_of_type(const parser::Type& type) const {
+        const parser::Type* named = &type;
+        if (const auto* reference = type.as<parser::Type::Ref>()) {
+            if (!reference->mutable_)
+                return Sequence::None;
+            named = &*reference->inner;
+        } else if (const auto* array = type.as<parser::Type::Slice>(); array && array->array) {
+            return Sequence::Array;
+        }
+        const auto* path = named->as<parser::Type::Path>();
+        if (!path || compiler_.aliases.contains(path->name) || own_type(path->name))
+            return Sequence::None;
+        return path->name == "Vec" ? Sequence::Vec : path->name == "VecDeque" ? Sequence::Deque : Sequence::None;
+    }
+
+    Sequence sequence_made(const parser::Stmt::Let& let) const {
+        if (let.ty)
+            return sequence_of_type(*let.ty);
+        if (!let.init)
+            return Sequence::None;
+        if (let.init->is<Expr::Array, Expr::Repeat>())
+            return Sequence::Array;
+        if (const auto* macro = let.init->as<Expr::Macro>())
+            return macro->name == "vec" ? Sequence::Vec : Sequence::None;
+        if (const auto* unary = let.init->as<Expr::Unary>(); unary && unary->op == "&mut") {
+            const auto* name = unary->operand->plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            return id && bindings_[*id].sequence != Sequence::Array ? bindings_[*id].sequence : Sequence::None;
+        }
+        if (const auto* call = let.init->as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from"};
+            const size_t size = callee ? callee->segments.size() : 0;
+            if (size < 2 || find(callee->segments.front()) || !std::ranges::contains(MAKERS, callee->segments.back()))
+                return Sequence::None;
+            const std::string& type = callee->segments[size - 2];
+            if (own_type(type))
+                return Sequence::None;
+            return type == "Vec" ? Sequence::Vec : type == "VecDeque" ? Sequence::Deque : Sequence::None;
+        }
+        return Sequence::None;
+    }
+
+    // What sequence a binding's place is, through the declared fields of the program's structs.
+    Sequence sequence_of_place(uint32_t binding, std::string_view path) const {
+        if (path.empty())
+            return bindings_[binding].sequence;
+        const size_t dot = path.rfind('.');
+        const auto [kind, record] =
+            kind_of_place(binding, dot == std::string_view::npos ? std::string_view() : path.substr(0, dot));
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types ||
+            compiler_.type_parameters.contains(record))
+            return Sequence::None;
+        const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+        return at < found->second.field_types->size() ? sequence_of_type((*found->second.field_types)[at])
+                                                      : Sequence::None;
+    }
+
+    bool index_mut_place(uint32_t binding, std::string_view path) const {
+        const Sequence sequence = sequence_of_place(binding, path);
+        return sequence == Sequence::Vec || sequence == Sequence::Deque;
+    }
+
+    // `then` worked out under a `&mut` of a binding's place taken first, which the change that follows uses.
+    Outcome<void> under_unique_borrow(const std::pair<uint32_t, std::string>& place, Touch access, uint32_t line,
+                                      base::FunctionRef<Outcome<void>()> then) {
+        scopes_.emplace_back();
+        const uint32_t holder = declare("\x02");
+        flow_->try_emplace(Loan{holder, place.first, place.second, line, true}, Broken{});
+        TRY(then());
+        TRY(used(holder, line));
+        close_scope();
+        return touch(place.first, place.second, access, line);
+    }
+
+    // A slice's method that changes it, called on a `Vec` or an array: its arguments are worked out under the `&mut`.
+    Outcome<bool> changed_through_slice(const Expr::MethodCall& call) {
+        constexpr std::string_view SLICE_CHANGES[] = {"swap",
+                                                      "reverse",
+                                                      "sort",
+                                                      "sort_by",
+                                                      "sort_by_key",
+                                                      "sort_unstable",
+                                                      "sort_unstable_by",
+                                                      "sort_unstable_by_key",
+                                                      "sort_by_cached_key",
+                                                      "fill",
+                                                      "fill_with",
+                                                      "rotate_left",
+                                                      "rotate_right",
+                                                      "copy_from_slice",
+                                                      "clone_from_slice",
+                                                      "copy_within",
+                                                      "swap_with_slice",
+                                                      "select_nth_unstable",
+                                                      "split_at_mut",
+                                                      "chunks_mut",
+                                                      "iter_mut",
+                                                      "first_mut",
+                                                      "last_mut",
+                                                      "get_mut",
+                                                      "split_first_mut",
+                                                      "split_last_mut"};
+        if (!flow_ || call.args.empty() || !std::ranges::contains(SLICE_CHANGES, call.method))
+            return false;
+        const auto place = place_of(*call.receiver);
+        if (!place || !library_method(kind_of_place(place->first, place->second).first, call.method))
+            return false;
+        const Sequence sequence = sequence_of_place(place->first, place->second);
+        if (sequence != Sequence::Vec && sequence != Sequence::Array)
+            return false;
+        TRY(under_unique_borrow(*place, Touch::Change, call.line, [&] {
+            return given_to_call(call.args, [] -> Outcome<void> { return {}; }, call.line);
+        }));
+        return true;
+    }
+
+    // The place changed through `IndexMut`, where the indexed chain starts at a `Vec`'s: its binding and field path,
+    // and the indexes from the innermost.
+    std::optional<std::pair<std::pair<uint32_t, std::string>, std::vector<const Expr*>>>
+    index_mut_chain(const Expr& target) const {
+        std::vector<const Expr*> indexes;
+        const Expr* base = &target;
+        while (const auto* index = base->as<Expr::Index>()) {
+            indexes.push_back(&*index->index);
+            base = &*index->base;
+        }
+        const auto place = indexes.empty() ? std::nullopt : place_of(*base);
+        if (!place || !index_mut_place(place->first, place->second))
+            return std::nullopt;
+        std::ranges::reverse(indexes);
+        return std::pair{*place, std::move(indexes)};
+    }
+
+    // The indexes of such a place worked out, and `then` after them, under the `&mut` of the `Vec`, which is used at
+    // the change.
+    Outcome<bool> changed_through_index_mut(const Expr& target, Touch access, base::FunctionRef<Outcome<void>()> then) {
+        auto chain = index_mut_chain(target);
+        if (!chain || !flow_)
+            return false;
+        const auto& [place, indexes] = *chain;
+        TRY(under_unique_borrow(place, access, line_at(target), [&] -> Outcome<void> {
+            for (const Expr* index : indexes)
+                TRY(expr(*index, Touch::Value));
+            return then();
+        }));
+        return true;
+    }
+
+    // `x += &y` is the operator's trait method, which takes `&mut x` (of a `Vec`'s element, by `IndexMut`) before
+    // its argument is worked out and uses the argument's borrow when it runs; `x += y` of numbers works `y` out first.
+    Outcome<bool> compounded_with_borrow(const Expr::Assign& assign) {
+        const auto* borrow = assign.value->as<Expr::Unary>();
+        if (assign.op == "=" || !borrow || (borrow->op != "&" && borrow->op != "&mut") || !flow_)
+            return false;
+        const auto value = [&] {
+            return given_to_call({&*assign.value, 1}, [] -> Outcome<void> { return {}; }, line_);
+        };
+        if (TRY(changed_through_index_mut(*assign.target, Touch::Change, value)))
+            return true;
+        const auto place = place_of(*assign.target);
+        if (!place)
+            return false;
+        const uint32_t line = line_at(*assign.target);
+        TRY(given_to_call(
+            {&*assign.value, 1}, [&] { return touch(place->first, place->second, Touch::Change, line); }, line));
+        return true;
+    }
+
+    // ---- what a call is given
+    //
+    // What an argument lends is held until the call is made, after every argument is worked out and a method has
+    // taken its receiver: `f(r, &mut v)` with `r` a borrow of `v`, `s.push_str(s.as_str())`.
+    Outcome<void> given_to_call(std::span<const Expr> args, base::FunctionRef<Outcome<void>()> then, uint32_t line) {
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
+        for (const Expr& arg : args) {
+            TRY(expr(arg, Touch::Value));
+            Lent made = flow_ ? lent(arg) : Lent{};
+            if (made.loans.empty())
+                continue;
+            if (!holder)
+                holder = declare("\x02");
+            for (auto& [loan, broken] : made.loans) {
+                loan.holder = *holder;
+                flow_->try_emplace(std::move(loan), broken);
+            }
+        }
+        TRY(then());
+        if (holder)
+            TRY(used(*holder, line));
+        close_scope();
+        return {};
+    }
+
     // ---- borrows made, broken and used
 
     void hold(uint32_t holder, const Lent& made) {
@@ -845,8 +1283,11 @@ private:
     Outcome<void> node(const Expr&, const Expr::Unary& unary, Touch access) {
         if (unary.op == "&")
             return expr(*unary.operand, Touch::Borrow);
-        if (unary.op == "&mut")
+        if (unary.op == "&mut") {
+            if (TRY(changed_through_index_mut(*unary.operand, Touch::MutBorrow, [] -> Outcome<void> { return {}; })))
+                return {};
             return expr(*unary.operand, Touch::MutBorrow);
+        }
         if (unary.op == "*")
             return expr(*unary.operand, through(access));
         return expr(*unary.operand, Touch::Value);
@@ -908,6 +1349,14 @@ private:
         const auto method = kind == Kind::Record
                                 ? compiler_.own_methods.find(base::format("{}::{}", record, call.method))
                                 : compiler_.own_methods.end();
+        if (method == compiler_.own_methods.end() && kind == Kind::Unknown) {
+            // A value of a kind not known takes it alike wherever the library's method of the name and all the
+            // program's take it alike.
+            const Touch library = changes_receiver(call.method)                      ? Touch::Change
+                                  : std::ranges::contains(BY_REFERENCE, call.method) ? Touch::Read
+                                                                                     : Touch::Unsure;
+            return own_receiving(call.method) == library ? library : Touch::Unsure;
+        }
         if (method == compiler_.own_methods.end())
             return collection(kind) ? own_receiving(call.method) : Touch::Unsure;
         using enum parser::Func::SelfParam;
@@ -917,17 +1366,36 @@ private:
     // The arguments are made before a changing method takes its receiver (two-phase borrows).
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
+        const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
-            TRY(each(call.args, Touch::Value));
-            if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt) {
-                const bool kept = place->second.empty() && steps_in_place(call) && dropped_late_.contains(place->first);
-                TRY(touch(place->first, place->second, receiving(call), line));
-                if (kept)
-                    dropped_late_.insert(place->first);
+            if (!TRY(changed_through_slice(call))) {
+                // A receiver taken by reference is held while the arguments are made, or taken after them by
+                // `&mut` (two-phase); one taken by value, or maybe so, is taken before them.
+                const Touch taken = receiving(call);
+                const bool by_reference = taken == Touch::Change || taken == Touch::Read;
+                const auto receive = [&] -> Outcome<void> {
+                    const auto place = watching() ? place_of(*call.receiver) : std::nullopt;
+                    if (!place)
+                        return {};
+                    // An iterator stepped where it stands is still dropped at the end of its block.
+                    const bool kept =
+                        place->second.empty() && steps_in_place(call) && dropped_late_.contains(place->first);
+                    TRY(touch(place->first, place->second, taken, line));
+                    if (kept)
+                        dropped_late_.insert(place->first);
+                    return {};
+                };
+                if (!by_reference)
+                    TRY(receive());
+                TRY(given_to_call(call.args, by_reference ? base::FunctionRef<Outcome<void>()>(receive) : no_more,
+                                  line));
+                given_elements(call);
             }
-        } else {
+        } else if (!call.receiver->is<Expr::Index>() || receiving(call) != Touch::Change ||
+                   !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
+                                                  [&] { return given_to_call(call.args, no_more, line); }))) {
             TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
-            TRY(each(call.args, Touch::Value));
+            TRY(given_to_call(call.args, no_more, line));
         }
         if (diverging_.contains(call.method))
             flow_.reset();
@@ -938,7 +1406,7 @@ private:
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, Touch::Read));
-        TRY(each(call.args, Touch::Value));
+        TRY(given_to_call(call.args, [] -> Outcome<void> { return {}; }, call.line));
         if (callee && (std::ranges::contains(flow::DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
             flow_.reset();
@@ -946,8 +1414,14 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Assign& assign, Touch) {
+        if (TRY(compounded_with_borrow(assign)))
+            return {};
         TRY(expr(*assign.value, Touch::Value));
         const Expr& target = *assign.target;
+        if (assign.op == "=")
+            assigned_into(target, *assign.value);
+        if (TRY(changed_through_index_mut(target, Touch::Change, [] -> Outcome<void> { return {}; })))
+            return {};
         const auto place = place_of(target);
         if (assign.op != "=" || !place || !place->second.empty()) {
             if (place)
@@ -1041,7 +1515,7 @@ private:
             hold(declare(payload->name), {.form = Shape::Ref, .loans = made.loans});
             return;
         }
-        declare_names(pat);
+        declare_parts(pat, made);
     }
 
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
@@ -1151,6 +1625,8 @@ private:
         const uint32_t line = line_;
         Lent made = lent(*form.iter);
         if (made.form == Shape::Ref)
+            made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
+        if (made.form == Shape::Other && form.pat->is<Pat::Bind>()) // the elements of a collection that holds borrows
             made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
         if (made.form != Shape::Iter)
             made = {};
@@ -1314,6 +1790,8 @@ private:
             const bool whole = let->pat.is<Pat::Bind>() || !is_place(*let->init);
             TRY(expr(*let->init, whole ? Touch::Value : Touch::Read));
             made = let->init->is<Expr::Closure>() ? std::move(made_closure_) : lent(*let->init);
+            if (made.loans.empty() && let->ty)
+                made = collected(*let->init, &*let->ty);
             if (let->else_block) {
                 const Flow matched = flow_;
                 TRY(block(*let->else_block));
@@ -1322,11 +1800,12 @@ private:
         }
         const auto* bind = let->pat.as<Pat::Bind>();
         if (!bind || bind->taken != Pat::Taken::Value || let->pat.references != 0) {
-            declare_names(let->pat);
+            declare_parts(let->pat, made);
             return {};
         }
         const uint32_t id = declare(bind->name);
         note_scalar(id, let->ty ? &*let->ty : nullptr, bind, let->init ? &*let->init : nullptr);
+        bindings_[id].sequence = sequence_made(*let);
         bindings_[id].let = let;
         bindings_[id].lends = made.form;
         hold(id, made);

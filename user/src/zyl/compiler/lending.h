@@ -42,12 +42,12 @@ constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect"};
 
 // Whether a method of the library takes a text, a list, a map or a set (`String`, `Vec`, `VecDeque`, `HashMap` and
 // their kin) by value, `self`: the `into_` conversions and those of the traits that every value has (`Into`, `Ord`,
-// the operators'). Every other method of theirs, and of the slice or `str` that they lend, takes `&self` or
-// `&mut self`.
+// the operators'), and an array's `map`. Every other method of theirs, and of the slice or `str` that they lend,
+// takes `&self` or `&mut self`.
 inline bool takes_collection(std::string_view method) {
     constexpr std::string_view BY_VALUE[] = {"try_into", "leak", "max", "min", "clamp",  "add",
                                              "sub",      "mul",  "div", "rem", "bitand", "bitor",
-                                             "bitxor",   "shl",  "shr", "neg", "not"};
+                                             "bitxor",   "shl",  "shr", "neg", "not",    "map"};
     return method.starts_with("into") || std::ranges::contains(BY_VALUE, method);
 }
 

@@ -42,6 +42,17 @@ fn evens_of<'a>(v: &'a [i32]) -> impl Iterator<Item = &'a i32> + 'a { v.iter().f
 fn shout(s: &str) -> String { s.to_uppercase() }
 struct Wrap<'a> { s: &'a str }
 fn wrap<'a>(s: &'a str) -> Wrap<'a> { Wrap { s } }
+fn wrap_hidden(s: &str) -> Wrap { Wrap { s } }
+fn text_of(w: Wrap) -> &str { w.s }
+struct Cursor<'a> { text: &'a str, at: usize }
+impl<'a> Cursor<'a> {
+    fn new(text: &'a str) -> Self { Cursor { text, at: 0 } }
+    fn rest(&self) -> &'a str { &self.text[self.at..] }
+    fn again(&self) -> Self { Cursor { text: self.text, at: self.at + 1 } }
+    fn step(&mut self) { self.at += 1; }
+}
+enum Token<'a> { Word(&'a str), End }
+fn first_token(s: &str) -> Token { match s.split(' ').next() { Some(w) => Token::Word(w), None => Token::End } }
 fn counter(v: &Vec<i32>) -> impl Fn() -> usize + '_ { move || v.len() }
 fn boxed_counter<'a>(v: &'a Vec<i32>) -> Box<dyn Fn() -> usize + 'a> { Box::new(move || v.len()) }
 struct Stack<T> { items: Vec<T> }
@@ -55,6 +66,7 @@ impl Shelf {
     fn get<'a>(&'a self, i: usize) -> &'a str { &self.items[i] }
     fn name(&self) -> &'static str { "raf" }
     fn other<'a>(&self, o: &'a str) -> &'a str { o }
+    fn wrapped(&self) -> Wrap { Wrap { s: &self.items[0] } }
 }
 trait Size { fn size(&self) -> usize; }
 impl Size for Vec<i32> { fn size(&self) -> usize { self.len() } }
@@ -159,6 +171,21 @@ REFUSED = {
     "a for over impl Iterator": ("let mut v = vec![1, 2];\nfor x in evens_of(&v) {\n    v.push(*x);\n}", "E0502"),
     "a struct with a lifetime": ("let mut s = String::from(\"a\");\nlet w = wrap(&s);\ns.push('c');\n"
                                  "println!(\"{}\", w.s);", "E0502"),
+    # A lifetime that a type of the program's hides: elided in the path (`-> Wrap`), or what `Self` stands for.
+    "-> Wrap": ("let mut s = String::from(\"a\");\nlet w = wrap_hidden(&s);\ns.push('c');\nprintln!(\"{}\", w.s);",
+                "E0502"),
+    "a parameter Wrap": ("let mut s = String::from(\"a\");\nlet t = text_of(wrap_hidden(&s));\ns.push('c');\n"
+                         "println!(\"{}\", t);", "E0502"),
+    "&self -> Wrap": ("let mut b = Shelf { items: vec![String::from(\"x\")] };\nlet w = b.wrapped();\n"
+                      "b.items.push(String::new());\nprintln!(\"{}\", w.s);", "E0502"),
+    "-> Self of an impl<'a>": ("let mut s = String::from(\"ab\");\nlet c = Cursor::new(&s);\ns.push('c');\n"
+                               "println!(\"{}\", c.at);", "E0502"),
+    "&self -> &'a of the impl": ("let mut s = String::from(\"ab\");\nlet c = Cursor::new(&s);\nlet r = c.rest();\n"
+                                 "s.push('c');\nprintln!(\"{}\", r);", "E0502"),
+    "&self -> Self of the impl": ("let mut s = String::from(\"ab\");\nlet c = Cursor::new(&s);\nlet d = c.again();\n"
+                                  "s.push('c');\nprintln!(\"{}\", d.at);", "E0502"),
+    "an enum -> Token": ("let mut s = String::from(\"a b\");\nlet t = first_token(&s);\ns.push('c');\n"
+                         "if let Token::Word(w) = t {\n    println!(\"{}\", w);\n}", "E0502"),
     # Closures: what they capture by reference, by rustc's rules.
     "a closure that calls a method the check does not know": ("let mut v = vec![1, 2, 3];\n"
                                                               "let c = || v.windows(2).count();\nv.push(3);\n"
@@ -482,6 +509,12 @@ AGREED = {
                                     "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
                                     "it.next();\nprintln!(\"{:?} {:?}\", p, "
                                     "it.next());",
+    "hidden lifetimes tied as rustc ties them": "let s = String::from(\"ab\");\nlet mut c = Cursor::new(&s);\n"
+                                                 "let d = c.again();\nc.step();\nlet r = c.rest();\nc.step();\n"
+                                                 "println!(\"{} {} {} {}\", d.at, r, c.at, text_of(wrap_hidden(&s)));\n"
+                                                 "let mut b = Shelf { items: vec![String::from(\"x\")] };\n"
+                                                 "let n = b.wrapped().s.len();\nb.items.push(String::new());\n"
+                                                 "println!(\"{} {}\", n, b.items.len());",
     "receivers taken by value before the arguments": "let mut v = [3, 4];\nlet w = v.map(|x| { v[0] = 9; x + 1 });\n"
                                                       "let mut s = Stack::new();\ns.push(vec![1]);\n"
                                                       "let mut u = vec![vec![1], vec![2]];\nlet n = u[1][0];\n"

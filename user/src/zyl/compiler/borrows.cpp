@@ -609,7 +609,7 @@ private:
         const bool method =
             parameters != compiler_.parameter_types.end() && !parameters->second.empty() && !parameters->second.front();
         Lent receiver;
-        if (method && !lends->second.parameter && !call.args.empty())
+        if (method && !lends->second.parameter && lends->second.self_lent && !call.args.empty())
             receiver = lent(call.args.front());
         return lent_through(*function, lends->second, std::move(receiver), call.args, method ? 1 : 0);
     }
@@ -642,8 +642,12 @@ private:
             if (lends == compiler_.lent_results.end())
                 return {};
             Lent receiver;
-            if (!lends->second.parameter)
+            if (!lends->second.parameter && lends->second.self_lent)
                 receiver = lending(Shape::Ref, place->first, place->second, lends->second.unique);
+            if (Lent held = lends->second.self_held ? lent(*call.receiver) : Lent{}; !held.loans.empty()) {
+                receiver.form = receiver.form == Shape::None ? held.form : receiver.form;
+                std::ranges::move(held.loans, std::back_inserter(receiver.loans));
+            }
             return lent_through(function->second, lends->second, std::move(receiver), call.args, 0);
         }
         const auto among = [&](std::span<const std::string_view> names) {

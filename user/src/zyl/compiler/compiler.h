@@ -646,6 +646,7 @@ private:
 
     // type_facts.cpp: what the declarations tell of the types of values
     void remember_signature(uint32_t function, const parser::Func& func);
+    void remember_lifetimes(const std::string& type, std::span<const parser::Type> fields);
     const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
                                                      std::vector<parser::Type> types);
     // The value of an expression of a declared type, which reaches the literals and calls that make it.
@@ -784,11 +785,17 @@ private:
     // names lifetimes, each that a lifetime of the result's names; and a parameter of a type parameter that the result
     // gives again (`fn id<T>(x: T) -> T`).
     struct LentResult {
-        std::optional<size_t> parameter; // the first that it borrows; none: `self`
+        std::optional<size_t> parameter; // the first that it borrows; none: `self`, where `self_lent`
         bool unique;                     // `self` is lent as `&mut`
         std::vector<size_t> also{};      // the others, after `parameter`
+        bool self_lent = true;
+        bool self_held = false; // it holds what `self` holds, by a lifetime of the impl's type (`-> &'a str`)
     };
     std::map<uint32_t, LentResult> lent_results;
+    // How many lifetimes each of the program's structs and enums takes, of those whose fields hold references; and
+    // those that the impl whose methods are being registered gives its type, which `Self` stands for.
+    ByName<size_t> type_lifetimes;
+    const std::vector<std::string>* self_lifetimes = nullptr;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     ByName<std::vector<std::string>> type_parameters; // of the program's own structs and enums that have some
     struct GenericImpl {

@@ -48,22 +48,42 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
 };
 
+// What a type of the program's hides: how many lifetimes each takes, and those that `Self` is given.
+struct Hidden {
+    const ByName<size_t>* counts = nullptr;
+    const std::vector<std::string>* self = nullptr;
+};
+
 // The lifetimes that a type writes, one that elision gives as "": those of its references and of its paths'
-// arguments, and those that bound a callable (`impl Fn() + 'a`); those in the signature of a callable are its own.
-void lifetimes_in(const Type& type, std::vector<std::string>& into) {
+// arguments, and those that bound a callable (`impl Fn() + 'a`); those in the signature of a callable are its own. A
+// type of the program's written without the lifetimes that it takes (`Wrap` for a `Wrap<'a>`) is given them by
+// elision, and `Self` those of the impl's type, but the impl's `'_`, which is none of the signature's.
+void lifetimes_in(const Type& type, std::vector<std::string>& into, const Hidden& hidden = {}) {
     const auto given = [&](const std::string& lifetime) { into.push_back(lifetime == "_" ? "" : lifetime); };
     if (const auto* reference = type.as<Type::Ref>()) {
         given(reference->lifetime);
-        lifetimes_in(*reference->inner, into);
+        lifetimes_in(*reference->inner, into, hidden);
     } else if (const auto* slice = type.as<Type::Slice>()) {
-        lifetimes_in(*slice->elem, into);
+        lifetimes_in(*slice->elem, into, hidden);
     } else if (const auto* tuple = type.as<Type::Tuple>()) {
         for (const Type& part : tuple->elems)
-            lifetimes_in(part, into);
+            lifetimes_in(part, into, hidden);
     } else if (const auto* path = type.as<Type::Path>()) {
         std::ranges::for_each(path->lifetimes, given);
+        if (path->lifetimes.empty() && !path->callable) {
+            if (path->name == "Self" && path->args.empty() && hidden.self) {
+                for (const std::string& lifetime : *hidden.self) {
+                    if (lifetime != "_")
+                        into.push_back(lifetime);
+                }
+            } else if (const auto counted =
+                           hidden.counts ? hidden.counts->find(path->name) : ByName<size_t>::const_iterator();
+                       hidden.counts && counted != hidden.counts->end()) {
+                into.insert(into.end(), counted->second, "");
+            }
+        }
         for (const Type& argument : path->callable ? std::span<const Type>() : std::span(path->args))
-            lifetimes_in(argument, into);
+            lifetimes_in(argument, into, hidden);
     }
 }
 
@@ -85,13 +105,13 @@ bool names_parameter(const Type& type, std::string_view name, bool outside) {
 // out (`&self`'s, or else the one among the parameters), and an argument of a type parameter that the result holds.
 // A `'static` result borrows nothing.
 template <typename LentResult>
-std::optional<LentResult> lent_result_of(const parser::Func& func) {
+std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden& hidden) {
     if (!func.ret)
         return std::nullopt;
     using enum parser::Func::SelfParam;
     const bool self_lent = func.has_self && (func.self_param == Ref || func.self_param == MutRef);
     std::vector<std::string> given;
-    lifetimes_in(*func.ret, given);
+    lifetimes_in(*func.ret, given, hidden);
     const bool elided = std::ranges::contains(given, "");
     std::set<std::string, std::less<>> named;
     for (const std::string& lifetime : given) {
@@ -106,7 +126,7 @@ std::optional<LentResult> lent_result_of(const parser::Func& func) {
     std::vector<std::vector<std::string>> inputs(func.params.size());
     size_t count = self_lent ? 1 : 0;
     for (size_t at = 0; at < func.params.size(); ++at) {
-        lifetimes_in(func.params[at].ty, inputs[at]);
+        lifetimes_in(func.params[at].ty, inputs[at], hidden);
         count += inputs[at].size();
     }
     const bool self_tied = self_lent && (elided || named.contains(func.self_lifetime));
@@ -121,12 +141,18 @@ std::optional<LentResult> lent_result_of(const parser::Func& func) {
         if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
             tied.push_back(at);
     }
-    if (!self_tied && tied.empty())
+    const bool self_held = func.has_self && hidden.self && std::ranges::any_of(*hidden.self, [&](const auto& lifetime) {
+                               return named.contains(lifetime);
+                           });
+    if (!self_tied && !self_held && tied.empty())
         return std::nullopt;
     LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
-    if (!self_tied)
+    result.self_lent = self_tied;
+    result.self_held = self_held;
+    const bool first = !self_tied && !tied.empty();
+    if (first)
         result.parameter = tied.front();
-    result.also.assign(tied.begin() + (self_tied ? 0 : 1), tied.end());
+    result.also.assign(tied.begin() + (first ? 1 : 0), tied.end());
     return result;
 }
 
@@ -143,8 +169,21 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         result_types[function] = &kept_types.emplace_back(*func.ret);
     if (!func.generics.empty())
         generic_parameters[function] = func.generics;
-    if (auto lent = lent_result_of<LentResult>(func))
+    if (auto lent = lent_result_of<LentResult>(func, {&type_lifetimes, self_lifetimes}))
         lent_results[function] = std::move(*lent);
+}
+
+void Compiler::remember_lifetimes(const std::string& type, std::span<const Type> fields) {
+    std::vector<std::string> written;
+    for (const Type& field : fields)
+        lifetimes_in(field, written);
+    std::set<std::string, std::less<>> named;
+    for (const std::string& lifetime : written) {
+        if (!lifetime.empty() && lifetime != "static")
+            named.insert(lifetime);
+    }
+    if (!named.empty())
+        type_lifetimes[type] = std::max(type_lifetimes[type], named.size());
 }
 
 const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {

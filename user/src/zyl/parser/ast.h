@@ -438,10 +438,11 @@ struct Item : Choice {
     struct Impl {
         std::string type_name;
         std::vector<Func> methods;
-        std::string trait_name = {};            // of `impl Trait for Type`
-        std::vector<std::string> generics = {}; // the names of its type parameters
-        std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
-        std::optional<Type> implemented = {};   // the type that an impl of a trait is for, as written
+        std::string trait_name = {};                  // of `impl Trait for Type`
+        std::vector<std::string> generics = {};       // the names of its type parameters
+        std::optional<Type> self_type = {};           // as written, where it or the type has type parameters
+        std::optional<Type> implemented = {};         // the type that an impl of a trait is for, as written
+        std::vector<std::string> self_lifetimes = {}; // those that it gives its type: `'a` of `impl<'a> Wrap<'a>`
         std::vector<std::pair<std::string, std::string>> bounds = {};   // a type parameter and the name of a bound
         std::vector<std::pair<std::string, Type>> callable_bounds = {}; // a type parameter and its `Fn(..) -> R`
         std::vector<std::pair<std::string, Type>> written_bounds = {};  // and a bound with its parameters

@@ -171,6 +171,19 @@ REFUSED = {
     "a for over impl Iterator": ("let mut v = vec![1, 2];\nfor x in evens_of(&v) {\n    v.push(*x);\n}", "E0502"),
     "a struct with a lifetime": ("let mut s = String::from(\"a\");\nlet w = wrap(&s);\ns.push('c');\n"
                                  "println!(\"{}\", w.s);", "E0502"),
+    # A collection that keeps references holds what `extend` walks.
+    "extend of an iter()": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\nw.extend(v.iter());\n"
+                            "v.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
+    "extend of &v into a set": ("let mut v = vec![1, 2];\n"
+                                "let mut m: std::collections::BTreeSet<&i32> = std::collections::BTreeSet::new();\n"
+                                "m.extend(&v);\nv.push(3);\nprintln!(\"{}\", m.len());", "E0502"),
+    "extend of split": ("let mut s = String::from(\"a b\");\nlet mut w: Vec<&str> = Vec::new();\n"
+                        "w.extend(s.split(' '));\ns.push('c');\nprintln!(\"{:?}\", w);", "E0502"),
+    "extend of a Vec of borrows": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\n"
+                                   "let x = vec![&v[0]];\nw.extend(x);\nv.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
+    "extend of a filter, the Vec holding one": ("let mut v = vec![1, 2];\nlet a = 5;\nlet mut w = vec![&a];\n"
+                                                "w.extend(v.iter().filter(|x| **x > 1));\nv.push(3);\n"
+                                                "println!(\"{:?}\", w);", "E0502"),
     # A lifetime that a type of the program's hides: elided in the path (`-> Wrap`), or what `Self` stands for.
     "-> Wrap": ("let mut s = String::from(\"a\");\nlet w = wrap_hidden(&s);\ns.push('c');\nprintln!(\"{}\", w.s);",
                 "E0502"),
@@ -509,6 +522,13 @@ AGREED = {
                                     "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
                                     "it.next();\nprintln!(\"{:?} {:?}\", p, "
                                     "it.next());",
+    "extend that copies or remakes the items": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
+                                                "w.extend(v.iter());\nw.extend(v.iter().map(|x| x + 1));\n"
+                                                "let mut t: Vec<&str> = Vec::new();\n"
+                                                "t.extend(v.iter().map(|_| \"x\"));\nv.push(3);\n"
+                                                "let mut u: Vec<&i32> = Vec::new();\nu.extend(v.iter());\n"
+                                                "println!(\"{:?} {:?} {:?}\", w, t, u);\nv.push(4);\n"
+                                                "println!(\"{:?}\", v);",
     "hidden lifetimes tied as rustc ties them": "let s = String::from(\"ab\");\nlet mut c = Cursor::new(&s);\n"
                                                  "let d = c.again();\nc.step();\nlet r = c.rest();\nc.step();\n"
                                                  "println!(\"{} {} {} {}\", d.at, r, c.at, text_of(wrap_hidden(&s)));\n"

@@ -140,6 +140,7 @@ private:
         const parser::Stmt::Let* let = nullptr;
         Shape lends = Shape::None;
         Sequence sequence = Sequence::None;
+        const parser::Type* declared = nullptr; // the type that its `let` writes
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -864,17 +865,56 @@ private:
         }
     }
 
-    // A collection that is given an element, a key or a value that holds a borrow holds it too.
+    // A collection that is given an element, a key or a value that holds a borrow holds it too, and one that keeps
+    // references (`Vec<&T>`) holds what the walk that `extend` gives it lends its items from.
     void given_elements(const Expr::MethodCall& call) {
         constexpr std::string_view ADDS[] = {"push", "push_back", "push_front", "insert"};
-        if (!flow_ || !std::ranges::contains(ADDS, call.method))
+        const bool extends = call.method == "extend" && call.args.size() == 1;
+        if (!flow_ || (!extends && !std::ranges::contains(ADDS, call.method)))
             return;
         const auto place = place_of(*call.receiver);
         if (!place || kind_of_place(place->first, place->second).first == Kind::Text ||
             !library_method(kind_of_place(place->first, place->second).first, call.method))
             return;
+        if (extends) {
+            if (place->second.empty() && keeps_references(place->first))
+                give(place->first, items_lent(call.args.front()), "[]");
+            return;
+        }
         for (const Expr& arg : call.args)
             give(place->first, lent(arg), joined(place->second, "[]"));
+    }
+
+    // Whether a binding is a collection of the library's whose elements are references: one declared so
+    // (`let mut w: Vec<&str>`), or one that holds a borrow as an element already.
+    bool keeps_references(uint32_t id) const {
+        if (!part_loans(held_by(id), "[]", false).empty())
+            return true;
+        const parser::Type* declared = bindings_[id].declared;
+        const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
+        constexpr std::string_view KEEPING[] = {"Vec",     "VecDeque", "HashSet",    "BTreeSet",
+                                                "HashMap", "BTreeMap", "LinkedList", "BinaryHeap"};
+        return path && std::ranges::contains(KEEPING, path->name) && !compiler_.aliases.contains(path->name) &&
+               !own_type(path->name) &&
+               std::ranges::any_of(path->args, [](const parser::Type& part) { return part.is<parser::Type::Ref>(); });
+    }
+
+    // What the items of what a loop or `extend` walks borrow, as references held by each: those of a walk whose
+    // items are references (`v.iter()`, `s.split(' ')`), of a borrowed collection (`&v`) and of the elements of a
+    // collection that holds borrows.
+    Lent items_lent(const Expr& walked) const {
+        Lent walk = lent(walked);
+        Lent items{.form = Shape::Ref};
+        if (walk.form == Shape::Iter && walk.items && !walk.indexed) {
+            items.loans = std::move(walk.loans);
+        } else if (walk.form == Shape::Ref && walked.is<Expr::Unary>()) {
+            items.loans = std::move(walk.loans);
+        } else if (walk.form == Shape::Other) {
+            items.loans = part_loans(walk.loans, "[]", true);
+        }
+        for (auto& [loan, broken] : items.loans)
+            loan.part.clear();
+        return items;
     }
 
     // A field or an element given a value that holds a borrow: its binding holds it too, beside what it held.
@@ -1811,6 +1851,7 @@ private:
         note_scalar(id, let->ty ? &*let->ty : nullptr, bind, let->init ? &*let->init : nullptr);
         bindings_[id].sequence = sequence_made(*let);
         bindings_[id].let = let;
+        bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].lends = made.form;
         hold(id, made);
         if (!made.loans.empty() && let->init && gives_opaque(*let->init))

@@ -171,6 +171,11 @@ REFUSED = {
     "a for over impl Iterator": ("let mut v = vec![1, 2];\nfor x in evens_of(&v) {\n    v.push(*x);\n}", "E0502"),
     "a struct with a lifetime": ("let mut s = String::from(\"a\");\nlet w = wrap(&s);\ns.push('c');\n"
                                  "println!(\"{}\", w.s);", "E0502"),
+    # The library's methods of an element lend from the collection.
+    "an element's as_str": ("let mut v = vec![String::from(\"a b\"), String::from(\"c\")];\nlet s = v[1].as_str();\n"
+                            "v.push(String::new());\nprintln!(\"{}\", s);", "E0502"),
+    "an element's iter": ("let mut v = vec![vec![1], vec![2]];\nlet mut it = v[0].iter();\nv.push(vec![]);\n"
+                          "println!(\"{:?}\", it.next());", "E0502"),
     # A collection that keeps references holds what `extend` walks.
     "extend of an iter()": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\nw.extend(v.iter());\n"
                             "v.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
@@ -295,6 +300,14 @@ INDEXED = {
     # `x += &y` is the operator's method, which takes `&mut x` before its argument.
     "+= of a borrow of the Vec": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += &v[1];",
     "+= of a text made of the Vec": "let mut v = vec![String::from(\"a\")];\nv[0] += &format!(\"{}\", v.len());",
+    "+= of an element's as_str": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += v[1].as_str();",
+    "+= of an element's trim": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += v[1].trim();",
+    "+= of a borrow made before": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nlet r = &v[1];\n"
+                                  "v[0] += r;",
+    "+= of a number's borrow made before": "let mut w = vec![1, 2];\nlet r = &w[1];\nw[0] += r;",
+    "+= of a borrow of itself": "let mut x = 1;\nlet r = &x;\nx += r;",
+    "a method of an element given a borrow made before": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\n"
+                                                         "let r = &v[1];\nv[0].push_str(r);",
 }
 
 
@@ -302,6 +315,22 @@ INDEXED = {
 def test_an_index_that_reads_the_vec_it_changes_is_refused(name, tmp_path):
     ours, used = refused_as_rustc(INDEXED[name], "E0502", tmp_path)
     assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+# An array's element changed by the operator's method is `&mut a[_]`, which rustc tells from no other element; this
+# names the array.
+ARRAY_ELEMENTS = {
+    "+= of an array's element": "let mut a = [String::from(\"a\"), String::from(\"b\")];\na[0] += a[1].as_str();",
+    "+= of a borrow of an array made before": "let mut a = [String::from(\"a\"), String::from(\"b\")];\n"
+                                              "let r = &a[1];\na[0] += r;",
+}
+
+
+@pytest.mark.parametrize("name", ARRAY_ELEMENTS)
+def test_an_arrays_element_changed_by_the_operator_is_refused(name, tmp_path):
+    theirs, place, line, labels, ours = rustc_lines(source_of(ARRAY_ELEMENTS[name]), tmp_path)
+    assert (theirs, place) == ("E0502", "a[_]"), labels
+    assert ours.returncode == 1 and f"{line}. satır: 'a' " in ours.stderr, ours.stderr
+
 
 # `for` loops: the iterator holds the borrow for the whole body, to its next step at the loop's line.
 IN_A_FOR = {
@@ -522,6 +551,17 @@ AGREED = {
                                     "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
                                     "it.next();\nprintln!(\"{:?} {:?}\", p, "
                                     "it.next());",
+    "an element's methods, and += of what borrows another": "let mut v = vec![String::from(\"a b\"), String::from(\"c\")];\n"
+                                                             "let n = v[0].trim().len();\n"
+                                                             "let w: Vec<&str> = v[0].split(' ').collect();\n"
+                                                             "println!(\"{:?} {}\", w, n);\nv.push(String::new());\n"
+                                                             "let c = v[1].chars().count();\nv[0] += \"x\";\n"
+                                                             "let mut a = [String::from(\"a\"), String::from(\"b\")];\n"
+                                                             "let t = String::from(\"t\");\nlet i = 1;\n"
+                                                             "a[i] += t.as_str();\na[0] += &t;\nlet mut x = 1;\n"
+                                                             "x += *&t.len();\nlet mut n = [1, 2];\nn[0] += n[1];\n"
+                                                             "n[1] += &n[0].clone();\n"
+                                                             "println!(\"{:?} {} {:?} {} {:?}\", v, c, a, x, n);",
     "extend that copies or remakes the items": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
                                                 "w.extend(v.iter());\nw.extend(v.iter().map(|x| x + 1));\n"
                                                 "let mut t: Vec<&str> = Vec::new();\n"

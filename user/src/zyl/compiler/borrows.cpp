@@ -676,6 +676,16 @@ private:
             if (method == "peek")
                 return lending(Shape::Option, place->first, "", true);
             receiver = {.form = Shape::Iter, .items = binding.items, .loans = held_by(place->first)};
+        } else if (const auto element = call.receiver->is<Expr::Index>() && !compiler_.function_names.contains(method)
+                                            ? lent_place(*call.receiver)
+                                            : std::nullopt;
+                   element && (among(LENDS_PART) || (lends_walk(method) && !among(WALKS_VALUES)))) {
+            // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`).
+            if (among(LENDS_PART))
+                return lending(Shape::Ref, element->first, element->second, false);
+            Lent made = lending(Shape::Iter, element->first, element->second, false);
+            made.items = true;
+            return made;
         } else {
             receiver = lent(*call.receiver);
         }
@@ -1044,16 +1054,18 @@ private:
         return sequence == Sequence::Vec || sequence == Sequence::Deque;
     }
 
-    // `then` worked out under a `&mut` of a binding's place taken first, which the change that follows uses.
+    // `then` worked out under a `&mut` of a binding's place taken first, which the change that follows uses: a
+    // borrow of the place that `then` uses is used after the `&mut` took it (`let r = &v[1]; v[0] += r;`).
     Outcome<void> under_unique_borrow(const std::pair<uint32_t, std::string>& place, Touch access, uint32_t line,
                                       base::FunctionRef<Outcome<void>()> then) {
+        TRY(touch(place.first, place.second, access, line));
         scopes_.emplace_back();
         const uint32_t holder = declare("\x02");
         flow_->try_emplace(Loan{holder, place.first, place.second, line, true}, Broken{});
         TRY(then());
         TRY(used(holder, line));
         close_scope();
-        return touch(place.first, place.second, access, line);
+        return {};
     }
 
     // A slice's method that changes it, called on a `Vec` or an array: its arguments are worked out under the `&mut`.
@@ -1130,18 +1142,27 @@ private:
         return true;
     }
 
-    // `x += &y` is the operator's trait method, which takes `&mut x` (of a `Vec`'s element, by `IndexMut`) before
-    // its argument is worked out and uses the argument's borrow when it runs; `x += y` of numbers works `y` out first.
+    // `x += &y`, `x += r` and `x += y.as_str()`, of a value that lends, are the operator's trait method, which takes
+    // `&mut x` (of a `Vec`'s element, by `IndexMut`) before its argument is worked out and uses the argument's borrow
+    // when it runs; `x += y` of numbers works `y` out first.
     Outcome<bool> compounded_with_borrow(const Expr::Assign& assign) {
         const auto* borrow = assign.value->as<Expr::Unary>();
-        if (assign.op == "=" || !borrow || (borrow->op != "&" && borrow->op != "&mut") || !flow_)
+        if (assign.op == "=" || !flow_)
+            return false;
+        if ((!borrow || (borrow->op != "&" && borrow->op != "&mut")) && lent(*assign.value).loans.empty())
             return false;
         const auto value = [&] {
             return given_to_call({&*assign.value, 1}, [] -> Outcome<void> { return {}; }, line_);
         };
         if (TRY(changed_through_index_mut(*assign.target, Touch::Change, value)))
             return true;
-        const auto place = place_of(*assign.target);
+        auto place = place_of(*assign.target);
+        if (!place && assign.target->is<Expr::Index>()) {
+            // An element of an array or a slice: `&mut a[i]` takes the whole of it, as rustc tells no index apart.
+            place = lent_place(*assign.target);
+            for (const Expr* at = &*assign.target; place && at->is<Expr::Index>(); at = &*at->as<Expr::Index>()->base)
+                TRY(expr(*at->as<Expr::Index>()->index, Touch::Value));
+        }
         if (!place)
             return false;
         const uint32_t line = line_at(*assign.target);

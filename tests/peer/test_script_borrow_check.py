@@ -52,6 +52,13 @@ impl<'a> Cursor<'a> {
     fn step(&mut self) { self.at += 1; }
 }
 enum Token<'a> { Word(&'a str), End }
+fn add_to<'a>(w: &mut Vec<&'a i32>, x: &'a i32) { w.push(x); }
+fn add_copy<'a>(w: &mut Vec<i32>, x: &'a i32) { w.push(*x); }
+struct Keeper<'a> { kept: Vec<&'a str> }
+impl<'a> Keeper<'a> {
+    fn keep(&mut self, s: &'a str) { self.kept.push(s); }
+    fn count(&mut self, s: &str) -> usize { s.len() + self.kept.len() }
+}
 fn first_token(s: &str) -> Token { match s.split(' ').next() { Some(w) => Token::Word(w), None => Token::End } }
 fn counter(v: &Vec<i32>) -> impl Fn() -> usize + '_ { move || v.len() }
 fn boxed_counter<'a>(v: &'a Vec<i32>) -> Box<dyn Fn() -> usize + 'a> { Box::new(move || v.len()) }
@@ -189,6 +196,19 @@ REFUSED = {
     "extend of a filter, the Vec holding one": ("let mut v = vec![1, 2];\nlet a = 5;\nlet mut w = vec![&a];\n"
                                                 "w.extend(v.iter().filter(|x| **x > 1));\nv.push(3);\n"
                                                 "println!(\"{:?}\", w);", "E0502"),
+    # A `&mut` parameter that the signature ties to another keeps what that one lends.
+    "a function that fills a Vec": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\nadd_to(&mut w, &v[0]);\n"
+                                    "v.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
+    "a &mut self method that keeps": ("let mut s = String::from(\"a\");\nlet mut k = Keeper { kept: vec![] };\n"
+                                      "k.keep(&s);\ns.push('b');\nprintln!(\"{}\", k.kept.len());", "E0502"),
+    "a &mut self method called by its path": ("let mut s = String::from(\"a\");\nlet mut k = Keeper { kept: vec![] };\n"
+                                              "Keeper::keep(&mut k, &s);\ns.push('b');\n"
+                                              "println!(\"{}\", k.kept.len());", "E0502"),
+    # A value chosen among branches lends what each lends.
+    "if of borrows": ("let mut v = vec![1, 2];\nlet c = v.len() > 1;\nlet r = if c { &v[0] } else { &v[1] };\n"
+                      "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
+    "match of borrows": ("let mut v = vec![1, 2];\nlet r = match v.len() {\n    0 => &v[0],\n    _ => &v[1],\n};\n"
+                         "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
     # A lifetime that a type of the program's hides: elided in the path (`-> Wrap`), or what `Self` stands for.
     "-> Wrap": ("let mut s = String::from(\"a\");\nlet w = wrap_hidden(&s);\ns.push('c');\nprintln!(\"{}\", w.s);",
                 "E0502"),
@@ -562,6 +582,14 @@ AGREED = {
                                                              "x += *&t.len();\nlet mut n = [1, 2];\nn[0] += n[1];\n"
                                                              "n[1] += &n[0].clone();\n"
                                                              "println!(\"{:?} {} {:?} {} {:?}\", v, c, a, x, n);",
+    "fillers that keep nothing or are done": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
+                                             "add_copy(&mut w, &v[0]);\nv.push(3);\nlet mut s = String::from(\"a\");\n"
+                                             "let mut k = Keeper { kept: vec![] };\nlet n = k.count(&s);\n"
+                                             "k.keep(\"x\");\ns.push('b');\nlet mut u: Vec<&i32> = Vec::new();\n"
+                                             "add_to(&mut u, &v[1]);\nprintln!(\"{:?}\", u);\nv.push(4);\n"
+                                             "let c = v.len() > 9;\nlet m = if c { v[0] } else { v[1] };\n"
+                                             "let l = match m { 1 => v.len(), _ => 0 };\nv.push(5);\n"
+                                             "println!(\"{:?} {:?} {} {} {} {} {}\", v, w, n, k.kept.len(), s, m, l);",
     "extend that copies or remakes the items": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
                                                 "w.extend(v.iter());\nw.extend(v.iter().map(|x| x + 1));\n"
                                                 "let mut t: Vec<&str> = Vec::new();\n"

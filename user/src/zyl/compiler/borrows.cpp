@@ -530,7 +530,51 @@ private:
             const auto made = closures_made_.find(closure);
             return made == closures_made_.end() ? Lent{} : made->second;
         }
-        return {};
+        return lent_by_branches(value);
+    }
+
+    // The value of a branch that the check follows: its expression, or the tail of a block of no statements, which
+    // names nothing that the block binds itself.
+    static const Expr* branch_value(const parser::Block& block) {
+        return block.stmts.empty() && block.tail ? &*block.tail : nullptr;
+    }
+    static const Expr* branch_value(const Expr& branch) {
+        const auto* block = branch.as<Expr::Block>();
+        return block ? branch_value(block->block) : &branch;
+    }
+
+    // What a value chosen among branches lends (`if c { &v[0] } else { &w[0] }`, `match`): what each branch's value
+    // lends, of the branches that bind nothing of their own.
+    Lent lent_by_branches(const Expr& value) const {
+        std::vector<const Expr*> values;
+        if (const auto* choice = value.as<Expr::If>()) {
+            values = {branch_value(choice->then_block),
+                      choice->else_branch ? branch_value(*choice->else_branch) : nullptr};
+        } else if (const auto* choice = value.as<Expr::IfLet>()) {
+            Names bound;
+            pat_names(*choice->pat, bound);
+            values = {bound.empty() ? branch_value(choice->then_block) : nullptr,
+                      choice->else_branch ? branch_value(*choice->else_branch) : nullptr};
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                Names bound;
+                pat_names(arm.pat, bound);
+                values.push_back(bound.empty() ? branch_value(arm.body) : nullptr);
+            }
+        } else if (const auto* block = value.as<Expr::Block>()) {
+            values = {branch_value(block->block)};
+        }
+        Lent made;
+        for (const Expr* one : values) {
+            Lent part = one ? lent(*one) : Lent{};
+            if (part.loans.empty())
+                continue;
+            made.form = made.form == Shape::None || made.form == part.form ? part.form : Shape::Other;
+            made.items = made.items || part.items;
+            made.indexed = made.indexed || part.indexed;
+            std::ranges::move(part.loans, std::back_inserter(made.loans));
+        }
+        return made;
     }
 
     // What a function of the program's gives that its signature ties to some of its arguments, or to its receiver.
@@ -893,6 +937,35 @@ private:
         }
         for (const Expr& arg : call.args)
             give(place->first, lent(arg), joined(place->second, "[]"));
+    }
+
+    // What a function of the program's may keep where its `&mut` parameters refer, as its signature ties them: the
+    // place that such an argument borrows (`&mut w`), or the receiver of a `&mut self`, holds what the arguments tied
+    // to it lend, somewhere inside it (`add(&mut w, &v[0])`, `h.keep(&v[0])`).
+    void kept_by_call(uint32_t function, const Expr* receiver, std::span<const Expr> args, size_t shift) {
+        const auto fills = flow_ ? compiler_.filled_parameters.find(function) : compiler_.filled_parameters.end();
+        if (fills == compiler_.filled_parameters.end())
+            return;
+        const auto borrowed = [&](const Expr& arg) {
+            const auto* unary = arg.as<Expr::Unary>();
+            return unary && unary->op == "&mut" ? place_of(*unary->operand) : std::nullopt;
+        };
+        for (const Compiler::Filled& filled : fills->second) {
+            std::optional<std::pair<uint32_t, std::string>> place;
+            if (!filled.into)
+                place = receiver ? place_of(*receiver) : shift == 1 && !args.empty() ? borrowed(args.front()) : place;
+            else if (*filled.into + shift < args.size())
+                place = borrowed(args[*filled.into + shift]);
+            if (!place)
+                continue;
+            for (const size_t from : filled.from) {
+                if (from + shift >= args.size())
+                    continue;
+                Lent made = lent(args[from + shift]);
+                made.form = Shape::Other;
+                give(place->first, std::move(made), place->second);
+            }
+        }
     }
 
     // Whether a binding is a collection of the library's whose elements are references: one declared so
@@ -1455,6 +1528,8 @@ private:
                 TRY(given_to_call(call.args, by_reference ? base::FunctionRef<Outcome<void>()>(receive) : no_more,
                                   line));
                 given_elements(call);
+                if (const auto function = own_method_of(call))
+                    kept_by_call(*function, &*call.receiver, call.args, 0);
             }
         } else if (!call.receiver->is<Expr::Index>() || receiving(call) != Touch::Change ||
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
@@ -1472,6 +1547,13 @@ private:
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, Touch::Read));
         TRY(given_to_call(call.args, [] -> Outcome<void> { return {}; }, call.line));
+        if (const auto function = called(call)) {
+            // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
+            const auto parameters = compiler_.parameter_types.find(*function);
+            const bool method = parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
+                                !parameters->second.front();
+            kept_by_call(*function, nullptr, call.args, method ? 1 : 0);
+        }
         if (callee && (std::ranges::contains(flow::DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
             flow_.reset();
@@ -1811,6 +1893,19 @@ private:
                 TRY(used(id, line_, base::format("bloğun sonunda ('{}' bırakılırken)", bindings_[id].name)));
         }
         return {};
+    }
+
+    // The program's method that a method call on a place calls.
+    std::optional<uint32_t> own_method_of(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return std::nullopt;
+        const auto [kind, record] = kind_of_place(place->first, place->second);
+        const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
+                                                : compiler_.fns.end();
+        if (found == compiler_.fns.end() || library_method(kind, call.method))
+            return std::nullopt;
+        return found->second;
     }
 
     // Whether a call gives a value whose type the program's function leaves hidden behind a trait (`impl Trait`,

@@ -792,6 +792,14 @@ private:
         bool self_held = false; // it holds what `self` holds, by a lifetime of the impl's type (`-> &'a str`)
     };
     std::map<uint32_t, LentResult> lent_results;
+    // Of a function that may keep a borrow that it is given in what a `&mut` parameter refers to, as the lifetimes
+    // that both name tell (`fn add<'a>(w: &mut Vec<&'a i32>, x: &'a i32)`, `&mut self` of an `impl<'a> H<'a>` given
+    // an `&'a` argument): that parameter (none: `self`) and those whose borrows it may keep.
+    struct Filled {
+        std::optional<size_t> into;
+        std::vector<size_t> from;
+    };
+    std::map<uint32_t, std::vector<Filled>> filled_parameters;
     // How many lifetimes each of the program's structs and enums takes, of those whose fields hold references; and
     // those that the impl whose methods are being registered gives its type, which `Self` stands for.
     ByName<size_t> type_lifetimes;

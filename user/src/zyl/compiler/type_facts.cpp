@@ -156,6 +156,53 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
     return result;
 }
 
+// The lifetimes that a type names, but those that elision gives and `'static`.
+std::set<std::string, std::less<>> named_lifetimes(const Type& type, const Hidden& hidden) {
+    std::vector<std::string> written;
+    lifetimes_in(type, written, hidden);
+    std::set<std::string, std::less<>> named;
+    for (const std::string& lifetime : written) {
+        if (!lifetime.empty() && lifetime != "static")
+            named.insert(lifetime);
+    }
+    return named;
+}
+
+// Which `&mut` parameters of a function may be given to keep what others lend: those whose referent names a lifetime
+// that another parameter names. An elided lifetime is its own, which nothing else is tied to.
+template <typename Filled>
+std::vector<Filled> filled_by(const parser::Func& func, const Hidden& hidden) {
+    std::vector<std::set<std::string, std::less<>>> named(func.params.size());
+    for (size_t at = 0; at < func.params.size(); ++at)
+        named[at] = named_lifetimes(func.params[at].ty, hidden);
+    const auto from = [&](const std::set<std::string, std::less<>>& kept, std::optional<size_t> into) {
+        Filled filled{into, {}};
+        for (size_t at = 0; at < func.params.size(); ++at) {
+            if (at != into && std::ranges::any_of(named[at], [&](const auto& one) { return kept.contains(one); }))
+                filled.from.push_back(at);
+        }
+        return filled;
+    };
+    std::vector<Filled> fills;
+    if (func.has_self && func.self_param == parser::Func::SelfParam::MutRef && hidden.self) {
+        std::set<std::string, std::less<>> kept;
+        for (const std::string& lifetime : *hidden.self) {
+            if (lifetime != "_" && !lifetime.empty() && lifetime != "static")
+                kept.insert(lifetime);
+        }
+        if (Filled filled = from(kept, std::nullopt); !filled.from.empty())
+            fills.push_back(std::move(filled));
+    }
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        const auto* reference = func.params[at].ty.as<Type::Ref>();
+        if (!reference || !reference->mutable_)
+            continue;
+        if (Filled filled = from(named_lifetimes(*reference->inner, hidden), at); !filled.from.empty())
+            fills.push_back(std::move(filled));
+    }
+    return fills;
+}
+
 } // namespace
 
 void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
@@ -171,17 +218,14 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         generic_parameters[function] = func.generics;
     if (auto lent = lent_result_of<LentResult>(func, {&type_lifetimes, self_lifetimes}))
         lent_results[function] = std::move(*lent);
+    if (auto fills = filled_by<Filled>(func, {&type_lifetimes, self_lifetimes}); !fills.empty())
+        filled_parameters[function] = std::move(fills);
 }
 
 void Compiler::remember_lifetimes(const std::string& type, std::span<const Type> fields) {
-    std::vector<std::string> written;
-    for (const Type& field : fields)
-        lifetimes_in(field, written);
     std::set<std::string, std::less<>> named;
-    for (const std::string& lifetime : written) {
-        if (!lifetime.empty() && lifetime != "static")
-            named.insert(lifetime);
-    }
+    for (const Type& field : fields)
+        named.merge(named_lifetimes(field, {}));
     if (!named.empty())
         type_lifetimes[type] = std::max(type_lifetimes[type], named.size());
 }

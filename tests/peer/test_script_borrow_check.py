@@ -24,6 +24,59 @@ impl Bag {
 }
 fn biggest(v: &Vec<i32>) -> &i32 { v.iter().max().unwrap() }
 fn pick<'a>(a: &'a str, _b: &str) -> &'a str { a }
+fn first_of<T>(v: &[T]) -> &T { &v[0] }
+fn biggest_of<T: PartialOrd>(v: &[T]) -> Option<&T> {
+    let mut best = v.first()?;
+    for x in v { if x > best { best = x; } }
+    Some(best)
+}
+fn same<T>(x: T) -> T { x }
+fn keep<F>(f: F) -> F { f }
+fn longest<'a>(a: &'a str, b: &'a str) -> &'a str { if a.len() >= b.len() { a } else { b } }
+fn pick_a<'a, 'b>(a: &'a [i32], b: &'b [i32]) -> &'a i32 { &a[b.len() % a.len()] }
+fn either<'a, 'b: 'a>(a: &'a str, b: &'b str) -> &'a str { if a.len() > 1 { a } else { b } }
+fn label<'a>(_s: &'a str) -> &'static str { "etiket" }
+fn find_in<'a>(v: &'a [i32], x: i32) -> Option<&'a i32> { v.iter().find(|y| **y == x) }
+fn words_of<'a>(s: &'a str) -> Vec<&'a str> { s.split(' ').collect() }
+fn evens_of<'a>(v: &'a [i32]) -> impl Iterator<Item = &'a i32> + 'a { v.iter().filter(|x| **x % 2 == 0) }
+fn shout(s: &str) -> String { s.to_uppercase() }
+struct Wrap<'a> { s: &'a str }
+fn wrap<'a>(s: &'a str) -> Wrap<'a> { Wrap { s } }
+fn wrap_hidden(s: &str) -> Wrap { Wrap { s } }
+fn text_of(w: Wrap) -> &str { w.s }
+struct Cursor<'a> { text: &'a str, at: usize }
+impl<'a> Cursor<'a> {
+    fn new(text: &'a str) -> Self { Cursor { text, at: 0 } }
+    fn rest(&self) -> &'a str { &self.text[self.at..] }
+    fn again(&self) -> Self { Cursor { text: self.text, at: self.at + 1 } }
+    fn step(&mut self) { self.at += 1; }
+}
+enum Token<'a> { Word(&'a str), End }
+fn add_to<'a>(w: &mut Vec<&'a i32>, x: &'a i32) { w.push(x); }
+fn add_copy<'a>(w: &mut Vec<i32>, x: &'a i32) { w.push(*x); }
+struct Keeper<'a> { kept: Vec<&'a str> }
+impl<'a> Keeper<'a> {
+    fn keep(&mut self, s: &'a str) { self.kept.push(s); }
+    fn count(&mut self, s: &str) -> usize { s.len() + self.kept.len() }
+}
+fn first_token(s: &str) -> Token { match s.split(' ').next() { Some(w) => Token::Word(w), None => Token::End } }
+fn counter(v: &Vec<i32>) -> impl Fn() -> usize + '_ { move || v.len() }
+fn boxed_counter<'a>(v: &'a Vec<i32>) -> Box<dyn Fn() -> usize + 'a> { Box::new(move || v.len()) }
+struct Stack<T> { items: Vec<T> }
+impl<T> Stack<T> {
+    fn new() -> Self { Stack { items: Vec::new() } }
+    fn peek(&self) -> Option<&T> { self.items.last() }
+    fn push(&mut self, x: T) { self.items.push(x); }
+}
+struct Shelf { items: Vec<String> }
+impl Shelf {
+    fn get<'a>(&'a self, i: usize) -> &'a str { &self.items[i] }
+    fn name(&self) -> &'static str { "raf" }
+    fn other<'a>(&self, o: &'a str) -> &'a str { o }
+    fn wrapped(&self) -> Wrap { Wrap { s: &self.items[0] } }
+}
+trait Size { fn size(&self) -> usize; }
+impl Size for Vec<i32> { fn size(&self) -> usize { self.len() } }
 struct Held<'a> { r: &'a i32, n: i32 }
 fn grow_by(r: &i32, v: &mut Vec<i32>) { v.push(*r); }
 fn add_len(v: &mut Vec<i32>, n: usize) { v.push(n as i32); }
@@ -92,6 +145,103 @@ REFUSED = {
     "two closures that change": ("let mut v = vec![1];\nlet mut a = || v.push(1);\nlet mut b = || v.push(2);\na();\n"
                                  "b();", "E0499"),
     "a closure that assigns": ("let mut x = 1;\nlet mut c = || x = 2;\nprintln!(\"{}\", x);\nc();", "E0502"),
+    # Results that a signature ties to its arguments: generic ones, by elision or by the lifetimes it names.
+    "a generic function's &T": ("let mut v = vec![1, 2];\nlet f = first_of(&v);\nv.push(3);\nprintln!(\"{}\", f);",
+                                "E0502"),
+    "a generic function's Option<&T>": ("let mut v = vec![1, 2];\nlet b = biggest_of(&v);\nv.clear();\n"
+                                        "println!(\"{:?}\", b);", "E0502"),
+    "a generic impl's method": ("let mut s = Stack { items: vec![1] };\nlet p = s.peek();\ns.push(2);\n"
+                                "println!(\"{:?}\", p);", "E0502"),
+    "a generic impl's method of what its new made": ("let mut s = Stack::new();\ns.push('a');\nlet p = s.peek();\n"
+                                                     "s.push('b');\nprintln!(\"{:?}\", p);", "E0502"),
+    "a type parameter given a reference": ("let mut v = vec![1];\nlet r = same(&v);\nv.push(2);\n"
+                                           "println!(\"{:?}\", r);", "E0502"),
+    "a lifetime that two arguments share, the first": ("let mut s = String::from(\"ab\");\nlet t = String::from(\"c\");\n"
+                                                       "let l = longest(&s, &t);\ns.push('x');\nprintln!(\"{}\", l);",
+                                                       "E0502"),
+    "a lifetime that two arguments share, the second": ("let s = String::from(\"ab\");\nlet mut t = String::from(\"c\");\n"
+                                                        "let l = longest(&s, &t);\nt.push('x');\nprintln!(\"{}\", l);",
+                                                        "E0502"),
+    "the argument of the named lifetime": ("let mut v = vec![1, 2];\nlet w = vec![3];\nlet p = pick_a(&v, &w);\n"
+                                           "v.push(3);\nprintln!(\"{}\", p);", "E0502"),
+    "a lifetime that outlives the result's": ("let s = String::from(\"a\");\nlet mut t = String::from(\"b\");\n"
+                                              "let e = either(&s, &t);\nt.push('x');\nprintln!(\"{}\", e);", "E0502"),
+    "&'a self": ("let mut b = Shelf { items: vec![String::from(\"x\")] };\nlet g = b.get(0);\n"
+                 "b.items.push(String::new());\nprintln!(\"{}\", g);", "E0502"),
+    "&'a self called by its path": ("let mut b = Shelf { items: vec![String::from(\"x\")] };\n"
+                                    "let g = Shelf::get(&b, 0);\nb.items.clear();\nprintln!(\"{}\", g);", "E0502"),
+    "Option<&'a T>": ("let mut v = vec![1];\nlet f = find_in(&v, 1);\nv.push(2);\nprintln!(\"{:?}\", f);", "E0502"),
+    "Vec<&'a str>": ("let mut s = String::from(\"a b\");\nlet w = words_of(&s);\ns.push('c');\n"
+                     "println!(\"{:?}\", w);", "E0502"),
+    "impl Iterator + 'a": ("let mut v = vec![1, 2];\nlet e = evens_of(&v);\nv.push(4);\nprintln!(\"{}\", e.count());",
+                           "E0502"),
+    "a for over impl Iterator": ("let mut v = vec![1, 2];\nfor x in evens_of(&v) {\n    v.push(*x);\n}", "E0502"),
+    "a struct with a lifetime": ("let mut s = String::from(\"a\");\nlet w = wrap(&s);\ns.push('c');\n"
+                                 "println!(\"{}\", w.s);", "E0502"),
+    # The library's methods of an element lend from the collection.
+    "an element's as_str": ("let mut v = vec![String::from(\"a b\"), String::from(\"c\")];\nlet s = v[1].as_str();\n"
+                            "v.push(String::new());\nprintln!(\"{}\", s);", "E0502"),
+    "an element's iter": ("let mut v = vec![vec![1], vec![2]];\nlet mut it = v[0].iter();\nv.push(vec![]);\n"
+                          "println!(\"{:?}\", it.next());", "E0502"),
+    # A collection that keeps references holds what `extend` walks.
+    "extend of an iter()": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\nw.extend(v.iter());\n"
+                            "v.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
+    "extend of &v into a set": ("let mut v = vec![1, 2];\n"
+                                "let mut m: std::collections::BTreeSet<&i32> = std::collections::BTreeSet::new();\n"
+                                "m.extend(&v);\nv.push(3);\nprintln!(\"{}\", m.len());", "E0502"),
+    "extend of split": ("let mut s = String::from(\"a b\");\nlet mut w: Vec<&str> = Vec::new();\n"
+                        "w.extend(s.split(' '));\ns.push('c');\nprintln!(\"{:?}\", w);", "E0502"),
+    "extend of a Vec of borrows": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\n"
+                                   "let x = vec![&v[0]];\nw.extend(x);\nv.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
+    "extend of a filter, the Vec holding one": ("let mut v = vec![1, 2];\nlet a = 5;\nlet mut w = vec![&a];\n"
+                                                "w.extend(v.iter().filter(|x| **x > 1));\nv.push(3);\n"
+                                                "println!(\"{:?}\", w);", "E0502"),
+    # A `&mut` parameter that the signature ties to another keeps what that one lends.
+    "a function that fills a Vec": ("let mut v = vec![1, 2];\nlet mut w: Vec<&i32> = Vec::new();\nadd_to(&mut w, &v[0]);\n"
+                                    "v.push(3);\nprintln!(\"{:?}\", w);", "E0502"),
+    "a &mut self method that keeps": ("let mut s = String::from(\"a\");\nlet mut k = Keeper { kept: vec![] };\n"
+                                      "k.keep(&s);\ns.push('b');\nprintln!(\"{}\", k.kept.len());", "E0502"),
+    "a &mut self method called by its path": ("let mut s = String::from(\"a\");\nlet mut k = Keeper { kept: vec![] };\n"
+                                              "Keeper::keep(&mut k, &s);\ns.push('b');\n"
+                                              "println!(\"{}\", k.kept.len());", "E0502"),
+    # A value chosen among branches lends what each lends.
+    "if of borrows": ("let mut v = vec![1, 2];\nlet c = v.len() > 1;\nlet r = if c { &v[0] } else { &v[1] };\n"
+                      "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
+    "match of borrows": ("let mut v = vec![1, 2];\nlet r = match v.len() {\n    0 => &v[0],\n    _ => &v[1],\n};\n"
+                         "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
+    # A lifetime that a type of the program's hides: elided in the path (`-> Wrap`), or what `Self` stands for.
+    "-> Wrap": ("let mut s = String::from(\"a\");\nlet w = wrap_hidden(&s);\ns.push('c');\nprintln!(\"{}\", w.s);",
+                "E0502"),
+    "a parameter Wrap": ("let mut s = String::from(\"a\");\nlet t = text_of(wrap_hidden(&s));\ns.push('c');\n"
+                         "println!(\"{}\", t);", "E0502"),
+    "&self -> Wrap": ("let mut b = Shelf { items: vec![String::from(\"x\")] };\nlet w = b.wrapped();\n"
+                      "b.items.push(String::new());\nprintln!(\"{}\", w.s);", "E0502"),
+    "-> Self of an impl<'a>": ("let mut s = String::from(\"ab\");\nlet c = Cursor::new(&s);\ns.push('c');\n"
+                               "println!(\"{}\", c.at);", "E0502"),
+    "&self -> &'a of the impl": ("let mut s = String::from(\"ab\");\nlet c = Cursor::new(&s);\nlet r = c.rest();\n"
+                                 "s.push('c');\nprintln!(\"{}\", r);", "E0502"),
+    "&self -> Self of the impl": ("let mut s = String::from(\"ab\");\nlet c = Cursor::new(&s);\nlet d = c.again();\n"
+                                  "s.push('c');\nprintln!(\"{}\", d.at);", "E0502"),
+    "an enum -> Token": ("let mut s = String::from(\"a b\");\nlet t = first_token(&s);\ns.push('c');\n"
+                         "if let Token::Word(w) = t {\n    println!(\"{}\", w);\n}", "E0502"),
+    # Closures: what they capture by reference, by rustc's rules.
+    "a closure that calls a method the check does not know": ("let mut v = vec![1, 2, 3];\n"
+                                                              "let c = || v.windows(2).count();\nv.push(3);\n"
+                                                              "println!(\"{}\", c());", "E0502"),
+    "a closure that calls a trait's method of the program's": ("let mut v = vec![1];\nlet c = || v.size();\nv.push(2);\n"
+                                                               "println!(\"{}\", c());", "E0502"),
+    "a closure that copies a number": ("let mut x = 1;\nlet c = || x + 1;\nx = 5;\nprintln!(\"{}\", c());", "E0506"),
+    "a closure that asks a char": ("let mut ch = 'a';\nlet c = || ch.is_alphabetic();\nch = '1';\n"
+                                   "println!(\"{} {}\", c(), ch);", "E0506"),
+    "a closure that copies a Copy record": ("#[derive(Clone, Copy, Debug)]\nstruct P { x: i32, y: i32 }\n// main\n"
+                                            "let mut q = P { x: 2, y: 1 };\nlet d = || { let c = q; c.x };\n"
+                                            "q = P { x: 0, y: 0 };\nprintln!(\"{} {:?}\", d(), q);", "E0506"),
+    "a move closure of a reference": ("let mut v = vec![1, 2];\nlet r = &v;\nlet c = move || r.len();\nv.push(3);\n"
+                                      "println!(\"{}\", c());", "E0502"),
+    "a closure handed through a generic function": ("let mut v = vec![1];\nlet c = keep(|| v.len());\nv.push(1);\n"
+                                                    "println!(\"{}\", c());", "E0502"),
+    "a closure that a function returns": ("let mut v = vec![1];\nlet c = counter(&v);\nv.push(2);\n"
+                                          "println!(\"{}\", c());", "E0502"),
     # Paths: in a branch, across a match, in a loop's next pass, an if let's payload.
     "a change in a branch": ("let mut v = vec![1];\nlet first = &v[0];\nif n > 0 {\n    v.push(1);\n}\n"
                              "println!(\"{}\", first);", "E0502"),
@@ -170,6 +320,14 @@ INDEXED = {
     # `x += &y` is the operator's method, which takes `&mut x` before its argument.
     "+= of a borrow of the Vec": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += &v[1];",
     "+= of a text made of the Vec": "let mut v = vec![String::from(\"a\")];\nv[0] += &format!(\"{}\", v.len());",
+    "+= of an element's as_str": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += v[1].as_str();",
+    "+= of an element's trim": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nv[0] += v[1].trim();",
+    "+= of a borrow made before": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\nlet r = &v[1];\n"
+                                  "v[0] += r;",
+    "+= of a number's borrow made before": "let mut w = vec![1, 2];\nlet r = &w[1];\nw[0] += r;",
+    "+= of a borrow of itself": "let mut x = 1;\nlet r = &x;\nx += r;",
+    "a method of an element given a borrow made before": "let mut v = vec![String::from(\"a\"), String::from(\"b\")];\n"
+                                                         "let r = &v[1];\nv[0].push_str(r);",
 }
 
 
@@ -177,6 +335,22 @@ INDEXED = {
 def test_an_index_that_reads_the_vec_it_changes_is_refused(name, tmp_path):
     ours, used = refused_as_rustc(INDEXED[name], "E0502", tmp_path)
     assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+# An array's element changed by the operator's method is `&mut a[_]`, which rustc tells from no other element; this
+# names the array.
+ARRAY_ELEMENTS = {
+    "+= of an array's element": "let mut a = [String::from(\"a\"), String::from(\"b\")];\na[0] += a[1].as_str();",
+    "+= of a borrow of an array made before": "let mut a = [String::from(\"a\"), String::from(\"b\")];\n"
+                                              "let r = &a[1];\na[0] += r;",
+}
+
+
+@pytest.mark.parametrize("name", ARRAY_ELEMENTS)
+def test_an_arrays_element_changed_by_the_operator_is_refused(name, tmp_path):
+    theirs, place, line, labels, ours = rustc_lines(source_of(ARRAY_ELEMENTS[name]), tmp_path)
+    assert (theirs, place) == ("E0502", "a[_]"), labels
+    assert ours.returncode == 1 and f"{line}. satır: 'a' " in ours.stderr, ours.stderr
+
 
 # `for` loops: the iterator holds the borrow for the whole body, to its next step at the loop's line.
 IN_A_FOR = {
@@ -248,6 +422,24 @@ def test_a_change_under_a_loops_iterator_is_refused(name, tmp_path):
             f"ödünç {used}. satırda, döngünün sonraki geçişinde" in ours.stderr), ours.stderr
 
 
+# A value of a type that the function hides behind a trait (`impl Trait`, `Box<dyn Trait>`) may use what it holds
+# when it is dropped at the end of its block, as rustc reads it, unless it was handed on by value before.
+DROPPED = {
+    "impl Fn": "let mut v = vec![1];\nlet c = counter(&v);\nprintln!(\"{}\", c());\nv.push(2);\nprintln!(\"{:?}\", v);",
+    "Box<dyn Fn>": "let mut v = vec![1];\nlet c = boxed_counter(&v);\nprintln!(\"{}\", c());\nv.push(2);",
+    "impl Iterator stepped in place": "let mut v = vec![1, 2];\nlet mut e = evens_of(&v);\nprintln!(\"{:?}\", e.next());\n"
+                                      "v.push(4);",
+}
+
+
+@pytest.mark.parametrize("name", DROPPED)
+def test_a_hidden_type_uses_its_borrows_where_it_is_dropped(name, tmp_path):
+    theirs, place, line, labels, ours = rustc_lines(source_of(DROPPED[name]), tmp_path)
+    assert theirs == "E0502" and any("dropped" in text for _, text in labels), labels
+    assert ours.returncode == 1 and f"{line}. satır: '{place}' " in ours.stderr, ours.stderr
+    assert "ödünç bloğun sonunda ('" in ours.stderr, ours.stderr
+
+
 # The nearest programs that rustc builds.
 AGREED = {
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
@@ -297,6 +489,36 @@ AGREED = {
                                                              "let mut s = String::new();\n"
                                                              "let p = pick(&a, &s);\ns.push('x');\n"
                                                              "println!(\"{} {}\", p, s);",
+    "results that borrow nothing or another argument": "let a = String::from(\"a\");\nlet mut s = String::from(\"s\");\n"
+                                                       "let l = label(&s);\nlet u = shout(&s);\nlet w = Wrap { s: &a };\n"
+                                                       "let k = wrap(w.s);\nlet mut v = vec![1, 2];\n"
+                                                       "let p = pick_a(&[7, 8], &v);\nlet b = Shelf { items: vec![] };\n"
+                                                       "let o = b.other(&a);\nlet m = b.name();\ns.push('x');\n"
+                                                       "v.push(3);\nlet b = b;\n"
+                                                       "println!(\"{} {} {} {} {} {} {} {:?}\", l, u, k.s, p, o, m, s, v);\n"
+                                                       "println!(\"{}\", b.items.len());",
+    "a type parameter given a copy or a value": "let mut v = vec![1, 2];\nlet n = same(v[0]);\nlet w = same(v.clone());\n"
+                                                "let f = *first_of(&v);\nlet b = biggest_of(&v).copied();\n"
+                                                "v.push(3);\nprintln!(\"{} {:?} {} {:?} {:?}\", n, w, f, b, v);",
+    "results last used before the change": "let mut s = String::from(\"a b\");\nlet w = words_of(&s);\n"
+                                           "println!(\"{:?}\", w);\nlet e = evens_of(&[2, 4]).count();\n"
+                                           "let mut v = vec![1, 2];\nlet c = evens_of(&v);\n"
+                                           "println!(\"{} {}\", e, c.count());\n{\n    let f = counter(&v);\n"
+                                           "    println!(\"{}\", f());\n}\ns.push('c');\nv.push(3);\n"
+                                           "let mut st = Stack::new();\nst.push(1);\nlet top = st.peek().copied();\n"
+                                           "st.push(2);\nprintln!(\"{} {:?} {:?}\", s, v, top);",
+    "closures that take by value or are done": "let v = vec![1, 2];\nlet w = v.clone();\nlet c = move || w.len();\n"
+                                               "println!(\"{} {:?}\", c(), v);\nlet mut u = vec![1];\n"
+                                               "let d = || u.into_iter().count();\nu = vec![2];\n"
+                                               "println!(\"{} {:?}\", d(), u);\nlet mut x = 1;\n"
+                                               "let e = || x + 1;\nprintln!(\"{}\", e());\nx = 5;\n"
+                                               "let mut t = vec![3];\nlet f = keep(|| t.windows(1).count());\n"
+                                               "println!(\"{}\", f());\nt.push(4);\nprintln!(\"{} {:?}\", x, t);\n"
+                                               "let mut s = String::from(\"a\");\nlet g = || s + \"b\";\n"
+                                               "s = String::new();\nprintln!(\"{} {}\", g(), s);",
+    "a closure of one field, a change of another": "#[derive(Clone, Copy, Debug)]\nstruct P { x: i32, y: i32 }\n// main\n"
+                                                   "let mut q = P { x: 2, y: 1 };\nlet d = || q.x;\nq.y = 3;\n"
+                                                   "println!(\"{} {:?}\", d(), q);",
     "a payload last used before the change": "let mut v = vec![1];\nmatch v.first() {\n"
                                              "    Some(x) => {\n        println!(\"{}\", x);\n        v.push(2);\n"
                                              "    }\n    None => {}\n}\nif let Some(x) = v.last() {\n"
@@ -349,6 +571,42 @@ AGREED = {
                                     "let p = it.peek().copied();\nlet q = it.peek();\nprintln!(\"{:?}\", q);\n"
                                     "it.next();\nprintln!(\"{:?} {:?}\", p, "
                                     "it.next());",
+    "an element's methods, and += of what borrows another": "let mut v = vec![String::from(\"a b\"), String::from(\"c\")];\n"
+                                                             "let n = v[0].trim().len();\n"
+                                                             "let w: Vec<&str> = v[0].split(' ').collect();\n"
+                                                             "println!(\"{:?} {}\", w, n);\nv.push(String::new());\n"
+                                                             "let c = v[1].chars().count();\nv[0] += \"x\";\n"
+                                                             "let mut a = [String::from(\"a\"), String::from(\"b\")];\n"
+                                                             "let t = String::from(\"t\");\nlet i = 1;\n"
+                                                             "a[i] += t.as_str();\na[0] += &t;\nlet mut x = 1;\n"
+                                                             "x += *&t.len();\nlet mut n = [1, 2];\nn[0] += n[1];\n"
+                                                             "n[1] += &n[0].clone();\n"
+                                                             "println!(\"{:?} {} {:?} {} {:?}\", v, c, a, x, n);",
+    "fillers that keep nothing or are done": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
+                                             "add_copy(&mut w, &v[0]);\nv.push(3);\nlet mut s = String::from(\"a\");\n"
+                                             "let mut k = Keeper { kept: vec![] };\nlet n = k.count(&s);\n"
+                                             "k.keep(\"x\");\ns.push('b');\nlet mut u: Vec<&i32> = Vec::new();\n"
+                                             "add_to(&mut u, &v[1]);\nprintln!(\"{:?}\", u);\nv.push(4);\n"
+                                             "let c = v.len() > 9;\nlet m = if c { v[0] } else { v[1] };\n"
+                                             "let l = match m { 1 => v.len(), _ => 0 };\nv.push(5);\n"
+                                             "println!(\"{:?} {:?} {} {} {} {} {}\", v, w, n, k.kept.len(), s, m, l);",
+    "extend that copies or remakes the items": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
+                                                "w.extend(v.iter());\nw.extend(v.iter().map(|x| x + 1));\n"
+                                                "let mut t: Vec<&str> = Vec::new();\n"
+                                                "t.extend(v.iter().map(|_| \"x\"));\nv.push(3);\n"
+                                                "let mut u: Vec<&i32> = Vec::new();\nu.extend(v.iter());\n"
+                                                "println!(\"{:?} {:?} {:?}\", w, t, u);\nv.push(4);\n"
+                                                "println!(\"{:?}\", v);",
+    "hidden lifetimes tied as rustc ties them": "let s = String::from(\"ab\");\nlet mut c = Cursor::new(&s);\n"
+                                                 "let d = c.again();\nc.step();\nlet r = c.rest();\nc.step();\n"
+                                                 "println!(\"{} {} {} {}\", d.at, r, c.at, text_of(wrap_hidden(&s)));\n"
+                                                 "let mut b = Shelf { items: vec![String::from(\"x\")] };\n"
+                                                 "let n = b.wrapped().s.len();\nb.items.push(String::new());\n"
+                                                 "println!(\"{} {}\", n, b.items.len());",
+    "receivers taken by value before the arguments": "let mut v = [3, 4];\nlet w = v.map(|x| { v[0] = 9; x + 1 });\n"
+                                                      "let mut s = Stack::new();\ns.push(vec![1]);\n"
+                                                      "let mut u = vec![vec![1], vec![2]];\nlet n = u[1][0];\n"
+                                                      "u[0].push(n);\nprintln!(\"{:?} {:?} {:?}\", w, v, u);",
 }
 
 

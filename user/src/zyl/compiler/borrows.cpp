@@ -22,6 +22,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/lending.h"
 #include "user/src/zyl/compiler/names.h"
 #include "user/src/zyl/compiler/type_terms.h"
@@ -72,7 +73,7 @@ struct Loan {
     std::string path;
     uint32_t line;
     bool unique;
-    std::string part{}; // where in the holder it is held, as `held_part` writes it
+    std::string part{}; // where in the holder it is held, as `place_at` writes it
     auto operator<=>(const Loan&) const = default;
 };
 // Where a borrow was broken, and how; none (line 0) while it is whole.
@@ -115,8 +116,9 @@ public:
             const auto* bind = param.pat.as<Pat::Bind>();
             if (bind && bind->taken == Pat::Taken::Value && param.pat.references == 0) {
                 const auto [kind, record] = kind_of_type(param.ty);
-                bindings_[declare(bind->name, holds_of_type(param.ty), kind, record)].sequence =
-                    sequence_of_type(param.ty);
+                const uint32_t id = declare(bind->name, holds_of_type(param.ty), kind, record);
+                note_scalar(id, &param.ty, nullptr);
+                bindings_[id].sequence = sequence_of_type(param.ty);
             } else {
                 declare_names(param.pat);
             }
@@ -138,6 +140,7 @@ private:
         const parser::Stmt::Let* let = nullptr;
         Shape lends = Shape::None;
         Sequence sequence = Sequence::None;
+        const parser::Type* declared = nullptr; // the type that its `let` writes
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -270,10 +273,13 @@ private:
                 return own(kind_named(owner));
             const auto function =
                 compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
-            if (function == compiler_.fns.end() || compiler_.generic_parameters.contains(function->second) ||
-                compiler_.generic_impls.contains(function->second))
+            if (function == compiler_.fns.end())
                 return {};
             const auto result = compiler_.result_types.find(function->second);
+            if (compiler_.generic_parameters.contains(function->second) ||
+                compiler_.generic_impls.contains(function->second))
+                return result == compiler_.result_types.end() ? std::pair<Holds, std::pair<Kind, std::string>>{}
+                                                              : generic_made(*result->second, owner);
             if (result == compiler_.result_types.end() || !result->second)
                 return own();
             const parser::Type& type = *result->second;
@@ -294,6 +300,17 @@ private:
                 return {Holds::Own, {Kind::Iterator, ""}};
         }
         return {};
+    }
+
+    // What a generic function gives, known only where it is a value of the program's own type (`Self`,
+    // `Stack<T>`): one of its type parameters may stand for a reference.
+    std::pair<Holds, std::pair<Kind, std::string>> generic_made(const parser::Type& type,
+                                                                std::string_view owner) const {
+        const auto* path = type.as<parser::Type::Path>();
+        const std::string name = !path ? "" : path->name == "Self" ? std::string(owner) : path->name;
+        if (!own_type(name))
+            return {};
+        return {Holds::Own, {Kind::Record, name}};
     }
 
     // Whether a method of that name called on a value of the library's kind is the library's: the program declares
@@ -363,6 +380,35 @@ private:
         bindings_.push_back({std::move(name), holds, kind, std::move(record)});
         scopes_.back().push_back(id);
         return id;
+    }
+
+    // A binding noted as a number, a `char` or a `bool` where its declared or inferred type says so, or the literal
+    // or cast that it is given.
+    void note_scalar(uint32_t id, const parser::Type* declared, const Pat::Bind* bind, const Expr* value = nullptr) {
+        if (!declared && value && value->is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>()) {
+            scalars_.insert(id);
+            return;
+        }
+        std::string_view type;
+        if (const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr)
+            type = path->name;
+        else if (const auto found = bind && !declared ? compiler_.inferred_binding_types.find(bind)
+                                                      : compiler_.inferred_binding_types.end();
+                 found != compiler_.inferred_binding_types.end())
+            type = found->second;
+        if (!type.empty() && std::ranges::contains(holding_forms::PLAIN_TYPES, type))
+            scalars_.insert(id);
+    }
+
+    // Whether a binding surely holds a `Copy` value of its own: a number, a `char`, a `bool` or a record so derived.
+    bool copied(uint32_t id) const {
+        const Binding& binding = facts(id);
+        if (scalars_.contains(id))
+            return true;
+        if (binding.kind != Kind::Record || binding.holds != Holds::Own)
+            return false;
+        const auto type = own_type(binding.record);
+        return type && (compiler_.program.types[*type].copy || compiler_.copy_impls.contains(binding.record));
     }
 
     void declare_names(const Pat& pat) {
@@ -480,42 +526,137 @@ private:
             return lent_by_method(*call);
         if (const auto* call = value.as<Expr::Call>())
             return lent_by_call(*call);
-        return {};
+        if (const auto* closure = value.as<Expr::Closure>()) {
+            const auto made = closures_made_.find(closure);
+            return made == closures_made_.end() ? Lent{} : made->second;
+        }
+        return lent_by_branches(value);
     }
 
-    // What a function of the program's gives that elision ties to one of its arguments, or to its receiver.
-    static Shape form_of_result(const parser::Type& type) {
+    // The value of a branch that the check follows: its expression, or the tail of a block of no statements, which
+    // names nothing that the block binds itself.
+    static const Expr* branch_value(const parser::Block& block) {
+        return block.stmts.empty() && block.tail ? &*block.tail : nullptr;
+    }
+    static const Expr* branch_value(const Expr& branch) {
+        const auto* block = branch.as<Expr::Block>();
+        return block ? branch_value(block->block) : &branch;
+    }
+
+    // What a value chosen among branches lends (`if c { &v[0] } else { &w[0] }`, `match`): what each branch's value
+    // lends, of the branches that bind nothing of their own.
+    Lent lent_by_branches(const Expr& value) const {
+        std::vector<const Expr*> values;
+        if (const auto* choice = value.as<Expr::If>()) {
+            values = {branch_value(choice->then_block),
+                      choice->else_branch ? branch_value(*choice->else_branch) : nullptr};
+        } else if (const auto* choice = value.as<Expr::IfLet>()) {
+            Names bound;
+            pat_names(*choice->pat, bound);
+            values = {bound.empty() ? branch_value(choice->then_block) : nullptr,
+                      choice->else_branch ? branch_value(*choice->else_branch) : nullptr};
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                Names bound;
+                pat_names(arm.pat, bound);
+                values.push_back(bound.empty() ? branch_value(arm.body) : nullptr);
+            }
+        } else if (const auto* block = value.as<Expr::Block>()) {
+            values = {branch_value(block->block)};
+        }
+        Lent made;
+        for (const Expr* one : values) {
+            Lent part = one ? lent(*one) : Lent{};
+            if (part.loans.empty())
+                continue;
+            made.form = made.form == Shape::None || made.form == part.form ? part.form : Shape::Other;
+            made.items = made.items || part.items;
+            made.indexed = made.indexed || part.indexed;
+            std::ranges::move(part.loans, std::back_inserter(made.loans));
+        }
+        return made;
+    }
+
+    // What a function of the program's gives that its signature ties to some of its arguments, or to its receiver.
+    Shape form_of_result(const parser::Type& type, uint32_t function) const {
         if (type.is<parser::Type::Ref>())
             return Shape::Ref;
         const auto* path = type.as<parser::Type::Path>();
         if (path && path->name == "Option" && path->args.size() == 1 && path->args.front().is<parser::Type::Ref>())
             return Shape::Option;
+        if (path && (path->name == "Iterator" || path->name == "DoubleEndedIterator"))
+            return Shape::Iter;
+        // A type parameter given again has the form of what it is given.
+        const auto generics = compiler_.generic_parameters.find(function);
+        if (path && path->args.empty() && generics != compiler_.generic_parameters.end() &&
+            std::ranges::contains(generics->second, path->name))
+            return Shape::None;
         return Shape::Other;
     }
 
-    Lent lent_by_call(const Expr::Call& call) const {
-        const auto* callee = call.callee->as<Expr::Path>();
-        if (compiler_.lent_results.empty() || !callee || find(callee->segments.front()) ||
-            std::ranges::contains(nested_, callee->segments.back()))
+    // What the result of a call borrows of its arguments, as the function's signature ties them to it; `receiver`
+    // is what it borrows of its receiver, and `shift` the place of its first parameter other than `self` among
+    // `args`.
+    Lent lent_through(uint32_t function, const Compiler::LentResult& lends, Lent receiver, std::span<const Expr> args,
+                      size_t shift) const {
+        Lent made = std::move(receiver);
+        std::vector<size_t> tied(lends.also);
+        if (lends.parameter)
+            tied.insert(tied.begin(), *lends.parameter);
+        for (const size_t at : tied) {
+            if (at + shift >= args.size())
+                continue;
+            Lent argument = lent(args[at + shift]);
+            if (argument.form == Shape::None)
+                continue;
+            if (made.form == Shape::None)
+                made.form = argument.form;
+            std::ranges::move(argument.loans, std::back_inserter(made.loans));
+        }
+        if (made.form == Shape::None)
             return {};
+        const Shape form = form_of_result(*compiler_.result_types.at(function), function);
+        if (form != Shape::None)
+            made.form = form;
+        if (form == Shape::Iter) {
+            const auto& path = *compiler_.result_types.at(function)->as<parser::Type::Path>();
+            made.items = !path.args.empty() && path.args.front().is<parser::Type::Ref>();
+        } else if (form != Shape::None) {
+            made.items = false;
+        }
+        made.indexed = false;
+        return made;
+    }
+
+    // The program's function that a call calls by its path.
+    std::optional<uint32_t> called(const Expr::Call& call) const {
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (!callee || find(callee->segments.front()) || std::ranges::contains(nested_, callee->segments.back()))
+            return std::nullopt;
         const Segments& path = callee->segments;
         const std::string key = path.size() == 1 ? path.front()
                                 : path.size() == 2
                                     ? base::format("{}::{}", path[0] == "Self" ? self_type_ : path[0], path[1])
                                     : std::string();
         const auto function = compiler_.fns.find(key);
-        if (function == compiler_.fns.end())
+        return function == compiler_.fns.end() ? std::nullopt : std::optional(function->second);
+    }
+
+    Lent lent_by_call(const Expr::Call& call) const {
+        const auto function = compiler_.lent_results.empty() ? std::nullopt : called(call);
+        if (!function)
             return {};
-        const auto lends = compiler_.lent_results.find(function->second);
-        if (lends == compiler_.lent_results.end() || !lends->second.parameter ||
-            *lends->second.parameter >= call.args.size())
+        const auto lends = compiler_.lent_results.find(*function);
+        if (lends == compiler_.lent_results.end())
             return {};
-        Lent made = lent(call.args[*lends->second.parameter]);
-        if (made.form == Shape::None)
-            return {};
-        made.form = form_of_result(*compiler_.result_types.at(function->second));
-        made.items = false;
-        return made;
+        // A method called by its path is given its receiver first (`Bag::first(&b)`).
+        const auto parameters = compiler_.parameter_types.find(*function);
+        const bool method =
+            parameters != compiler_.parameter_types.end() && !parameters->second.empty() && !parameters->second.front();
+        Lent receiver;
+        if (method && !lends->second.parameter && lends->second.self_lent && !call.args.empty())
+            receiver = lent(call.args.front());
+        return lent_through(*function, lends->second, std::move(receiver), call.args, method ? 1 : 0);
     }
 
     // Whether a method of the library of that name may give what holds a borrow.
@@ -540,20 +681,19 @@ private:
                 return {};
             const auto function =
                 kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, method)) : compiler_.fns.end();
-            if (function == compiler_.fns.end() || compiler_.generic_impls.contains(function->second))
+            if (function == compiler_.fns.end())
                 return {};
             const auto lends = compiler_.lent_results.find(function->second);
             if (lends == compiler_.lent_results.end())
                 return {};
-            const Shape form = form_of_result(*compiler_.result_types.at(function->second));
-            if (!lends->second.parameter)
-                return lending(form, place->first, place->second, lends->second.unique);
-            if (*lends->second.parameter >= call.args.size())
-                return {};
-            Lent made = lent(call.args[*lends->second.parameter]);
-            if (made.form != Shape::None)
-                made.form = form;
-            return made;
+            Lent receiver;
+            if (!lends->second.parameter && lends->second.self_lent)
+                receiver = lending(Shape::Ref, place->first, place->second, lends->second.unique);
+            if (Lent held = lends->second.self_held ? lent(*call.receiver) : Lent{}; !held.loans.empty()) {
+                receiver.form = receiver.form == Shape::None ? held.form : receiver.form;
+                std::ranges::move(held.loans, std::back_inserter(receiver.loans));
+            }
+            return lent_through(function->second, lends->second, std::move(receiver), call.args, 0);
         }
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
@@ -580,6 +720,16 @@ private:
             if (method == "peek")
                 return lending(Shape::Option, place->first, "", true);
             receiver = {.form = Shape::Iter, .items = binding.items, .loans = held_by(place->first)};
+        } else if (const auto element = call.receiver->is<Expr::Index>() && !compiler_.function_names.contains(method)
+                                            ? lent_place(*call.receiver)
+                                            : std::nullopt;
+                   element && (among(LENDS_PART) || (lends_walk(method) && !among(WALKS_VALUES)))) {
+            // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`).
+            if (among(LENDS_PART))
+                return lending(Shape::Ref, element->first, element->second, false);
+            Lent made = lending(Shape::Iter, element->first, element->second, false);
+            made.items = true;
+            return made;
         } else {
             receiver = lent(*call.receiver);
         }
@@ -769,17 +919,85 @@ private:
         }
     }
 
-    // A collection that is given an element, a key or a value that holds a borrow holds it too.
+    // A collection that is given an element, a key or a value that holds a borrow holds it too, and one that keeps
+    // references (`Vec<&T>`) holds what the walk that `extend` gives it lends its items from.
     void given_elements(const Expr::MethodCall& call) {
         constexpr std::string_view ADDS[] = {"push", "push_back", "push_front", "insert"};
-        if (!flow_ || !std::ranges::contains(ADDS, call.method))
+        const bool extends = call.method == "extend" && call.args.size() == 1;
+        if (!flow_ || (!extends && !std::ranges::contains(ADDS, call.method)))
             return;
         const auto place = place_of(*call.receiver);
         if (!place || kind_of_place(place->first, place->second).first == Kind::Text ||
             !library_method(kind_of_place(place->first, place->second).first, call.method))
             return;
+        if (extends) {
+            if (place->second.empty() && keeps_references(place->first))
+                give(place->first, items_lent(call.args.front()), "[]");
+            return;
+        }
         for (const Expr& arg : call.args)
             give(place->first, lent(arg), joined(place->second, "[]"));
+    }
+
+    // What a function of the program's may keep where its `&mut` parameters refer, as its signature ties them: the
+    // place that such an argument borrows (`&mut w`), or the receiver of a `&mut self`, holds what the arguments tied
+    // to it lend, somewhere inside it (`add(&mut w, &v[0])`, `h.keep(&v[0])`).
+    void kept_by_call(uint32_t function, const Expr* receiver, std::span<const Expr> args, size_t shift) {
+        const auto fills = flow_ ? compiler_.filled_parameters.find(function) : compiler_.filled_parameters.end();
+        if (fills == compiler_.filled_parameters.end())
+            return;
+        const auto borrowed = [&](const Expr& arg) {
+            const auto* unary = arg.as<Expr::Unary>();
+            return unary && unary->op == "&mut" ? place_of(*unary->operand) : std::nullopt;
+        };
+        for (const Compiler::Filled& filled : fills->second) {
+            std::optional<std::pair<uint32_t, std::string>> place;
+            if (!filled.into)
+                place = receiver ? place_of(*receiver) : shift == 1 && !args.empty() ? borrowed(args.front()) : place;
+            else if (*filled.into + shift < args.size())
+                place = borrowed(args[*filled.into + shift]);
+            if (!place)
+                continue;
+            for (const size_t from : filled.from) {
+                if (from + shift >= args.size())
+                    continue;
+                Lent made = lent(args[from + shift]);
+                made.form = Shape::Other;
+                give(place->first, std::move(made), place->second);
+            }
+        }
+    }
+
+    // Whether a binding is a collection of the library's whose elements are references: one declared so
+    // (`let mut w: Vec<&str>`), or one that holds a borrow as an element already.
+    bool keeps_references(uint32_t id) const {
+        if (!part_loans(held_by(id), "[]", false).empty())
+            return true;
+        const parser::Type* declared = bindings_[id].declared;
+        const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
+        constexpr std::string_view KEEPING[] = {"Vec",     "VecDeque", "HashSet",    "BTreeSet",
+                                                "HashMap", "BTreeMap", "LinkedList", "BinaryHeap"};
+        return path && std::ranges::contains(KEEPING, path->name) && !compiler_.aliases.contains(path->name) &&
+               !own_type(path->name) &&
+               std::ranges::any_of(path->args, [](const parser::Type& part) { return part.is<parser::Type::Ref>(); });
+    }
+
+    // What the items of what a loop or `extend` walks borrow, as references held by each: those of a walk whose
+    // items are references (`v.iter()`, `s.split(' ')`), of a borrowed collection (`&v`) and of the elements of a
+    // collection that holds borrows.
+    Lent items_lent(const Expr& walked) const {
+        Lent walk = lent(walked);
+        Lent items{.form = Shape::Ref};
+        if (walk.form == Shape::Iter && walk.items && !walk.indexed) {
+            items.loans = std::move(walk.loans);
+        } else if (walk.form == Shape::Ref && walked.is<Expr::Unary>()) {
+            items.loans = std::move(walk.loans);
+        } else if (walk.form == Shape::Other) {
+            items.loans = part_loans(walk.loans, "[]", true);
+        }
+        for (auto& [loan, broken] : items.loans)
+            loan.part.clear();
+        return items;
     }
 
     // A field or an element given a value that holds a borrow: its binding holds it too, beside what it held.
@@ -909,16 +1127,18 @@ private:
         return sequence == Sequence::Vec || sequence == Sequence::Deque;
     }
 
-    // `then` worked out under a `&mut` of a binding's place taken first, which the change that follows uses.
+    // `then` worked out under a `&mut` of a binding's place taken first, which the change that follows uses: a
+    // borrow of the place that `then` uses is used after the `&mut` took it (`let r = &v[1]; v[0] += r;`).
     Outcome<void> under_unique_borrow(const std::pair<uint32_t, std::string>& place, Touch access, uint32_t line,
                                       base::FunctionRef<Outcome<void>()> then) {
+        TRY(touch(place.first, place.second, access, line));
         scopes_.emplace_back();
         const uint32_t holder = declare("\x02");
         flow_->try_emplace(Loan{holder, place.first, place.second, line, true}, Broken{});
         TRY(then());
         TRY(used(holder, line));
         close_scope();
-        return touch(place.first, place.second, access, line);
+        return {};
     }
 
     // A slice's method that changes it, called on a `Vec` or an array: its arguments are worked out under the `&mut`.
@@ -995,18 +1215,27 @@ private:
         return true;
     }
 
-    // `x += &y` is the operator's trait method, which takes `&mut x` (of a `Vec`'s element, by `IndexMut`) before
-    // its argument is worked out and uses the argument's borrow when it runs; `x += y` of numbers works `y` out first.
+    // `x += &y`, `x += r` and `x += y.as_str()`, of a value that lends, are the operator's trait method, which takes
+    // `&mut x` (of a `Vec`'s element, by `IndexMut`) before its argument is worked out and uses the argument's borrow
+    // when it runs; `x += y` of numbers works `y` out first.
     Outcome<bool> compounded_with_borrow(const Expr::Assign& assign) {
         const auto* borrow = assign.value->as<Expr::Unary>();
-        if (assign.op == "=" || !borrow || (borrow->op != "&" && borrow->op != "&mut") || !flow_)
+        if (assign.op == "=" || !flow_)
+            return false;
+        if ((!borrow || (borrow->op != "&" && borrow->op != "&mut")) && lent(*assign.value).loans.empty())
             return false;
         const auto value = [&] {
             return given_to_call({&*assign.value, 1}, [] -> Outcome<void> { return {}; }, line_);
         };
         if (TRY(changed_through_index_mut(*assign.target, Touch::Change, value)))
             return true;
-        const auto place = place_of(*assign.target);
+        auto place = place_of(*assign.target);
+        if (!place && assign.target->is<Expr::Index>()) {
+            // An element of an array or a slice: `&mut a[i]` takes the whole of it, as rustc tells no index apart.
+            place = lent_place(*assign.target);
+            for (const Expr* at = &*assign.target; place && at->is<Expr::Index>(); at = &*at->as<Expr::Index>()->base)
+                TRY(expr(*at->as<Expr::Index>()->index, Touch::Value));
+        }
         if (!place)
             return false;
         const uint32_t line = line_at(*assign.target);
@@ -1069,6 +1298,8 @@ private:
         }
         if (access != Touch::Assign || !path.empty())
             TRY(used(binding, line));
+        if (path.empty() && (access == Touch::Value || access == Touch::Unsure || access == Touch::Move))
+            dropped_late_.erase(binding);
         const Binding& owner = facts(binding);
         if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
             return {};
@@ -1214,6 +1445,33 @@ private:
         return expr(*binary.rhs, access);
     }
 
+    // Whether a method steps an iterator where it stands (by `&mut self`), or asks it something (by `&self`).
+    static bool steps_in_place(const Expr::MethodCall& call) {
+        constexpr std::string_view STEPS[] = {"next",      "next_back", "nth",    "nth_back", "peek",
+                                              "size_hint", "len",       "by_ref", "next_if",  "next_if_eq"};
+        return std::ranges::contains(STEPS, call.method);
+    }
+
+    static bool collection(Kind kind) {
+        return kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
+    }
+
+    // How the methods of the program's of a name, which its traits give the library's types, take their receiver:
+    // alike where all of them take it by `&self`, or all by `&mut self`.
+    Touch own_receiving(std::string_view name) const {
+        using enum parser::Func::SelfParam;
+        std::optional<parser::Func::SelfParam> taken;
+        for (const auto& [method, self] : compiler_.own_methods) {
+            const std::string_view full = method;
+            if (!full.ends_with(name) || !full.substr(0, full.size() - name.size()).ends_with("::"))
+                continue;
+            if ((self != Ref && self != MutRef) || (taken && *taken != self))
+                return Touch::Unsure;
+            taken = self;
+        }
+        return !taken ? Touch::Unsure : *taken == MutRef ? Touch::Change : Touch::Read;
+    }
+
     // How a method takes its receiver: a change where it takes `&mut self`, a read where `&self`.
     Touch receiving(const Expr::MethodCall& call) const {
         const auto place = place_of(*call.receiver);
@@ -1222,13 +1480,23 @@ private:
         if (library_method(kind, call.method)) {
             if (changes_receiver(call.method))
                 return Touch::Change;
-            return std::ranges::contains(BY_REFERENCE, call.method) ? Touch::Read : Touch::Unsure;
+            if (std::ranges::contains(BY_REFERENCE, call.method))
+                return Touch::Read;
+            return collection(kind) && !takes_collection(call.method) ? Touch::Read : Touch::Unsure;
         }
         const auto method = kind == Kind::Record
                                 ? compiler_.own_methods.find(base::format("{}::{}", record, call.method))
                                 : compiler_.own_methods.end();
+        if (method == compiler_.own_methods.end() && kind == Kind::Unknown) {
+            // A value of a kind not known takes it alike wherever the library's method of the name and all the
+            // program's take it alike.
+            const Touch library = changes_receiver(call.method)                      ? Touch::Change
+                                  : std::ranges::contains(BY_REFERENCE, call.method) ? Touch::Read
+                                                                                     : Touch::Unsure;
+            return own_receiving(call.method) == library ? library : Touch::Unsure;
+        }
         if (method == compiler_.own_methods.end())
-            return Touch::Unsure;
+            return collection(kind) ? own_receiving(call.method) : Touch::Unsure;
         using enum parser::Func::SelfParam;
         return method->second == MutRef ? Touch::Change : method->second == Ref ? Touch::Read : Touch::Unsure;
     }
@@ -1239,15 +1507,29 @@ private:
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
             if (!TRY(changed_through_slice(call))) {
-                TRY(given_to_call(
-                    call.args,
-                    [&] -> Outcome<void> {
-                        if (const auto place = watching() ? place_of(*call.receiver) : std::nullopt)
-                            TRY(touch(place->first, place->second, receiving(call), line));
+                // A receiver taken by reference is held while the arguments are made, or taken after them by
+                // `&mut` (two-phase); one taken by value, or maybe so, is taken before them.
+                const Touch taken = receiving(call);
+                const bool by_reference = taken == Touch::Change || taken == Touch::Read;
+                const auto receive = [&] -> Outcome<void> {
+                    const auto place = watching() ? place_of(*call.receiver) : std::nullopt;
+                    if (!place)
                         return {};
-                    },
-                    line));
+                    // An iterator stepped where it stands is still dropped at the end of its block.
+                    const bool kept =
+                        place->second.empty() && steps_in_place(call) && dropped_late_.contains(place->first);
+                    TRY(touch(place->first, place->second, taken, line));
+                    if (kept)
+                        dropped_late_.insert(place->first);
+                    return {};
+                };
+                if (!by_reference)
+                    TRY(receive());
+                TRY(given_to_call(call.args, by_reference ? base::FunctionRef<Outcome<void>()>(receive) : no_more,
+                                  line));
                 given_elements(call);
+                if (const auto function = own_method_of(call))
+                    kept_by_call(*function, &*call.receiver, call.args, 0);
             }
         } else if (!call.receiver->is<Expr::Index>() || receiving(call) != Touch::Change ||
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
@@ -1265,6 +1547,13 @@ private:
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, Touch::Read));
         TRY(given_to_call(call.args, [] -> Outcome<void> { return {}; }, call.line));
+        if (const auto function = called(call)) {
+            // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
+            const auto parameters = compiler_.parameter_types.find(*function);
+            const bool method = parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
+                                !parameters->second.front();
+            kept_by_call(*function, nullptr, call.args, method ? 1 : 0);
+        }
         if (callee && (std::ranges::contains(flow::DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
             flow_.reset();
@@ -1561,8 +1850,11 @@ private:
         std::map<std::pair<uint32_t, std::string>, bool> borrowed;
         std::set<uint32_t> taken;
         std::set<uint32_t> read; // what it names otherwise than as the place that it assigns
-        for (const auto& [binding, path, access] : frame.captured) {
+        for (auto [binding, path, access] : frame.captured) {
             TRY(touch(binding, path, closure.moves ? Touch::Value : access, line));
+            // A closure that is not `move` takes a number, a `char` or a `bool` by reference, also where it copies it.
+            if (!closure.moves && (access == Touch::Value || access == Touch::Unsure) && copied(binding))
+                access = Touch::Read;
             if (closure.moves || access == Touch::Value || access == Touch::Unsure || access == Touch::Move)
                 taken.insert(binding);
             if (access != Touch::Assign || !path.empty())
@@ -1578,6 +1870,7 @@ private:
             if (!taken.contains(place.first))
                 made_closure_.loans.emplace_back(Loan{0, place.first, place.second, line, unique}, Broken{});
         }
+        closures_made_[&closure] = made_closure_;
         return {};
     }
 
@@ -1588,8 +1881,57 @@ private:
         TRY(statements(
             body, [&](const parser::Stmt& stmt) { return statement(stmt); },
             [&](const Expr& value) { return expr(value, Touch::Value); }));
+        TRY(drop_scope());
         close_scope();
         return {};
+    }
+
+    // The end of a block, where what its bindings of an `impl` or `dyn` value hold is used by their drop.
+    Outcome<void> drop_scope() {
+        for (const uint32_t id : scopes_.back()) {
+            if (dropped_late_.erase(id))
+                TRY(used(id, line_, base::format("bloğun sonunda ('{}' bırakılırken)", bindings_[id].name)));
+        }
+        return {};
+    }
+
+    // The program's method that a method call on a place calls.
+    std::optional<uint32_t> own_method_of(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return std::nullopt;
+        const auto [kind, record] = kind_of_place(place->first, place->second);
+        const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
+                                                : compiler_.fns.end();
+        if (found == compiler_.fns.end() || library_method(kind, call.method))
+            return std::nullopt;
+        return found->second;
+    }
+
+    // Whether a call gives a value whose type the program's function leaves hidden behind a trait (`impl Trait`,
+    // `Box<dyn Trait>`), which Rust drops as one that may use every borrow it holds.
+    bool gives_opaque(const Expr& value) const {
+        std::optional<uint32_t> function;
+        if (const auto* call = value.as<Expr::Call>())
+            function = called(*call);
+        else if (const auto* call = value.as<Expr::MethodCall>(); call && place_of(*call->receiver)) {
+            const auto place = place_of(*call->receiver);
+            const auto [kind, record] = kind_of_place(place->first, place->second);
+            const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call->method))
+                                                    : compiler_.fns.end();
+            if (found != compiler_.fns.end() && !library_method(kind, call->method))
+                function = found->second;
+        }
+        const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+        if (result == compiler_.result_types.end() || !result->second)
+            return false;
+        const auto* path = result->second->as<parser::Type::Path>();
+        if (path && path->name == "Box" && path->args.size() == 1)
+            path = path->args.front().as<parser::Type::Path>();
+        constexpr std::string_view TRAITS[] = {"Iterator", "DoubleEndedIterator", "ExactSizeIterator", "Display",
+                                               "Debug"};
+        return path &&
+               (path->callable || std::ranges::contains(TRAITS, path->name) || compiler_.traits.contains(path->name));
     }
 
     Outcome<void> statement(const parser::Stmt& stmt) {
@@ -1622,10 +1964,14 @@ private:
             return {};
         }
         const uint32_t id = declare(bind->name);
+        note_scalar(id, let->ty ? &*let->ty : nullptr, bind, let->init ? &*let->init : nullptr);
         bindings_[id].sequence = sequence_made(*let);
         bindings_[id].let = let;
+        bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].lends = made.form;
         hold(id, made);
+        if (!made.loans.empty() && let->init && gives_opaque(*let->init))
+            dropped_late_.insert(id);
         return {};
     }
 
@@ -1635,8 +1981,13 @@ private:
     mutable std::vector<Binding> bindings_; // with what `facts` works out when it is asked
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;
-    uint32_t line_ = 0; // of the statement or expression being walked
-    Lent made_closure_; // what the closure walked last holds
+    uint32_t line_ = 0;                                  // of the statement or expression being walked
+    Lent made_closure_;                                  // what the closure walked last holds
+    std::map<const Expr::Closure*, Lent> closures_made_; // what each closure walked holds, for what it is given to
+    // The bindings given an `impl` or `dyn` value that holds borrows, whose drop at the end of their block uses them,
+    // until they are surely handed on by value.
+    std::set<uint32_t> dropped_late_;
+    std::set<uint32_t> scalars_; // the bindings that hold a number, a `char` or a `bool` of their own
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

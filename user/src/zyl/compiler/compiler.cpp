@@ -144,6 +144,7 @@ void Compiler::register_enum(code::TypeDef type) {
 
 void Compiler::register_data(Item& item) {
     if (auto* record = item.as<Item::Struct>()) {
+        remember_lifetimes(record->name, record->field_types);
         structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
                                  remember_fields(record->fields, std::move(record->field_types)),
                                  record->derives_default};
@@ -158,6 +159,8 @@ void Compiler::register_data(Item& item) {
         register_enum(std::move(type));
         if (!choice->generics.empty())
             type_parameters[choice->name] = std::move(choice->generics);
+        for (const auto& [name, shape] : choice->variants)
+            remember_lifetimes(choice->name, shape.field_types);
         for (auto& [name, shape] : choice->variants) {
             const auto* types = remember_fields(shape.field_names(), std::move(shape.field_types));
             std::ranges::find(variants[name], id, &VariantInfo::type)->field_types = types;
@@ -227,6 +230,8 @@ void Compiler::register_functions(Item& item) {
             impl->associated_types.empty()
                 ? nullptr
                 : &kept_associated.emplace_back(impl->trait_name, std::move(impl->associated_types));
+        self_lifetimes = &impl->self_lifetimes;
+        const base::OnExit registered{[&] { self_lifetimes = nullptr; }};
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")

@@ -698,6 +698,7 @@ private:
 
     // type_facts.cpp: what the declarations tell of the types of values
     void remember_signature(uint32_t function, const parser::Func& func);
+    void remember_lifetimes(const std::string& type, std::span<const parser::Type> fields);
     const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
                                                      std::vector<parser::Type> types);
     // The value of an expression of a declared type, which reaches the literals and calls that make it.
@@ -835,13 +836,30 @@ private:
     std::deque<std::vector<parser::Type>> declared_fields;
     std::map<uint32_t, std::vector<const parser::Type*>> parameter_types; // by function; `self` has none
     std::map<uint32_t, const parser::Type*> result_types;
-    // Of a function whose result holds a reference with its lifetime left to elision, what the result borrows: what
-    // `&self` or `&mut self` refers to, or else the one parameter (by its position) whose type is a reference.
+    // Of a function whose result holds a reference, what the result borrows: what `&self` or `&mut self` refers to,
+    // or else the one parameter (by its position) whose type is a reference, as elision ties them; where the signature
+    // names lifetimes, each that a lifetime of the result's names; and a parameter of a type parameter that the result
+    // gives again (`fn id<T>(x: T) -> T`).
     struct LentResult {
-        std::optional<size_t> parameter; // none: `self`
-        bool unique;                     // it is lent as `&mut`
+        std::optional<size_t> parameter; // the first that it borrows; none: `self`, where `self_lent`
+        bool unique;                     // `self` is lent as `&mut`
+        std::vector<size_t> also{};      // the others, after `parameter`
+        bool self_lent = true;
+        bool self_held = false; // it holds what `self` holds, by a lifetime of the impl's type (`-> &'a str`)
     };
     std::map<uint32_t, LentResult> lent_results;
+    // Of a function that may keep a borrow that it is given in what a `&mut` parameter refers to, as the lifetimes
+    // that both name tell (`fn add<'a>(w: &mut Vec<&'a i32>, x: &'a i32)`, `&mut self` of an `impl<'a> H<'a>` given
+    // an `&'a` argument): that parameter (none: `self`) and those whose borrows it may keep.
+    struct Filled {
+        std::optional<size_t> into;
+        std::vector<size_t> from;
+    };
+    std::map<uint32_t, std::vector<Filled>> filled_parameters;
+    // How many lifetimes each of the program's structs and enums takes, of those whose fields hold references; and
+    // those that the impl whose methods are being registered gives its type, which `Self` stands for.
+    ByName<size_t> type_lifetimes;
+    const std::vector<std::string>* self_lifetimes = nullptr;
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> generic_bounds; // a parameter and a bound
     // The bounds in a function's `where` on one of the library's number types (`where f32: Add<T>`), which each call

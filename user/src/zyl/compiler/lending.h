@@ -4,6 +4,7 @@
 // has one answer in all three; each check keeps beside them only what is its own.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 namespace kovra::zyl::compiler::library_lending {
@@ -89,5 +90,16 @@ constexpr std::string_view GIVES_RECEIVERS_NUMBER[] = {"abs",
                                                        "to_radians"};
 // A `char`'s that give a `char`, where a text's of the same name give a text.
 constexpr std::string_view GIVES_RECEIVERS_CHAR[] = {"to_ascii_uppercase", "to_ascii_lowercase"};
+
+// Whether a method of the library takes a text, a list, a map or a set (`String`, `Vec`, `VecDeque`, `HashMap` and
+// their kin) by value, `self`: the `into_` conversions and those of the traits that every value has (`Into`, `Ord`,
+// the operators'), and an array's `map`. Every other method of theirs, and of the slice or `str` that they lend,
+// takes `&self` or `&mut self`.
+inline bool takes_collection(std::string_view method) {
+    constexpr std::string_view BY_VALUE[] = {"try_into", "leak", "max", "min", "clamp",  "add",
+                                             "sub",      "mul",  "div", "rem", "bitand", "bitor",
+                                             "bitxor",   "shl",  "shr", "neg", "not",    "map"};
+    return method.starts_with("into") || std::ranges::contains(BY_VALUE, method);
+}
 
 } // namespace kovra::zyl::compiler::library_lending

@@ -1,6 +1,8 @@
 // What the declarations tell of the types of values: the types of fields, parameters and results, which reach the
 // literals and the calls of `collect`, `parse` and `sum` that make a value of such a type, and the integer type of an
 // expression where the declarations alone fix it. A local keeps the type that it is declared or first given.
+#include <set>
+
 #include "base/ascii.h"
 #include "base/scope.h"
 #include "base/try.h"
@@ -46,23 +48,159 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
 };
 
-// The references that a type writes: the lifetimes that elision counts among a function's parameters. Those in the
-// signature of a callable parameter are its own, and none of them.
-size_t references_in(const Type& type) {
-    if (const auto* reference = type.as<Type::Ref>())
-        return 1 + references_in(*reference->inner);
-    if (const auto* slice = type.as<Type::Slice>())
-        return references_in(*slice->elem);
-    size_t count = 0;
-    if (const auto* tuple = type.as<Type::Tuple>()) {
+// What a type of the program's hides: how many lifetimes each takes, and those that `Self` is given.
+struct Hidden {
+    const ByName<size_t>* counts = nullptr;
+    const std::vector<std::string>* self = nullptr;
+};
+
+// The lifetimes that a type writes, one that elision gives as "": those of its references and of its paths'
+// arguments, and those that bound a callable (`impl Fn() + 'a`); those in the signature of a callable are its own. A
+// type of the program's written without the lifetimes that it takes (`Wrap` for a `Wrap<'a>`) is given them by
+// elision, and `Self` those of the impl's type, but the impl's `'_`, which is none of the signature's.
+void lifetimes_in(const Type& type, std::vector<std::string>& into, const Hidden& hidden = {}) {
+    const auto given = [&](const std::string& lifetime) { into.push_back(lifetime == "_" ? "" : lifetime); };
+    if (const auto* reference = type.as<Type::Ref>()) {
+        given(reference->lifetime);
+        lifetimes_in(*reference->inner, into, hidden);
+    } else if (const auto* slice = type.as<Type::Slice>()) {
+        lifetimes_in(*slice->elem, into, hidden);
+    } else if (const auto* tuple = type.as<Type::Tuple>()) {
         for (const Type& part : tuple->elems)
-            count += references_in(part);
+            lifetimes_in(part, into, hidden);
+    } else if (const auto* path = type.as<Type::Path>()) {
+        std::ranges::for_each(path->lifetimes, given);
+        if (path->lifetimes.empty() && !path->callable) {
+            if (path->name == "Self" && path->args.empty() && hidden.self) {
+                for (const std::string& lifetime : *hidden.self) {
+                    if (lifetime != "_")
+                        into.push_back(lifetime);
+                }
+            } else if (const auto counted =
+                           hidden.counts ? hidden.counts->find(path->name) : ByName<size_t>::const_iterator();
+                       hidden.counts && counted != hidden.counts->end()) {
+                into.insert(into.end(), counted->second, "");
+            }
+        }
+        for (const Type& argument : path->callable ? std::span<const Type>() : std::span(path->args))
+            lifetimes_in(argument, into, hidden);
     }
-    if (const auto* path = type.as<Type::Path>(); path && !path->callable) {
-        for (const Type& argument : path->args)
-            count += references_in(argument);
+}
+
+// Whether a type names a type parameter, anywhere or (`outside`) other than behind a reference.
+bool names_parameter(const Type& type, std::string_view name, bool outside) {
+    const auto in = [&](const Type& part) { return names_parameter(part, name, outside); };
+    if (const auto* reference = type.as<Type::Ref>())
+        return !outside && in(*reference->inner);
+    if (const auto* slice = type.as<Type::Slice>())
+        return in(*slice->elem);
+    if (const auto* tuple = type.as<Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, in);
+    const auto* path = type.as<Type::Path>();
+    return path && ((path->name == name && path->args.empty()) || std::ranges::any_of(path->args, in));
+}
+
+// What a function's result borrows, by its signature alone as rustc's borrow check reads it: the arguments whose
+// lifetimes the result names (or those that outlive them), elision's choice for the lifetimes that the result leaves
+// out (`&self`'s, or else the one among the parameters), and an argument of a type parameter that the result holds.
+// A `'static` result borrows nothing.
+template <typename LentResult>
+std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden& hidden) {
+    if (!func.ret)
+        return std::nullopt;
+    using enum parser::Func::SelfParam;
+    const bool self_lent = func.has_self && (func.self_param == Ref || func.self_param == MutRef);
+    std::vector<std::string> given;
+    lifetimes_in(*func.ret, given, hidden);
+    const bool elided = std::ranges::contains(given, "");
+    std::set<std::string, std::less<>> named;
+    for (const std::string& lifetime : given) {
+        if (!lifetime.empty() && lifetime != "static")
+            named.insert(lifetime);
     }
-    return count;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [longer, shorter] : func.outlives)
+            grew = (named.contains(shorter) && named.insert(longer).second) || grew;
+    }
+    std::vector<std::vector<std::string>> inputs(func.params.size());
+    size_t count = self_lent ? 1 : 0;
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        lifetimes_in(func.params[at].ty, inputs[at], hidden);
+        count += inputs[at].size();
+    }
+    const bool self_tied = self_lent && (elided || named.contains(func.self_lifetime));
+    std::vector<size_t> tied;
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        const auto lent = [&](const std::string& lifetime) {
+            return named.contains(lifetime) || (elided && !self_lent && count == 1);
+        };
+        const auto held = [&](const std::string& parameter) {
+            return names_parameter(*func.ret, parameter, false) && names_parameter(func.params[at].ty, parameter, true);
+        };
+        if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
+            tied.push_back(at);
+    }
+    const bool self_held = func.has_self && hidden.self && std::ranges::any_of(*hidden.self, [&](const auto& lifetime) {
+                               return named.contains(lifetime);
+                           });
+    if (!self_tied && !self_held && tied.empty())
+        return std::nullopt;
+    LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
+    result.self_lent = self_tied;
+    result.self_held = self_held;
+    const bool first = !self_tied && !tied.empty();
+    if (first)
+        result.parameter = tied.front();
+    result.also.assign(tied.begin() + (first ? 1 : 0), tied.end());
+    return result;
+}
+
+// The lifetimes that a type names, but those that elision gives and `'static`.
+std::set<std::string, std::less<>> named_lifetimes(const Type& type, const Hidden& hidden) {
+    std::vector<std::string> written;
+    lifetimes_in(type, written, hidden);
+    std::set<std::string, std::less<>> named;
+    for (const std::string& lifetime : written) {
+        if (!lifetime.empty() && lifetime != "static")
+            named.insert(lifetime);
+    }
+    return named;
+}
+
+// Which `&mut` parameters of a function may be given to keep what others lend: those whose referent names a lifetime
+// that another parameter names. An elided lifetime is its own, which nothing else is tied to.
+template <typename Filled>
+std::vector<Filled> filled_by(const parser::Func& func, const Hidden& hidden) {
+    std::vector<std::set<std::string, std::less<>>> named(func.params.size());
+    for (size_t at = 0; at < func.params.size(); ++at)
+        named[at] = named_lifetimes(func.params[at].ty, hidden);
+    const auto from = [&](const std::set<std::string, std::less<>>& kept, std::optional<size_t> into) {
+        Filled filled{into, {}};
+        for (size_t at = 0; at < func.params.size(); ++at) {
+            if (at != into && std::ranges::any_of(named[at], [&](const auto& one) { return kept.contains(one); }))
+                filled.from.push_back(at);
+        }
+        return filled;
+    };
+    std::vector<Filled> fills;
+    if (func.has_self && func.self_param == parser::Func::SelfParam::MutRef && hidden.self) {
+        std::set<std::string, std::less<>> kept;
+        for (const std::string& lifetime : *hidden.self) {
+            if (lifetime != "_" && !lifetime.empty() && lifetime != "static")
+                kept.insert(lifetime);
+        }
+        if (Filled filled = from(kept, std::nullopt); !filled.from.empty())
+            fills.push_back(std::move(filled));
+    }
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        const auto* reference = func.params[at].ty.as<Type::Ref>();
+        if (!reference || !reference->mutable_)
+            continue;
+        if (Filled filled = from(named_lifetimes(*reference->inner, hidden), at); !filled.from.empty())
+            fills.push_back(std::move(filled));
+    }
+    return fills;
 }
 
 } // namespace
@@ -86,21 +224,18 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         if (std::ranges::contains(NUMBERS, subject))
             number_bounds[function].emplace_back(subject, bound);
     }
-    // Elision ties a reference in the result to `&self`, or else to the one reference among the parameters.
-    using enum parser::Func::SelfParam;
-    if (!func.ret || func.lifetimes || references_in(*func.ret) == 0)
-        return;
-    if (func.has_self && (func.self_param == Ref || func.self_param == MutRef)) {
-        lent_results[function] = {std::nullopt, func.self_param == MutRef};
-        return;
-    }
-    size_t references = 0;
-    for (const parser::Param& param : func.params)
-        references += references_in(param.ty);
-    for (size_t at = 0; at < func.params.size() && references == 1; ++at) {
-        if (const auto* reference = func.params[at].ty.as<Type::Ref>())
-            lent_results[function] = {at, reference->mutable_};
-    }
+    if (auto lent = lent_result_of<LentResult>(func, {&type_lifetimes, self_lifetimes}))
+        lent_results[function] = std::move(*lent);
+    if (auto fills = filled_by<Filled>(func, {&type_lifetimes, self_lifetimes}); !fills.empty())
+        filled_parameters[function] = std::move(fills);
+}
+
+void Compiler::remember_lifetimes(const std::string& type, std::span<const Type> fields) {
+    std::set<std::string, std::less<>> named;
+    for (const Type& field : fields)
+        named.merge(named_lifetimes(field, {}));
+    if (!named.empty())
+        type_lifetimes[type] = std::max(type_lifetimes[type], named.size());
 }
 
 const std::vector<Type>* Compiler::remember_fields(const std::vector<std::string>& names, std::vector<Type> types) {

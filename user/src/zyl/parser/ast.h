@@ -68,10 +68,13 @@ struct Type : Choice {
             std::string trait{};
         };
         Box<Owner> owner{};
+        // The lifetimes that it is given (`'a` of `Wrap<'a>`), with those that bound it (`impl Trait + 'a`).
+        std::vector<std::string> lifetimes{};
     };
     struct Ref {
         Box<Type> inner;
         bool mutable_;
+        std::string lifetime{}; // as written, without its mark: `a` of `&'a T`; empty where elision gives it
     };
     struct Tuple {
         std::vector<Type> elems;
@@ -369,6 +372,9 @@ struct Func {
     std::vector<std::string> generics{};                        // the names of its type parameters
     std::vector<std::pair<std::string, std::string>> bounds{};  // a type parameter and the name of a bound of it
     std::vector<std::pair<std::string, Type>> written_bounds{}; // and such a bound with its parameters (`Conv<u8>`)
+    // The lifetime of `&'a self`, and what each lifetime of the signature outlives (`'b: 'a` as {b, a}).
+    std::string self_lifetime{};
+    std::vector<std::pair<std::string, std::string>> outlives{};
 };
 
 struct Stmt : Choice {
@@ -439,10 +445,11 @@ struct Item : Choice {
     struct Impl {
         std::string type_name;
         std::vector<Func> methods;
-        std::string trait_name = {};            // of `impl Trait for Type`
-        std::vector<std::string> generics = {}; // the names of its type parameters
-        std::optional<Type> self_type = {};     // as written, where it or the type has type parameters
-        std::optional<Type> implemented = {};   // the type that an impl of a trait is for, as written
+        std::string trait_name = {};                  // of `impl Trait for Type`
+        std::vector<std::string> generics = {};       // the names of its type parameters
+        std::optional<Type> self_type = {};           // as written, where it or the type has type parameters
+        std::optional<Type> implemented = {};         // the type that an impl of a trait is for, as written
+        std::vector<std::string> self_lifetimes = {}; // those that it gives its type: `'a` of `impl<'a> Wrap<'a>`
         std::vector<std::pair<std::string, std::string>> bounds = {};    // a type parameter and the name of a bound
         std::vector<std::pair<std::string, Type>> callable_bounds = {};  // a type parameter and its `Fn(..) -> R`
         std::vector<std::pair<std::string, Type>> written_bounds = {};   // and a bound with its parameters

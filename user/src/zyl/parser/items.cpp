@@ -193,6 +193,8 @@ Outcome<Item> Parser::impl_item() {
         impl.trait_name = std::exchange(impl.type_name, std::string(implemented.name()));
         impl.implemented = implemented.clone();
     }
+    if (const auto* path = implemented.as<Type::Path>())
+        impl.self_lifetimes = path->lifetimes;
     if (const auto* path = implemented.as<Type::Path>(); !generics.empty() || (path && !path->args.empty())) {
         impl.generics = std::move(generics);
         impl.self_type = std::move(implemented);

@@ -153,7 +153,8 @@ private:
     Outcome<Type> path_type();
     Outcome<void> callable_signature(Type::Path& path);
     // Those that it reads bound to an associated type are named in `associated` where it is given.
-    Outcome<std::vector<Type>> generic_args(std::vector<std::string>* associated = nullptr);
+    Outcome<std::vector<Type>> generic_args(std::vector<std::string>* associated = nullptr,
+                                            std::vector<std::string>* lifetimes = nullptr);
 
     lexer::Tokens tokens;
     size_t pos = 0;

@@ -40,9 +40,11 @@ Outcome<Func> Parser::func() {
     TRY(expect("("));
 
     while (!eat(")")) {
+        const std::string lifetime = is("&") && peek(1).kind == Tok::Lifetime ? peek(1).text : std::string();
         if (const auto self_param = TRY(eat_self_param())) {
             func.has_self = true;
             func.self_param = *self_param;
+            func.self_lifetime = lifetime;
         } else {
             Pat pat = TRY(pattern());
             TRY(expect(":"));
@@ -61,6 +63,17 @@ Outcome<Func> Parser::func() {
     read_bounds_into(func, std::move(bounds));
     func.lifetimes = std::any_of(tokens.begin() + signature, tokens.begin() + pos,
                                  [](const auto& token) { return token.tok.kind == Tok::Lifetime; });
+    // What the signature's lifetimes outlive, among its parameters or in its `where`: `'b: 'a + 'c`.
+    for (size_t at = signature; at + 2 < pos; ++at) {
+        const Tok& longer = tokens[at].tok;
+        if (longer.kind != Tok::Lifetime || tokens[at + 1].tok.kind != Tok::Punct || tokens[at + 1].tok.text != ":")
+            continue;
+        for (size_t bound = at + 2; bound < pos && tokens[bound].tok.kind == Tok::Lifetime; bound += 2) {
+            func.outlives.emplace_back(longer.text, tokens[bound].tok.text);
+            if (tokens[bound + 1].tok.kind != Tok::Punct || tokens[bound + 1].tok.text != "+")
+                break;
+        }
+    }
     func.body = eat(";") ? Block{{}, {}, func.line} : TRY(block());
     return func;
 }

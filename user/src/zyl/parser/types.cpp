@@ -14,14 +14,14 @@ Outcome<Type> Parser::ty() {
 
     // `&&T` is two references, which the lexer reads as one token.
     if (eat("&&")) {
-        eat_lifetime();
+        const Label lifetime = eat_lifetime();
         const bool is_mutable = eat_word("mut");
-        return Type(Type::Ref{Type(Type::Ref{TRY(ty()), is_mutable}), false});
+        return Type(Type::Ref{Type(Type::Ref{TRY(ty()), is_mutable, lifetime.value_or("")}), false});
     }
     if (eat("&")) {
-        eat_lifetime();
+        const Label lifetime = eat_lifetime();
         const bool is_mutable = eat_word("mut");
-        return Type(Type::Ref{TRY(ty()), is_mutable});
+        return Type(Type::Ref{TRY(ty()), is_mutable, lifetime.value_or("")});
     }
     if (eat("[")) {
         Type elem = TRY(ty());
@@ -33,8 +33,15 @@ Outcome<Type> Parser::ty() {
     }
     if (eat_word("impl") || eat_word("dyn")) {
         Type first_bound = TRY(ty());
-        while (eat("+"))
-            TRY(ty());
+        auto* path = first_bound.as<Type::Path>();
+        while (eat("+")) {
+            if (const Label lifetime = eat_lifetime()) {
+                if (path)
+                    path->lifetimes.push_back(*lifetime);
+            } else {
+                TRY(ty());
+            }
+        }
         return first_bound;
     }
     // A function pointer (`fn(i32) -> i32`) holds a named function or a closure that captures nothing, and is
@@ -92,7 +99,7 @@ Outcome<Type> Parser::path_type() {
         path.owner = Type::Path::Owner{std::move(before)};
 
     if (eat("<"))
-        path.args = TRY(generic_args(&path.associated));
+        path.args = TRY(generic_args(&path.associated, &path.lifetimes));
     if (path.name == "Fn" || path.name == "FnMut" || path.name == "FnOnce")
         TRY(callable_signature(path));
     return Type(std::move(path));
@@ -112,11 +119,15 @@ Outcome<void> Parser::callable_signature(Type::Path& path) {
     return {};
 }
 
-Outcome<std::vector<Type>> Parser::generic_args(std::vector<std::string>* associated) {
+Outcome<std::vector<Type>> Parser::generic_args(std::vector<std::string>* associated,
+                                                std::vector<std::string>* lifetimes) {
     std::vector<Type> list;
     do {
-        if (eat_lifetime())
+        if (const Label lifetime = eat_lifetime()) {
+            if (lifetimes)
+                lifetimes->push_back(*lifetime);
             continue;
+        }
         // The type bound to an associated one (`Item = u8`) stands after the type's own parameters.
         if (peek().kind == Tok::Ident && peek(1).kind == Tok::Punct && peek(1).text == "=") {
             if (associated) {

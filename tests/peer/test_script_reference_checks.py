@@ -260,6 +260,23 @@ RETURNS = {
                                      "println!(\"{}\", Q { n: name() }.f());",
     "what ? takes out": "fn f() -> Result<&'static str, i32> {\n    Ok(made()?.as_str()) // here\n}\n// main\n"
                         "println!(\"{:?}\", f());",
+    # What a branch gives is what the function gives: the tail of an `if`, an `if let`, a `match`'s arm, a block.
+    "a branch of an else if": "fn f(c: bool) -> &'static str {\n    if c {\n        \"x\"\n    } else if !c {\n"
+                              "        name().trim() // here\n    } else {\n        \"y\"\n    }\n}\n// main\n"
+                              "println!(\"{}\", f(false));",
+    "an arm of a match": "fn f(n: i32) -> Option<&'static u8> {\n    match n {\n        0 => None,\n"
+                         "        _ => make().first(), // here\n    }\n}\n// main\nprintln!(\"{:?}\", f(1));",
+    "a block in an arm": "fn f(n: i32) -> &'static String {\n    match n {\n        0 => {\n"
+                         "            &name() // here\n        }\n        _ => unreachable!(),\n    }\n}\n// main\n"
+                         "println!(\"{}\", f(0));",
+    "an if let's branch": "fn f(o: Option<i32>) -> &'static str {\n    if let Some(_) = o {\n"
+                          "        name().as_str() // here\n    } else {\n        \"n\"\n    }\n}\n// main\n"
+                          "println!(\"{}\", f(Some(1)));",
+    "a block's tail": "fn f() -> Option<&'static str> {\n    {\n        Some(name().trim()) // here\n    }\n}\n"
+                      "// main\nprintln!(\"{:?}\", f());",
+    "a return of an if": "fn f(c: bool) -> &'static str {\n    if !c {\n        return \"x\";\n    }\n"
+                         "    return if c { name().trim() } else { \"y\" }; // here\n}\n// main\n"
+                         "println!(\"{}\", f(true));",
 }
 
 
@@ -434,6 +451,20 @@ AGREED = {
                                                    "let p = |s: String| -> usize { s.clone().trim().len() };\n"
                                                    "println!(\"{} {:?} {} {:?} {} {} {:?} {}\", f(&vec![1]), g(&[3, 1]), h(), k(), l(&c), "
                                                    "m(\" z \"), o(), p(name()));\nprintln!(\"{}\", cl(\" a \", &[1, 2], &&name()));",
+    "branches that give a literal, a parameter's borrow or a value": WORDS + "fn f(c: bool, s: &str) -> &str {\n"
+                                                                      "    if c { s.trim() } else if s.is_empty() { \"e\" } else { { \"x\" } }\n}\n"
+                                                                      "fn g(n: i32, v: &[u8]) -> Option<&u8> {\n"
+                                                                      "    match n { 0 => None, 1 => v.first(), _ => { v.last() } }\n}\n"
+                                                                      "fn h(o: Option<&str>) -> &str { if let Some(s) = o { s.trim() } else { \"n\" } }\n"
+                                                                      "fn k(c: bool) -> usize {\n"
+                                                                      "    if c { name().trim().len() } else { { make().first().copied().unwrap_or(0) as usize } }\n}\n"
+                                                                      "fn l(n: i32) -> String {\n"
+                                                                      "    match n { 0 => name().trim().to_string(), _ => { let t = name(); t.trim().to_string() } }\n}\n"
+                                                                      "fn m(c: bool) -> &'static str { return if c { make_w().fixed() } else { \"b\" }; }\n"
+                                                                      "fn p(c: bool) -> Option<&'static i32> { if c { Some(&5) } else { None } }\n"
+                                                                      "// main\nprintln!(\"{} {} {} {:?} {:?} {} {} {} {} {} {:?}\", f(true, \" a \"), f(false, \"\"), "
+                                                                      "f(false, \"q\"), g(1, &[4, 5]), g(2, &[4, 5]), h(Some(\" s \")), h(None), k(true), "
+                                                                      "k(false), l(1), p(true));\nprintln!(\"{} {}\", m(true), m(false));",
     "places and collections given values that keep no borrow": "struct H<'a> { r: &'a str, k: usize }\n// main\n"
                                                                 "let mut h = H { r: \"x\", k: 1 };\n"
                                                                 "h.k = name().trim().len();\nh.r = \"y\";\n"

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/lending.h"
@@ -529,6 +530,26 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
 }
 
 Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {
+    // What an `if`, an `if let`, a `match` or a block gives is what the tail of the branch taken gives, whose
+    // temporaries are dropped as the function returns too.
+    const auto tail_of = [&](const parser::Block& block) -> Outcome<void> {
+        return block.tail ? check_returned_borrow(*block.tail) : Outcome<void>{};
+    };
+    if (const auto* branch = value.as<Expr::If>()) {
+        TRY(tail_of(branch->then_block));
+        return branch->else_branch ? check_returned_borrow(*branch->else_branch) : Outcome<void>{};
+    }
+    if (const auto* branch = value.as<Expr::IfLet>()) {
+        TRY(tail_of(branch->then_block));
+        return branch->else_branch ? check_returned_borrow(*branch->else_branch) : Outcome<void>{};
+    }
+    if (const auto* choice = value.as<Expr::Match>()) {
+        for (const Expr::Arm& arm : choice->arms)
+            TRY(check_returned_borrow(arm.body));
+        return {};
+    }
+    if (const auto* inner_block = value.as<Expr::Block>())
+        return tail_of(inner_block->block);
     // Rust extends no temporary of a function's result: its `&`s of values made there are refused too (E0515).
     if (!kept_temporary_borrow(value, false))
         return {};

@@ -405,6 +405,13 @@ OPEN_OPERATOR_REFUSED = {
                      "println!(\"{}\", p.v);", "u32"),
     "x * x of an untyped binding": ("let f = |x| x * x;\nlet y = 5;\nlet a: u8 = f(y);\nprintln!(\"{}\", a);", "u8"),
     "* of an untyped float to an f32": ("let f = |x| x * 2.0;\nlet a: f32 = f(1.5);\nprintln!(\"{}\", a);", "f32"),
+    "to a later let": ("let f = |x| x + 1;\nlet a = f(250);\nlet b: u8 = a;\nprintln!(\"{}\", b);", "u8"),
+    "two parameters": ("let add = |a, b| a + b;\nlet s: u8 = add(1, 2);\nprintln!(\"{}\", s);", "u8"),
+    "beside a typed element": ("let f = |x| x * 2;\nlet a = [f(1), 5u8];\nprintln!(\"{:?}\", a);", "u8"),
+    "a push": ("let f = |x| x - 1;\nlet mut v: Vec<u16> = Vec::new();\nv.push(f(3));\nprintln!(\"{:?}\", v);",
+               "u16"),
+    "a collect over an untyped range": ("let f = |x| x * 2;\nlet v: Vec<u8> = (0..3).map(|i| f(i)).collect();\n"
+                                        "println!(\"{:?}\", v);", "u8"),
     "to a function's result": ("fn h() -> u64 { let f = |x| x & 6; f(3) }\n// main\nprintln!(\"{}\", h());", "u64"),
 }
 
@@ -416,6 +423,10 @@ OPEN_OPERATOR_BUILT = {
                                           "let c: u8 = a;\nprintln!(\"{} {}\", b, c);",
     "an untyped result, an i32 that overflows": "let f = |x| x * 2;\nprintln!(\"{}\", f(2_000_000_000));",
     "an i32 result": "let f = |x| x - 7;\nlet a: i32 = f(3);\nprintln!(\"{}\", a);",
+    "a typed argument beside an untyped one": "let add = |a, b| a + b;\nlet s: u8 = add(1u8, 2);\n"
+                                              "println!(\"{}\", s);",
+    "elements of a typed list": "let sq = |x| x * x;\nlet v: Vec<u64> = vec![3, 4];\n"
+                                "let t: u64 = v.iter().map(|&x| sq(x)).sum();\nprintln!(\"{}\", t);",
     "a closure handed to map": "let f = |x| x * 2;\nlet w: Vec<u8> = vec![100u8, 127].into_iter().map(f).collect();\n"
                                "println!(\"{:?}\", w);",
     "a result used in the closure": "let f = |x| { let y = x * 3; y + 1 };\nlet a: i32 = f(n as i32);\n"

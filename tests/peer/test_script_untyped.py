@@ -390,3 +390,62 @@ def test_a_numbers_own_method_on_a_type_not_yet_fixed_is_refused(body, tmp_path)
 def test_a_numbers_own_method_on_a_fixed_type_runs(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(OWN_METHOD_FIXED[name], NUMBERS), tmp_path)
     assert ours == theirs
+
+
+# A closure's parameter that has no type when an operator of the closure's body meets it gives a result that rustc
+# types only once the calls fix the parameter: untyped integers alone make it an i32 (floats an f64), so a result
+# that must be another number is refused (E0271 on the operator's output, E0308 where the value lands), by both types.
+OPEN_OPERATOR_REFUSED = {
+    "* to a declared type": ("let f = |x| x * 2;\nlet a: u8 = f(100);\nprintln!(\"{}\", a);", "u8"),
+    "+ to an assignment": ("let f = |x| x + 1;\nlet mut a: u16 = 0;\na = f(7);\nprintln!(\"{}\", a);", "u16"),
+    "- with the parameter on the right": ("let f = |x| 10 - x;\nlet a: i64 = f(3);\nprintln!(\"{}\", a);", "i64"),
+    "/ to a typed parameter": ("fn g(v: u8) -> u8 { v }\n// main\nlet f = |x| x / 2;\nprintln!(\"{}\", g(f(9)));",
+                               "u8"),
+    "% to a field": ("struct P { v: u32 }\n// main\nlet f = |x| x % 4;\nlet p = P { v: f(9) };\n"
+                     "println!(\"{}\", p.v);", "u32"),
+    "x * x of an untyped binding": ("let f = |x| x * x;\nlet y = 5;\nlet a: u8 = f(y);\nprintln!(\"{}\", a);", "u8"),
+    "* of an untyped float to an f32": ("let f = |x| x * 2.0;\nlet a: f32 = f(1.5);\nprintln!(\"{}\", a);", "f32"),
+    "to a later let": ("let f = |x| x + 1;\nlet a = f(250);\nlet b: u8 = a;\nprintln!(\"{}\", b);", "u8"),
+    "two parameters": ("let add = |a, b| a + b;\nlet s: u8 = add(1, 2);\nprintln!(\"{}\", s);", "u8"),
+    "beside a typed element": ("let f = |x| x * 2;\nlet a = [f(1), 5u8];\nprintln!(\"{:?}\", a);", "u8"),
+    "a push": ("let f = |x| x - 1;\nlet mut v: Vec<u16> = Vec::new();\nv.push(f(3));\nprintln!(\"{:?}\", v);",
+               "u16"),
+    "a collect over an untyped range": ("let f = |x| x * 2;\nlet v: Vec<u8> = (0..3).map(|i| f(i)).collect();\n"
+                                        "println!(\"{:?}\", v);", "u8"),
+    "to a function's result": ("fn h() -> u64 { let f = |x| x & 6; f(3) }\n// main\nprintln!(\"{}\", h());", "u64"),
+}
+
+OPEN_OPERATOR_BUILT = {
+    "a declared parameter": "let f = |x: u8| x * 2;\nlet a: u8 = f(100);\nprintln!(\"{}\", a);",
+    "a first call with a typed value": "let f = |x| x * 2;\nprintln!(\"{}\", f(3u8));\nlet a: u8 = f(100);\n"
+                                       "println!(\"{}\", a);",
+    "an argument that a later use types": "let f = |x| x * 2;\nlet y = 100;\nlet a = f(y);\nlet b: u8 = y;\n"
+                                          "let c: u8 = a;\nprintln!(\"{} {}\", b, c);",
+    "an untyped result, an i32 that overflows": "let f = |x| x * 2;\nprintln!(\"{}\", f(2_000_000_000));",
+    "an i32 result": "let f = |x| x - 7;\nlet a: i32 = f(3);\nprintln!(\"{}\", a);",
+    "a typed argument beside an untyped one": "let add = |a, b| a + b;\nlet s: u8 = add(1u8, 2);\n"
+                                              "println!(\"{}\", s);",
+    "elements of a typed list": "let sq = |x| x * x;\nlet v: Vec<u64> = vec![3, 4];\n"
+                                "let t: u64 = v.iter().map(|&x| sq(x)).sum();\nprintln!(\"{}\", t);",
+    "a closure handed to map": "let f = |x| x * 2;\nlet w: Vec<u8> = vec![100u8, 127].into_iter().map(f).collect();\n"
+                               "println!(\"{:?}\", w);",
+    "a result used in the closure": "let f = |x| { let y = x * 3; y + 1 };\nlet a: i32 = f(n as i32);\n"
+                                    "println!(\"{}\", a);",
+    "a comparison": "let k = |x| x < 3;\nlet y = 300;\nlet d: bool = k(y);\nlet z: u16 = y;\n"
+                    "println!(\"{} {}\", d, z);",
+}
+
+
+@pytest.mark.parametrize("name", OPEN_OPERATOR_REFUSED)
+def test_an_operator_on_an_untyped_closure_parameter_gives_an_i32(name, tmp_path):
+    body, wanted = OPEN_OPERATOR_REFUSED[name]
+    built = refused_by_both(in_main(body), tmp_path, ["E0271", "E0308"])
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+    made = "f64" if wanted == "f32" else "i32"
+    assert f"hem {wanted} hem {made}" in built.stderr or f"hem {made} hem {wanted}" in built.stderr, built.stderr
+
+
+@pytest.mark.parametrize("name", OPEN_OPERATOR_BUILT)
+def test_an_operator_on_a_closure_parameter_that_something_types(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(OPEN_OPERATOR_BUILT[name]), tmp_path)
+    assert ours == theirs

@@ -201,7 +201,7 @@ TEST(Library, ClosuresThatMethodsCall) {
         {"[1, 2].map(2)",
          "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki rustc bunu derlemez"},
         {"[1, 2].filter(|n| n.f()).count()", "! tamsayı üzerinde 'f' yöntemi yok"},
-        {"let f = |n| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
+        {"let f = |n: i64| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
     });
 }
 

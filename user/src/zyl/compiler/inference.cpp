@@ -3351,10 +3351,57 @@ private:
     // A value of the program's own type, which its own `impl From` converts.
     bool is_own(Term term) { return shape_of(term) == Shape::Record; }
 
+    // A closure's parameter that neither a declared type, an adapter nor any use so far has told anything.
+    bool unfixed_param(Term term) {
+        if (term.kind != Term::Var)
+            return false;
+        const uint32_t root = find(term.var);
+        const Class& found = classes_[root];
+        if (found.shape != Shape::Unknown || !found.type.empty() || found.literal || found.real || found.opaque ||
+            found.plain || found.by_trait || !found.parameter.empty())
+            return false;
+        return std::ranges::any_of(open_params_, [&](uint32_t param) { return find(param) == root; });
+    }
+
+    // The operators on an unfixed parameter give their operand's type once the calls have told it; where only
+    // untyped integers reach the operand, it is an i32 (untyped floats an f64), and a result that must be another
+    // number is refused.
+    void settle_open_operations() {
+        std::vector<bool> done(open_operations_.size());
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t at = 0; at < open_operations_.size(); ++at) {
+                const OpenOperation& each = open_operations_[at];
+                if (done[at] || (each.operand.kind == Term::Var && only_literal(each.operand.var)))
+                    continue;
+                unify(each.result, each.operand);
+                done[at] = changed = true;
+            }
+        }
+        for (size_t at = 0; at < open_operations_.size(); ++at) {
+            const OpenOperation& each = open_operations_[at];
+            if (done[at])
+                continue;
+            const std::string_view wanted =
+                each.result.kind == Term::Var ? classes_[find(each.result.var)].type : std::string_view();
+            const std::string_view made = classes_[find(each.operand.var)].real ? "f64" : "i32";
+            if ((is_integer(wanted) || is_float(wanted)) && wanted != made) {
+                const auto outer = std::pair{cause_, statement_};
+                cause_ = each.cause, statement_ = each.statement;
+                conflict(wanted, made);
+                cause_ = outer.first, statement_ = outer.second;
+                continue;
+            }
+            unify(each.result, each.operand);
+        }
+        open_operations_.clear();
+    }
+
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
+        settle_open_operations();
         // An error that `?` converts into one of the library's types, as `into` converts it: a pair that Rust has no
         // `From` for is refused as rustc refuses it, and one whose type is not known here is checked when it runs.
         for (const auto& [error, into, line] : library_errors_) {
@@ -3829,6 +3876,18 @@ private:
             unify_but_texts(left, right);
             return known(STRING);
         }
+        // An operator on a closure's parameter that nothing has typed yet gives what the operand's type makes of
+        // it, which rustc learns only once a call fixes that type: untyped integers alone leave it an i32, whose
+        // result is an i32 wherever it goes.
+        if (is_arithmetic(binary.op) && !binary.op.ends_with('=') && (unfixed_param(left) || unfixed_param(right))) {
+            unify(left, right);
+            const Term result = fresh();
+            // What the result is until then: an untyped number where a literal meets the operand.
+            classes_[result.var].literal = left.kind == Term::Var && classes_[find(left.var)].literal;
+            classes_[result.var].real = left.kind == Term::Var && classes_[find(left.var)].real;
+            open_operations_.push_back({left, result, cause_, statement_});
+            return result;
+        }
         if (is_arithmetic(binary.op))
             return joined(left, right);
         if (is_comparison(binary.op))
@@ -4061,6 +4120,8 @@ private:
                 unify(param, of_type(declared));
             if (at < given.size())
                 unify(param, given[at]);
+            else if (!declared)
+                open_params_.push_back(param.var);
             parts.push_back(param.var);
             bind(closure.params[at], param, declared);
         }
@@ -4188,7 +4249,15 @@ private:
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
-    std::vector<Term> given_;                                    // the parameters of the closure that is followed next
+    std::vector<Term> given_;           // the parameters of the closure that is followed next
+    std::vector<uint32_t> open_params_; // closures' parameters that no type is declared or handed for
+    struct OpenOperation {
+        Term operand;
+        Term result;
+        const void* cause;
+        uint32_t statement;
+    };
+    std::vector<OpenOperation> open_operations_; // operators on such a parameter, settled once all calls are met
     const std::map<std::string_view, Term>* generics_ = nullptr; // of the named function whose call is followed
     std::map<std::string_view, Term> bounded_;    // the type parameters of this function that a trait of ours bounds
     const parser::Func* function_ = nullptr;      // the function whose values these are

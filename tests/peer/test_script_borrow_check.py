@@ -209,6 +209,23 @@ REFUSED = {
                       "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
     "match of borrows": ("let mut v = vec![1, 2];\nlet r = match v.len() {\n    0 => &v[0],\n    _ => &v[1],\n};\n"
                          "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
+    # What a block or an arm gives lends what its value lends there, with the names that it binds in sight.
+    "a block with statements": ("let mut v = vec![1, 2];\nlet r = {\n    let i = 0;\n    &v[i]\n};\nv.push(3);\n"
+                                "println!(\"{}\", r);", "E0502"),
+    "a block's tail through its own reference": ("let mut v = vec![1, 2];\nlet mut r = &v[0];\nprintln!(\"{}\", r);\n"
+                                                 "r = {\n    let w = &v;\n    &w[1]\n};\nv.push(3);\n"
+                                                 "println!(\"{}\", r);", "E0502"),
+    "a block giving an Option": ("let mut v = vec![1, 2];\nlet g = {\n    let i = 1;\n    v.get(i)\n};\nv.push(3);\n"
+                                 "println!(\"{:?}\", g);", "E0502"),
+    "a block giving a walk": ("let mut v = vec![1, 2];\nlet it = {\n    let n = 1;\n    v.iter().skip(n)\n};\n"
+                              "v.push(3);\nprintln!(\"{}\", it.count());", "E0502"),
+    "an arm that binds": ("let mut v = vec![1, 2];\nlet o = Some(1);\nlet r = match o {\n    Some(x) => &v[x],\n"
+                          "    None => &v[0],\n};\nv.push(3);\nprintln!(\"{}\", r);", "E0502"),
+    "an if let that binds": ("let mut v = vec![1, 2];\nlet o = Some(1);\nlet r = if let Some(x) = o {\n    &v[x]\n"
+                             "} else {\n    &v[0]\n};\nv.push(3);\nprintln!(\"{}\", r);", "E0502"),
+    "an arm's block that binds": ("let mut v = vec![1, 2];\nlet o = Some(1);\nlet r = match o {\n    Some(x) => {\n"
+                                  "        let i = x - 1;\n        &v[i]\n    }\n    None => &v[0],\n};\n"
+                                  "v.push(3);\nprintln!(\"{}\", r);", "E0502"),
     # A lifetime that a type of the program's hides: elided in the path (`-> Wrap`), or what `Self` stands for.
     "-> Wrap": ("let mut s = String::from(\"a\");\nlet w = wrap_hidden(&s);\ns.push('c');\nprintln!(\"{}\", w.s);",
                 "E0502"),
@@ -590,6 +607,16 @@ AGREED = {
                                              "let c = v.len() > 9;\nlet m = if c { v[0] } else { v[1] };\n"
                                              "let l = match m { 1 => v.len(), _ => 0 };\nv.push(5);\n"
                                              "println!(\"{:?} {:?} {} {} {} {} {}\", v, w, n, k.kept.len(), s, m, l);",
+    "blocks and arms that bind and give values of their own": "let mut v = vec![1, 2];\nlet o = Some(1);\n"
+                                                              "let n = {\n    let i = 0;\n    v[i]\n};\n"
+                                                              "let l = {\n    let w = &v;\n    w.len()\n};\n"
+                                                              "let m = match o { Some(x) => v[x], None => 0 };\n"
+                                                              "let p = if let Some(x) = o { v.len() + x } else { 0 };\n"
+                                                              "let r = {\n    let i = 1;\n    &v[i]\n};\n"
+                                                              "println!(\"{}\", r);\nv.push(3);\n"
+                                                              "let c = {\n    let w = &mut v;\n    w.push(4);\n"
+                                                              "    w.len()\n};\n"
+                                                              "println!(\"{:?} {} {} {} {} {}\", v, n, l, m, p, c);",
     "extend that copies or remakes the items": "let mut v = vec![1, 2];\nlet mut w: Vec<i32> = Vec::new();\n"
                                                 "w.extend(v.iter());\nw.extend(v.iter().map(|x| x + 1));\n"
                                                 "let mut t: Vec<&str> = Vec::new();\n"

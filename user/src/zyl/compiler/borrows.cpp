@@ -533,40 +533,48 @@ private:
         return lent_by_branches(value);
     }
 
-    // The value of a branch that the check follows: its expression, or the tail of a block of no statements, which
-    // names nothing that the block binds itself.
-    static const Expr* branch_value(const parser::Block& block) {
-        return block.stmts.empty() && block.tail ? &*block.tail : nullptr;
+    // What a block's value lends: as worked out where its tail was walked, with what the block and the pattern
+    // around it bind still in sight, or (of a block not walked yet) its tail's if it binds nothing of its own.
+    Lent lent_by_block(const parser::Block& block, bool binds) const {
+        if (const auto found = tails_made_.find(&block); found != tails_made_.end())
+            return found->second;
+        return !binds && block.stmts.empty() && block.tail ? lent(*block.tail) : Lent{};
     }
-    static const Expr* branch_value(const Expr& branch) {
-        const auto* block = branch.as<Expr::Block>();
-        return block ? branch_value(block->block) : &branch;
+    Lent lent_by_branch(const Expr& branch, bool binds) const {
+        if (const auto* block = branch.as<Expr::Block>())
+            return lent_by_block(block->block, binds);
+        return binds ? Lent{} : lent(branch);
     }
 
-    // What a value chosen among branches lends (`if c { &v[0] } else { &w[0] }`, `match`): what each branch's value
-    // lends, of the branches that bind nothing of their own.
+    // What a value chosen among branches lends (`if c { &v[0] } else { &w[0] }`, `match`, a block): what each
+    // branch's value lends.
     Lent lent_by_branches(const Expr& value) const {
-        std::vector<const Expr*> values;
+        std::vector<Lent> values;
         if (const auto* choice = value.as<Expr::If>()) {
-            values = {branch_value(choice->then_block),
-                      choice->else_branch ? branch_value(*choice->else_branch) : nullptr};
+            values.push_back(lent_by_block(choice->then_block, false));
+            if (choice->else_branch)
+                values.push_back(lent_by_branch(*choice->else_branch, false));
         } else if (const auto* choice = value.as<Expr::IfLet>()) {
             Names bound;
             pat_names(*choice->pat, bound);
-            values = {bound.empty() ? branch_value(choice->then_block) : nullptr,
-                      choice->else_branch ? branch_value(*choice->else_branch) : nullptr};
+            values.push_back(lent_by_block(choice->then_block, !bound.empty()));
+            if (choice->else_branch)
+                values.push_back(lent_by_branch(*choice->else_branch, false));
         } else if (const auto* choice = value.as<Expr::Match>()) {
             for (const Expr::Arm& arm : choice->arms) {
+                if (const auto found = arms_made_.find(&arm.body); found != arms_made_.end()) {
+                    values.push_back(found->second);
+                    continue;
+                }
                 Names bound;
                 pat_names(arm.pat, bound);
-                values.push_back(bound.empty() ? branch_value(arm.body) : nullptr);
+                values.push_back(lent_by_branch(arm.body, !bound.empty()));
             }
         } else if (const auto* block = value.as<Expr::Block>()) {
-            values = {branch_value(block->block)};
+            values.push_back(lent_by_block(block->block, false));
         }
         Lent made;
-        for (const Expr* one : values) {
-            Lent part = one ? lent(*one) : Lent{};
+        for (Lent& part : values) {
             if (part.loans.empty())
                 continue;
             made.form = made.form == Shape::None || made.form == part.form ? part.form : Shape::Other;
@@ -1329,9 +1337,17 @@ private:
     Outcome<void> used(uint32_t holder, uint32_t line, std::string_view later = {}) {
         if (!flow_)
             return {};
-        for (const auto& [loan, broken] : *flow_) {
-            if (loan.holder != holder || !broken.line)
+        for (auto at = flow_->begin(); at != flow_->end(); ++at) {
+            if (at->first.holder != holder || !at->second.line)
                 continue;
+            // Of the borrows of one place that branches lend, rustc names the one that the last branch makes.
+            for (auto next = std::next(at); next != flow_->end() && next->first.holder == holder &&
+                                            next->first.owner == at->first.owner && next->first.path == at->first.path;
+                 ++next) {
+                if (next->second.line)
+                    at = next;
+            }
+            const auto& [loan, broken] = *at;
             if (!later.empty())
                 return refused(loan, broken, later);
             return refused(
@@ -1691,6 +1707,7 @@ private:
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));
+            arms_made_[&arm.body] = lent(arm.body);
             close_scope();
             join(after, flow_);
         }
@@ -1878,9 +1895,16 @@ private:
 
     Outcome<void> block(const parser::Block& body) {
         scopes_.emplace_back();
+        tails_made_.erase(&body);
         TRY(statements(
             body, [&](const parser::Stmt& stmt) { return statement(stmt); },
-            [&](const Expr& value) { return expr(value, Touch::Value); }));
+            [&](const Expr& value) -> Outcome<void> {
+                TRY(expr(value, Touch::Value));
+                // What the block gives lends what its tail lends here, where the names that the block binds are
+                // still its own.
+                tails_made_[&body] = lent(value);
+                return {};
+            }));
         TRY(drop_scope());
         close_scope();
         return {};
@@ -1984,6 +2008,8 @@ private:
     uint32_t line_ = 0;                                  // of the statement or expression being walked
     Lent made_closure_;                                  // what the closure walked last holds
     std::map<const Expr::Closure*, Lent> closures_made_; // what each closure walked holds, for what it is given to
+    std::map<const parser::Block*, Lent> tails_made_;    // what each block walked gives lends, for what it is given to
+    std::map<const Expr*, Lent> arms_made_;              // and what each arm of a `match` gives
     // The bindings given an `impl` or `dyn` value that holds borrows, whose drop at the end of their block uses them,
     // until they are surely handed on by value.
     std::set<uint32_t> dropped_late_;

@@ -31,6 +31,19 @@ struct U;
 struct D { v: Vec<u8> }
 """
 
+WORDS = "let v = vec![String::from(\"a\"), String::from(\"b\")];\n"
+RESULTS = """fn read(n: usize) -> Result<String, String> {
+    if n > 0 { Ok(format!("r{n}")) } else { Err(String::from("e")) }
+}
+fn code(n: usize) -> Result<i32, String> {
+    if n > 0 { Ok(1) } else { Err(String::from("e")) }
+}
+fn pair(n: usize) -> Result<i32, i32> {
+    if n > 0 { Ok(1) } else { Err(2) }
+}
+fn take_r(r: Result<u8, String>) -> bool { r.is_ok() }
+// main
+"""
 # Each body marks the line of the move with `// moved` and the line of the use that rustc refuses with `// here`;
 # the binding named is the value's.
 EAT = "trait Eat {\n    fn eat(self) -> usize;\n}\n"
@@ -411,6 +424,74 @@ REFUSED = {
                                                     "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
                                                     "        println!(\"{} {}\", top, t); // here\n    }\n"
                                                     "    stack.push(format!(\"{}\", i));\n}", "top"),
+} | {
+    # What a walk that a binding holds gives, by each way of taking it out, and the walk itself, which is not `Copy`.
+    f"{how} of a walk that a binding holds": (WORDS + body, binding) for how, body, binding in (
+        ("next", "let mut it = v.into_iter();\nlet a = it.next().unwrap();\nlet b = a; // moved\n"
+                 "println!(\"{a} {b}\"); // here", "a"),
+        ("next_back", "let mut it = v.into_iter().rev();\nlet a = it.next_back().expect(\"a\");\ntake(a); // moved\n"
+                      "println!(\"{a}\"); // here", "a"),
+        ("nth", "let mut it = v.into_iter().skip(1);\nif let Some(a) = it.nth(0) {\n    let b = a; // moved\n"
+                "    println!(\"{a} {b}\"); // here\n}", "a"),
+        ("last", "let it = v.into_iter().peekable();\nlet a = it.last();\nlet b = a; // moved\n"
+                 "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("a for", "let it = v.into_iter();\nfor a in it {\n    take(a); // moved\n    println!(\"{a}\"); // here\n}",
+         "a"),
+        ("a for over &mut", "let mut it = v.into_iter();\nfor a in &mut it {\n    let b = a; // moved\n"
+                            "    println!(\"{a} {b}\"); // here\n}", "a"),
+        ("by_ref", "let mut it = v.into_iter();\nfor a in it.by_ref().skip(0) {\n    let b = a; // moved\n"
+                   "    println!(\"{a} {b}\"); // here\n}", "a"),
+        ("while let", "let mut it = v.into_iter();\nwhile let Some(a) = it.next() {\n    let b = a; // moved\n"
+                      "    println!(\"{a} {b}\"); // here\n}", "a"),
+        ("a match", "let mut it = v.iter().map(|w| w.to_string());\nmatch it.next() {\n"
+                    "    Some(a) => {\n        take(a); // moved\n        println!(\"{a}\"); // here\n    }\n"
+                    "    None => {}\n}", "a"),
+        ("drain", "let mut w = v;\nlet mut it = w.drain(..);\nlet a = it.next().unwrap();\nlet b = a; // moved\n"
+                  "println!(\"{a} {b}\"); // here", "a"),
+        ("into_values", "let mut m = HashMap::new();\nm.insert(1, v);\nlet mut it = m.into_values();\n"
+                        "let a = it.next().unwrap();\nmake_all(a); // moved\nprintln!(\"{:?}\", a); // here", "a"),
+        ("env::args", "let mut it = std::env::args();\nlet a = it.next().unwrap();\ntake(a); // moved\n"
+                      "println!(\"{a}\"); // here", "a"),
+        ("a let", "let mut it = v.iter();\nlet other = it; // moved\nprintln!(\"{:?}\", it.next()); // here", "it"),
+        ("count", "let it = v.iter();\nlet k = it.count(); // moved\nfor s in it { // here\n    println!(\"{s} {k}\");\n}",
+         "it"),
+    )
+} | {
+    # A `Result` that holds a value that is not `Copy`, on either side, by each door that makes or takes one.
+    f"a Result {how}": (RESULTS + body, binding) for how, body, binding in (
+        ("made by Ok", "let r: Result<String, u8> = Ok(String::from(\"x\"));\nlet q = r; // moved\n"
+                       "println!(\"{:?} {:?}\", r, q); // here", "r"),
+        ("made by Err", "let r = Err::<u8, String>(String::new());\ntake_r(r); // moved\nprintln!(\"{:?}\", r); // here",
+         "r"),
+        ("that a function declares", "let r = read(n);\nlet f = move || r.is_ok(); // moved\n"
+                                     "println!(\"{} {:?}\", f(), r); // here", "r"),
+        ("whose Err alone is not Copy", "let r = code(n);\nlet q = r; // moved\nprintln!(\"{:?} {:?}\", r, q); // here",
+         "r"),
+        ("taken by unwrap", "let r = read(n);\nlet s = r.unwrap(); // moved\nprintln!(\"{:?} {}\", r, s); // here", "r"),
+        ("whose unwrap gives its value", "let s = read(n).unwrap();\nlet t = s; // moved\nprintln!(\"{s} {t}\"); // here",
+         "s"),
+        ("whose unwrap_err gives its value", "let s = read(0).unwrap_err();\ntake(s); // moved\n"
+                                             "println!(\"{s}\"); // here", "s"),
+        ("whose ok gives its value", "let s = read(n).ok();\nlet t = s; // moved\nprintln!(\"{:?} {:?}\", s, t); // here",
+         "s"),
+        ("taken by map", "let r = read(n);\nlet l = r.map(|s| s.len()); // moved\n"
+                         "println!(\"{:?} {:?}\", r, l); // here", "r"),
+        ("that map_err makes", "let r = pair(n).map_err(|e| format!(\"{e}\"));\nlet q = r; // moved\n"
+                               "println!(\"{:?} {:?}\", r, q); // here", "r"),
+        ("that ok_or makes", "let r = Some(1).ok_or(String::new());\nlet q = r; // moved\n"
+                             "println!(\"{:?} {:?}\", r, q); // here", "r"),
+        ("taken by ?", "fn go(n: usize) -> Result<usize, String> {\n    let r = read(n);\n    let s = r?; // moved\n"
+                       "    println!(\"{:?}\", r); // here\n    Ok(s.len())\n}\n// main\nprintln!(\"{:?}\", go(n));", "r"),
+        ("whose ? gives its value", "fn go(n: usize) -> Result<usize, String> {\n    let s = read(n)?;\n"
+                                    "    let t = s; // moved\n    Ok(s.len() + t.len()) // here\n}\n// main\n"
+                                    "println!(\"{:?}\", go(n));", "s"),
+        ("taken by a match", "let r = read(n);\nmatch r { // moved\n    Ok(s) => println!(\"{s}\"),\n"
+                             "    Err(e) => println!(\"{e}\"),\n}\nprintln!(\"{:?}\", r); // here", "r"),
+        ("whose Err a match binds", "match read(0) {\n    Ok(_) => {}\n    Err(e) => {\n        take(e); // moved\n"
+                                    "        println!(\"{e}\"); // here\n    }\n}", "e"),
+        ("returned", "fn give(r: Result<String, String>) -> Result<String, String> {\n    let q = r; // moved\n"
+                     "    r // here\n}\n// main\nprintln!(\"{:?}\", give(read(n)));", "r"),
+    )
 }
 
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
@@ -424,6 +505,10 @@ IN_A_LOOP = {
                            "    a = String::new();\n}", "a"),
     "while let": ("let a = Some(String::new());\nlet mut i = 0;\nwhile let Some(s) = a { // here\n"
                   "    i += 1;\n    if i > 2 { break; }\n    println!(\"{}\", s);\n}", "a"),
+    "a for over a walk that a binding holds": (WORDS + "let mut it = v.iter();\nfor _ in 0..2 {\n"
+                                               "    for s in it { // here\n        println!(\"{s}\");\n    }\n}", "it"),
+    "a Result": (RESULTS + "let r = read(n);\nfor _ in 0..2 {\n    let q = r; // here\n    println!(\"{:?}\", q);\n}",
+                 "r"),
     "a move closure in a loop": ("let a = String::new();\nfor _ in 0..2 {\n    let f = move || a.len(); // here\n"
                                  "    println!(\"{}\", f());\n}", "a"),
 }
@@ -860,6 +945,27 @@ AGREED = {
         "    println!(\"{}\", c);\n}\nlet taken = copy.take();\nlet mut slot = None;\n"
         "slot = Some(String::from(\"x\"));\nlet r = slot.clone();\n"
         "println!(\"{} {} {:?} {:?} {:?} {:?} {:?} {:?}\", l, l2, count, k, copy, taken, r, slot);",
+    "walks that a binding holds, of references, Copy items or clones, and a peek that lends": WORDS +
+        "let mut it = v.iter().skip(0);\nlet a = it.next().unwrap();\nlet b = a;\nfor x in it.by_ref() {\n"
+        "    let y = x;\n    println!(\"{x} {y}\");\n}\nlet mut nums = vec![1, 2, 3].into_iter();\n"
+        "let c = nums.next().unwrap();\nlet d = c;\nlet mut cl = v.iter().cloned();\nlet e = cl.next().unwrap();\n"
+        "let f = e.clone();\nlet mut p = v.clone().into_iter().peekable();\nlet g = p.peek().unwrap();\nlet h = g;\n"
+        "println!(\"{h} {g}\");\nlet first: Vec<String> = p.by_ref().take(1).collect();\nlet k = p.clone().count();\n"
+        "let rest: Vec<String> = p.collect();\nlet mut w = v.iter();\nlet m = w.len();\nlet s = w.count();\n"
+        "w = v.iter();\nlet mut t = v.clone().into_iter();\nlet mut next = || t.next();\nlet o = next();\nlet q = next();\n"
+        "println!(\"{a} {b} {c} {d} {e} {f} {:?} {k} {:?} {m} {s} {:?} {:?} {:?}\", first, rest, w.next(), o, q);",
+    "Results of Copy values, of references, and Results lent or cloned": RESULTS +
+        "fn go(n: usize) -> Result<i32, String> {\n    let a = code(n)?;\n    let b = a;\n    Ok(a + b)\n}\n// main\n"
+        "let r = pair(n);\nlet q = r;\nlet x = code(n).unwrap();\nlet y = x;\nlet c = code(n);\n"
+        "if let Ok(v) = c {\n    println!(\"{v}\");\n}\nmatch c {\n    Ok(v) => println!(\"{v}\"),\n    Err(_) => {}\n}\n"
+        "let s = read(n);\nmatch &s {\n    Ok(t) => println!(\"{t}\"),\n    Err(e) => println!(\"{e}\"),\n}\n"
+        "if let Ok(ref t) = s {\n    println!(\"{t}\");\n}\nif let Ok(_) = s {\n    println!(\"ok\");\n}\n"
+        "let l = s.as_ref().map(|t| t.len());\nlet u = s.as_ref().unwrap();\nlet u2 = u;\nlet cl = s.clone();\n"
+        "let w = String::from(\"w\");\nlet lent: Result<&String, u8> = Ok(&w);\nlet lent2 = lent;\n"
+        "let e = pair(n).map_err(|e| e + 1);\nlet e2 = e;\nlet o = Some(3).ok_or(&w);\nlet o2 = o;\n"
+        "let mut again = read(n);\nlet moved = again;\nagain = read(n + 1);\n"
+        "println!(\"{:?} {:?} {x} {y} {:?} {:?} {u} {u2} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", r, q, c, "
+        "s, l, cl, lent, lent2, e, e2, o, o2, go(n), moved, again);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -38,16 +38,40 @@ namespace {
 // to such a value, which is itself never followed as moved (a `&` is `Copy`, and a `&mut` passed on is reborrowed),
 // but nothing may be moved out from behind it.
 struct Owned {
-    enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Box, Shared, Cell, Option, Tuple, Record, Ref, Closure };
+    enum class Kind : uint8_t {
+        Unknown,
+        Text,
+        List,
+        Map,
+        Set,
+        Box,
+        Shared,
+        Cell,
+        Option,
+        Result,
+        Tuple,
+        Record,
+        Ref,
+        Closure,
+        Walk
+    };
     Kind kind = Kind::Unknown;
     std::string record{};       // of a `Record`: the program's type
     bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
-                                // `Map`, its value where that is known; of a `Ref`, what it refers to
+                                // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
+                                // `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
 
     bool known() const { return kind != Kind::Unknown && kind != Kind::Ref; }
     static Owned reference(Owned to) {
         return to.known() ? Owned{.kind = Kind::Ref, .parts = {std::move(to)}} : Owned{};
+    }
+    // A `Result` is not `Copy` where either side is not; a side that holds a reference tells nothing here.
+    static Owned result(Owned ok, Owned err) {
+        if (!ok.known() && !err.known())
+            return {};
+        return {.kind = Kind::Result,
+                .parts = {ok.known() ? std::move(ok) : Owned{}, err.known() ? std::move(err) : Owned{}}};
     }
 };
 
@@ -64,6 +88,21 @@ constexpr std::string_view OPTION_CONSUMERS[] = {
     "map",     "and_then", "ok_or",     "ok_or_else",     "into_iter",
     "filter",  "or",       "or_else",   "map_or",         "map_or_else",
     "flatten", "zip",      "xor",       "unzip"};
+constexpr std::string_view RESULT_CONSUMERS[] = {
+    "unwrap", "expect",  "unwrap_or", "unwrap_or_else", "unwrap_or_default", "unwrap_err", "expect_err",
+    "map",    "map_err", "map_or",    "map_or_else",    "and_then",          "or_else",    "and",
+    "or",     "ok",      "err",       "into_iter",      "is_ok_and",         "is_err_and", "flatten"};
+// The methods of `Iterator` and `DoubleEndedIterator` that take the walk by value; `next`, `next_back`, `nth`,
+// `find`, `position`, `any`, `all`, `by_ref` and a `peekable`'s `peek` take it by `&mut`.
+constexpr std::string_view WALK_CONSUMERS[] = {
+    "map",        "filter",   "filter_map", "skip",       "take",      "chain",     "zip",      "enumerate",
+    "rev",        "peekable", "cloned",     "copied",     "fuse",      "flat_map",  "flatten",  "inspect",
+    "scan",       "step_by",  "skip_while", "take_while", "map_while", "cycle",     "count",    "last",
+    "collect",    "sum",      "product",    "max",        "min",       "max_by",    "min_by",   "max_by_key",
+    "min_by_key", "fold",     "for_each",   "reduce",     "unzip",     "partition", "into_iter"};
+constexpr std::string_view WALK_CHANGERS[] = {"next",     "next_back", "nth",   "nth_back", "find",        "find_map",
+                                              "position", "rposition", "any",   "all",      "by_ref",      "peek",
+                                              "peek_mut", "next_if",   "rfind", "try_fold", "try_for_each"};
 
 // Where a binding's value, or a part of it (`name.field`), was moved, and whether by an earlier pass of a loop.
 struct Fact {
@@ -224,6 +263,8 @@ private:
             Owned payload = element();
             return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
         }
+        if (name == "Result")
+            return Owned::result(element(), args.size() == 2 ? of_type(args[1], generics) : Owned{});
         return {};
     }
 
@@ -286,9 +327,16 @@ private:
             return path->segments.size() == 2 ? variant_owner(path->segments) : Owned{};
         }
         if (const auto* call = expr.as<Expr::Call>())
-            return of_call(*call);
-        if (const auto* call = expr.as<Expr::MethodCall>())
-            return of_method_call(*call);
+            return walks(expr) ? walk_of(expr) : of_call(*call);
+        if (const auto* call = expr.as<Expr::MethodCall>()) {
+            Owned given = of_method_call(*call);
+            return given.kind == Kind::Unknown && walks(expr) ? walk_of(expr) : given;
+        }
+        // `?` gives what `Ok` or `Some` holds.
+        if (const auto* tried = expr.as<Expr::Try>()) {
+            const Owned held = of_expr(*tried->expr);
+            return held.kind == Kind::Result || held.kind == Kind::Option ? held.parts.front() : Owned{};
+        }
         if (const auto* macro = expr.as<Expr::Macro>()) {
             if (macro->name == "format")
                 return {.kind = Kind::Text};
@@ -399,8 +447,8 @@ private:
                                                     "find",   "max",        "min",        "max_by",
                                                     "min_by", "max_by_key", "min_by_key", "reduce"};
         if (std::ranges::contains(ONE_OF_THEM, call.method) &&
-            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>())) {
-            if (Owned item = items_of(*call.receiver); item.known())
+            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk)) {
+            if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver); item.known())
                 return {.kind = Kind::Option, .parts = {std::move(item)}};
         }
         if (call.method == "to_string" && call.args.empty())
@@ -430,6 +478,14 @@ private:
         if (receiver.kind == Kind::Ref && (call.method == "to_vec" || call.method == "split_off") &&
             (held.kind == Kind::List || (held.kind == Kind::Text && call.method == "split_off")))
             return held;
+        // Only a `Result` has `map_err`, and only an `Option` has `ok_or`: what they are given makes the `Err`.
+        if (call.method == "map_err" && call.args.size() == 1 && !is_own_method(call.method))
+            return of_result_method(call,
+                                    Owned::result(receiver.kind == Kind::Result ? receiver.parts.front() : Owned{},
+                                                  receiver.kind == Kind::Result ? receiver.parts.back() : Owned{}));
+        if (call.method == "ok_or" && call.args.size() == 1 && !is_own_method(call.method))
+            return Owned::result(receiver.kind == Kind::Option ? receiver.parts.front() : Owned{},
+                                 of_expr(call.args.front()));
         if (!receiver.known())
             return {};
         // Copies of the receiver, or a part split off it.
@@ -440,6 +496,34 @@ private:
         constexpr std::string_view PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else"};
         if (receiver.kind == Kind::Option && std::ranges::contains(PAYLOAD, call.method))
             return receiver.parts.front();
+        if (receiver.kind == Kind::Result)
+            return of_result_method(call, receiver);
+        return {};
+    }
+
+    // What a method of the library gives of a `Result`: what `Ok` holds by `unwrap` and its kin, what `Err` holds by
+    // `unwrap_err`, either in an `Option` by `ok` and `err`, and a `Result` by `map` and `map_err`, whose side that
+    // the closure does not make is the receiver's.
+    Owned of_result_method(const Expr::MethodCall& call, Owned receiver) const {
+        if (receiver.kind != Kind::Result)
+            receiver = {.kind = Kind::Result, .parts = {Owned{}, Owned{}}};
+        constexpr std::string_view PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_default", "unwrap_or_else"};
+        const Owned& ok = receiver.parts.front();
+        const Owned& err = receiver.parts.back();
+        if (std::ranges::contains(PAYLOAD, call.method))
+            return ok;
+        if (call.method == "unwrap_err" || call.method == "expect_err")
+            return err;
+        if ((call.method == "ok" || call.method == "err") && call.args.empty()) {
+            const Owned& side = call.method == "ok" ? ok : err;
+            return side.known() ? Owned{.kind = Kind::Option, .parts = {side}} : Owned{};
+        }
+        if ((call.method == "map" || call.method == "map_err") && call.args.size() == 1) {
+            const auto* closure = call.args.front().as<Expr::Closure>();
+            const auto value = closure ? closure_values_.find(closure) : closure_values_.end();
+            const Owned made = value == closure_values_.end() ? Owned{} : value->second;
+            return call.method == "map" ? Owned::result(made, err) : Owned::result(ok, made);
+        }
         return {};
     }
 
@@ -621,6 +705,10 @@ private:
                 Owned payload = of_expr(call.args.front());
                 return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
             }
+            // Either side of a `Result` that is not `Copy` makes it not `Copy`, whatever the other holds.
+            if ((name == "Ok" || name == "Err") && call.args.size() == 1 && !compiler_.fns.contains(name))
+                return name == "Ok" ? Owned::result(of_expr(call.args.front()), {})
+                                    : Owned::result({}, of_expr(call.args.front()));
             if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
                 return found->second.is_tuple ? record(name) : Owned{};
         }
@@ -781,12 +869,11 @@ private:
                                 at != before && part < owned.parts.size() ? owned.parts[part] : Owned{});
             }
         } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
-            const bool some =
-                owned.kind == Kind::Option && variant->path.size() == 1 && variant->path.front() == "Some";
+            const bool some = payload_of(owned, *variant) != nullptr;
             const bool record = owned.kind == Kind::Record && compiler_.structs.contains(owned.record);
             for (size_t at = 0; at < variant->elems.size(); ++at) {
                 const std::string field = base::format("{}", at);
-                declare_pattern(variant->elems[at], some     ? owned.parts.front()
+                declare_pattern(variant->elems[at], some     ? *payload_of(owned, *variant)
                                                     : record ? field_of(owned, field)
                                                              : variant_field(owned, variant->path.back(), field));
             }
@@ -800,6 +887,18 @@ private:
         } else {
             declare_names(pat);
         }
+    }
+
+    // What `Some(x)`, `Ok(x)` or `Err(x)` binds of an `Option` or a `Result` of the library.
+    static const Owned* payload_of(const Owned& owned, const Pat::TupleStruct& variant) {
+        if (variant.path.size() != 1 || variant.elems.size() != 1)
+            return nullptr;
+        const std::string& name = variant.path.front();
+        if (owned.kind == Kind::Option && name == "Some")
+            return &owned.parts.front();
+        if (owned.kind == Kind::Result && (name == "Ok" || name == "Err"))
+            return name == "Ok" ? &owned.parts.front() : &owned.parts.back();
+        return nullptr;
     }
 
     std::optional<Place> place_of(const Expr& expr) const {
@@ -899,6 +998,8 @@ private:
         case Kind::Set: return among(SET_CONSUMERS);
         case Kind::Cell: return among(CELL_CONSUMERS);
         case Kind::Option: return among(OPTION_CONSUMERS);
+        case Kind::Result: return among(RESULT_CONSUMERS);
+        case Kind::Walk: return among(WALK_CONSUMERS);
         case Kind::Record: return takes_self(base::format("{}::{}", place->owned.record, call.method));
         default: return false;
         }
@@ -955,10 +1056,9 @@ private:
                     pattern_moves(tuple->elems[at], owned.parts[part], inner(base::format("{}", part)), moved);
             }
         } else if (const auto* variant = pat.as<Pat::TupleStruct>()) {
-            if (owned.kind == Kind::Option && variant->path.size() == 1 && variant->path.front() == "Some" &&
-                variant->elems.size() == 1) {
+            if (const Owned* held = payload_of(owned, *variant)) {
                 std::vector<std::pair<std::string, Owned>> payload;
-                pattern_moves(variant->elems.front(), owned.parts.front(), path, payload);
+                pattern_moves(variant->elems.front(), *held, path, payload);
                 if (!payload.empty())
                     moved.emplace_back(path, owned);
             } else if (owned.kind == Kind::Record) {
@@ -1277,6 +1377,7 @@ private:
         case Kind::List:
         case Kind::Map:
         case Kind::Set: return changes_receiver(call.method) && !is_own_method(call.method);
+        case Kind::Walk: return std::ranges::contains(WALK_CHANGERS, call.method);
         case Kind::Record: {
             const auto method = compiler_.own_methods.find(base::format("{}::{}", place->owned.record, call.method));
             return method != compiler_.own_methods.end() && method->second == parser::Func::SelfParam::MutRef;
@@ -1458,8 +1559,14 @@ private:
         if (const auto place = place_of(iterated);
             place && (place->owned.kind == Kind::List || place->owned.kind == Kind::Map))
             return element(iterated);
-        if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut"))
+        // A walk that a binding holds gives its items, by `for x in it` and `for x in &mut it` alike.
+        if (const auto place = place_of(iterated); place && place->owned.kind == Kind::Walk)
+            return place->owned.parts.front();
+        if (const auto* lent = iterated.as<Expr::Unary>(); lent && (lent->op == "&" || lent->op == "&mut")) {
+            if (const auto place = place_of(*lent->operand); place && place->owned.kind == Kind::Walk)
+                return lent->op == "&mut" ? place->owned.parts.front() : Owned{};
             return Owned::reference(element(*lent->operand));
+        }
         // `env::args()` gives the program's arguments as texts.
         if (const auto* made = iterated.as<Expr::Call>()) {
             const auto* callee = made->callee->as<Expr::Path>();
@@ -1495,6 +1602,37 @@ private:
             return place->owned.parts.front();
         return mapped(*call);
     }
+
+    // Whether a value is surely a walk of the library's: `iter`, `iter_mut`, `into_iter`, `drain` or `into_values`
+    // of a list, a map or a set that is known, or of a reference to one; `env::args()`; a binding that holds one;
+    // and an adapter of one. A walk is not `Copy`, whatever it gives.
+    bool walks(const Expr& value) const {
+        if (const auto place = place_of(value))
+            return place->owned.kind == Kind::Walk;
+        if (const auto* made = value.as<Expr::Call>()) {
+            const auto* callee = made->callee->as<Expr::Path>();
+            return callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args");
+        }
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || compiler_.function_names.contains(call->method) || is_own_method(call->method))
+            return false;
+        constexpr std::string_view ADAPTERS[] = {
+            "skip",     "take",    "filter",  "rev",  "skip_while", "take_while", "step_by", "peekable",
+            "fuse",     "cloned",  "copied",  "map",  "filter_map", "enumerate",  "zip",     "chain",
+            "flat_map", "flatten", "inspect", "scan", "map_while",  "cycle"};
+        if (std::ranges::contains(ADAPTERS, call->method))
+            return walks(*call->receiver);
+        constexpr std::string_view MAKERS[] = {"iter", "iter_mut", "into_iter", "drain", "into_values"};
+        const auto place = place_of(*call->receiver);
+        if (!std::ranges::contains(MAKERS, call->method) || !place)
+            return false;
+        const Owned& held = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+        if (call->method == "into_values")
+            return held.kind == Kind::Map && place->owned.kind != Kind::Ref;
+        return held.kind == Kind::List || held.kind == Kind::Map || held.kind == Kind::Set;
+    }
+
+    Owned walk_of(const Expr& value) const { return {.kind = Kind::Walk, .parts = {items_of(value)}}; }
 
     // What a walk's `map` gives, where its closure, once walked, is known to give a value of its own whatever it is
     // given (`map(|w| w.to_string())`); the library's `map` calls it once for each element and yields what it gives.

@@ -457,6 +457,42 @@ REFUSED = {
          "it"),
     )
 } | {
+    # What a collection, or an `Option` first given `None`, is shown to hold by a put that comes after the use.
+    f"what {how} takes out before the first put": (body, binding) for how, body, binding in (
+        ("pop", "let mut v = Vec::new();\nif let Some(s) = v.pop() {\n    let t = s; // moved\n"
+                "    println!(\"{s} {t}\"); // here\n}\nv.push(String::from(\"y\"));", "s"),
+        ("a for over a clone", "let mut v = Vec::new();\nfor s in v.clone() {\n    take(s); // moved\n"
+                               "    println!(\"{s}\"); // here\n}\nif n > 5 {\n    v.push(String::new());\n}", "s"),
+        ("a map's remove", "let mut m = HashMap::new();\nif let Some(s) = m.remove(&1) {\n    take(s); // moved\n"
+                           "    println!(\"{s}\"); // here\n}\nm.insert(1, String::from(\"y\"));", "s"),
+        ("an Option's take", "let mut slot = None;\nif let Some(s) = slot.take() {\n    take(s); // moved\n"
+                             "    println!(\"{s}\"); // here\n}\nslot = Some(String::from(\"x\"));\n"
+                             "println!(\"{:?}\", slot);", "s"),
+    )
+} | {
+    # A walk or an associated type that a type parameter's bound or an `impl Iterator` shows.
+    f"{how}": (body + "// main\nlet v = vec![String::from(\"a\")];\nprintln!(\"{}\", f(v.into_iter()));", binding)
+    for how, body, binding in (
+        ("a parameter bounded by Iterator<Item = String>",
+         "fn f<I: Iterator<Item = String>>(mut it: I) -> usize {\n    let a = it.next().unwrap();\n"
+         "    let b = a; // moved\n    a.len() + b.len() // here\n}\n", "a"),
+        ("a parameter bounded so by where, taken by a for",
+         "fn f<I>(it: I) -> usize\nwhere\n    I: Iterator<Item = String>,\n{\n    let mut k = 0;\n"
+         "    for a in it {\n        take(a); // moved\n        k += a.len(); // here\n    }\n    k\n}\n", "a"),
+        ("such a parameter itself", "fn f<I: DoubleEndedIterator<Item = String>>(it: I) -> usize {\n"
+                                    "    let k = it.count(); // moved\n    for _ in it {} // here\n    k\n}\n", "it"),
+        ("impl Iterator<Item = String>", "fn f(mut it: impl Iterator<Item = String>) -> usize {\n"
+                                         "    let a = it.next().unwrap();\n    take(a); // moved\n"
+                                         "    a.len() // here\n}\n", "a"),
+        ("I::Item", "fn f<I: Iterator<Item = String>>(mut it: I) -> usize {\n    let a: I::Item = it.next().unwrap();\n"
+                    "    let b = a; // moved\n    a.len() + b.len() // here\n}\n", "a"),
+        ("another trait's associated type", MAKE + "fn g<T: Make<Out = String>>(t: T) -> usize {\n"
+                                                   "    let a: T::Out = t.make();\n    let b = a; // moved\n"
+                                                   "    a.len() + b.len() // here\n}\n"
+                                                   "fn f(it: std::vec::IntoIter<String>) -> usize {\n    it.count()\n}\n",
+         "a"),
+    )
+} | {
     # A `Result` that holds a value that is not `Copy`, on either side, by each door that makes or takes one.
     f"a Result {how}": (RESULTS + body, binding) for how, body, binding in (
         ("made by Ok", "let r: Result<String, u8> = Ok(String::from(\"x\"));\nlet q = r; // moved\n"
@@ -954,6 +990,32 @@ AGREED = {
         "let rest: Vec<String> = p.collect();\nlet mut w = v.iter();\nlet m = w.len();\nlet s = w.count();\n"
         "w = v.iter();\nlet mut t = v.clone().into_iter();\nlet mut next = || t.next();\nlet o = next();\nlet q = next();\n"
         "println!(\"{a} {b} {c} {d} {e} {f} {:?} {k} {:?} {m} {s} {:?} {:?} {:?}\", first, rest, w.next(), o, q);",
+    "what is taken out before the first put of a Copy value or a reference":
+        "let mut v = Vec::new();\nif let Some(s) = v.pop() {\n    let t = s;\n    println!(\"{t}\");\n}\n"
+        "v.push(String::from(\"y\"));\nlet mut w: Vec<i32> = Vec::new();\nlet k = w.pop();\nlet k2 = k;\nw.push(3);\n"
+        "let s = String::new();\nlet mut r = Vec::new();\nlet q = r.pop();\nlet q2 = q;\nr.push(&s);\n"
+        "for x in v.clone() {\n    let y = x.clone();\n    println!(\"{x} {y}\");\n}\nlet mut slot = None;\n"
+        "let a = slot;\nlet b = a;\nslot = Some(3);\nlet mut lent = None;\nif let Some(x) = lent.take() {\n"
+        "    println!(\"{}\", x);\n}\nlent = Some(&s);\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", v, w, k, k2, q, q2, a, b, slot, lent);",
+    "walks of bounded parameters, of references, Copy, lent or cloned":
+        "#[derive(Clone, Copy)]\nstruct Z(u8);\nimpl Iterator for Z {\n    type Item = u8;\n"
+        "    fn next(&mut self) -> Option<u8> {\n        self.0 += 1;\n        if self.0 > 3 { None } else { Some(self.0) }\n"
+        "    }\n}\nfn copied<I: Iterator<Item = u8> + Copy>(it: I) -> usize {\n    let b = it;\n    let c = it;\n"
+        "    b.count() + c.count()\n}\nfn lent<'a, I: Iterator<Item = &'a String>>(mut it: I) -> usize {\n"
+        "    let a = it.next().unwrap();\n    let b = a;\n    a.len() + b.len()\n}\n"
+        "fn cloned<I: Iterator<Item = String> + Clone>(mut it: I) -> usize {\n    let a = it.next().unwrap();\n"
+        "    let b = a.clone();\n    let again = it.clone();\n    let mut k = a.len() + b.len() + again.count();\n"
+        "    for x in it.by_ref() {\n        k += x.len();\n    }\n    k + it.count()\n}\n"
+        "fn through(it: &mut impl Iterator<Item = String>) -> usize {\n    let r = it;\n    let s = r.next().unwrap();\n"
+        "    let t = s.clone();\n    s.len() + t.len() + r.count()\n}\n"
+        "fn boxed(mut it: Box<dyn Iterator<Item = String>>) -> usize {\n    let a = it.next().unwrap();\n"
+        "    let b = a.clone();\n    a.len() + b.len()\n}\n" + MAKE +
+        "impl Make for C {\n    type Out = i32;\n    fn make(&self) -> i32 {\n        self.x\n    }\n}\n"
+        "fn made<T: Make<Out = i32>>(t: T) -> i32 {\n    let a: T::Out = t.make();\n    let b = a;\n    a + b\n}\n// main\n"
+        "let v = vec![String::from(\"a\"), String::from(\"bb\")];\nlet mut w = v.clone().into_iter();\n"
+        "println!(\"{} {} {} {}\", copied(Z(0)), lent(v.iter()), cloned(v.clone().into_iter()), through(&mut w));\n"
+        "println!(\"{:?} {} {}\", w.next(), boxed(Box::new(v.into_iter())), made(C { x: 4 }));",
     "Results of Copy values, of references, and Results lent or cloned": RESULTS +
         "fn go(n: usize) -> Result<i32, String> {\n    let a = code(n)?;\n    let b = a;\n    Ok(a + b)\n}\n// main\n"
         "let r = pair(n);\nlet q = r;\nlet x = code(n).unwrap();\nlet y = x;\nlet c = code(n);\n"

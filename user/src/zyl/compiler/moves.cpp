@@ -100,6 +100,7 @@ constexpr std::string_view WALK_CONSUMERS[] = {
     "scan",       "step_by",  "skip_while", "take_while", "map_while", "cycle",     "count",    "last",
     "collect",    "sum",      "product",    "max",        "min",       "max_by",    "min_by",   "max_by_key",
     "min_by_key", "fold",     "for_each",   "reduce",     "unzip",     "partition", "into_iter"};
+constexpr std::string_view WALK_TRAITS[] = {"Iterator", "DoubleEndedIterator", "ExactSizeIterator"};
 constexpr std::string_view WALK_CHANGERS[] = {"next",     "next_back", "nth",   "nth_back", "find",        "find_map",
                                               "position", "rposition", "any",   "all",      "by_ref",      "peek",
                                               "peek_mut", "next_if",   "rfind", "try_fold", "try_for_each"};
@@ -124,6 +125,23 @@ public:
         self_type_ = compiler.fn_state.around.self_type.value_or("");
         if (const auto found = compiler.associated_types.find(index); found != compiler.associated_types.end())
             associated_ = found->second;
+        // What the bounds of its own type parameters bind their associated types to (`I: Iterator<Item = String>`);
+        // a parameter bound by the library's `Iterator` and not by `Copy` is a walk.
+        for (const auto& [subject, bound] : func.written_bounds) {
+            const auto* path = bound.as<parser::Type::Path>();
+            if (!path || path->owner || path->callable)
+                continue;
+            for (size_t at = 0; at < path->associated.size() && at < path->args.size(); ++at) {
+                if (!path->associated[at].empty())
+                    bound_types_[subject].push_back({path->name, path->associated[at], &path->args[at]});
+            }
+            if (!std::ranges::contains(WALK_TRAITS, path->name) || compiler.traits.contains(path->name))
+                continue;
+            if (std::ranges::contains(func.bounds, std::pair<std::string, std::string>(subject, "Copy")))
+                copied_walks_ = true;
+            else
+                walk_parameters_.insert(subject);
+        }
     }
 
     Outcome<void> run(const parser::Func& func) {
@@ -147,6 +165,7 @@ private:
         std::string name;
         Owned owned;
         bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows
+        const parser::Stmt::Let* origin = nullptr; // the `let` that declares it, by which what it learns is kept
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -213,6 +232,18 @@ private:
         if (path && path->owner &&
             (!path->owner->trait.empty() || path->owner->type == "Self" || generics.contains(path->owner->type)))
             return associated(*path->owner, path->name, generics, self);
+        // A type parameter of the checked function that its bounds show to be a walk, and `impl Iterator<Item = T>`
+        // (which such a parameter is read as), with what it gives.
+        if (path && !path->owner && path->args.empty() && &generics == &generics_ &&
+            walk_parameters_.contains(path->name))
+            return {.kind = Kind::Walk, .parts = {bound_type(path->name, "", "Item")}};
+        if (path && !path->owner && !path->callable && std::ranges::contains(WALK_TRAITS, path->name) &&
+            !compiler_.traits.contains(path->name) && !(copied_walks_ && &generics == &generics_)) {
+            const auto item = std::ranges::find(path->associated, "Item");
+            const auto at = static_cast<size_t>(item - path->associated.begin());
+            return {.kind = Kind::Walk,
+                    .parts = {at < path->args.size() ? of_type(path->args[at], generics, self) : Owned{}}};
+        }
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
         if (path->name == "Self")
@@ -225,6 +256,8 @@ private:
     // type parameter, or of another impl's trait, nothing is known.
     Owned associated(const parser::Type::Path::Owner& owner, std::string_view name, const Names& generics,
                      std::string_view self) const {
+        if (&generics == &generics_ && bound_types_.contains(owner.type))
+            return bound_type(owner.type, owner.trait, name);
         const std::string_view own = self.empty() ? std::string_view(self_type_) : self;
         const bool ours = owner.type == "Self" || (!owner.trait.empty() && owner.type == own);
         const auto* declared = associated_;
@@ -236,6 +269,18 @@ private:
         const base::OnExit restore{[&, declared] { associated_ = declared; }};
         associated_ = nullptr; // what it is declared as names no associated type of its own
         return of_type(found->second, generics, self);
+    }
+
+    // What a bound of the checked function's type parameter binds its associated type to, where one does.
+    Owned bound_type(const std::string& parameter, std::string_view trait, std::string_view name) const {
+        const auto found = bound_types_.find(parameter);
+        if (found == bound_types_.end())
+            return {};
+        for (const BoundType& bound : found->second) {
+            if (bound.name == name && (trait.empty() || trait == bound.trait))
+                return of_type(*bound.type, generics_);
+        }
+        return {};
     }
 
     Owned of_named(std::string_view name, std::span<const parser::Type> args, const Names& generics) const {
@@ -1237,6 +1282,8 @@ private:
             (keyed && held.kind == Kind::Map && held.parts.empty())) {
             held.parts = {std::move(element)};
             ++learned_;
+            if (bindings_[*id].origin)
+                learned_at_[bindings_[*id].origin] = owned;
         }
     }
 
@@ -1250,6 +1297,8 @@ private:
         bindings_[*id].owned = std::move(given);
         bindings_[*id].open = false;
         ++learned_;
+        if (bindings_[*id].origin)
+            learned_at_[bindings_[*id].origin] = bindings_[*id].owned;
     }
 
     void learn_from(const Expr::MethodCall& call) {
@@ -1600,6 +1649,9 @@ private:
         if (call->args.empty() && call->method == "into_values" && place && place->owned.kind == Kind::Map &&
             !place->owned.parts.empty())
             return place->owned.parts.front();
+        // A list that a method makes (`v.clone()`, `to_vec`, a turbofish `collect`) gives its elements.
+        if (const Owned made = of_method_call(*call); made.kind == Kind::List)
+            return made.parts.front();
         return mapped(*call);
     }
 
@@ -1843,9 +1895,18 @@ private:
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
+            bindings_[id].origin = let;
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;
+            // What a later put showed, on an earlier walk of the whole function, holds from the start: a
+            // collection's or an `Option`'s type is one throughout.
+            if (const auto seed = shown_.find(let);
+                seed != shown_.end() && (bindings_[id].open ? bindings_[id].owned.kind == Kind::Unknown
+                                                            : bindings_[id].owned.kind == seed->second.kind)) {
+                bindings_[id].owned = seed->second;
+                bindings_[id].open = false;
+            }
             restore({id, "", {}});
             if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
                 if (const auto value = closure_values_.find(closure); value != closure_values_.end())
@@ -1859,9 +1920,23 @@ private:
         return {};
     }
 
+public:
+    // What the puts into each collection and each `Option` first given `None` showed of it, anywhere in the
+    // function; the walk that is given them knows it from their `let`, before the first put.
+    std::map<const parser::Stmt::Let*, Owned> learned_at_;
+    std::map<const parser::Stmt::Let*, Owned> shown_;
+
+private:
+    struct BoundType {
+        std::string_view trait, name;
+        const parser::Type* type;
+    };
     const Compiler& compiler_;
     const Names& diverging_;
     Names generics_;
+    std::map<std::string, std::vector<BoundType>, std::less<>> bound_types_;
+    Names walk_parameters_;
+    bool copied_walks_ = false; // a parameter bounded by `Iterator` is bounded by `Copy` too
     std::string self_type_;
     std::vector<Binding> bindings_;
     size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)
@@ -1880,7 +1955,13 @@ private:
 };
 
 Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const {
-    return MoveCheck(*this, func, index, diverging).run(func);
+    MoveCheck first(*this, func, index, diverging);
+    TRY(first.run(func));
+    if (first.learned_at_.empty())
+        return {};
+    MoveCheck again(*this, func, index, diverging);
+    again.shown_ = std::move(first.learned_at_);
+    return again.run(func);
 }
 
 } // namespace kovra::zyl::compiler

@@ -290,9 +290,30 @@ TEMPORARIES |= {
                                                              "    k.r = name().trim(); // here\n"
                                                              "    v.push(name().trim());\n}",
     "a push in a later turn": "let mut v = vec![];\nfor _ in 0..2 {\n    v.push(name().trim()); // here\n}",
+    "an arm without braces, used after the match": "let mut x = \"\";\nmatch n {\n    0 => {}\n"
+                                                   "    _ => x = name().trim(), // here\n}\nprintln!(\"{x}\");",
+    "a push as an arm, in a later turn": "let mut v = vec![];\nfor i in 0..2 {\n    match i {\n"
+                                         "        0 => v.push(name().trim()), // here\n"
+                                         "        _ => println!(\"{:?}\", v),\n    }\n}",
+    "an arm of a parameter's place": "fn f(out: &mut &str, n: usize) {\n    match n {\n"
+                                     "        0 => *out = name().trim(), // here\n        _ => {}\n    }\n}\n"
+                                     "// main\nlet mut o = \"\";\nf(&mut o, 0);\nprintln!(\"{o}\");",
+    "a closure's parameters, in braces or not": "let mut f = |mut x: &str| {\n    x = name().trim(); // here\n"
+                                                "    x.len()\n};\nlet g = |out: &mut &str| *out = name().trim();\n"
+                                                "let mut o = \"\";\ng(&mut o);\nprintln!(\"{} {}\", f(\"a\"), o);",
+    "a push to what a closure captures": "let mut v = vec![];\nlet mut f = || v.push(name().trim()); // here\n"
+                                         "f();\nprintln!(\"{:?}\", v);",
     "a match arm's block, used by a later let": "let mut x = \"\";\nmatch n {\n    0 => {}\n    _ => {\n"
                                                 "        x = name().trim(); // here\n    }\n}\nlet l = x.len();\n"
                                                 "println!(\"{l}\");",
+}
+
+# A binding that a closure captures given such a borrow, which escapes the closure (E0521).
+ESCAPES = {
+    "an assignment to a captured binding": "let mut x = \"\";\nlet mut f = || {\n    x = name().trim(); // here\n};\n"
+                                           "f();\nprintln!(\"{x}\");",
+    "the same by a move closure, never used again": "let mut x = \"\";\nlet mut f = move || x = name().trim(); // here\n"
+                                                    "f();",
 }
 
 # A function's result that borrows a temporary that its own expression makes: by its tail and by `return`.
@@ -339,7 +360,7 @@ def source_of(body):
 
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
 REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
-           "E0515": (RETURNS, "dönen değer")}
+           "E0521": (ESCAPES, "geçici bir değerden"), "E0515": (RETURNS, "dönen değer")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -586,6 +607,19 @@ AGREED = {
                                                                 "            break;\n        }\n"
                                                                 "        println!(\"{w}\");\n        break;\n    }\n"
                                                                 "    w = name().trim();\n    k += 1;\n}\nprintln!(\"{y}\");",
+    "arms without braces whose borrow nothing uses later": "let s = name();\nlet mut x = \"\";\nlet mut y = \"\";\n"
+                                                           "for i in 0..3 {\n    match i {\n        0 => x = \"a\",\n"
+                                                           "        1 => x = s.trim(),\n        _ => y = name().trim(),\n"
+                                                           "    }\n    println!(\"{x}\");\n}\n"
+                                                           "match Some(\"p\") {\n    Some(mut x) => x = name().trim(),\n"
+                                                           "    None => {}\n}\nprintln!(\"{x}\");",
+    "closures that give their own bindings or what outlives them": "let s = name();\nlet mut x = \"\";\n"
+                                                                    "let mut f = || x = s.trim();\nf();\n"
+                                                                    "let g = |v: &mut Vec<&str>| {\n"
+                                                                    "    let mut w = v.clone();\n"
+                                                                    "    w.push(name().trim());\n    v.len()\n};\n"
+                                                                    "let mut o = vec![\"o\"];\nlet k = g(&mut o);\n"
+                                                                    "println!(\"{x} {k} {:?}\", o);",
     "a parameter's places given what outlives the call": KEPT + "impl<'a> K<'a> {\n"
                                                           "    fn set(&mut self, s: &'a str) { self.r = \"x\"; self.r = s.trim(); }\n}\n"
                                                           "fn put<'a>(out: &mut &'a str, r: &mut [&'a str], s: &'a str) {\n"

@@ -640,6 +640,8 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
             TRY(temporary_scope([&] { return expr(*arm.guard); }));
             failures.push_back(emit(Op::JumpIfNot));
         }
+        if (!arm.body.is<Expr::Block>())
+            TRY(check_unbraced_borrow(arm.body));
         TRY(temporary_scope([&] { return expr(arm.body); }));
         note_value_holding(arm.body);
         release_scope();

@@ -458,11 +458,17 @@ private:
     Outcome<void> check_deref(const Expr::Unary& unary) const;
     // The statement at `at`, or the tail where `at` is the number of statements.
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
-    // Whether a binding that an assignment in the innermost block being compiled gives a borrow uses it beyond that
-    // block: after it, or in a later turn of a loop around it. `after` is what the rest of that block gave.
-    bool kept_beyond_block(std::string_view name, NextUse after) const;
-    // The parameter of the function being compiled that a place is reached from, whose caller's value it is; none
-    // where it is reached from no parameter.
+    // The same of a `match` arm's or a closure's body written without braces, which no block of its own holds.
+    Outcome<void> check_unbraced_borrow(const Expr& body) const;
+    // What an assignment or a `push` (`given`) keeps of a borrow of a temporary, with what follows it in its block.
+    Outcome<void> check_assigned_borrow(const Expr& given, std::span<const parser::Stmt> later, const Expr* tail,
+                                        bool in_arm) const;
+    // Whether a binding that an assignment in the innermost block being compiled (or in an arm's body without braces
+    // in it) gives a borrow uses it beyond that block: after it, or in a later turn of a loop around it. `after` is
+    // what the rest of that block gave.
+    bool kept_beyond_block(std::string_view name, NextUse after, bool in_arm) const;
+    // The parameter of the function being compiled that a place is reached from, whose caller's value it is, or of a
+    // closure a parameter or a binding that it captures; none where it is reached from none of these.
     const std::string* parameter_place(const Expr& place) const;
     // A function's result that borrows a temporary that its own expression makes, which is dropped as it returns.
     Outcome<void> check_returned_borrow(const Expr& value) const;

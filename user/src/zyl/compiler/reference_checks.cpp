@@ -326,6 +326,12 @@ bool declared_among(std::span<const parser::Stmt> statements, std::string_view n
     });
 }
 
+std::string kept_and_used(std::string_view name) {
+    return base::format("'{}' bu deyimin sonunda bırakılan geçici bir değerden ödünç alıyor ve sonra kullanılıyor: "
+                        "geçici değeri önce kendi değişkenine bağlayın",
+                        name);
+}
+
 // What a statement computes: a `let`'s value or the expression; none of a `let` without one.
 const Expr* statement_value(const parser::Stmt& stmt) {
     if (const auto* let = stmt.as<parser::Stmt::Let>())
@@ -641,25 +647,25 @@ const std::string* Compiler::parameter_place(const Expr& place) const {
         else
             break;
     }
-    // The parameters are the first scope's locals, a closure's aside (which are what the closure keeps).
+    // The parameters are the first scope's locals, and so are a closure's captures.
     const std::string* name = at->plain_name();
-    const Local* local = name && fn_state.body && !fn_state.scopes.empty() ? lookup(*name) : nullptr;
+    const Local* local = name && !fn_state.scopes.empty() ? lookup(*name) : nullptr;
     return local && std::ranges::any_of(fn_state.scopes.front(), [&](const Local& each) { return &each == local; })
                ? name
                : nullptr;
 }
 
-bool Compiler::kept_beyond_block(std::string_view name, NextUse after) const {
+bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_arm) const {
     const std::vector<WalkedBlock>& blocks = fn_state.walked_blocks;
-    if (blocks.empty() || declared_among(std::span(blocks.back().block->stmts).first(blocks.back().at), name))
+    if (blocks.empty() ||
+        (!in_arm && declared_among(std::span(blocks.back().block->stmts).first(blocks.back().at), name)))
         return false;
     if (after == NextUse::Hidden)
         after = NextUse::Nothing;
     // From the block of the assignment outward: the statement of each block that holds the one inside it, a loop's
     // next turn where the inner block is the loop's body, and the statements after that statement, until the block
     // that declares the name.
-    for (size_t inner = blocks.size() - 1; inner > 0; --inner) {
-        const parser::Block& body = *blocks[inner].block;
+    for (size_t inner = blocks.size() - (in_arm ? 0 : 1); inner > 0; --inner) {
         const WalkedBlock& outer = blocks[inner - 1];
         const std::span<const parser::Stmt> statements = outer.block->stmts;
         const Expr* holding = nullptr;
@@ -674,7 +680,8 @@ bool Compiler::kept_beyond_block(std::string_view name, NextUse after) const {
         // Another binding of the name anywhere in that statement is not followed.
         if (!holding || binds_inside(*holding, name))
             return false;
-        const Expr* loop = loop_with_body(*holding, body);
+        // An arm's body is no loop's.
+        const Expr* loop = inner < blocks.size() ? loop_with_body(*holding, *blocks[inner].block) : nullptr;
         if (loop && after == NextUse::Breaks)
             after = NextUse::Nothing;
         else if (loop) {
@@ -687,6 +694,7 @@ bool Compiler::kept_beyond_block(std::string_view name, NextUse after) const {
             if (again && expr_names(*again).contains(name))
                 return true;
             // The statement that holds the assignment is walked again, up to it.
+            const parser::Block& body = *blocks[inner].block;
             const std::span<const parser::Stmt> before = std::span(body.stmts).first(blocks[inner].at);
             const Expr* again_holding =
                 blocks[inner].at < body.stmts.size() ? statement_value(body.stmts[blocks[inner].at]) : tail_of(body);
@@ -716,54 +724,62 @@ bool Compiler::kept_beyond_block(std::string_view name, NextUse after) const {
 
 Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at,
                                                const Expr* tail) const {
-    // A `let` whose bindings keep the borrow, or a binding that an assignment or a method gives it to.
+    if (at == statements.size())
+        return tail ? check_assigned_borrow(*tail, {}, nullptr, false) : Outcome<void>{};
+    if (const auto* plain = statements[at].as<parser::Stmt::Expr>())
+        return check_assigned_borrow(plain->expr, statements.subspan(at + 1), tail, false);
+    // A `let` whose bindings keep the borrow.
+    const auto* let = statements[at].as<parser::Stmt::Let>();
+    const std::optional<Holding> kept = let && let->init ? kept_temporary_borrow(*let->init) : std::nullopt;
+    if (!kept)
+        return {};
     Names keeping;
-    uint32_t line = 0;
-    const Expr* given = at == statements.size() ? tail : nullptr;
-    if (given)
-        tail = nullptr;
-    else if (const auto* let = statements[at].as<parser::Stmt::Let>(); let && let->init) {
-        if (const std::optional<Holding> kept = kept_temporary_borrow(*let->init))
-            keeping_names(let->pat, *kept, keeping);
-        line = let->line;
-    } else if (const auto* plain = statements[at].as<parser::Stmt::Expr>())
-        given = &plain->expr;
-    if (given) {
-        // An assignment to a binding, or to a field or an element of one, which then keeps it as a whole.
-        const auto* assign = given->as<Expr::Assign>();
-        const Expr* place = nullptr;
-        if (assign && assign->op == "=" && kept_temporary_borrow(*assign->value, false))
-            place = &*assign->target;
-        line = assign ? assign->line : 0;
-        // A collection's method that keeps what it is given, called on a binding or on a field or element of one.
-        // Of a `String`'s of these names, none is given a borrow.
-        constexpr std::string_view STORES[] = {"push", "push_back", "push_front", "insert"};
-        const auto* call = given->as<Expr::MethodCall>();
-        if (call && std::ranges::contains(STORES, call->method) && !function_names.contains(call->method) &&
-            std::ranges::any_of(call->args,
-                                [&](const Expr& each) { return kept_temporary_borrow(each, false).has_value(); })) {
-            place = &*call->receiver;
-            line = call->line;
-        }
-        // A place reached from a parameter is the caller's, which lives on after the function returns.
-        if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
-            return error_on_line(line, base::format("'{}' parametresinden erişilen yer işlevi çağıranındır: bu deyimin "
-                                                    "sonunda bırakılan geçici bir değerden ödünç alamaz; geçici "
-                                                    "değeri işlevin dışında yapın ya da kendi değerini verin",
-                                                    *parameter));
-        if (const std::string* name = place ? place_root(*place) : nullptr)
-            keeping.insert(*name);
-    }
+    keeping_names(let->pat, *kept, keeping);
     for (const std::string& name : keeping) {
-        const NextUse next = next_use(statements.subspan(std::min(at + 1, statements.size())), tail, name);
-        if (next != NextUse::Used &&
-            (!given || next == NextUse::Gone || next == NextUse::Ends || !kept_beyond_block(name, next)))
-            continue;
-        return error_on_line(line,
-                             base::format("'{}' bu deyimin sonunda bırakılan geçici bir değerden ödünç alıyor ve sonra "
-                                          "kullanılıyor: geçici değeri önce kendi değişkenine bağlayın",
-                                          name));
+        if (next_use(statements.subspan(at + 1), tail, name) == NextUse::Used)
+            return error_on_line(let->line, kept_and_used(name));
     }
+    return {};
+}
+
+Outcome<void> Compiler::check_unbraced_borrow(const Expr& body) const {
+    return check_assigned_borrow(body, {}, nullptr, true);
+}
+
+Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const parser::Stmt> later, const Expr* tail,
+                                              bool in_arm) const {
+    // An assignment to a binding, or to a field or an element of one, which then keeps it as a whole.
+    const auto* assign = given.as<Expr::Assign>();
+    const Expr* place = nullptr;
+    uint32_t line = assign ? assign->line : 0;
+    if (assign && assign->op == "=" && kept_temporary_borrow(*assign->value, false))
+        place = &*assign->target;
+    // A collection's method that keeps what it is given, called on a binding or on a field or element of one.
+    // Of a `String`'s of these names, none is given a borrow.
+    constexpr std::string_view STORES[] = {"push", "push_back", "push_front", "insert"};
+    const auto* call = given.as<Expr::MethodCall>();
+    if (call && std::ranges::contains(STORES, call->method) && !function_names.contains(call->method) &&
+        std::ranges::any_of(call->args,
+                            [&](const Expr& each) { return kept_temporary_borrow(each, false).has_value(); })) {
+        place = &*call->receiver;
+        line = call->line;
+    }
+    // A place reached from a parameter is the caller's, which lives on after the function returns; of a closure, so
+    // is one reached from what it captures.
+    if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
+        return error_on_line(
+            line, base::format("'{}' {}: bu deyimin sonunda bırakılan geçici bir değerden ödünç alamaz; geçici değeri "
+                               "dışarıda yapın ya da kendi değerini verin",
+                               *parameter,
+                               fn_state.body ? "parametresinden erişilen yer işlevi çağıranındır"
+                                             : "kapanışın dışındandır (parametresi ya da yakaladığı bir değer)"));
+    const std::string* name = place ? place_root(*place) : nullptr;
+    if (!name)
+        return {};
+    const NextUse next = next_use(later, tail, *name);
+    if (next == NextUse::Used ||
+        (next != NextUse::Gone && next != NextUse::Ends && kept_beyond_block(*name, next, in_arm)))
+        return error_on_line(line, kept_and_used(*name));
     return {};
 }
 

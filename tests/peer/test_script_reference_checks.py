@@ -1,7 +1,8 @@
 """References where inference cannot see them, judged by rustc: inference gives a reference the type of what it
 refers to, so what tells a `&u8` from a `u8` is what each value holds. A cast of a reference to a number (E0606), a
-`*` of a number, a character or a bool of its own (E0614), and a `let` that keeps a borrow of a temporary that its own
-statement made, used after that statement (E0716), and a function's result that borrows such a temporary (E0515), are refused as rustc refuses them,
+`*` of a number, a character or a bool of its own (E0614), and a `let` or an assignment that keeps a borrow of a
+temporary that its own statement made, used after that statement (in its block, after an inner block, in a later turn
+of a loop) or kept by a parameter's place (E0716), and a function's result that borrows such a temporary (E0515), are refused as rustc refuses them,
 on the line that rustc names, by every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
 prints and end alike: nothing that is sure to be valid may be refused."""
 
@@ -242,6 +243,79 @@ TEMPORARIES = {
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
 }
 
+# The same kept by a place that outlives the statement some other way: reached from a parameter (the caller's, by
+# every kind of place and by a push), or a binding assigned in an inner block or a loop's body and used after that
+# block, or in a later turn of the loop (its condition too), however the block is left.
+KEPT = "struct K<'a> { r: &'a str }\n"
+TEMPORARIES |= {
+    "a field of self": KEPT + "impl<'a> K<'a> {\n    fn set(&mut self) {\n        self.r = name().trim(); // here\n"
+                       "    }\n}\n// main\nlet mut k = K { r: \"x\" };\nk.set();\nprintln!(\"{}\", k.r);",
+    "a field of self taken by value": KEPT + "impl<'a> K<'a> {\n    fn set(mut self) -> i32 {\n"
+                                      "        self.r = name().trim(); // here\n        1\n    }\n}\n// main\n"
+                                      "println!(\"{}\", K { r: \"x\" }.set());",
+    "an element of a &mut slice parameter": "fn put(r: &mut [&str]) {\n    r[0] = name().trim(); // here\n}\n// main\n"
+                                            "let mut v = [\"x\"];\nput(&mut v);\nprintln!(\"{}\", v[0]);",
+    "a * of a &mut &str parameter": "fn put(out: &mut &str) {\n    *out = name().trim(); // here\n}\n// main\n"
+                                    "let mut v = \"x\";\nput(&mut v);\nprintln!(\"{}\", v);",
+    "a field of a &mut parameter, as the block's tail": KEPT + "fn set(k: &mut K) {\n    k.r = name().trim() // here\n}\n"
+                                                       "// main\nlet mut k = K { r: \"x\" };\nset(&mut k);\n"
+                                                       "println!(\"{}\", k.r);",
+    "a push to a &mut parameter": "fn add(v: &mut Vec<&str>) {\n    v.push(name().trim()); // here\n}\n// main\n"
+                                  "let mut v = vec![];\nadd(&mut v);\nprintln!(\"{:?}\", v);",
+    "a parameter itself, not used again": "fn f(mut x: &str) -> usize {\n    println!(\"{}\", x);\n"
+                                          "    x = name().trim(); // here\n    1\n}\n// main\nprintln!(\"{}\", f(\"a\"));",
+    "an inner block": "let mut x = \"\";\n{\n    x = name().trim(); // here\n}\nprintln!(\"{x}\");",
+    "a field of a local in an if, used after it": KEPT + "// main\nlet mut k = K { r: \"\" };\nif n > 0 {\n"
+                                                  "    k.r = name().trim(); // here\n}\nprintln!(\"{}\", k.r);",
+    "a later turn of a for": "let mut last = \"\";\nfor i in 0..3 {\n    if i > 0 {\n        println!(\"{last}\");\n"
+                             "    }\n    last = format!(\" {} \", i).trim(); // here\n}",
+    "a while's condition": "let mut x = \"a\";\nwhile x.len() < 2 {\n    x = name().trim(); // here\n}",
+    "an element in a later turn of a loop": "let mut v = vec![\"\"];\nlet mut i = 0;\nloop {\n    if i == 2 {\n"
+                                            "        break;\n    }\n    println!(\"{:?}\", v);\n"
+                                            "    v[0] = name().trim(); // here\n    i += 1;\n}",
+    "a break out of a loop, used after it": "let mut x = \"\";\nloop {\n    x = name().trim(); // here\n    break;\n}\n"
+                                            "println!(\"{x}\");",
+    "a continue to a later turn": "let mut x = \"\";\nfor i in 0..2 {\n    if i > 0 {\n        println!(\"{x}\");\n"
+                                  "    }\n    x = name().trim(); // here\n    continue;\n}",
+    "an if's tail in a for, used after both": "let mut x = \"\";\nfor _ in 0..2 {\n    if n > 0 {\n"
+                                              "        x = name().trim() // here\n    }\n}\nprintln!(\"{x}\");",
+    "a while let's later turn": "let mut x = \"\";\nlet mut it = vec![1, 2].into_iter();\n"
+                                "while let Some(k) = it.next() {\n    if k > 1 {\n        println!(\"{x}\");\n    }\n"
+                                "    x = name().trim(); // here\n}",
+    "the other branch of the same if, in a later turn": "let mut last = \"\";\nfor i in 0..3 {\n    if i > 0 {\n"
+                                                         "        println!(\"{last}\");\n    } else {\n"
+                                                         "        last = name().trim(); // here\n    }\n}",
+    "a field, and a push, given one again in a later turn": KEPT + "// main\nlet mut k = K { r: \"\" };\n"
+                                                             "let mut v = vec![];\nfor _ in 0..2 {\n"
+                                                             "    k.r = name().trim(); // here\n"
+                                                             "    v.push(name().trim());\n}",
+    "a push in a later turn": "let mut v = vec![];\nfor _ in 0..2 {\n    v.push(name().trim()); // here\n}",
+    "an arm without braces, used after the match": "let mut x = \"\";\nmatch n {\n    0 => {}\n"
+                                                   "    _ => x = name().trim(), // here\n}\nprintln!(\"{x}\");",
+    "a push as an arm, in a later turn": "let mut v = vec![];\nfor i in 0..2 {\n    match i {\n"
+                                         "        0 => v.push(name().trim()), // here\n"
+                                         "        _ => println!(\"{:?}\", v),\n    }\n}",
+    "an arm of a parameter's place": "fn f(out: &mut &str, n: usize) {\n    match n {\n"
+                                     "        0 => *out = name().trim(), // here\n        _ => {}\n    }\n}\n"
+                                     "// main\nlet mut o = \"\";\nf(&mut o, 0);\nprintln!(\"{o}\");",
+    "a closure's parameters, in braces or not": "let mut f = |mut x: &str| {\n    x = name().trim(); // here\n"
+                                                "    x.len()\n};\nlet g = |out: &mut &str| *out = name().trim();\n"
+                                                "let mut o = \"\";\ng(&mut o);\nprintln!(\"{} {}\", f(\"a\"), o);",
+    "a push to what a closure captures": "let mut v = vec![];\nlet mut f = || v.push(name().trim()); // here\n"
+                                         "f();\nprintln!(\"{:?}\", v);",
+    "a match arm's block, used by a later let": "let mut x = \"\";\nmatch n {\n    0 => {}\n    _ => {\n"
+                                                "        x = name().trim(); // here\n    }\n}\nlet l = x.len();\n"
+                                                "println!(\"{l}\");",
+}
+
+# A binding that a closure captures given such a borrow, which escapes the closure (E0521).
+ESCAPES = {
+    "an assignment to a captured binding": "let mut x = \"\";\nlet mut f = || {\n    x = name().trim(); // here\n};\n"
+                                           "f();\nprintln!(\"{x}\");",
+    "the same by a move closure, never used again": "let mut x = \"\";\nlet mut f = move || x = name().trim(); // here\n"
+                                                    "f();",
+}
+
 # A function's result that borrows a temporary that its own expression makes: by its tail and by `return`.
 RETURNS = {
     "a guard's lending": CELLS + "fn head(c: &RefCell<Vec<i32>>) -> Option<&i32> {\n"
@@ -286,7 +360,7 @@ def source_of(body):
 
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
 REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
-           "E0515": (RETURNS, "dönen değer")}
+           "E0521": (ESCAPES, "geçici bir değerden"), "E0515": (RETURNS, "dönen değer")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -491,6 +565,71 @@ AGREED = {
                                                            "let p = RefCell::new(P { x: 1, name: name() });\n"
                                                            "let q = &p.borrow().name;\nlet x = p.borrow().x;\n"
                                                            "println!(\"{} {:?} {} {:?} {} {:?} {:?} {} {} {}\", a, b, l, f, n, h, w, r, q, x);",
+    # What a place outside the statement is given where rustc builds it: a new value before the next use, in the block,
+    # after it or at the top of each turn; a literal; a borrow of what lives long enough; what keeps no borrow; a
+    # binding of the block's own or of the loop's pattern; and a parameter given such values.
+    "kept beyond a block or a loop's turn where nothing uses it": KEPT + "// main\nlet s = name();\nlet mut a = \"\";\n"
+                                                                   "{\n    a = name().trim();\n    a = \"b\";\n}\n"
+                                                                   "let mut b = \"\";\nif n > 0 {\n"
+                                                                   "    b = name().trim();\n}\nb = \"c\";\n"
+                                                                   "let mut last = \"\";\nfor i in 0..3 {\n"
+                                                                   "    last = \"t\";\n    println!(\"{last}{i}\");\n"
+                                                                   "    last = name().trim();\n}\n"
+                                                                   "let mut c = \"\";\nlet mut d = \"\";\n"
+                                                                   "for _ in 0..2 {\n    println!(\"{c}{d}\");\n"
+                                                                   "    c = \"lit\";\n    d = s.trim();\n}\n"
+                                                                   "let mut k = 0;\nlet mut t = String::new();\n"
+                                                                   "let mut h = K { r: \"\" };\nwhile k < 2 {\n"
+                                                                   "    println!(\"{t} {}\", h.r);\n"
+                                                                   "    k = name().trim().len();\n"
+                                                                   "    t = name().trim().to_string();\n"
+                                                                   "    h.r = s.trim();\n}\n"
+                                                                   "let x = 5;\n{\n    let mut x = \"\";\n"
+                                                                   "    x = name().trim();\n}\n"
+                                                                   "for mut x in [\"p\"] {\n    x = name().trim();\n}\n"
+                                                                   "let mut e = \"\";\nloop {\n    e = name().trim();\n"
+                                                                   "    break;\n}\n"
+                                                                   "println!(\"{a} {b} {k} {t} {} {x}\", h.r);",
+    "a new value on every branch before the next use": "let mut y = \"\";\nprintln!(\"{y}\");\ny = name().trim();\n"
+                                                         "if n > 0 {\n    y = \"a\";\n} else {\n    y = \"b\";\n}\n"
+                                                         "let mut z = \"\";\nfor i in 0..3 {\n    match i {\n"
+                                                         "        0 => z = \"p\",\n        _ => {\n"
+                                                         "            z = \"q\";\n            println!(\"{z}\");\n"
+                                                         "        }\n    }\n    z = name().trim();\n}\n"
+                                                         "println!(\"{y}\");",
+    "new values in loops inside the turn before the next use": "let mut x = \"\";\nfor i in 0..3 {\n"
+                                                                "    for _ in 0..2 {\n        x = \"k\";\n"
+                                                                "        println!(\"{x}{i}\");\n    }\n"
+                                                                "    x = name().trim();\n}\nlet mut y = \"\";\n"
+                                                                "y = name().trim();\nloop {\n    y = \"z\";\n    break;\n}\n"
+                                                                "let mut w = \"\";\nlet mut k = 0;\nwhile k < 2 {\n"
+                                                                "    loop {\n        w = \"q\";\n        if k > 5 {\n"
+                                                                "            break;\n        }\n"
+                                                                "        println!(\"{w}\");\n        break;\n    }\n"
+                                                                "    w = name().trim();\n    k += 1;\n}\nprintln!(\"{y}\");",
+    "arms without braces whose borrow nothing uses later": "let s = name();\nlet mut x = \"\";\nlet mut y = \"\";\n"
+                                                           "for i in 0..3 {\n    match i {\n        0 => x = \"a\",\n"
+                                                           "        1 => x = s.trim(),\n        _ => y = name().trim(),\n"
+                                                           "    }\n    println!(\"{x}\");\n}\n"
+                                                           "match Some(\"p\") {\n    Some(mut x) => x = name().trim(),\n"
+                                                           "    None => {}\n}\nprintln!(\"{x}\");",
+    "closures that give their own bindings or what outlives them": "let s = name();\nlet mut x = \"\";\n"
+                                                                    "let mut f = || x = s.trim();\nf();\n"
+                                                                    "let g = |v: &mut Vec<&str>| {\n"
+                                                                    "    let mut w = v.clone();\n"
+                                                                    "    w.push(name().trim());\n    v.len()\n};\n"
+                                                                    "let mut o = vec![\"o\"];\nlet k = g(&mut o);\n"
+                                                                    "println!(\"{x} {k} {:?}\", o);",
+    "a parameter's places given what outlives the call": KEPT + "impl<'a> K<'a> {\n"
+                                                          "    fn set(&mut self, s: &'a str) { self.r = \"x\"; self.r = s.trim(); }\n}\n"
+                                                          "fn put<'a>(out: &mut &'a str, r: &mut [&'a str], s: &'a str) {\n"
+                                                          "    *out = s.trim();\n    r[0] = \"z\";\n}\n"
+                                                          "fn f(mut x: &str) -> usize {\n    x = \"k\";\n    x.len()\n}\n"
+                                                          "fn g(v: &[&str]) -> usize {\n    let mut v = v.to_vec();\n"
+                                                          "    v[0] = name().trim();\n    3\n}\n// main\n"
+                                                          "let s = name();\nlet mut k = K { r: \"\" };\nk.set(&s);\n"
+                                                          "let mut o = \"\";\nlet mut r = [\"\"];\nput(&mut o, &mut r, &s);\n"
+                                                          "println!(\"[{}] [{}] {:?} {} {}\", k.r, o, r, f(\"a\"), g(&[\"q\"]));",
 }
 
 

@@ -12,10 +12,16 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     open_scope();
     TRY(register_nested_fns(block));
 
+    const size_t walked = fn_state.walked_blocks.size();
+    fn_state.walked_blocks.push_back({.block = &block});
     for (size_t at = 0; at < block.stmts.size(); ++at) {
+        fn_state.walked_blocks.back().at = at;
         TRY(check_temporary_borrow(block.stmts, at, block.tail ? &*block.tail : nullptr));
         TRY(statement(block.stmts[at]));
     }
+    fn_state.walked_blocks.back().at = block.stmts.size();
+    if (block.tail)
+        TRY(check_temporary_borrow(block.stmts, block.stmts.size(), &*block.tail));
     if (block.tail && &block == fn_state.body)
         TRY(check_returned_borrow(*block.tail));
     if (block.tail && tail_type && with_collect_hint::reaches(*block.tail, *tail_type))
@@ -43,6 +49,7 @@ Outcome<void> Compiler::block(const parser::Block& block, const parser::Type* ta
     release_scope();
     close_scope();
     fn_state.around.nested_fns = outer_fns;
+    fn_state.walked_blocks.resize(walked);
     return {};
 }
 
@@ -633,6 +640,8 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
             TRY(temporary_scope([&] { return expr(*arm.guard); }));
             failures.push_back(emit(Op::JumpIfNot));
         }
+        if (!arm.body.is<Expr::Block>())
+            TRY(check_unbraced_borrow(arm.body));
         TRY(temporary_scope([&] { return expr(arm.body); }));
         note_value_holding(arm.body);
         release_scope();

@@ -167,6 +167,17 @@ struct BoundPart {
     std::vector<TakenPart> parts;
 };
 
+// A block being compiled and the statement of it being compiled (its number of statements for the tail).
+struct WalkedBlock {
+    const parser::Block* block;
+    size_t at = 0;
+};
+
+// What the statements after a binding is given a borrow do with it: nothing, use it, give it a new value (`Gone`),
+// bind the name again for the rest of their block (`Hidden`), end the path or do what is not followed (`Ends`), or
+// leave the loop or its turn with a `break` or a `continue`.
+enum class NextUse : uint8_t { Nothing, Used, Gone, Hidden, Ends, Breaks, Continues };
+
 struct FnState {
     Surroundings around;
     uint32_t line = 0;
@@ -196,6 +207,8 @@ struct FnState {
     std::span<const parser::Expr> part_arguments;
     const parser::Expr* part_let = nullptr;
     std::vector<BoundPart> bound_parts;
+    // The blocks being compiled, outermost first: where a borrow that an assignment gives is used next.
+    std::vector<WalkedBlock> walked_blocks;
 };
 
 // effects.cpp: why the calls of the program's functions could be seen, by name ("Type::name" for a method) and, of
@@ -438,11 +451,25 @@ private:
     Outcome<void> check_call_result(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
     // reference_checks.cpp: what rustc refuses of a reference, where what the values hold tells it surely: a cast of
-    // a reference to a number (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a `let` of a borrow
-    // from a temporary that its own statement makes, used after that statement (E0716).
+    // a reference to a number (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a `let` or an
+    // assignment of a borrow from a temporary that its own statement makes, used after that statement or given to a
+    // parameter's place (E0716).
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
+    // The statement at `at`, or the tail where `at` is the number of statements.
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
+    // The same of a `match` arm's or a closure's body written without braces, which no block of its own holds.
+    Outcome<void> check_unbraced_borrow(const Expr& body) const;
+    // What an assignment or a `push` (`given`) keeps of a borrow of a temporary, with what follows it in its block.
+    Outcome<void> check_assigned_borrow(const Expr& given, std::span<const parser::Stmt> later, const Expr* tail,
+                                        bool in_arm) const;
+    // Whether a binding that an assignment in the innermost block being compiled (or in an arm's body without braces
+    // in it) gives a borrow uses it beyond that block: after it, or in a later turn of a loop around it. `after` is
+    // what the rest of that block gave.
+    bool kept_beyond_block(std::string_view name, NextUse after, bool in_arm) const;
+    // The parameter of the function being compiled that a place is reached from, whose caller's value it is, or of a
+    // closure a parameter or a binding that it captures; none where it is reached from none of these.
+    const std::string* parameter_place(const Expr& place) const;
     // A function's result that borrows a temporary that its own expression makes, which is dropped as it returns.
     Outcome<void> check_returned_borrow(const Expr& value) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where

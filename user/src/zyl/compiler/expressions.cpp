@@ -636,6 +636,8 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 {.kind = Holding::Kind::Parameter, .closure = &closure, .parameter = static_cast<uint32_t>(at)}, 0);
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
+    if (!closure.body->is<Expr::Block>())
+        TRY(check_unbraced_borrow(*closure.body));
     TRY(typed(*closure.body, fn_state.returns));
     note_value_holding(*closure.body);
     TRY(finish_function(index, capture_count + patterns.size()));

@@ -1,10 +1,11 @@
 // What rustc refuses of references that inference cannot tell: it gives a reference the type of what it refers to, so
 // only what a value holds (holdings.cpp) tells a `&u8` from a `u8`. A cast of a reference to a number is refused
 // (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a binding that a `let` or an assignment gives
-// what a method lends from a temporary made in its own statement, where the binding is used after that statement
-// (E0716: the temporary is dropped at the end of its statement). Only what the holdings tell surely is refused: a
-// value that they do not know, a `*` of a `Box`, an `Rc` or a guard, and a method of the program's own whose
-// signature does not tie its result to `&self` are left alone.
+// what a method lends from a temporary made in its own statement, where the binding is used after that statement:
+// later in its block, after the inner block that holds it or in a later turn of a loop around it, or where it is a
+// place reached from a parameter, which the caller keeps (E0716: the temporary is dropped at the end of its
+// statement). Only what the holdings tell surely is refused: a value that they do not know, a `*` of a `Box`, an `Rc`
+// or a guard, and a method of the program's own whose signature does not tie its result to `&self` are left alone.
 #include <algorithm>
 
 #include "base/format.h"
@@ -173,33 +174,6 @@ bool binds_inside(const Expr& value, std::string_view name) {
     return found;
 }
 
-// Whether a statement after the `let` that binds the name uses that binding: a use that another binding of the name
-// may hide is not counted, nor anything after a `let` that binds it again or an assignment of a new value to it.
-bool used_later(std::span<const parser::Stmt> later, const Expr* tail, std::string_view name) {
-    const auto uses = [&](const Expr& value) { return expr_names(value).contains(name); };
-    for (const parser::Stmt& stmt : later) {
-        if (const auto* let = stmt.as<parser::Stmt::Let>()) {
-            if ((let->init && binds_inside(*let->init, name)) || let->else_block)
-                return false;
-            if (let->init && uses(*let->init))
-                return true;
-            if (binds(let->pat, name))
-                return false;
-        } else if (const auto* plain = stmt.as<parser::Stmt::Expr>()) {
-            if (binds_inside(plain->expr, name))
-                return false;
-            // A binding given a new value no longer keeps the borrow.
-            const auto* assign = plain->expr.as<Expr::Assign>();
-            const std::string* target = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
-            if (target && *target == name && !uses(*assign->value))
-                return false;
-            if (uses(plain->expr))
-                return true;
-        }
-    }
-    return tail && !binds_inside(*tail, name) && uses(*tail);
-}
-
 // The binding that a place is of: itself, or what a field or an element is reached from; none of a place reached
 // through a `*`, a call or anything else.
 const std::string* place_root(const Expr& place) {
@@ -209,6 +183,180 @@ const std::string* place_root(const Expr& place) {
         return place_root(*index->base);
     const std::string* name = place.plain_name();
     return name && *name != "self" ? name : nullptr;
+}
+
+// Whether a statement ends the path that it stands on, or leaves the loop or its turn: `return`, a panic, an unlabeled
+// `break` or `continue` (a labeled one is not followed).
+NextUse ends_path(const Expr& value) {
+    constexpr std::string_view PANICS[] = {"panic", "unreachable", "todo", "unimplemented"};
+    if (value.is<Expr::Return>())
+        return NextUse::Ends;
+    if (const auto* macro = value.as<Expr::Macro>(); macro && std::ranges::contains(PANICS, macro->name))
+        return NextUse::Ends;
+    if (const auto* leave = value.as<Expr::Break>())
+        return leave->label ? NextUse::Ends : NextUse::Breaks;
+    if (const auto* next = value.as<Expr::Continue>())
+        return next->label ? NextUse::Ends : NextUse::Continues;
+    return NextUse::Nothing;
+}
+
+NextUse first_touch(const Expr& value, std::string_view name);
+
+const Expr* tail_of(const parser::Block& block) {
+    return block.tail ? &*block.tail : nullptr;
+}
+
+// What the statements do with the binding first, on some path through them.
+NextUse first_touch(std::span<const parser::Stmt> statements, const Expr* tail, std::string_view name) {
+    for (const parser::Stmt& stmt : statements) {
+        NextUse touch = NextUse::Nothing;
+        if (const auto* let = stmt.as<parser::Stmt::Let>()) {
+            touch = let->init ? first_touch(*let->init, name) : NextUse::Nothing;
+            if (touch == NextUse::Nothing && (binds(let->pat, name) || let->else_block))
+                touch = NextUse::Ends;
+        } else if (const auto* plain = stmt.as<parser::Stmt::Expr>()) {
+            touch = first_touch(plain->expr, name);
+            if (touch == NextUse::Nothing)
+                touch = ends_path(plain->expr);
+        }
+        if (touch != NextUse::Nothing)
+            return touch;
+    }
+    return tail ? first_touch(*tail, name) : NextUse::Nothing;
+}
+
+// Of branches: a use on one of them, or a new value (or the end of the path) on each.
+NextUse either(std::initializer_list<NextUse> branches) {
+    if (std::ranges::contains(branches, NextUse::Used))
+        return NextUse::Used;
+    const auto gone = [](NextUse touch) { return touch == NextUse::Gone || touch == NextUse::Ends; };
+    return std::ranges::all_of(branches, gone) ? NextUse::Gone : NextUse::Nothing;
+}
+
+// What a value does with the binding first, on some path through it: a use, or a new value given to it on every path.
+// Beyond assignments, branches, blocks and loops, any mention of the name counts as a use.
+NextUse first_touch(const Expr& value, std::string_view name) {
+    const auto uses = [&](const Expr& each) { return expr_names(each).contains(name); };
+    // A new value for the binding itself; a field or an element of it given one is a use of it.
+    if (const auto* assign = value.as<Expr::Assign>(); assign && assign->op == "=") {
+        const std::string* target = assign->target->plain_name();
+        if (target && *target == name && !uses(*assign->value))
+            return NextUse::Gone;
+        return uses(value) ? NextUse::Used : NextUse::Nothing;
+    }
+    const auto then = [&](const Expr& first, const auto& rest) {
+        const NextUse touch = first_touch(first, name);
+        return touch == NextUse::Nothing ? rest() : touch;
+    };
+    const auto otherwise = [&](const parser::Box<Expr>& branch) {
+        return branch ? first_touch(*branch, name) : NextUse::Nothing;
+    };
+    if (const auto* branch = value.as<Expr::If>())
+        return then(*branch->cond, [&] {
+            return either({first_touch(branch->then_block.stmts, tail_of(branch->then_block), name),
+                           otherwise(branch->else_branch)});
+        });
+    if (const auto* branch = value.as<Expr::IfLet>())
+        return then(*branch->scrutinee, [&] {
+            return either({first_touch(branch->then_block.stmts, tail_of(branch->then_block), name),
+                           otherwise(branch->else_branch)});
+        });
+    if (const auto* inner = value.as<Expr::Block>())
+        return first_touch(inner->block.stmts, tail_of(inner->block), name);
+    if (const auto* choice = value.as<Expr::Match>()) {
+        return then(*choice->scrutinee, [&] {
+            bool used = false;
+            bool gone = !choice->arms.empty();
+            for (const Expr::Arm& arm : choice->arms) {
+                const NextUse touch = arm.guard && uses(*arm.guard) ? NextUse::Used : first_touch(arm.body, name);
+                used = used || touch == NextUse::Used;
+                gone = gone && (touch == NextUse::Gone || touch == NextUse::Ends);
+            }
+            return used ? NextUse::Used : gone ? NextUse::Gone : NextUse::Nothing;
+        });
+    }
+    // A loop's body may not run at all, but a `loop`'s runs once.
+    const auto body = [&](const parser::Block& block, bool once) {
+        const NextUse touch = first_touch(block.stmts, tail_of(block), name);
+        return touch == NextUse::Used || (once && touch == NextUse::Gone) ? touch : NextUse::Nothing;
+    };
+    if (const auto* loop = value.as<Expr::Loop>())
+        return body(loop->body, true);
+    if (const auto* loop = value.as<Expr::While>())
+        return then(*loop->cond, [&] { return body(loop->body, false); });
+    if (const auto* loop = value.as<Expr::WhileLet>())
+        return then(*loop->scrutinee, [&] { return body(loop->body, false); });
+    if (const auto* loop = value.as<Expr::For>())
+        return then(*loop->iter, [&] { return body(loop->body, false); });
+    return uses(value) ? NextUse::Used : NextUse::Nothing;
+}
+
+// What the statements after the one that gives the name a borrow do with it: a use that another binding of the name
+// may hide is not counted, nor anything after a `let` that binds it again or a new value given to it.
+NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::string_view name) {
+    for (const parser::Stmt& stmt : later) {
+        if (const auto* let = stmt.as<parser::Stmt::Let>()) {
+            if ((let->init && binds_inside(*let->init, name)) || let->else_block)
+                return NextUse::Ends;
+            if (const NextUse touch = let->init ? first_touch(*let->init, name) : NextUse::Nothing;
+                touch != NextUse::Nothing)
+                return touch;
+            if (binds(let->pat, name))
+                return NextUse::Hidden;
+        } else if (const auto* plain = stmt.as<parser::Stmt::Expr>()) {
+            if (binds_inside(plain->expr, name))
+                return NextUse::Ends;
+            if (const NextUse touch = first_touch(plain->expr, name); touch != NextUse::Nothing)
+                return touch;
+            if (const NextUse leaves = ends_path(plain->expr); leaves != NextUse::Nothing)
+                return leaves;
+        }
+    }
+    if (!tail || binds_inside(*tail, name))
+        return tail ? NextUse::Ends : NextUse::Nothing;
+    const NextUse touch = first_touch(*tail, name);
+    return touch == NextUse::Nothing ? ends_path(*tail) : touch;
+}
+
+// Whether a `let` among the statements binds the name, which then lives no longer than their block.
+bool declared_among(std::span<const parser::Stmt> statements, std::string_view name) {
+    return std::ranges::any_of(statements, [&](const parser::Stmt& stmt) {
+        const auto* let = stmt.as<parser::Stmt::Let>();
+        return let && binds(let->pat, name);
+    });
+}
+
+std::string kept_and_used(std::string_view name) {
+    return base::format("'{}' bu deyimin sonunda bırakılan geçici bir değerden ödünç alıyor ve sonra kullanılıyor: "
+                        "geçici değeri önce kendi değişkenine bağlayın",
+                        name);
+}
+
+// What a statement computes: a `let`'s value or the expression; none of a `let` without one.
+const Expr* statement_value(const parser::Stmt& stmt) {
+    if (const auto* let = stmt.as<parser::Stmt::Let>())
+        return let->init ? &*let->init : nullptr;
+    const auto* plain = stmt.as<parser::Stmt::Expr>();
+    return plain ? &plain->expr : nullptr;
+}
+
+// The loop of a statement whose body is the block, if it is one.
+const Expr* loop_with_body(const Expr& value, const parser::Block& body) {
+    const Expr* found = nullptr;
+    visit(value, [&](const Expr& each) {
+        const parser::Block* own = nullptr;
+        if (const auto* loop = each.as<Expr::Loop>())
+            own = &loop->body;
+        else if (const auto* loop = each.as<Expr::While>())
+            own = &loop->body;
+        else if (const auto* loop = each.as<Expr::WhileLet>())
+            own = &loop->body;
+        else if (const auto* loop = each.as<Expr::For>())
+            own = &loop->body;
+        if (own == &body)
+            found = &each;
+    });
+    return found;
 }
 
 // The names that a pattern binds to what keeps the borrow (parts of a tuple that keep none are not known), by value:
@@ -487,45 +635,151 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     return made;
 }
 
+const std::string* Compiler::parameter_place(const Expr& place) const {
+    const Expr* at = &place;
+    while (true) {
+        if (const auto* field = at->as<Expr::Field>())
+            at = &*field->base;
+        else if (const auto* index = at->as<Expr::Index>())
+            at = &*index->base;
+        else if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
+            at = &*unary->operand;
+        else
+            break;
+    }
+    // The parameters are the first scope's locals, and so are a closure's captures.
+    const std::string* name = at->plain_name();
+    const Local* local = name && !fn_state.scopes.empty() ? lookup(*name) : nullptr;
+    return local && std::ranges::any_of(fn_state.scopes.front(), [&](const Local& each) { return &each == local; })
+               ? name
+               : nullptr;
+}
+
+bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_arm) const {
+    const std::vector<WalkedBlock>& blocks = fn_state.walked_blocks;
+    if (blocks.empty() ||
+        (!in_arm && declared_among(std::span(blocks.back().block->stmts).first(blocks.back().at), name)))
+        return false;
+    if (after == NextUse::Hidden)
+        after = NextUse::Nothing;
+    // From the block of the assignment outward: the statement of each block that holds the one inside it, a loop's
+    // next turn where the inner block is the loop's body, and the statements after that statement, until the block
+    // that declares the name.
+    for (size_t inner = blocks.size() - (in_arm ? 0 : 1); inner > 0; --inner) {
+        const WalkedBlock& outer = blocks[inner - 1];
+        const std::span<const parser::Stmt> statements = outer.block->stmts;
+        const Expr* holding = nullptr;
+        if (outer.at == statements.size())
+            holding = outer.block->tail ? &*outer.block->tail : nullptr;
+        else if (const auto* let = statements[outer.at].as<parser::Stmt::Let>()) {
+            if (binds(let->pat, name) || let->else_block)
+                return false;
+            holding = let->init ? &*let->init : nullptr;
+        } else if (const auto* plain = statements[outer.at].as<parser::Stmt::Expr>())
+            holding = &plain->expr;
+        // Another binding of the name anywhere in that statement is not followed.
+        if (!holding || binds_inside(*holding, name))
+            return false;
+        // An arm's body is no loop's.
+        const Expr* loop = inner < blocks.size() ? loop_with_body(*holding, *blocks[inner].block) : nullptr;
+        if (loop && after == NextUse::Breaks)
+            after = NextUse::Nothing;
+        else if (loop) {
+            // The next turn: a `while`'s condition, then the body up to the statement that gave the borrow.
+            const Expr* again = nullptr;
+            if (const auto* each = loop->as<Expr::While>())
+                again = &*each->cond;
+            else if (const auto* each = loop->as<Expr::WhileLet>())
+                again = &*each->scrutinee;
+            if (again && expr_names(*again).contains(name))
+                return true;
+            // The statement that holds the assignment is walked again, up to it.
+            const parser::Block& body = *blocks[inner].block;
+            const std::span<const parser::Stmt> before = std::span(body.stmts).first(blocks[inner].at);
+            const Expr* again_holding =
+                blocks[inner].at < body.stmts.size() ? statement_value(body.stmts[blocks[inner].at]) : tail_of(body);
+            const NextUse turn = next_use(before, nullptr, name);
+            if (turn == NextUse::Used ||
+                (turn == NextUse::Nothing && again_holding && first_touch(*again_holding, name) == NextUse::Used))
+                return true;
+            after = NextUse::Nothing;
+        }
+        // A `break` or a `continue` skips the rest of each block up to its loop's body.
+        if (after == NextUse::Nothing) {
+            const NextUse rest = outer.at == statements.size()
+                                     ? NextUse::Nothing
+                                     : next_use(statements.subspan(outer.at + 1),
+                                                outer.block->tail ? &*outer.block->tail : nullptr, name);
+            if (rest == NextUse::Used)
+                return true;
+            if (rest == NextUse::Gone || rest == NextUse::Ends)
+                return false;
+            after = rest == NextUse::Hidden ? NextUse::Nothing : rest;
+        }
+        if (declared_among(statements.first(outer.at), name))
+            return false;
+    }
+    return false;
+}
+
 Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at,
                                                const Expr* tail) const {
-    // A `let` whose bindings keep the borrow, or a binding that an assignment or a method gives it to.
+    if (at == statements.size())
+        return tail ? check_assigned_borrow(*tail, {}, nullptr, false) : Outcome<void>{};
+    if (const auto* plain = statements[at].as<parser::Stmt::Expr>())
+        return check_assigned_borrow(plain->expr, statements.subspan(at + 1), tail, false);
+    // A `let` whose bindings keep the borrow.
+    const auto* let = statements[at].as<parser::Stmt::Let>();
+    const std::optional<Holding> kept = let && let->init ? kept_temporary_borrow(*let->init) : std::nullopt;
+    if (!kept)
+        return {};
     Names keeping;
-    uint32_t line = 0;
-    if (const auto* let = statements[at].as<parser::Stmt::Let>(); let && let->init) {
-        if (const std::optional<Holding> kept = kept_temporary_borrow(*let->init))
-            keeping_names(let->pat, *kept, keeping);
-        line = let->line;
-    } else if (const auto* plain = statements[at].as<parser::Stmt::Expr>()) {
-        // An assignment to a binding, or to a field or an element of one, which then keeps it as a whole.
-        const auto* assign = plain->expr.as<Expr::Assign>();
-        const std::string* name = assign && assign->op == "=" ? place_root(*assign->target) : nullptr;
-        if (name && kept_temporary_borrow(*assign->value, false))
-            keeping.insert(*name);
-        line = assign ? assign->line : 0;
-        // A collection's method that keeps what it is given, called on a binding or on a field or element of one.
-        // Of a `String`'s of these names, none is given a borrow.
-        constexpr std::string_view STORES[] = {"push", "push_back", "push_front", "insert"};
-        const auto* call = plain->expr.as<Expr::MethodCall>();
-        const std::string* holder =
-            call && std::ranges::contains(STORES, call->method) && !function_names.contains(call->method)
-                ? place_root(*call->receiver)
-                : nullptr;
-        if (holder && std::ranges::any_of(call->args, [&](const Expr& given) {
-                return kept_temporary_borrow(given, false).has_value();
-            })) {
-            keeping.insert(*holder);
-            line = call->line;
-        }
-    }
+    keeping_names(let->pat, *kept, keeping);
     for (const std::string& name : keeping) {
-        if (!used_later(statements.subspan(at + 1), tail, name))
-            continue;
-        return error_on_line(line,
-                             base::format("'{}' bu deyimin sonunda bırakılan geçici bir değerden ödünç alıyor ve sonra "
-                                          "kullanılıyor: geçici değeri önce kendi değişkenine bağlayın",
-                                          name));
+        if (next_use(statements.subspan(at + 1), tail, name) == NextUse::Used)
+            return error_on_line(let->line, kept_and_used(name));
     }
+    return {};
+}
+
+Outcome<void> Compiler::check_unbraced_borrow(const Expr& body) const {
+    return check_assigned_borrow(body, {}, nullptr, true);
+}
+
+Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const parser::Stmt> later, const Expr* tail,
+                                              bool in_arm) const {
+    // An assignment to a binding, or to a field or an element of one, which then keeps it as a whole.
+    const auto* assign = given.as<Expr::Assign>();
+    const Expr* place = nullptr;
+    uint32_t line = assign ? assign->line : 0;
+    if (assign && assign->op == "=" && kept_temporary_borrow(*assign->value, false))
+        place = &*assign->target;
+    // A collection's method that keeps what it is given, called on a binding or on a field or element of one.
+    // Of a `String`'s of these names, none is given a borrow.
+    constexpr std::string_view STORES[] = {"push", "push_back", "push_front", "insert"};
+    const auto* call = given.as<Expr::MethodCall>();
+    if (call && std::ranges::contains(STORES, call->method) && !function_names.contains(call->method) &&
+        std::ranges::any_of(call->args,
+                            [&](const Expr& each) { return kept_temporary_borrow(each, false).has_value(); })) {
+        place = &*call->receiver;
+        line = call->line;
+    }
+    // A place reached from a parameter is the caller's, which lives on after the function returns; of a closure, so
+    // is one reached from what it captures.
+    if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
+        return error_on_line(
+            line, base::format("'{}' {}: bu deyimin sonunda bırakılan geçici bir değerden ödünç alamaz; geçici değeri "
+                               "dışarıda yapın ya da kendi değerini verin",
+                               *parameter,
+                               fn_state.body ? "parametresinden erişilen yer işlevi çağıranındır"
+                                             : "kapanışın dışındandır (parametresi ya da yakaladığı bir değer)"));
+    const std::string* name = place ? place_root(*place) : nullptr;
+    if (!name)
+        return {};
+    const NextUse next = next_use(later, tail, *name);
+    if (next == NextUse::Used ||
+        (next != NextUse::Gone && next != NextUse::Ends && kept_beyond_block(*name, next, in_arm)))
+        return error_on_line(line, kept_and_used(*name));
     return {};
 }
 

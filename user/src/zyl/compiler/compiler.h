@@ -494,7 +494,7 @@ private:
     Holding holding_of_call(const Expr::MethodCall& call) const;
     // holdings.cpp: the number, `char` or bool of its own that a library method surely gives, with its type; nothing
     // where the type is not sure.
-    Holding plain_result(const Expr::MethodCall& call) const;
+    Holding plain_result(const Expr::MethodCall& call, const Holding& given) const;
     // A value of the program's own type that implements `Iterator` (or a `&mut` of one) as the walk that it is, where
     // its `next` tells its items; any other value as it is.
     Holding own_walk(const Holding& value) const;

@@ -338,7 +338,7 @@ Holding Compiler::own_walk(const Holding& value) const {
     return lent ? reference(Kind::Unique, walk) : walk;
 }
 
-Holding Compiler::plain_result(const Expr::MethodCall& call) const {
+Holding Compiler::plain_result(const Expr::MethodCall& call, const Holding& given) const {
     using namespace library_lending;
     const std::string& method = call.method;
     if (function_names.contains(method))
@@ -356,7 +356,7 @@ Holding Compiler::plain_result(const Expr::MethodCall& call) const {
     const bool numbers = among(GIVES_RECEIVERS_NUMBER);
     if (!numbers && !among(GIVES_RECEIVERS_CHAR))
         return {};
-    const std::string_view receiver = target(holding_of(*call.receiver)).plain;
+    const std::string_view receiver = target(given).plain;
     const bool fits = numbers ? receiver != "char" && receiver != "bool" : receiver == "char";
     return fits ? plain(receiver) : Holding{};
 }

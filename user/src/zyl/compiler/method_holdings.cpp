@@ -348,13 +348,16 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         const auto result = result_types.find(function->second);
         return result == result_types.end() ? owned() : holding_of_type(*result->second);
     }
+    // What the receiver holds is asked for once: each step of a chain asks it of the step below, so asking twice
+    // would cost twice as much at every step, and a long chain of adapters would take exponential time.
+    const Holding given = holding_of(*call.receiver);
     // A list of lists joins into a list of clones of their elements, which are references where those are.
     if ((method == "concat" || method == "join") && call.args.size() == (method == "join")) {
-        const Holding lists = target(holding_of(*call.receiver));
+        const Holding lists = target(given);
         if (lists.holder == Holder::List && element(lists).holder == Holder::List)
             return owned(Holder::List, element(element(lists)));
     }
-    if (Holding number = plain_result(call); !number.plain.empty())
+    if (Holding number = plain_result(call, given); !number.plain.empty())
         return number;
     if (std::ranges::contains(VALUE_RESULTS, method))
         return owned();
@@ -364,7 +367,7 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return owned(Holder::Result, owned());
     // What a holder holds, through an `Rc` to a `RefCell` (`Rc<RefCell<T>>`): its `borrow` lends it, its `take`,
     // `into_inner`, `get` and `replace` hand it out, and `to_vec` clones the elements of a list there.
-    if (const Holding held = held_by_holder(holding_of(*call.receiver)); held.kind != Kind::Unknown) {
+    if (const Holding held = held_by_holder(given); held.kind != Kind::Unknown) {
         const size_t count = call.args.size();
         if (method == "borrow" && count == 0)
             return reference(Kind::Shared, held);
@@ -383,7 +386,6 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
         return at < call.args.size() ? result_of_callable(call.args[at], taken) : Holding{};
     };
     const auto argument = [&](size_t at) { return at < call.args.size() ? holding_of(call.args[at]) : Holding{}; };
-    const Holding given = holding_of(*call.receiver);
     const Holding of = own_walk(target(given));
     const bool iterates = of.holder == Holder::Iterator;
     const auto collection = [&] { return of.holder == Holder::List || of.holder == Holder::Map; };

@@ -1,9 +1,11 @@
 """Iterators are lazy, as Rust's are: each closure of a chain runs when and as often as under rustc, which judges every
 case by what it prints and its exit status."""
 
+import time
+
 import pytest
 
-from tests.script_tools import judged_by_rustc
+from tests.script_tools import compiled, judged_by_rustc
 
 # Each adapter, with closures that print, over `v` (six numbers; `w` holds two).
 ADAPTERS = {
@@ -594,3 +596,21 @@ it.next();
 println!("{:?} {} {:?}", it.next(), it.len(), it);
 for (i, x) in std::env::args().enumerate().skip(1) { println!("{} {:?}", i, x); }
 println!("{} {:?}", std::env::args().skip(1).any(|a| a == "b"), std::env::args().skip(1).last());"""
+
+
+# Each step of a chain asks what the step below gives, by more than one road: asked anew each time, 48 steps would take
+# days to build. Built once per step, they take a blink, even under sanitizers.
+LONG_CHAIN_STEPS = [".map(|x| x + 1)", ".filter(|x| *x > 0)", ".skip(0)", ".take(100)", ".inspect(|_| {})",
+                    ".step_by(1)", ".peekable()", ".map(|x| x - 1)"] * 6
+
+
+def test_a_long_chain_builds_in_time_that_grows_with_its_length(tmp_path):
+    chain = "".join(LONG_CHAIN_STEPS)
+    source = program(f"let got: Vec<i64> = v.iter().copied(){chain}.collect();\n"
+                     f"let pairs = v.iter().zip(w.iter()).map(|(a, b)| a + b){chain}.count();\n"
+                     "println!(\"{:?} {}\", got, pairs);")
+    started = time.monotonic()
+    compiled(source, tmp_path)
+    assert time.monotonic() - started < 20
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs and theirs[0] == 0

@@ -473,7 +473,30 @@ private:
 
     // What a method of the library gives, by its name and what it is called on. A method that the program also
     // defines may be its own, and tells nothing.
+    // What a method call gives, and what a walk yields, are each asked many times within one question: each step of
+    // a chain of adapters asks them of the step below, by more than one road, which would take time exponential in
+    // the chain's length. Nothing that they read changes while one question is answered, so within it each answer
+    // is kept, and all of them go once the outermost is given.
+    enum class Asked : uint8_t { MethodCall, Items };
+    template <typename Work>
+    Owned remembered(Asked asked, const void* of, Work work) const {
+        const std::pair key{asked, of};
+        if (const auto kept = answers_.find(key); kept != answers_.end())
+            return kept->second;
+        ++asking_;
+        Owned found = work();
+        if (--asking_ == 0)
+            answers_.clear();
+        else
+            answers_.emplace(key, found);
+        return found;
+    }
+
     Owned of_method_call(const Expr::MethodCall& call) const {
+        return remembered(Asked::MethodCall, &call, [&] { return method_call_gives(call); });
+    }
+
+    Owned method_call_gives(const Expr::MethodCall& call) const {
         const bool literal = call.receiver->is<Expr::Str>();
         const Owned receiver = literal ? Owned{} : of_expr(*call.receiver);
         const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver; // what it refers to
@@ -1595,6 +1618,10 @@ private:
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
     Owned items_of(const Expr& iterated) const {
+        return remembered(Asked::Items, &iterated, [&] { return items_given(iterated); });
+    }
+
+    Owned items_given(const Expr& iterated) const {
         // Of a map, each pair: its key (not followed) and its value.
         const auto element = [&](const Expr& list) {
             const auto place = place_of(list);
@@ -1951,6 +1978,9 @@ private:
     mutable std::optional<Names> own_method_names_; // made when first asked
     // The associated types of the impl whose function's types are being read: at first the checked function's.
     mutable const Compiler::AssociatedTypes* associated_ = nullptr;
+    // The answers kept within one question (`remembered`), and how deep in it the asking is.
+    mutable std::map<std::pair<Asked, const void*>, Owned> answers_;
+    mutable uint32_t asking_ = 0;
     Owned found_value_;
 };
 

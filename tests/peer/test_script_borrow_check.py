@@ -362,6 +362,17 @@ REFUSED = {
     "a map's item as a call's argument": ("fn show(s: &str, v: &mut Vec<String>) { v.clear(); println!(\"{}\", s); }\n"
                                           "// main\nlet mut v = vec![String::from(\"a\")];\n"
                                           "show(v.iter().map(|s| s.as_str()).last().unwrap(), &mut v);", "E0502"),
+    "a map whose closure chooses among branches": ("let mut v = vec![String::from(\"a\")];\n"
+                                                   "let w: Vec<&str> = v.iter().map(|s| if s.len() > 0 { s.as_str() } "
+                                                   "else { \"\" }).collect();\n"
+                                                   "let x: Vec<&str> = v.iter().map(|s| match s.len() { 0 => \"\", "
+                                                   "_ => s.trim() }).collect();\nv.clear();\n"
+                                                   "println!(\"{:?} {:?}\", w, x);", "E0502"),
+    "find_map": ("let mut v = vec![String::from(\"ab\")];\nlet w = v.iter().find_map(|s| s.strip_prefix(\"a\"));\n"
+                 "v.clear();\nprintln!(\"{:?}\", w);", "E0502"),
+    "and_then of a payload": ("let mut v: Vec<Option<String>> = vec![Some(String::from(\"a\"))];\n"
+                              "let w = v.first().and_then(|o| o.as_deref());\nv.clear();\nprintln!(\"{:?}\", w);",
+                              "E0502"),
     "zip": ("let v = vec![1];\nlet mut w = vec![2];\n"
             "let z: Vec<(&i32, &i32)> = v.iter().zip(w.iter()).collect();\nw.push(3);\nprintln!(\"{:?}\", z);",
             "E0502"),
@@ -389,6 +400,9 @@ REFUSED = {
     "collect given to a declared parameter": ("fn show(w: Vec<&str>, v: &mut Vec<String>) { v.clear(); println!(\"{:?}\", w); }\n"
                                               "// main\nlet mut v = vec![String::from(\"a\")];\n"
                                               "show(v.iter().map(|s| s.as_str()).collect(), &mut v);", "E0502"),
+    "strip_prefix and split_once": ("let mut s = String::from(\"a=b\");\nlet t = s.strip_prefix(\"a\").unwrap();\n"
+                                    "let (k, v) = s.split_once('=').unwrap();\ns.clear();\n"
+                                    "println!(\"{} {} {}\", t, k, v);", "E0502"),
     "unwrap_or's default": ("let v = vec![1];\nlet mut w = vec![2];\nlet f = v.first().unwrap_or(&w[0]);\n"
                             "w.push(3);\nprintln!(\"{}\", f);", "E0502"),
 }
@@ -741,6 +755,14 @@ AGREED = {
                                                                 "let t = q.as_deref().unwrap_or(\"\").to_string();\n"
                                                                 "let l = q.as_ref().unwrap().len();\nq = None;\n"
                                                                 "println!(\"{:?} {:?} {} {} {} {:?}\", v, o, n, t, l, q);",
+    "parts of a text in an Option, used before the change": "let mut s = String::from(\"a=b\");\n"
+                                                             "let (k, v) = s.split_once('=').unwrap();\n"
+                                                             "let n = k.len() + v.len();\n"
+                                                             "let p = s.strip_prefix(\"a\").map(|t| t.len());\n"
+                                                             "let q = s.strip_suffix(\"b\").is_some();\n"
+                                                             "let w: Vec<String> = vec![s.clone()].iter()"
+                                                             ".filter_map(|x| x.strip_prefix(\"a\")).map(|x| x.to_string()).collect();\n"
+                                                             "s.clear();\nprintln!(\"{} {:?} {} {:?} {:?}\", n, p, q, w, s);",
     "items that borrow another binding than the walk": "let w = vec![5];\nlet mut v = vec![1, 2];\n"
                                                         "let a: Vec<&i32> = v.iter().map(|_| &w[0]).collect();\n"
                                                         "let it = v.iter().map(|_| &w[1 - 1]);\nlet b: Vec<&i32> = it.collect();\n"

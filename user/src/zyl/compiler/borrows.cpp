@@ -701,7 +701,8 @@ private:
         return method == "peek" || method == "enumerate" || lends_walk(method) || among(LENDS_WALK_MUT) ||
                among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSES_WALK) ||
                among(REMAKES_ITEMS) || among(GIVES_ONE_ITEM) || among(TAKES_PAYLOAD) || among(LENDS_PAYLOAD) ||
-               among(LENDS_PAYLOAD_MUT);
+               among(LENDS_PAYLOAD_MUT) || among(FINDS_BY_CLOSURE) || among(PAYLOAD_BY_CLOSURE) ||
+               among(LENDS_PART_IF_ANY);
     }
 
     Lent lent_by_method(const Expr::MethodCall& call) const {
@@ -749,6 +750,8 @@ private:
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
                 return lending(kind == Kind::Text || kind == Kind::List ? Shape::Ref : Shape::Option, place->first,
                                place->second, among(LENDS_PAYLOAD_MUT));
+            if (among(LENDS_PART_IF_ANY))
+                return lending(Shape::Option, place->first, place->second, false);
             const bool collection = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
             if (collection && (among(LENDS_ONE) || among(LENDS_ONE_MUT)))
                 return lending(Shape::Option, place->first, place->second, among(LENDS_ONE_MUT));
@@ -765,12 +768,12 @@ private:
                                             ? lent_place(*call.receiver)
                                             : std::nullopt;
                    element && (among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) ||
-                               (lends_walk(method) && !among(WALKS_VALUES)))) {
+                               among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)))) {
             // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`,
             // `v[0].as_ref()`).
             if (among(LENDS_PART))
                 return lending(Shape::Ref, element->first, element->second, false);
-            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
                 return lending(Shape::Option, element->first, element->second, among(LENDS_PAYLOAD_MUT));
             Lent made = lending(Shape::Iter, element->first, element->second, false);
             made.items = true;
@@ -833,6 +836,10 @@ private:
             }
             if (among(GIVES_ONE_ITEM) && receiver.items && !receiver.indexed)
                 return {.form = Shape::Option, .loans = receiver.item_loans()};
+            if (among(FINDS_BY_CLOSURE) && call.args.size() == 1) {
+                Lent given = given_by_closure(call.args.front(), receiver);
+                return given.loans.empty() ? Lent{} : Lent{.form = Shape::Option, .loans = std::move(given.loans)};
+            }
             return {};
         case Shape::Option:
             if (among(TAKES_PAYLOAD)) {
@@ -844,7 +851,7 @@ private:
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
                 return receiver;
             // An `Option`'s `map` to a reference into its payload (`|s| s.as_str()`) or into what it captures.
-            if (method == "map" && call.args.size() == 1) {
+            if (among(PAYLOAD_BY_CLOSURE) && call.args.size() == 1) {
                 Lent given = given_by_closure(call.args.front(),
                                               {.form = Shape::Iter, .items = true, .loans = std::move(receiver.loans)});
                 return given.loans.empty() ? Lent{} : Lent{.form = Shape::Option, .loans = std::move(given.loans)};
@@ -855,7 +862,7 @@ private:
                 return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = std::move(receiver.loans)};
             if (among(LENDS_PART))
                 return receiver;
-            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
                 return {.form = Shape::Option, .loans = std::move(receiver.loans)};
             return {};
         default: return {};
@@ -921,10 +928,38 @@ private:
     // what the closure captures.
     Lent given_by(const Expr& value, const Names& holding, const Names& others,
                   const std::vector<std::pair<Loan, Broken>>& loans) const {
+        const auto tail = [&](const parser::Block& block) {
+            return block.stmts.empty() && block.tail ? given_by(*block.tail, holding, others, loans) : Lent{};
+        };
         if (const auto* block = value.as<Expr::Block>())
-            return block->block.stmts.empty() && block->block.tail
-                       ? given_by(*block->block.tail, holding, others, loans)
-                       : Lent{};
+            return tail(block->block);
+        // Of a value chosen among branches, what each gives; the names that an arm binds hold nothing here.
+        std::vector<Lent> branches;
+        if (const auto* choice = value.as<Expr::If>()) {
+            branches.push_back(tail(choice->then_block));
+            if (choice->else_branch)
+                branches.push_back(given_by(*choice->else_branch, holding, others, loans));
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                Names bound;
+                pat_names(arm.pat, bound);
+                Names kept = holding;
+                Names rest = others;
+                for (const std::string& name : bound) {
+                    kept.erase(name);
+                    rest.insert(name);
+                }
+                branches.push_back(given_by(arm.body, kept, rest, loans));
+            }
+        }
+        if (!branches.empty()) {
+            Lent made;
+            for (Lent& branch : branches) {
+                made.form = made.form == Shape::None || made.form == branch.form ? branch.form : Shape::Other;
+                std::ranges::move(branch.loans, std::back_inserter(made.loans));
+            }
+            return made.loans.empty() ? Lent{} : made;
+        }
         const auto* unary = value.as<Expr::Unary>();
         const bool reference = unary && (unary->op == "&" || unary->op == "&mut");
         const auto* call = value.as<Expr::MethodCall>();

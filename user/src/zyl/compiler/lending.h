@@ -11,6 +11,8 @@ namespace kovra::zyl::compiler::library_lending {
 
 // Those that lend a `&` to a part of a text or a list.
 constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end"};
+// Those that lend parts of a text or a list in an `Option`.
+constexpr std::string_view LENDS_PART_IF_ANY[] = {"strip_prefix", "strip_suffix", "split_once", "rsplit_once"};
 
 // Those that lend one element of a collection, in an `Option`: a `&` to it, or a `&mut`.
 constexpr std::string_view LENDS_ONE[] = {"first", "last", "get", "front", "back"};
@@ -41,6 +43,9 @@ constexpr std::string_view REMAKES_ITEMS[] = {"map",   "filter_map", "flat_map",
 // that is one, or what the closure captures); and those whose items are joined with another walk's.
 constexpr std::string_view ITEMS_BY_CLOSURE[] = {"map", "filter_map", "flat_map", "map_while"};
 constexpr std::string_view JOINS_WALKS[] = {"zip", "chain"};
+// Those that give what their closure gives: an iterator's for one of its items, an `Option`'s for its payload.
+constexpr std::string_view FINDS_BY_CLOSURE[] = {"find_map"};
+constexpr std::string_view PAYLOAD_BY_CLOSURE[] = {"map", "and_then"};
 // The library's functions (`std::iter::`) whose walk gives what they are given.
 constexpr std::string_view WALKS_GIVEN[] = {"once", "repeat"};
 // An iterator's methods that give an `Option` of one of its items.

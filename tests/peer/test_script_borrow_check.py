@@ -403,6 +403,10 @@ REFUSED = {
     "strip_prefix and split_once": ("let mut s = String::from(\"a=b\");\nlet t = s.strip_prefix(\"a\").unwrap();\n"
                                     "let (k, v) = s.split_once('=').unwrap();\ns.clear();\n"
                                     "println!(\"{} {} {}\", t, k, v);", "E0502"),
+    "unwrap_or_else's and unwrap_or_default's": ("let v = vec![String::from(\"a\")];\nlet mut w = vec![String::new()];\n"
+                                                 "let f = v.first().unwrap_or_else(|| &w[0]);\n"
+                                                 "let g = w.first().map(|s| s.as_str()).unwrap_or_default();\n"
+                                                 "w.push(String::new());\nprintln!(\"{} {}\", f, g);", "E0502"),
     "unwrap_or's default": ("let v = vec![1];\nlet mut w = vec![2];\nlet f = v.first().unwrap_or(&w[0]);\n"
                             "w.push(3);\nprintln!(\"{}\", f);", "E0502"),
 }
@@ -763,6 +767,11 @@ AGREED = {
                                                              "let w: Vec<String> = vec![s.clone()].iter()"
                                                              ".filter_map(|x| x.strip_prefix(\"a\")).map(|x| x.to_string()).collect();\n"
                                                              "s.clear();\nprintln!(\"{} {:?} {} {:?} {:?}\", n, p, q, w, s);",
+    "defaults that lend nothing": "let v = vec![String::from(\"a\")];\nlet mut w = vec![2];\n"
+                                  "let f = v.first().map(|s| s.as_str()).unwrap_or_else(|| \"none\");\n"
+                                  "let g = v.first().map(|s| s.as_str()).unwrap_or_default();\n"
+                                  "let h = v.first().unwrap_or_else(|| panic!(\"x\"));\nw.push(3);\n"
+                                  "println!(\"{} {} {} {:?}\", f, g, h, w);",
     "items that borrow another binding than the walk": "let w = vec![5];\nlet mut v = vec![1, 2];\n"
                                                         "let a: Vec<&i32> = v.iter().map(|_| &w[0]).collect();\n"
                                                         "let it = v.iter().map(|_| &w[1 - 1]);\nlet b: Vec<&i32> = it.collect();\n"

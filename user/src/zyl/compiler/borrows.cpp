@@ -843,9 +843,12 @@ private:
             return {};
         case Shape::Option:
             if (among(TAKES_PAYLOAD)) {
-                // `unwrap_or` may give its default instead, which lends what it lends.
+                // `unwrap_or` and `unwrap_or_else` may give their default instead, which lends what it lends.
                 if (method == "unwrap_or" && call.args.size() == 1)
                     std::ranges::move(lent(call.args.front()).loans, std::back_inserter(receiver.loans));
+                if (method == "unwrap_or_else" && call.args.size() == 1)
+                    std::ranges::move(given_by_closure(call.args.front(), {}).loans,
+                                      std::back_inserter(receiver.loans));
                 return {.form = Shape::Ref, .loans = std::move(receiver.loans)};
             }
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
@@ -903,6 +906,8 @@ private:
             return {.form = Shape::Ref, .loans = walk.item_loans()};
         }
         const auto* closure = function.as<Expr::Closure>();
+        if (closure && closure->params.empty())
+            return given_by(*closure->body, {}, {}, {});
         if (!closure || closure->params.size() != 1)
             return {};
         // Of the pairs that `enumerate` makes, only the second holds the borrows.

@@ -53,7 +53,7 @@ constexpr std::string_view GIVES_ONE_ITEM[] = {"next",     "next_back",  "last",
                                                "find",     "max_by_key", "min_by_key", "max_by",    "min_by", "reduce",
                                                "nth_back", "rfind",      "next_if",    "next_if_eq"};
 // An `Option`'s methods that take its payload out, or the default given beside it.
-constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect", "unwrap_or"};
+constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_else", "unwrap_or_default"};
 
 // Beside the lenders, the methods whose result is a number, a character or a bool of a type that rustc's signature of
 // them fixes: by the method alone, or (of a number's or a `char`'s own methods, which are reached through references

@@ -315,6 +315,100 @@ REFUSED = {
     "a borrow of the receiver given to its method": ("let mut s = String::from(\"ab\");\nlet t = s.as_str();\n"
                                                      "s.push_str(t);", "E0502"),
     "a slice of the receiver given to its method": ("let mut v = vec![1];\nv.extend_from_slice(&v[..1]);", "E0502"),
+    # What a walk gives is borrowed from what it borrows: a `map`, `filter_map` or `flat_map` to references into its
+    # items or into what the closure captures, `zip`, `chain`, `once` and `repeat` of a reference; and `collect`,
+    # `next`, `max` and the like of it hold what the walk holds, by every door.
+    "collect of a map to as_str": ("let mut v = vec![String::from(\"a\")];\n"
+                                   "let refs: Vec<&str> = v.iter().map(|s| s.as_str()).collect();\n"
+                                   "v.push(String::from(\"c\"));\nprintln!(\"{:?}\", refs);", "E0502"),
+    "collect of a map to a field, by turbofish": ("struct P { name: String }\n// main\n"
+                                                  "let mut v = vec![P { name: String::from(\"a\") }];\n"
+                                                  "let refs = v.iter().map(|p| &p.name).collect::<Vec<_>>();\n"
+                                                  "v.clear();\nprintln!(\"{:?}\", refs);", "E0502"),
+    "a map by a method's path": ("let mut v = vec![String::from(\"a\")];\n"
+                                 "let refs: Vec<&str> = v.iter().map(String::as_str).collect();\n"
+                                 "v.push(String::new());\nprintln!(\"{:?}\", refs);", "E0502"),
+    "a map of a range into what it captures": ("let mut v = vec![1, 2];\n"
+                                               "let refs: Vec<&i32> = (0..2).map(|i| &v[i]).collect();\nv.push(3);\n"
+                                               "println!(\"{:?}\", refs);", "E0502"),
+    "a map of a map's pairs": ("let mut m: HashMap<i32, String> = HashMap::new();\nm.insert(1, String::from(\"a\"));\n"
+                               "let vs: Vec<&str> = m.iter().map(|(_, v)| v.as_str()).collect();\nm.clear();\n"
+                               "println!(\"{:?}\", vs);", "E0502"),
+    "a map of enumerate's second": ("let mut v = vec![String::from(\"a\")];\n"
+                                    "let refs: Vec<&str> = v.iter().enumerate().map(|(_, s)| s.trim()).collect();\n"
+                                    "v.clear();\nprintln!(\"{:?}\", refs);", "E0502"),
+    "filter_map of as_deref": ("let mut v: Vec<Option<String>> = vec![Some(String::from(\"a\")), None];\n"
+                               "let refs: Vec<&str> = v.iter().filter_map(|o| o.as_deref()).collect();\nv.clear();\n"
+                               "println!(\"{:?}\", refs);", "E0502"),
+    "flat_map of split": ("let mut v = vec![String::from(\"a b\")];\n"
+                          "let w: Vec<&str> = v.iter().flat_map(|s| s.split(' ')).collect();\n"
+                          "v.push(String::new());\nprintln!(\"{:?}\", w);", "E0502"),
+    "next and max of a map": ("let mut v = vec![String::from(\"a\")];\n"
+                              "let f = v.iter().map(|s| { &s[..] }).rev().max();\n"
+                              "let g = v.iter().map(|s| s.as_str()).next().unwrap();\nv.clear();\n"
+                              "println!(\"{:?} {}\", f, g);", "E0502"),
+    "a map's items pushed in a for": ("let mut v = vec![String::from(\"a\")];\nlet mut w = Vec::new();\n"
+                                      "for s in v.iter().map(|s| s.as_str()) {\n    w.push(s);\n}\nv.clear();\n"
+                                      "println!(\"{:?}\", w);", "E0502"),
+    "extend by a map": ("let mut v = vec![String::from(\"a\")];\nlet mut w: Vec<&str> = Vec::new();\n"
+                        "w.extend(v.iter().map(|s| s.as_str()));\nv.clear();\nprintln!(\"{:?}\", w);", "E0502"),
+    "collect assigned to a declared binding": ("let mut v = vec![String::from(\"a\")];\nlet refs: Vec<&str>;\n"
+                                               "refs = v.iter().map(|s| s.as_str()).collect();\nv.clear();\n"
+                                               "println!(\"{:?}\", refs);", "E0502"),
+    "collect into a struct's field": ("struct K<'a> { w: Vec<&'a str> }\n// main\n"
+                                      "let mut v = vec![String::from(\"a\")];\n"
+                                      "let k = K { w: v.iter().map(|s| s.as_str()).collect() };\nv.clear();\n"
+                                      "println!(\"{:?}\", k.w);", "E0502"),
+    "a map's item as a call's argument": ("fn show(s: &str, v: &mut Vec<String>) { v.clear(); println!(\"{}\", s); }\n"
+                                          "// main\nlet mut v = vec![String::from(\"a\")];\n"
+                                          "show(v.iter().map(|s| s.as_str()).last().unwrap(), &mut v);", "E0502"),
+    "a map whose closure chooses among branches": ("let mut v = vec![String::from(\"a\")];\n"
+                                                   "let w: Vec<&str> = v.iter().map(|s| if s.len() > 0 { s.as_str() } "
+                                                   "else { \"\" }).collect();\n"
+                                                   "let x: Vec<&str> = v.iter().map(|s| match s.len() { 0 => \"\", "
+                                                   "_ => s.trim() }).collect();\nv.clear();\n"
+                                                   "println!(\"{:?} {:?}\", w, x);", "E0502"),
+    "find_map": ("let mut v = vec![String::from(\"ab\")];\nlet w = v.iter().find_map(|s| s.strip_prefix(\"a\"));\n"
+                 "v.clear();\nprintln!(\"{:?}\", w);", "E0502"),
+    "and_then of a payload": ("let mut v: Vec<Option<String>> = vec![Some(String::from(\"a\"))];\n"
+                              "let w = v.first().and_then(|o| o.as_deref());\nv.clear();\nprintln!(\"{:?}\", w);",
+                              "E0502"),
+    "zip": ("let v = vec![1];\nlet mut w = vec![2];\n"
+            "let z: Vec<(&i32, &i32)> = v.iter().zip(w.iter()).collect();\nw.push(3);\nprintln!(\"{:?}\", z);",
+            "E0502"),
+    "chain": ("let v = vec![1];\nlet mut w = vec![2];\nlet z: Vec<&i32> = v.iter().chain(w.iter()).collect();\n"
+              "w.push(3);\nprintln!(\"{:?}\", z);", "E0502"),
+    "once of a reference": ("let mut v = vec![String::from(\"a\")];\n"
+                            "let refs: Vec<&String> = std::iter::once(&v[0]).collect();\n"
+                            "v.push(String::from(\"c\"));\nprintln!(\"{:?}\", refs);", "E0502"),
+    "repeat of a reference": ("let mut x = 5;\nlet refs: Vec<&i32> = std::iter::repeat(&x).take(2).collect();\n"
+                              "x = 6;\nprintln!(\"{:?} {}\", refs, x);", "E0506"),
+    # What `as_ref`, `as_deref` and `as_mut` lend of an `Option`, and `unwrap`, `expect` and `unwrap_or` hand on.
+    "as_ref of an element, unwrapped": ("let mut v: Vec<Option<String>> = vec![Some(String::from(\"a\"))];\n"
+                                        "let r = v[0].as_ref().unwrap();\nv.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "as_mut of an element, then a read": ("let mut v: Vec<Option<String>> = vec![Some(String::from(\"a\"))];\n"
+                                          "let r = v[0].as_mut().unwrap();\nprintln!(\"{}\", v.len());\n"
+                                          "r.push('x');", "E0502"),
+    "as_ref of a field": ("struct H { o: Option<String> }\n// main\nlet mut h = H { o: Some(String::from(\"a\")) };\n"
+                          "let r = h.o.as_ref().unwrap();\nh.o = None;\nprintln!(\"{}\", r);", "E0506"),
+    "as_deref of a binding": ("let mut o = Some(String::from(\"a\"));\nlet r = o.as_deref().expect(\"x\");\n"
+                              "o = None;\nprintln!(\"{} {:?}\", r, o);", "E0506"),
+    "as_ref in an if let": ("let mut v: Vec<Option<String>> = vec![Some(String::from(\"a\"))];\n"
+                            "if let Some(s) = v[0].as_ref() {\n    v.clear();\n    println!(\"{}\", s);\n}", "E0502"),
+    "an Option's map to as_str": ("let mut v = vec![String::from(\"a\")];\nlet f = v.first().map(|s| s.as_str());\n"
+                                  "v.clear();\nprintln!(\"{:?}\", f);", "E0502"),
+    "collect given to a declared parameter": ("fn show(w: Vec<&str>, v: &mut Vec<String>) { v.clear(); println!(\"{:?}\", w); }\n"
+                                              "// main\nlet mut v = vec![String::from(\"a\")];\n"
+                                              "show(v.iter().map(|s| s.as_str()).collect(), &mut v);", "E0502"),
+    "strip_prefix and split_once": ("let mut s = String::from(\"a=b\");\nlet t = s.strip_prefix(\"a\").unwrap();\n"
+                                    "let (k, v) = s.split_once('=').unwrap();\ns.clear();\n"
+                                    "println!(\"{} {} {}\", t, k, v);", "E0502"),
+    "unwrap_or_else's and unwrap_or_default's": ("let v = vec![String::from(\"a\")];\nlet mut w = vec![String::new()];\n"
+                                                 "let f = v.first().unwrap_or_else(|| &w[0]);\n"
+                                                 "let g = w.first().map(|s| s.as_str()).unwrap_or_default();\n"
+                                                 "w.push(String::new());\nprintln!(\"{} {}\", f, g);", "E0502"),
+    "unwrap_or's default": ("let v = vec![1];\nlet mut w = vec![2];\nlet f = v.first().unwrap_or(&w[0]);\n"
+                            "w.push(3);\nprintln!(\"{}\", f);", "E0502"),
 }
 
 # An element of a `Vec` or a `VecDeque` changed in place: `IndexMut` takes `&mut v` before the index is worked out.
@@ -386,6 +480,8 @@ IN_A_FOR = {
                                                  "    v.push(*x);\n}", "E0502"),
     "while let over next()": ("let mut v = vec![1, 2];\nlet mut it = v.iter();\nwhile let Some(x) = it.next() {\n"
                               "    v.push(*x);\n}", "E0502"),
+    "while let over a map kept": ("let mut v = vec![String::from(\"a\")];\nlet mut it = v.iter().map(|s| s.as_str());\n"
+                                  "while let Some(s) = it.next() {\n    v.push(s.to_string());\n}", "E0502"),
 }
 
 
@@ -634,6 +730,58 @@ AGREED = {
                                                       "let mut s = Stack::new();\ns.push(vec![1]);\n"
                                                       "let mut u = vec![vec![1], vec![2]];\nlet n = u[1][0];\n"
                                                       "u[0].push(n);\nprintln!(\"{:?} {:?} {:?}\", w, v, u);",
+    "walks whose closures give values of their own": "let mut v = vec![String::from(\" ab\")];\n"
+                                                      "let a: Vec<usize> = v.iter().map(|s| s.len()).collect();\n"
+                                                      "let b: Vec<String> = v.iter().map(|s| s.trim().to_string()).collect();\n"
+                                                      "let c: Vec<char> = v.iter().map(|s| s.chars().next().unwrap()).collect();\n"
+                                                      "let d: Vec<bool> = v.iter().map(|s| s.as_str() == \"x\").collect();\n"
+                                                      "let e: Vec<String> = v.iter().cloned().collect();\n"
+                                                      "let f: Vec<usize> = v.iter().enumerate().map(|(i, _)| i).collect();\n"
+                                                      "let g: usize = v.iter().map(|s| s.as_str()).map(|s| s.len()).sum();\n"
+                                                      "let h = v.iter().map(|s| s.as_str()).collect::<Vec<_>>().join(\"-\");\n"
+                                                      "let i = v.first().map(|s| s.len());\n"
+                                                      "let mut w = vec![1, 2];\nlet j: Vec<i32> = w.iter().copied().collect();\n"
+                                                      "let k: Vec<i32> = w.iter().map(|&x| x + 1).collect();\n"
+                                                      "let l: Vec<(i32, usize)> = w.iter().zip(0..2).map(|(x, i)| (*x, i)).collect();\n"
+                                                      "let m: Vec<i32> = (0..2).map(|i| w[i] * 2).collect();\n"
+                                                      "let o: Vec<&str> = w.iter().map(|x| if *x > 1 { \"big\" } else { \"small\" }).collect();\n"
+                                                      "let p: Vec<i32> = std::iter::once(w[0]).chain(std::iter::repeat(7).take(2)).collect();\n"
+                                                      "v.clear();\nw.push(3);\n"
+                                                      "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {} {} {:?}\", a, b, c, d, e, f, g, h, i);\n"
+                                                      "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", j, k, l, m, o, p, w);",
+    "payloads and walks of references used before the change": "let mut v = vec![String::from(\"a\")];\n"
+                                                                "let refs: Vec<&str> = v.iter().map(|s| s.as_str()).collect();\n"
+                                                                "println!(\"{:?}\", refs);\nv.push(String::new());\n"
+                                                                "let mut o: Vec<Option<String>> = vec![Some(String::from(\"b\"))];\n"
+                                                                "let p = o[0].as_ref().unwrap();\nprintln!(\"{}\", p);\no.clear();\n"
+                                                                "let mut q = Some(String::from(\"c\"));\n"
+                                                                "let n = q.as_ref().map(|s| s.len()).unwrap_or(0);\n"
+                                                                "let t = q.as_deref().unwrap_or(\"\").to_string();\n"
+                                                                "let l = q.as_ref().unwrap().len();\nq = None;\n"
+                                                                "println!(\"{:?} {:?} {} {} {} {:?}\", v, o, n, t, l, q);",
+    "parts of a text in an Option, used before the change": "let mut s = String::from(\"a=b\");\n"
+                                                             "let (k, v) = s.split_once('=').unwrap();\n"
+                                                             "let n = k.len() + v.len();\n"
+                                                             "let p = s.strip_prefix(\"a\").map(|t| t.len());\n"
+                                                             "let q = s.strip_suffix(\"b\").is_some();\n"
+                                                             "let w: Vec<String> = vec![s.clone()].iter()"
+                                                             ".filter_map(|x| x.strip_prefix(\"a\")).map(|x| x.to_string()).collect();\n"
+                                                             "s.clear();\nprintln!(\"{} {:?} {} {:?} {:?}\", n, p, q, w, s);",
+    "defaults that lend nothing": "let v = vec![String::from(\"a\")];\nlet mut w = vec![2];\n"
+                                  "let f = v.first().map(|s| s.as_str()).unwrap_or_else(|| \"none\");\n"
+                                  "let g = v.first().map(|s| s.as_str()).unwrap_or_default();\n"
+                                  "let h = v.first().unwrap_or_else(|| panic!(\"x\"));\nw.push(3);\n"
+                                  "println!(\"{} {} {} {:?}\", f, g, h, w);",
+    "items that borrow another binding than the walk": "let w = vec![5];\nlet mut v = vec![1, 2];\n"
+                                                        "let a: Vec<&i32> = v.iter().map(|_| &w[0]).collect();\n"
+                                                        "let it = v.iter().map(|_| &w[1 - 1]);\nlet b: Vec<&i32> = it.collect();\n"
+                                                        "let c: Vec<&i32> = (0..2).map(|_| &w[0]).collect();\n"
+                                                        "let s = String::from(\"x\");\nlet r = &s;\n"
+                                                        "let d: Vec<usize> = v.iter().map(|s| *s as usize + 1).collect();\n"
+                                                        "let e: Vec<&str> = v.iter().map(|_| r.as_str()).collect();\n"
+                                                        "fn keep(w: Vec<&i32>) -> usize { w.len() }\n"
+                                                        "let k = keep(v.iter().map(|x| x).collect());\n"
+                                                        "v.push(3);\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {} {:?}\", a, b, c, d, e, k, v);",
 }
 
 

@@ -90,6 +90,15 @@ struct Lent {
     bool items = false;   // of an iterator: its items hold its borrows too
     bool indexed = false; // of an iterator of pairs made by `enumerate`: the first of each holds none
     std::vector<std::pair<Loan, Broken>> loans{};
+    std::vector<Loan> walk_only{}; // of an iterator: those of its loans that its items do not hold
+
+    // Of an iterator whose items hold borrows, the loans that they hold.
+    std::vector<std::pair<Loan, Broken>> item_loans() const {
+        std::vector<std::pair<Loan, Broken>> held;
+        std::ranges::copy_if(loans, std::back_inserter(held),
+                             [&](const auto& loan) { return !std::ranges::contains(walk_only, loan.first); });
+        return held;
+    }
 };
 
 } // namespace
@@ -135,6 +144,7 @@ private:
         std::string record{}; // of a `Record`, the program's type
         Shape form = Shape::None;
         bool items = false;
+        std::vector<Loan> walk_only{};
         // A `let`'s binding, whose holding and kind are worked out from it when they are first asked for, with the
         // shape of what its value lends.
         const parser::Stmt::Let* let = nullptr;
@@ -520,7 +530,10 @@ private:
             const auto id = find(*name);
             if (!id || bindings_[*id].form == Shape::None)
                 return {};
-            return {.form = bindings_[*id].form, .items = bindings_[*id].items, .loans = held_by(*id)};
+            return {.form = bindings_[*id].form,
+                    .items = bindings_[*id].items,
+                    .loans = held_by(*id),
+                    .walk_only = bindings_[*id].walk_only};
         }
         if (const auto* call = value.as<Expr::MethodCall>())
             return lent_by_method(*call);
@@ -651,6 +664,19 @@ private:
     }
 
     Lent lent_by_call(const Expr::Call& call) const {
+        // `std::iter::once(&x)`, `iter::repeat(&x)`: a walk whose items are what it is given.
+        if (const auto* callee = call.callee->as<Expr::Path>(); callee && call.args.size() == 1) {
+            const Segments& path = callee->segments;
+            const bool library = path.size() == 3   ? path[0] == "std" && path[1] == "iter"
+                                 : path.size() == 2 ? path[0] == "iter"
+                                                    : !compiler_.fns.contains(path[0]) && !find(path[0]);
+            if (library && std::ranges::contains(WALKS_GIVEN, path.back())) {
+                Lent given = lent(call.args.front());
+                if (given.form != Shape::Ref && given.form != Shape::Option)
+                    return {};
+                return {.form = Shape::Iter, .items = true, .loans = std::move(given.loans)};
+            }
+        }
         const auto function = compiler_.lent_results.empty() ? std::nullopt : called(call);
         if (!function)
             return {};
@@ -674,7 +700,9 @@ private:
         };
         return method == "peek" || method == "enumerate" || lends_walk(method) || among(LENDS_WALK_MUT) ||
                among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSES_WALK) ||
-               among(REMAKES_ITEMS) || among(GIVES_ONE_ITEM) || among(TAKES_PAYLOAD);
+               among(REMAKES_ITEMS) || among(GIVES_ONE_ITEM) || among(TAKES_PAYLOAD) || among(LENDS_PAYLOAD) ||
+               among(LENDS_PAYLOAD_MUT) || among(FINDS_BY_CLOSURE) || among(PAYLOAD_BY_CLOSURE) ||
+               among(LENDS_PART_IF_ANY);
     }
 
     Lent lent_by_method(const Expr::MethodCall& call) const {
@@ -719,6 +747,11 @@ private:
             }
             if (among(LENDS_PART))
                 return lending(Shape::Ref, place->first, place->second, false);
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
+                return lending(kind == Kind::Text || kind == Kind::List ? Shape::Ref : Shape::Option, place->first,
+                               place->second, among(LENDS_PAYLOAD_MUT));
+            if (among(LENDS_PART_IF_ANY))
+                return lending(Shape::Option, place->first, place->second, false);
             const bool collection = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
             if (collection && (among(LENDS_ONE) || among(LENDS_ONE_MUT)))
                 return lending(Shape::Option, place->first, place->second, among(LENDS_ONE_MUT));
@@ -727,19 +760,42 @@ private:
                 return {};
             if (method == "peek")
                 return lending(Shape::Option, place->first, "", true);
-            receiver = {.form = Shape::Iter, .items = binding.items, .loans = held_by(place->first)};
+            receiver = {.form = Shape::Iter,
+                        .items = binding.items,
+                        .loans = held_by(place->first),
+                        .walk_only = binding.walk_only};
         } else if (const auto element = call.receiver->is<Expr::Index>() && !compiler_.function_names.contains(method)
                                             ? lent_place(*call.receiver)
                                             : std::nullopt;
-                   element && (among(LENDS_PART) || (lends_walk(method) && !among(WALKS_VALUES)))) {
-            // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`).
+                   element && (among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) ||
+                               among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)))) {
+            // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`,
+            // `v[0].as_ref()`).
             if (among(LENDS_PART))
                 return lending(Shape::Ref, element->first, element->second, false);
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
+                return lending(Shape::Option, element->first, element->second, among(LENDS_PAYLOAD_MUT));
             Lent made = lending(Shape::Iter, element->first, element->second, false);
             made.items = true;
             return made;
         } else {
             receiver = lent(*call.receiver);
+        }
+        return handed_on(std::move(receiver), call);
+    }
+
+    // What a method of the library called on a value that lends `receiver` (not a place) hands on of it.
+    Lent handed_on(Lent receiver, const Expr::MethodCall& call) const {
+        const std::string& method = call.method;
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, method);
+        };
+        // A walk that nothing here lends (`(0..n)`) lends what its closure's items lend (`|i| &v[i]`).
+        if (receiver.form == Shape::None && among(ITEMS_BY_CLOSURE) && call.args.size() == 1) {
+            Lent given = given_by_closure(call.args.front(), receiver);
+            if (given.loans.empty())
+                return {};
+            return {.form = Shape::Iter, .items = true, .loans = std::move(given.loans)};
         }
         switch (receiver.form) {
         case Shape::Iter:
@@ -750,26 +806,184 @@ private:
                 receiver.items = receiver.indexed;
                 return receiver;
             }
+            if (among(ITEMS_BY_CLOSURE) && call.args.size() == 1) {
+                // The walk still borrows what it borrowed; its items hold only what the closure's values hold.
+                Lent given = given_by_closure(call.args.front(), receiver);
+                receiver.items = !given.loans.empty();
+                receiver.indexed = false;
+                receiver.walk_only.clear();
+                for (const auto& [loan, broken] : receiver.loans) {
+                    if (std::ranges::none_of(given.loans, [&](const auto& held) { return held.first == loan; }))
+                        receiver.walk_only.push_back(loan);
+                }
+                std::ranges::move(given.loans, std::back_inserter(receiver.loans));
+                return receiver;
+            }
+            if (among(JOINS_WALKS) && call.args.size() == 1) {
+                // The walk borrows what the other borrows; its items are references where both walks' are.
+                Lent items = items_lent(call.args.front());
+                const bool both = receiver.items && !receiver.indexed && !items.loans.empty();
+                receiver.items = method == "chain" ? receiver.items && !receiver.indexed : both;
+                receiver.indexed = false;
+                std::ranges::move(lent(call.args.front()).loans, std::back_inserter(receiver.loans));
+                std::ranges::move(items.loans, std::back_inserter(receiver.loans));
+                return receiver;
+            }
             if (among(REMAKES_ITEMS)) {
                 receiver.items = false;
                 receiver.indexed = false;
                 return receiver;
             }
             if (among(GIVES_ONE_ITEM) && receiver.items && !receiver.indexed)
-                return {.form = Shape::Option, .loans = std::move(receiver.loans)};
+                return {.form = Shape::Option, .loans = receiver.item_loans()};
+            if (among(FINDS_BY_CLOSURE) && call.args.size() == 1) {
+                Lent given = given_by_closure(call.args.front(), receiver);
+                return given.loans.empty() ? Lent{} : Lent{.form = Shape::Option, .loans = std::move(given.loans)};
+            }
             return {};
         case Shape::Option:
-            if (among(TAKES_PAYLOAD))
+            if (among(TAKES_PAYLOAD)) {
+                // `unwrap_or` and `unwrap_or_else` may give their default instead, which lends what it lends.
+                if (method == "unwrap_or" && call.args.size() == 1)
+                    std::ranges::move(lent(call.args.front()).loans, std::back_inserter(receiver.loans));
+                if (method == "unwrap_or_else" && call.args.size() == 1)
+                    std::ranges::move(given_by_closure(call.args.front(), {}).loans,
+                                      std::back_inserter(receiver.loans));
                 return {.form = Shape::Ref, .loans = std::move(receiver.loans)};
+            }
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
+                return receiver;
+            // An `Option`'s `map` to a reference into its payload (`|s| s.as_str()`) or into what it captures.
+            if (among(PAYLOAD_BY_CLOSURE) && call.args.size() == 1) {
+                Lent given = given_by_closure(call.args.front(),
+                                              {.form = Shape::Iter, .items = true, .loans = std::move(receiver.loans)});
+                return given.loans.empty() ? Lent{} : Lent{.form = Shape::Option, .loans = std::move(given.loans)};
+            }
             return {};
         case Shape::Ref:
             if (lends_walk(method) || among(LENDS_WALK_MUT))
                 return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = std::move(receiver.loans)};
             if (among(LENDS_PART))
                 return receiver;
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
+                return {.form = Shape::Option, .loans = std::move(receiver.loans)};
             return {};
         default: return {};
         }
+    }
+
+    // The name that a place, or a chain of method calls on one, is rooted at, through its fields, indexes and `*`.
+    static const std::string* root_of(const Expr& expr) {
+        const Expr* at = &expr;
+        while (true) {
+            if (const auto* field = at->as<Expr::Field>())
+                at = &*field->base;
+            else if (const auto* index = at->as<Expr::Index>())
+                at = &*index->base;
+            else if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
+                at = &*unary->operand;
+            else if (const auto* call = at->as<Expr::MethodCall>())
+                at = &*call->receiver;
+            else
+                return at->plain_name();
+        }
+    }
+
+    // What the items that a closure (or a method named by its path, `String::as_str`) gives lend, as an adapter of
+    // `walk` calls it on each of the walk's items: a reference into the item, where the walk's items are references
+    // (`|s| s.as_str()`, `|p| &p.name`, `|(k, _)| k`, `|s| s.split(' ')`), or into what the closure captures
+    // (`|i| &v[i]`). A value of its own (`|s| s.len()`, `|s| s.to_string()`, `|x| *x`) lends nothing.
+    Lent given_by_closure(const Expr& function, const Lent& walk) const {
+        const bool items = walk.form == Shape::Iter && walk.items;
+        if (const auto* path = function.as<Expr::Path>()) {
+            const Segments& segments = path->segments;
+            const std::string& method = segments.back();
+            const bool lends = std::ranges::contains(LENDS_PART, method) ||
+                               std::ranges::contains(LENDS_PAYLOAD, method) || lends_walk(method);
+            if (!items || segments.size() != 2 || !lends ||
+                compiler_.fns.contains(base::format("{}::{}", segments[0], method)))
+                return {};
+            return {.form = Shape::Ref, .loans = walk.item_loans()};
+        }
+        const auto* closure = function.as<Expr::Closure>();
+        if (closure && closure->params.empty())
+            return given_by(*closure->body, {}, {}, {});
+        if (!closure || closure->params.size() != 1)
+            return {};
+        // Of the pairs that `enumerate` makes, only the second holds the borrows.
+        Names holding;
+        Names others;
+        const Pat& param = closure->params.front();
+        const auto* pair = param.as<Pat::Tuple>();
+        if (!items || param.references != 0) {
+            pat_names(param, others);
+        } else if (walk.indexed && pair && pair->elems.size() == 2 && !pair->slice) {
+            pat_names(pair->elems[0], others);
+            pat_names(pair->elems[1], pair->elems[1].references == 0 ? holding : others);
+        } else if (walk.indexed) {
+            pat_names(param, others);
+        } else {
+            pat_names(param, holding);
+        }
+        return given_by(*closure->body, holding, others, walk.item_loans());
+    }
+
+    // What a closure's value lends, its parameters `holding` each a reference that holds `loans`, and `others`
+    // holding nothing: a reference into one of them, a method of the library called on one, or a reference into
+    // what the closure captures.
+    Lent given_by(const Expr& value, const Names& holding, const Names& others,
+                  const std::vector<std::pair<Loan, Broken>>& loans) const {
+        const auto tail = [&](const parser::Block& block) {
+            return block.stmts.empty() && block.tail ? given_by(*block.tail, holding, others, loans) : Lent{};
+        };
+        if (const auto* block = value.as<Expr::Block>())
+            return tail(block->block);
+        // Of a value chosen among branches, what each gives; the names that an arm binds hold nothing here.
+        std::vector<Lent> branches;
+        if (const auto* choice = value.as<Expr::If>()) {
+            branches.push_back(tail(choice->then_block));
+            if (choice->else_branch)
+                branches.push_back(given_by(*choice->else_branch, holding, others, loans));
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                Names bound;
+                pat_names(arm.pat, bound);
+                Names kept = holding;
+                Names rest = others;
+                for (const std::string& name : bound) {
+                    kept.erase(name);
+                    rest.insert(name);
+                }
+                branches.push_back(given_by(arm.body, kept, rest, loans));
+            }
+        }
+        if (!branches.empty()) {
+            Lent made;
+            for (Lent& branch : branches) {
+                made.form = made.form == Shape::None || made.form == branch.form ? branch.form : Shape::Other;
+                std::ranges::move(branch.loans, std::back_inserter(made.loans));
+            }
+            return made.loans.empty() ? Lent{} : made;
+        }
+        const auto* unary = value.as<Expr::Unary>();
+        const bool reference = unary && (unary->op == "&" || unary->op == "&mut");
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!reference && !call && !value.plain_name())
+            return {};
+        const std::string* root = root_of(reference ? *unary->operand : value);
+        if (!root)
+            return {};
+        if (!holding.contains(*root))
+            return others.contains(*root) ? Lent{} : lent(value);
+        if (!call)
+            return {.form = Shape::Ref, .loans = loans};
+        // A method of the library called on an item, or on a part of it, hands on what the item lends.
+        const Expr& receiver = *call->receiver;
+        Lent item = receiver.is<Expr::MethodCall>() ? given_by(receiver, holding, others, loans)
+                                                    : Lent{.form = Shape::Ref, .loans = loans};
+        if (item.loans.empty() || compiler_.function_names.contains(call->method))
+            return {};
+        return handed_on(std::move(item), *call);
     }
 
     // ---- borrows held in the parts of a value
@@ -859,9 +1073,11 @@ private:
                 (record == compiler_.structs.end() || !record->second.is_tuple || !record->second.field_types))
                 return {};
             for (size_t at = 0; at < call->args.size(); ++at) {
-                if (wraps || (at < record->second.field_types->size() &&
-                              may_hold_borrow((*record->second.field_types)[at], name)))
+                if (wraps)
                     place_at(made, lent(call->args[at]), base::format("{}", at));
+                else if (at < record->second.field_types->size() &&
+                         may_hold_borrow((*record->second.field_types)[at], name))
+                    place_at(made, lent_as(call->args[at], (*record->second.field_types)[at]), base::format("{}", at));
             }
         } else if (const auto* literal = value.as<Expr::StructLit>()) {
             const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
@@ -872,7 +1088,7 @@ private:
             for (const Expr::NamedField& field : literal->fields) {
                 const auto at = static_cast<size_t>(std::ranges::find(fields, field.name) - fields.begin());
                 if (at < record->second.field_types->size() && may_hold_borrow((*record->second.field_types)[at], name))
-                    place_at(made, lent(field.value), field.name);
+                    place_at(made, lent_as(field.value, (*record->second.field_types)[at]), field.name);
             }
         } else if (value.is<Expr::Field>()) {
             const auto place = flow_ && !flow_->empty() ? place_of(value) : std::nullopt;
@@ -888,6 +1104,12 @@ private:
             return collected(value, nullptr);
         }
         return made;
+    }
+
+    // What a value given where a type is declared lends: a `collect` makes that type.
+    Lent lent_as(const Expr& value, const parser::Type& type) const {
+        Lent made = lent(value);
+        return made.loans.empty() ? collected(value, &type) : made;
     }
 
     // What `collect` makes of a walk whose items are references, into a collection of the library's that keeps
@@ -907,7 +1129,7 @@ private:
         if (walk.form != Shape::Iter || !walk.items || walk.indexed)
             return {};
         Lent made{.form = Shape::Other};
-        place_at(made, {.form = Shape::Ref, .loans = std::move(walk.loans)}, "[]");
+        place_at(made, {.form = Shape::Ref, .loans = walk.item_loans()}, "[]");
         return made;
     }
 
@@ -997,7 +1219,7 @@ private:
         Lent walk = lent(walked);
         Lent items{.form = Shape::Ref};
         if (walk.form == Shape::Iter && walk.items && !walk.indexed) {
-            items.loans = std::move(walk.loans);
+            items.loans = walk.item_loans();
         } else if (walk.form == Shape::Ref && walked.is<Expr::Unary>()) {
             items.loans = std::move(walk.loans);
         } else if (walk.form == Shape::Other) {
@@ -1256,12 +1478,16 @@ private:
     //
     // What an argument lends is held until the call is made, after every argument is worked out and a method has
     // taken its receiver: `f(r, &mut v)` with `r` a borrow of `v`, `s.push_str(s.as_str())`.
-    Outcome<void> given_to_call(std::span<const Expr> args, base::FunctionRef<Outcome<void>()> then, uint32_t line) {
+    // `types` are the parameters' declared types, where the program's function is called, for what a `collect`
+    // makes.
+    Outcome<void> given_to_call(std::span<const Expr> args, base::FunctionRef<Outcome<void>()> then, uint32_t line,
+                                std::span<const parser::Type* const> types = {}) {
         scopes_.emplace_back();
         std::optional<uint32_t> holder;
-        for (const Expr& arg : args) {
+        for (size_t at = 0; at < args.size(); ++at) {
+            const Expr& arg = args[at];
             TRY(expr(arg, Touch::Value));
-            Lent made = flow_ ? lent(arg) : Lent{};
+            Lent made = !flow_ ? Lent{} : at < types.size() && types[at] ? lent_as(arg, *types[at]) : lent(arg);
             if (made.loans.empty())
                 continue;
             if (!holder)
@@ -1285,6 +1511,11 @@ private:
             return;
         bindings_[holder].form = made.form;
         bindings_[holder].items = made.items;
+        bindings_[holder].walk_only.clear();
+        for (Loan loan : made.walk_only) {
+            loan.holder = holder;
+            bindings_[holder].walk_only.push_back(std::move(loan));
+        }
         for (auto [loan, broken] : made.loans) {
             loan.holder = holder;
             flow_->try_emplace(std::move(loan), broken);
@@ -1562,8 +1793,14 @@ private:
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, Touch::Read));
-        TRY(given_to_call(call.args, [] -> Outcome<void> { return {}; }, call.line));
-        if (const auto function = called(call)) {
+        const auto called_function = called(call);
+        const auto types =
+            called_function ? compiler_.parameter_types.find(*called_function) : compiler_.parameter_types.end();
+        TRY(given_to_call(
+            call.args, [] -> Outcome<void> { return {}; }, call.line,
+            types == compiler_.parameter_types.end() ? std::span<const parser::Type* const>{}
+                                                     : std::span<const parser::Type* const>(types->second)));
+        if (const auto function = called_function) {
             // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
             const auto parameters = compiler_.parameter_types.find(*function);
             const bool method = parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
@@ -1591,8 +1828,11 @@ private:
                 return touch(place->first, place->second, Touch::Assign, line_at(target));
             return expr(target, Touch::Change);
         }
-        // A new value in the binding: what it held is let go, and what the value lends it holds.
-        const Lent made = lent(*assign.value);
+        // A new value in the binding: what it held is let go, and what the value lends it holds, a `collect` into the
+        // type that its `let` writes as in the `let`.
+        Lent made = lent(*assign.value);
+        if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
+            made = collected(*assign.value, declared);
         TRY(touch(place->first, "", Touch::Assign, line_at(target)));
         if (!closures_.empty() && place->first < closures_.back().first)
             return {};

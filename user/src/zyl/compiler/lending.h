@@ -11,10 +11,16 @@ namespace kovra::zyl::compiler::library_lending {
 
 // Those that lend a `&` to a part of a text or a list.
 constexpr std::string_view LENDS_PART[] = {"as_str", "as_bytes", "as_slice", "trim", "trim_start", "trim_end"};
+// Those that lend parts of a text or a list in an `Option`.
+constexpr std::string_view LENDS_PART_IF_ANY[] = {"strip_prefix", "strip_suffix", "split_once", "rsplit_once"};
 
 // Those that lend one element of a collection, in an `Option`: a `&` to it, or a `&mut`.
 constexpr std::string_view LENDS_ONE[] = {"first", "last", "get", "front", "back"};
 constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut", "front_mut", "back_mut"};
+// Those that lend what an `Option` holds, in an `Option` (or a text's or a list's whole, as `AsRef` does): a `&` to it,
+// or a `&mut`.
+constexpr std::string_view LENDS_PAYLOAD[] = {"as_ref", "as_deref"};
+constexpr std::string_view LENDS_PAYLOAD_MUT[] = {"as_mut", "as_deref_mut"};
 
 // Those that lend a walk over a collection's elements, keys or values, each a `&` (or a `&mut`).
 constexpr std::string_view LENDS_WALK[] = {"iter", "keys", "values"};
@@ -33,12 +39,21 @@ constexpr std::string_view PASSES_WALK[] = {"rev",        "skip",   "take",    "
 // is called on, its items may not.
 constexpr std::string_view REMAKES_ITEMS[] = {"map",   "filter_map", "flat_map", "map_while", "zip",
                                               "chain", "copied",     "cloned",   "scan",      "flatten"};
+// Of those, the ones whose items are what their closure gives, which lends what it gives a reference into (an item
+// that is one, or what the closure captures); and those whose items are joined with another walk's.
+constexpr std::string_view ITEMS_BY_CLOSURE[] = {"map", "filter_map", "flat_map", "map_while"};
+constexpr std::string_view JOINS_WALKS[] = {"zip", "chain"};
+// Those that give what their closure gives: an iterator's for one of its items, an `Option`'s for its payload.
+constexpr std::string_view FINDS_BY_CLOSURE[] = {"find_map"};
+constexpr std::string_view PAYLOAD_BY_CLOSURE[] = {"map", "and_then"};
+// The library's functions (`std::iter::`) whose walk gives what they are given.
+constexpr std::string_view WALKS_GIVEN[] = {"once", "repeat"};
 // An iterator's methods that give an `Option` of one of its items.
 constexpr std::string_view GIVES_ONE_ITEM[] = {"next",     "next_back",  "last",       "max",       "min",    "nth",
                                                "find",     "max_by_key", "min_by_key", "max_by",    "min_by", "reduce",
                                                "nth_back", "rfind",      "next_if",    "next_if_eq"};
-// An `Option`'s methods that take its payload out.
-constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect"};
+// An `Option`'s methods that take its payload out, or the default given beside it.
+constexpr std::string_view TAKES_PAYLOAD[] = {"unwrap", "expect", "unwrap_or", "unwrap_or_else", "unwrap_or_default"};
 
 // Beside the lenders, the methods whose result is a number, a character or a bool of a type that rustc's signature of
 // them fixes: by the method alone, or (of a number's or a `char`'s own methods, which are reached through references

@@ -846,6 +846,9 @@ private:
         std::vector<size_t> also{};      // the others, after `parameter`
         bool self_lent = true;
         bool self_held = false; // it holds what `self` holds, by a lifetime of the impl's type (`-> &'a str`)
+        // The parameters every lifetime of which the result borrows: a `&` of a temporary given to one, or a value
+        // that keeps a borrow of one, is kept by the result (`fn pick(x: &String) -> &str`, but not `x: &H<'a>`).
+        std::vector<size_t> whole{};
     };
     std::map<uint32_t, LentResult> lent_results;
     // Of a function that may keep a borrow that it is given in what a `&mut` parameter refers to, as the lifetimes

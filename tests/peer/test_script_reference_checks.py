@@ -291,6 +291,21 @@ TEMPORARIES = {
                                                "println!(\"{} {:?}\", p, v);",
     "the result in Some": TIED + "// main\nlet s = name();\nlet o = Some(pick(&s.clone())); // here\n"
                           "println!(\"{:?}\", o);",
+    # Through a `&`, a `clone` is a value of its own where what it refers to is `Clone`.
+    "first of a clone of a &Vec": "fn f(r: &Vec<i32>) -> usize {\n    let x = r.clone().first(); // here\n"
+                                  "    x.map(|y| *y as usize).unwrap_or(0)\n}\n// main\nprintln!(\"{}\", f(&vec![1]));",
+    "as_ref of a clone of a &Option<String>": "fn f(r: &Option<String>) -> usize {\n"
+                                              "    let x = r.clone().as_ref(); // here\n"
+                                              "    x.map(|n| n.len()).unwrap_or(0)\n}\n// main\n"
+                                              "println!(\"{}\", f(&Some(name())));",
+    "keys of a clone of a &HashMap": "fn f(r: &HashMap<i32, String>) -> usize {\n"
+                                     "    let k = r.clone().keys(); // here\n    k.count()\n}\n// main\n"
+                                     "println!(\"{}\", f(&HashMap::new()));",
+    "a clone of a &Vec<String> given to a tied parameter": "fn head(v: &Vec<String>) -> Option<&String> { v.first() }\n"
+                                                          "fn f(r: &Vec<String>) -> usize {\n"
+                                                          "    let h = head(&r.clone()); // here\n"
+                                                          "    h.map(|s| s.len()).unwrap_or(0)\n}\n// main\n"
+                                                          "println!(\"{}\", f(&vec![name()]));",
     "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
 }
@@ -553,6 +568,18 @@ AGREED = {
                                                                              "match pick(&s.clone()) {\n    t => print!(\"[{}] \", t),\n}\n"
                                                                              "println!(\"{} {} {} {} {} {} {} {}\", a, b, c, d, e, f, "
                                                                              "g(&&s, &\" q \"), l(\" z \"));",
+    "clones of a & that are the & itself": "#[derive(Debug)]\nstruct N(i32);\n"
+                                           "fn f(r: &Vec<N>) -> i32 { let x = r.clone().first(); x.map(|n| n.0).unwrap_or(0) }\n"
+                                           "fn g(r: &Option<N>) -> i32 { let x = r.clone().as_ref(); x.map(|n| n.0).unwrap_or(0) }\n"
+                                           "fn h(v: &[i32]) -> usize { let i = v.clone().iter(); i.count() }\n"
+                                           "fn k(v: &&Vec<i32>) -> usize { let x = v.clone().first(); x.map(|y| *y as usize).unwrap_or(0) }\n"
+                                           "fn l(v: &Vec<&N>) -> usize { let x = v.clone(); x.len() }\n"
+                                           "// main\nlet a = N(1);\nlet mut v = vec![&a];\nlet c = (&v).clone();\n"
+                                           "v.push(&a);\nlet mut o: Option<&N> = Some(&a);\nlet r = &o;\n"
+                                           "let d = r.clone();\no = None;\nlet mut w = vec![1];\nlet q = &w;\n"
+                                           "let e = q.clone();\nw.push(2);\n"
+                                           "println!(\"{} {} {} {} {} {:?} {:?} {:?} {:?} {:?}\", f(&vec![N(4)]), g(&Some(N(3))), "
+                                           "h(&[1, 2]), k(&&vec![5]), l(&v), c, d, o, e, w);",
     "guards whose borrows Rust extends or that keep none": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                                            "let a = &c.borrow()[0];\nlet b = &*c.borrow();\n"
                                                            "let l = c.borrow().len();\n"

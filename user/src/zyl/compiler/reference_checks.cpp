@@ -300,6 +300,9 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
             // refers to is not told).
             const bool owner = receiver.kind == Kind::Owned;
             const bool through = is_reference(receiver) && inner(receiver).kind == Kind::Owned;
+            const auto clone = inferred_clones.find(call);
+            if (through && clone != inferred_clones.end())
+                return clone->second;
             const bool of_str = call->method == "to_owned" && type == terms::STR && is_reference(receiver) &&
                                 inner(receiver).kind == Kind::Unknown;
             return call->args.empty() && (((owner || through) && ((owner && call->method == "clone") ||
@@ -530,9 +533,19 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
                         : is_optional(receiver)          ? Made::Optional
                         : clones_text(call)              ? Made::Text
                                                          : Made::Nothing;
-        else if (method == "clone" && is_reference(receiver) && inner(receiver).kind == Kind::Owned)
-            temporary = clones_text(call) ? Made::Text : Made::Nothing;
-        else if (method == "collect" && call.turbofish)
+        else if (method == "clone" && is_reference(receiver) && inner(receiver).kind == Kind::Owned) {
+            // Through a `&`, a list, a map or an `Option` is cloned into a value of its own where inference tells
+            // that what it holds is `Clone`.
+            const auto clone = inferred_clones.find(&call);
+            const Holding& of = inner(receiver);
+            const bool value = clone != inferred_clones.end() && clone->second;
+            temporary = clones_text(call)           ? Made::Text
+                        : !value                    ? Made::Nothing
+                        : of.holder == Holder::List ? Made::List
+                        : of.holder == Holder::Map  ? Made::Map
+                        : is_optional(of)           ? Made::Optional
+                                                    : Made::Nothing;
+        } else if (method == "collect" && call.turbofish)
             temporary = made_of_type(call.turbofish->name());
         else
             temporary = guard_of(call);

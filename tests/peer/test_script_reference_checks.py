@@ -278,6 +278,9 @@ TEMPORARIES = {
                                                                  "let p = both(\"x\", &s.clone()); // here\n"
                                                                  "println!(\"{}\", p);",
     "a generic function": TIED + "// main\nlet s = name();\nlet p = same(&s.clone()); // here\nprintln!(\"{}\", p);",
+    "a type parameter that the result gives back": "fn wrap<T>(x: T) -> Vec<T> { vec![x] }\n// main\nlet s = name();\n"
+                                                   "let p = id(&s.clone()); // here\nlet w = wrap(s.clone().as_str());\n"
+                                                   "println!(\"{} {:?}\", p, w);",
     "a borrow of a temporary as the argument": TIED + "// main\nlet s = name();\n"
                                                "let p = trimmed(s.clone().as_str()); // here\nprintln!(\"{}\", p);",
     "a &str's to_owned": TIED + "fn g(k: &str) -> usize {\n    let p = trimmed(&k.to_owned()); // here\n"
@@ -306,6 +309,15 @@ TEMPORARIES = {
                                                           "    let h = head(&r.clone()); // here\n"
                                                           "    h.map(|s| s.len()).unwrap_or(0)\n}\n// main\n"
                                                           "println!(\"{}\", f(&vec![name()]));",
+    "get of a guard of a map": CELLS + "// main\nlet c = RefCell::new(HashMap::new());\nc.borrow_mut().insert(1, 2);\n"
+                               "let f = c.borrow().get(&1); // here\nprintln!(\"{:?}\", f);",
+    "keys of a guard of a typed map": CELLS + "// main\nlet c: RefCell<HashMap<i32, i32>> = RefCell::new(HashMap::new());\n"
+                                      "let k = c.borrow().keys().next(); // here\nprintln!(\"{:?}\", k);",
+    "a walk of a guard of a set through an Rc": CELLS + "// main\nlet mut s = std::collections::HashSet::new();\ns.insert(3);\n"
+                                                "let c = Rc::new(RefCell::new(s));\n"
+                                                "let x = c.borrow().iter().next(); // here\nprintln!(\"{:?}\", x);",
+    "a guard of a map's element": CELLS + "// main\nlet mut m = HashMap::new();\nm.insert(\"k\", RefCell::new(vec![1]));\n"
+                                  "let f = m[\"k\"].borrow().first(); // here\nprintln!(\"{:?}\", f);",
     "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
 }
@@ -563,6 +575,9 @@ AGREED = {
                                                                              "let e = pick(&s.clone()).len();\n"
                                                                              "let f = held(&holder(&s));\n"
                                                                              "let g2 = pick(&s.clone());\n"
+                                                                             "let h = id(&s).len() + id(&s.clone()).len();\n"
+                                                                             "let i = id(s.clone());\nlet j = id(&s);\n"
+                                                                             "println!(\"{} {} {}\", h, i, j);\n"
                                                                              "if let Some(x) = same(&make().clone()).first() {\n"
                                                                              "    print!(\"{} \", x);\n}\n"
                                                                              "match pick(&s.clone()) {\n    t => print!(\"[{}] \", t),\n}\n"
@@ -580,6 +595,19 @@ AGREED = {
                                            "let e = q.clone();\nw.push(2);\n"
                                            "println!(\"{} {} {} {} {} {:?} {:?} {:?} {:?} {:?}\", f(&vec![N(4)]), g(&Some(N(3))), "
                                            "h(&[1, 2]), k(&&vec![5]), l(&v), c, d, o, e, w);",
+    "guards of maps and sets that keep no borrow": CELLS + "// main\nlet c = RefCell::new(HashMap::new());\n"
+                                                   "c.borrow_mut().insert(1, 2);\n"
+                                                   "let a = c.borrow().get(&1).copied();\nlet b = c.borrow().len();\n"
+                                                   "let d = c.borrow().contains_key(&1);\n"
+                                                   "let e = c.borrow().keys().count();\n"
+                                                   "let f = c.borrow().get(&1).map(|x| x + 1);\n"
+                                                   "let g = c.borrow().values().copied().max();\n"
+                                                   "let h = c.borrow();\nlet i = h.get(&1);\n"
+                                                   "let s = RefCell::new(std::collections::HashSet::new());\n"
+                                                   "s.borrow_mut().insert(5);\nlet j = s.borrow().contains(&5);\n"
+                                                   "let mut m = HashMap::new();\nm.insert(\"k\", RefCell::new(vec![1, 2]));\n"
+                                                   "let l = m[\"k\"].borrow().len();\nlet k = m[\"k\"].borrow();\n"
+                                                   "println!(\"{:?} {} {} {} {:?} {:?} {:?} {} {} {}\", a, b, d, e, f, g, i, j, l, k.len());",
     "guards whose borrows Rust extends or that keep none": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                                            "let a = &c.borrow()[0];\nlet b = &*c.borrow();\n"
                                                            "let l = c.borrow().len();\n"

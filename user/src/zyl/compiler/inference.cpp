@@ -524,7 +524,14 @@ public:
         std::map<const void*, std::string> held;
         for (const auto& [call, var] : guards_) {
             std::vector<uint32_t> within;
-            held[call] = written(var, within);
+            // A map or a set is named by the library's type that it is, which is all that the guard's lenders need.
+            const Class& found = classes_[find(var)];
+            const bool map = found.shape == Shape::Map;
+            held[call] = map || found.shape == Shape::Set ? std::string(!found.name.empty() ? found.name
+                                                                        : map               ? "HashMap"
+                                                                                            : "HashSet") +
+                                                                "<…>"
+                                                          : written(var, within);
         }
         return held;
     }

@@ -141,7 +141,12 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
         };
         if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
             tied.push_back(at);
-        if (!inputs[at].empty() && std::ranges::all_of(inputs[at], lent))
+        // A parameter of a type parameter that the result holds is held whole, whatever borrow it is given.
+        const auto* generic = func.params[at].ty.as<Type::Path>();
+        const bool given_whole = generic && generic->args.empty() &&
+                                 std::ranges::contains(func.generics, generic->name) &&
+                                 names_parameter(*func.ret, generic->name, false);
+        if ((!inputs[at].empty() && std::ranges::all_of(inputs[at], lent)) || given_whole)
             whole.push_back(at);
     }
     const bool self_held = func.has_self && hidden.self && std::ranges::any_of(*hidden.self, [&](const auto& lifetime) {

@@ -303,11 +303,14 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
             const auto clone = inferred_clones.find(call);
             if (through && clone != inferred_clones.end())
                 return clone->second;
-            const bool of_str = call->method == "to_owned" && type == terms::STR && is_reference(receiver) &&
-                                inner(receiver).kind == Kind::Unknown;
-            return call->args.empty() && (((owner || through) && ((owner && call->method == "clone") ||
-                                                                  type == terms::STRING || type == terms::STR)) ||
-                                          of_str);
+            if (!call->args.empty())
+                return false;
+            // A text that the holdings take for a value of its own may be a `&str` (a literal), whose clone is a
+            // `&str` again.
+            if (call->method == "clone")
+                return (owner && type != terms::STR && type != terms::TEXT) || (through && type == terms::STRING);
+            const bool of_str = type == terms::STR && is_reference(receiver) && inner(receiver).kind == Kind::Unknown;
+            return owner || (through && (type == terms::STRING || type == terms::STR)) || of_str;
         }
         return holding_before_compiling(made).kind == Kind::Owned;
     };

@@ -84,6 +84,15 @@ fn add_len(v: &mut Vec<i32>, n: usize) { v.push(n as i32); }
 
 # Each body with the code that rustc refuses it with.
 REFUSED = {
+    # A `clone` of a `&` of what is not `Clone` is that `&` itself, which keeps the borrow.
+    "a clone of a & of a list of what is not Clone": ("let mut v = vec![Bag::new()];\nlet r = &v;\nlet c = r.clone();\n"
+                                                      "v.push(Bag::new());\nprintln!(\"{}\", c.len());", "E0502"),
+    "the same written (&o).clone(), of an Option": ("let mut o = Some(Bag::new());\nlet c = (&o).clone();\no = None;\n"
+                                                    "println!(\"{}\", c.is_some());", "E0506"),
+    "a clone of a & of a struct that is not Clone": ("let mut b = Bag::new();\nlet r = &b;\nlet c = r.clone();\n"
+                                                     "b.name = String::new();\nprintln!(\"{}\", c.name);", "E0506"),
+    "to_owned of a & of a typed list": ("let mut v: Vec<Bag> = Vec::new();\nlet r = &v;\nlet c = r.to_owned();\n"
+                                        "v.clear();\nprintln!(\"{}\", c.len());", "E0502"),
     "a reference in a let": ("let mut v = vec![1, 2, 3];\nlet first = &v[0];\nv.push(4);\n"
                              "println!(\"{}\", first);", "E0502"),
     "a reference to a slice": ("let mut v = vec![1, 2, 3];\nlet tail = &v[1..];\nv.clear();\n"
@@ -555,6 +564,20 @@ def test_a_hidden_type_uses_its_borrows_where_it_is_dropped(name, tmp_path):
 
 # The nearest programs that rustc builds.
 AGREED = {
+    "clones of a & that are values of their own, or of what keeps no borrow": "#[derive(Clone)]\n"
+                                                                              "struct Copied { n: i32 }\n// main\n"
+                                                                              "let b = Bag::new();\n"
+                                                                              "let mut v = vec![1];\nlet r = &v;\n"
+                                                                              "let c = r.clone();\nv.push(2);\n"
+                                                                              "let mut w = vec![&b];\nlet d = (&w).clone();\n"
+                                                                              "w.push(&b);\nlet mut o: Option<&Bag> = Some(&b);\n"
+                                                                              "let e = (&o).clone();\no = None;\n"
+                                                                              "let mut t: Vec<(i32, &Bag)> = vec![(1, &b)];\n"
+                                                                              "let q = &t;\nlet f = q.clone();\nt.clear();\n"
+                                                                              "let mut p = Copied { n: 1 };\nlet s = &p;\n"
+                                                                              "let g = s.clone();\np.n = 2;\n"
+                                                                              "println!(\"{:?} {:?} {} {} {} {} {} {} {} {}\", c, v, d.len(), w.len(), "
+                                                                              "e.is_some(), o.is_none(), f.len(), t.len(), g.n, p.n);",
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
                          "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
     "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"

@@ -54,6 +54,25 @@ impl<'a> Iterator for Refs<'a> {
 }
 """
 CELLS = "use std::cell::RefCell;\nuse std::rc::Rc;\n"
+# Functions whose signatures tie their results to their arguments, as a whole or in part, and ones that tie them to
+# nothing that the call is given.
+TIED = """fn pick(x: &String) -> &str { x.trim() }
+fn trimmed(x: &str) -> &str { x.trim() }
+fn both<'a>(x: &'a str, y: &'a str) -> &'a str { if x.len() > y.len() { x } else { y } }
+fn former<'a>(x: &'a str, _y: &String) -> &'a str { x }
+fn same<T>(x: &T) -> &T { x }
+fn fixed(_x: &String) -> &'static str { "f" }
+fn remade(x: &String) -> String { x.trim().to_string() }
+struct H<'a> { r: &'a str }
+fn holder(s: &str) -> H { H { r: s } }
+fn held<'a>(h: &H<'a>) -> &'a str { h.r }
+struct K { n: String }
+impl K {
+    fn pick(x: &String) -> &str { x.trim() }
+    fn part<'a>(&self, x: &'a String) -> &'a str { x.trim() }
+    fn own(&self, _x: &String) -> &str { &self.n }
+}
+"""
 
 # Each body marks the line that rustc refuses with `// here`.
 CASTS = {
@@ -239,6 +258,67 @@ TEMPORARIES = {
     "a collect of a guard's split": CELLS + "// main\nlet c = RefCell::new(String::from(\"a b\"));\n"
                                     "let t: Vec<&str> = c.borrow().split(' ').collect(); // here\n"
                                     "println!(\"{:?}\", t);",
+    # A result that the signature ties to an argument keeps what that argument borrows, by every door.
+    "a function's parameter given a & of a clone": TIED + "// main\nlet s = name();\n"
+                                                   "let p = pick(&s.clone()); // here\nprintln!(\"{}\", p);",
+    "the same of a clone of a &String": TIED + "fn g(s: &String) -> usize {\n    let p = pick(&s.clone()); // here\n"
+                                        "    p.len()\n}\n// main\nprintln!(\"{}\", g(&name()));",
+    "a method of the program's own called by its path": TIED + "// main\nlet s = name();\n"
+                                                         "let p = K::pick(&s.clone()); // here\nprintln!(\"{}\", p);",
+    "a &self method whose result its argument's lifetime names": TIED + "// main\nlet k = K { n: name() };\n"
+                                                                  "let s = name();\nlet p = k.part(&s.clone()); // here\n"
+                                                                  "println!(\"{} {}\", p, k.n);",
+    "the same called on self": "struct J;\nimpl J {\n    fn part<'a>(&self, x: &'a String) -> &'a str { x.trim() }\n"
+                               "    fn run(&self, s: &String) -> usize {\n        let p = self.part(&s.clone()); // here\n"
+                               "        p.len()\n    }\n}\n// main\nprintln!(\"{}\", J.run(&name()));",
+    "a chain of two calls": TIED + "// main\nlet s = name();\nlet p = trimmed(pick(&s.clone())); // here\n"
+                            "println!(\"{}\", p);",
+    "a method of the library on the result": TIED + "// main\nlet s = name();\n"
+                                             "let p = pick(&s.clone()).trim_start(); // here\nprintln!(\"{}\", p);",
+    "the temporary given to the second of two tied parameters": TIED + "// main\nlet s = name();\n"
+                                                                 "let p = both(\"x\", &s.clone()); // here\n"
+                                                                 "println!(\"{}\", p);",
+    "a generic function": TIED + "// main\nlet s = name();\nlet p = same(&s.clone()); // here\nprintln!(\"{}\", p);",
+    "a type parameter that the result gives back": "fn wrap<T>(x: T) -> Vec<T> { vec![x] }\n// main\nlet s = name();\n"
+                                                   "let p = id(&s.clone()); // here\nlet w = wrap(s.clone().as_str());\n"
+                                                   "println!(\"{} {:?}\", p, w);",
+    "a borrow of a temporary as the argument": TIED + "// main\nlet s = name();\n"
+                                               "let p = trimmed(s.clone().as_str()); // here\nprintln!(\"{}\", p);",
+    "a &str's to_owned": TIED + "fn g(k: &str) -> usize {\n    let p = trimmed(&k.to_owned()); // here\n"
+                         "    p.len()\n}\n// main\nprintln!(\"{}\", g(\" a \"));",
+    "a length and a changed text": TIED + "fn num(x: &usize) -> &usize { x }\n// main\nlet s = name();\n"
+                                   "let p = num(&s.len()); // here\nlet q = trimmed(&s.to_uppercase());\n"
+                                   "println!(\"{} {}\", p, q);",
+    "an assignment and a push of the result": TIED + "// main\nlet s = name();\nlet mut p = \"x\";\n"
+                                               "println!(\"{}\", p);\np = pick(&s.clone()); // here\n"
+                                               "let mut v = vec![\"x\"];\nv.push(pick(&s.clone()));\n"
+                                               "println!(\"{} {:?}\", p, v);",
+    "the result in Some": TIED + "// main\nlet s = name();\nlet o = Some(pick(&s.clone())); // here\n"
+                          "println!(\"{:?}\", o);",
+    # Through a `&`, a `clone` is a value of its own where what it refers to is `Clone`.
+    "first of a clone of a &Vec": "fn f(r: &Vec<i32>) -> usize {\n    let x = r.clone().first(); // here\n"
+                                  "    x.map(|y| *y as usize).unwrap_or(0)\n}\n// main\nprintln!(\"{}\", f(&vec![1]));",
+    "as_ref of a clone of a &Option<String>": "fn f(r: &Option<String>) -> usize {\n"
+                                              "    let x = r.clone().as_ref(); // here\n"
+                                              "    x.map(|n| n.len()).unwrap_or(0)\n}\n// main\n"
+                                              "println!(\"{}\", f(&Some(name())));",
+    "keys of a clone of a &HashMap": "fn f(r: &HashMap<i32, String>) -> usize {\n"
+                                     "    let k = r.clone().keys(); // here\n    k.count()\n}\n// main\n"
+                                     "println!(\"{}\", f(&HashMap::new()));",
+    "a clone of a &Vec<String> given to a tied parameter": "fn head(v: &Vec<String>) -> Option<&String> { v.first() }\n"
+                                                          "fn f(r: &Vec<String>) -> usize {\n"
+                                                          "    let h = head(&r.clone()); // here\n"
+                                                          "    h.map(|s| s.len()).unwrap_or(0)\n}\n// main\n"
+                                                          "println!(\"{}\", f(&vec![name()]));",
+    "get of a guard of a map": CELLS + "// main\nlet c = RefCell::new(HashMap::new());\nc.borrow_mut().insert(1, 2);\n"
+                               "let f = c.borrow().get(&1); // here\nprintln!(\"{:?}\", f);",
+    "keys of a guard of a typed map": CELLS + "// main\nlet c: RefCell<HashMap<i32, i32>> = RefCell::new(HashMap::new());\n"
+                                      "let k = c.borrow().keys().next(); // here\nprintln!(\"{:?}\", k);",
+    "a walk of a guard of a set through an Rc": CELLS + "// main\nlet mut s = std::collections::HashSet::new();\ns.insert(3);\n"
+                                                "let c = Rc::new(RefCell::new(s));\n"
+                                                "let x = c.borrow().iter().next(); // here\nprintln!(\"{:?}\", x);",
+    "a guard of a map's element": CELLS + "// main\nlet mut m = HashMap::new();\nm.insert(\"k\", RefCell::new(vec![1]));\n"
+                                  "let f = m[\"k\"].borrow().first(); // here\nprintln!(\"{:?}\", f);",
     "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
 }
@@ -346,6 +426,8 @@ RETURNS = {
     "an if let's branch": "fn f(o: Option<i32>) -> &'static str {\n    if let Some(_) = o {\n"
                           "        name().as_str() // here\n    } else {\n        \"n\"\n    }\n}\n// main\n"
                           "println!(\"{}\", f(Some(1)));",
+    "a function's parameter given a & of a clone": TIED + "fn f(s: &String) -> &str {\n    pick(&s.clone()) // here\n}\n"
+                                                   "// main\nprintln!(\"{}\", f(&name()));",
     "a block's tail": "fn f() -> Option<&'static str> {\n    {\n        Some(name().trim()) // here\n    }\n}\n"
                       "// main\nprintln!(\"{:?}\", f());",
     "a return of an if": "fn f(c: bool) -> &'static str {\n    if !c {\n        return \"x\";\n    }\n"
@@ -553,6 +635,56 @@ AGREED = {
                                                                 "let k = name();\nlet mut m: HashMap<&str, usize> = HashMap::new();\n"
                                                                 "m.insert(k.trim(), 2);\n"
                                                                 "println!(\"{} {} {:?} {:?} {:?} {:?}\", h.r, h.k, v, w, s, m);",
+    "results that the signature ties to another argument, or to none": TIED + "fn g(w: &&String, k: &&str) -> usize {\n"
+                                                                             "    let a = pick(&w.clone());\n"
+                                                                             "    let b = trimmed(&k.clone());\n"
+                                                                             "    a.len() + b.len()\n}\n"
+                                                                             "fn l(k: &str) -> usize { let c = trimmed(&k.clone()); c.len() }\n"
+                                                                             "// main\nlet s = name();\nlet t = name();\n"
+                                                                             "let a = former(&t, &s.clone());\n"
+                                                                             "let b = fixed(&s.clone());\n"
+                                                                             "let c = remade(&s.clone());\n"
+                                                                             "let k = K { n: name() };\n"
+                                                                             "let d = k.own(&s.clone());\n"
+                                                                             "let e = pick(&s.clone()).len();\n"
+                                                                             "let f = held(&holder(&s));\n"
+                                                                             "let g2 = pick(&s.clone());\n"
+                                                                             "let lit = \" m \";\nlet m = trimmed(&lit.clone());\n"
+                                                                             "let lv = vec![\"x \"];\nlet o = trimmed(&lv[0].clone());\n"
+                                                                             "println!(\"{} {}\", m, o);\n"
+                                                                             "let h = id(&s).len() + id(&s.clone()).len();\n"
+                                                                             "let i = id(s.clone());\nlet j = id(&s);\n"
+                                                                             "println!(\"{} {} {}\", h, i, j);\n"
+                                                                             "if let Some(x) = same(&make().clone()).first() {\n"
+                                                                             "    print!(\"{} \", x);\n}\n"
+                                                                             "match pick(&s.clone()) {\n    t => print!(\"[{}] \", t),\n}\n"
+                                                                             "println!(\"{} {} {} {} {} {} {} {}\", a, b, c, d, e, f, "
+                                                                             "g(&&s, &\" q \"), l(\" z \"));",
+    "clones of a & that are the & itself": "#[derive(Debug)]\nstruct N(i32);\n"
+                                           "fn f(r: &Vec<N>) -> i32 { let x = r.clone().first(); x.map(|n| n.0).unwrap_or(0) }\n"
+                                           "fn g(r: &Option<N>) -> i32 { let x = r.clone().as_ref(); x.map(|n| n.0).unwrap_or(0) }\n"
+                                           "fn h(v: &[i32]) -> usize { let i = v.clone().iter(); i.count() }\n"
+                                           "fn k(v: &&Vec<i32>) -> usize { let x = v.clone().first(); x.map(|y| *y as usize).unwrap_or(0) }\n"
+                                           "fn l(v: &Vec<&N>) -> usize { let x = v.clone(); x.len() }\n"
+                                           "// main\nlet a = N(1);\nlet mut v = vec![&a];\nlet c = (&v).clone();\n"
+                                           "v.push(&a);\nlet mut o: Option<&N> = Some(&a);\nlet r = &o;\n"
+                                           "let d = r.clone();\no = None;\nlet mut w = vec![1];\nlet q = &w;\n"
+                                           "let e = q.clone();\nw.push(2);\n"
+                                           "println!(\"{} {} {} {} {} {:?} {:?} {:?} {:?} {:?}\", f(&vec![N(4)]), g(&Some(N(3))), "
+                                           "h(&[1, 2]), k(&&vec![5]), l(&v), c, d, o, e, w);",
+    "guards of maps and sets that keep no borrow": CELLS + "// main\nlet c = RefCell::new(HashMap::new());\n"
+                                                   "c.borrow_mut().insert(1, 2);\n"
+                                                   "let a = c.borrow().get(&1).copied();\nlet b = c.borrow().len();\n"
+                                                   "let d = c.borrow().contains_key(&1);\n"
+                                                   "let e = c.borrow().keys().count();\n"
+                                                   "let f = c.borrow().get(&1).map(|x| x + 1);\n"
+                                                   "let g = c.borrow().values().copied().max();\n"
+                                                   "let h = c.borrow();\nlet i = h.get(&1);\n"
+                                                   "let s = RefCell::new(std::collections::HashSet::new());\n"
+                                                   "s.borrow_mut().insert(5);\nlet j = s.borrow().contains(&5);\n"
+                                                   "let mut m = HashMap::new();\nm.insert(\"k\", RefCell::new(vec![1, 2]));\n"
+                                                   "let l = m[\"k\"].borrow().len();\nlet k = m[\"k\"].borrow();\n"
+                                                   "println!(\"{:?} {} {} {} {:?} {:?} {:?} {} {} {}\", a, b, d, e, f, g, i, j, l, k.len());",
     "guards whose borrows Rust extends or that keep none": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                                            "let a = &c.borrow()[0];\nlet b = &*c.borrow();\n"
                                                            "let l = c.borrow().len();\n"

@@ -151,6 +151,7 @@ private:
         Shape lends = Shape::None;
         Sequence sequence = Sequence::None;
         const parser::Type* declared = nullptr; // the type that its `let` writes
+        const Expr* init = nullptr;             // the value that its `let` gives it
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -705,8 +706,38 @@ private:
                among(LENDS_PART_IF_ANY);
     }
 
+    // Whether a `clone` is of a `&` (written there, or that a binding's `let` gives it: `let r = &v;`) of a binding
+    // whose `let` tells that it holds what is not `Clone` (`let v = vec![N(1)];`, `let v: Vec<N>`): rustc clones the
+    // `&` itself.
+    bool clones_referent(const Expr::MethodCall& call) const {
+        if ((call.method != "clone" && call.method != "to_owned") || !call.args.empty() ||
+            compiler_.function_names.contains(call.method))
+            return false;
+        const auto written = [&](const Expr& value) -> const Binding* {
+            const std::string* name = value.plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            return id ? &bindings_[*id] : nullptr;
+        };
+        const Expr* reference = &*call.receiver;
+        if (const Binding* binding = written(*reference); binding && binding->init && !binding->declared)
+            reference = binding->init;
+        const auto* borrow = reference->as<Expr::Unary>();
+        const Binding* referent = borrow && borrow->op == "&" ? written(*borrow->operand) : nullptr;
+        if (!referent)
+            return false;
+        const Holding held = referent->declared ? compiler_.holding_of_type(*referent->declared)
+                             : referent->init && !referent->init->is<Expr::Path>()
+                                 ? compiler_.holding_before_compiling(*referent->init)
+                                 : Holding{};
+        return held.kind == holding_forms::Kind::Owned && compiler_.surely_clone(held) == false;
+    }
+
     Lent lent_by_method(const Expr::MethodCall& call) const {
         const std::string& method = call.method;
+        // A `clone` of a `&` of what is not `Clone`, or of a `&` of a `&`, is a `&` that borrows what the receiver
+        // does.
+        if (compiler_.clones_reference(call) || clones_referent(call))
+            return lent(*call.receiver);
         if (!may_lend(method) && !compiler_.function_names.contains(method))
             return {};
         const auto place = place_of(*call.receiver);
@@ -2232,6 +2263,7 @@ private:
         bindings_[id].sequence = sequence_made(*let);
         bindings_[id].let = let;
         bindings_[id].declared = let->ty ? &*let->ty : nullptr;
+        bindings_[id].init = let->init ? &*let->init : nullptr;
         bindings_[id].lends = made.form;
         hold(id, made);
         if (!made.loans.empty() && let->init && gives_opaque(*let->init))

@@ -143,7 +143,12 @@ void Compiler::register_enum(code::TypeDef type) {
 }
 
 void Compiler::register_data(Item& item) {
+    const auto derives_clone = [&](const std::vector<std::string>& derives, const std::string& name) {
+        if (std::ranges::contains(derives, "Clone"))
+            clone_types.insert(name);
+    };
     if (auto* record = item.as<Item::Struct>()) {
+        derives_clone(record->derives, record->name);
         remember_lifetimes(record->name, record->field_types);
         structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
                                  remember_fields(record->fields, std::move(record->field_types)),
@@ -152,6 +157,7 @@ void Compiler::register_data(Item& item) {
         if (!record->generics.empty())
             type_parameters[record->name] = std::move(record->generics);
     } else if (auto* choice = item.as<Item::Enum>()) {
+        derives_clone(choice->derives, choice->name);
         code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};
         for (const auto& [name, shape] : choice->variants)
             type.variants.push_back({name, shape.field_names()});
@@ -212,6 +218,8 @@ void Compiler::register_functions(Item& item) {
     } else if (auto* impl = item.as<Item::Impl>()) {
         if (impl->trait_name == "Copy")
             copy_impls.insert(impl->type_name);
+        if (impl->trait_name == "Clone")
+            clone_types.insert(impl->type_name);
         if (impl->trait_name == "Iterator" && impl->generics.empty()) {
             for (const auto& [name, type] : impl->associated_types) {
                 if (name == "Item")

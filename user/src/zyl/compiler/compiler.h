@@ -340,6 +340,10 @@ private:
     std::string sort_hint(const Expr::MethodCall& call) const;
     // Whether a call is the `clone` of what a holder that the program owns holds (`(*rc).clone()`).
     bool clones_held(const Expr::MethodCall& call) const;
+    // Whether a value of what a holding tells is `Clone`, where that is sure; and whether a call is a `clone` of a
+    // `&` that gives that `&` itself, since what it refers to is not `Clone` (or is a `&` itself).
+    std::optional<bool> surely_clone(const Holding& value) const;
+    bool clones_reference(const Expr::MethodCall& call) const;
 
     // compiler.cpp
     void register_enum(code::TypeDef type);
@@ -829,7 +833,8 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
-    Names copy_impls; // the types that an `impl Copy` makes `Copy`, beside those that derive it
+    Names copy_impls;  // the types that an `impl Copy` makes `Copy`, beside those that derive it
+    Names clone_types; // the program's types that derive or implement `Clone`
     // The methods ("Type::name") of an impl for a reference (`impl Eat for &W`), whose `self` by value is that
     // reference.
     Names reference_impls;
@@ -873,6 +878,9 @@ private:
         std::vector<size_t> also{};      // the others, after `parameter`
         bool self_lent = true;
         bool self_held = false; // it holds what `self` holds, by a lifetime of the impl's type (`-> &'a str`)
+        // The parameters every lifetime of which the result borrows: a `&` of a temporary given to one, or a value
+        // that keeps a borrow of one, is kept by the result (`fn pick(x: &String) -> &str`, but not `x: &H<'a>`).
+        std::vector<size_t> whole{};
     };
     std::map<uint32_t, LentResult> lent_results;
     // Of a function that may keep a borrow that it is given in what a `&mut` parameter refers to, as the lifetimes
@@ -929,6 +937,7 @@ private:
     std::map<const void*, std::string> inferred_receivers;
     // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.
     std::map<const void*, std::string> inferred_guards;
+    std::map<const void*, bool> inferred_clones; // of a `clone` or `to_owned`: whether what it is called on is `Clone`
     // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached
     // from, which nothing may change: rustc lends only a `&` of it (E0596).
     std::map<const void*, BehindShared> inferred_behind_shared;

@@ -783,6 +783,57 @@ bool Compiler::clones_held(const Expr::MethodCall& call) const {
     return holder.kind == Kind::Owned && held_by_holder(holder).kind != Kind::Unknown;
 }
 
+std::optional<bool> Compiler::surely_clone(const Holding& value) const {
+    if (value.kind == Kind::Shared)
+        return true;
+    if (value.kind == Kind::Unique)
+        return false;
+    if (value.kind != Kind::Owned)
+        return std::nullopt;
+    if (!value.plain.empty())
+        return true;
+    const auto all = [&](std::span<const Holding> parts) -> std::optional<bool> {
+        bool sure = !parts.empty();
+        for (const Holding& part : parts) {
+            const std::optional<bool> each = surely_clone(part);
+            if (each == false)
+                return false;
+            sure = sure && each.has_value();
+        }
+        return sure ? std::optional(true) : std::nullopt;
+    };
+    switch (value.holder) {
+    // A list, a set, a slice or an array, and an `Option`, are `Clone` where what they hold is; a map where its keys
+    // and values are. A `Result`'s error, and what a `Box`, an `Rc` or a cell holds, are not told.
+    case Holder::List:
+    case Holder::Option: return value.inner ? surely_clone(*value.inner) : std::nullopt;
+    case Holder::Map: return value.inner ? all(value.inner->parts) : std::nullopt;
+    case Holder::Record: {
+        // One of the program's own types that takes no type parameters: by its derive or its impl.
+        if (!value.parts.empty() || type_parameters.contains(value.record))
+            return std::nullopt;
+        if (clone_types.contains(value.record))
+            return true;
+        const bool own = structs.contains(value.record) || enums.contains(value.record);
+        return own ? std::optional(false) : std::nullopt;
+    }
+    case Holder::None: return value.inner ? std::nullopt : all(value.parts);
+    default: return std::nullopt;
+    }
+}
+
+bool Compiler::clones_reference(const Expr::MethodCall& call) const {
+    if ((call.method != "clone" && call.method != "to_owned") || !call.args.empty() ||
+        function_names.contains(call.method))
+        return false;
+    // What rustc clones where what it is called on is not `Clone` is a `&` of it, whatever the holdings know.
+    if (const auto told = inferred_clones.find(&call); told != inferred_clones.end() && !told->second)
+        return true;
+    const Holding receiver = holding_before_compiling(*call.receiver);
+    return receiver.kind == Kind::Shared &&
+           (inner(receiver).kind == Kind::Shared || surely_clone(inner(receiver)) == false);
+}
+
 bool Compiler::may_be_cell(const Holding& value) {
     const Holding reached = target(value);
     return reached.kind != Kind::Owned || reached.holder == Holder::None || reached.holder == Holder::Record;

@@ -507,12 +507,31 @@ public:
         return kinds;
     }
 
+    // Of each `clone` and `to_owned`, whether what it is called on is `Clone`, where that is sure: rustc then clones
+    // a `&` of it into a value of its own, and a `&` of what is not into that `&` itself.
+    std::map<const void*, bool> clones(const Compiler& compiler) {
+        std::map<const void*, bool> told;
+        for (const auto& [call, receiver] : clones_) {
+            std::vector<uint32_t> within;
+            if (const std::optional<bool> clone = clonable(receiver, compiler, within))
+                told[call] = *clone;
+        }
+        return told;
+    }
+
     // What each `borrow` or `borrow_mut` of a `RefCell` makes a guard of, as its type is written, by the call.
     std::map<const void*, std::string> guards() {
         std::map<const void*, std::string> held;
         for (const auto& [call, var] : guards_) {
             std::vector<uint32_t> within;
-            held[call] = written(var, within);
+            // A map or a set is named by the library's type that it is, which is all that the guard's lenders need.
+            const Class& found = classes_[find(var)];
+            const bool map = found.shape == Shape::Map;
+            held[call] = map || found.shape == Shape::Set ? std::string(!found.name.empty() ? found.name
+                                                                        : map               ? "HashMap"
+                                                                                            : "HashSet") +
+                                                                "<…>"
+                                                          : written(var, within);
         }
         return held;
     }
@@ -520,6 +539,8 @@ public:
     // A receiver that is a text or a tuple where the call stands, also through a `&mut` or a holder that derefs to
     // it; nothing of a value that a type parameter or a trait of the program's may be.
     void note_receiver(const Expr::MethodCall& call, Term receiver) {
+        if ((call.method == "clone" || call.method == "to_owned") && call.args.empty())
+            clones_.emplace_back(&call, receiver);
         if (receiver.kind == Term::Known && is_text_type(receiver.type))
             receivers_.push_back({&call, receiver.type, 0});
         if (receiver.kind == Term::Known || receiver.kind == Term::Var)
@@ -4230,6 +4251,59 @@ private:
         std::string written{}; // a holder's type, as it was where the call stands
     };
     std::vector<Receiver> receivers_; // see `note_receiver`
+    std::vector<std::pair<const void*, Term>> clones_;
+
+    // Whether a value of a type is `Clone`, where inference tells it surely: a number, a text, and a list, a set, an
+    // `Option`, a `Result`, a map or a tuple of such, or a type of the program's own that takes no type parameters,
+    // by its derive or its impl. Inference gives a `&` the type of what it refers to, and a `&` is `Clone`: so a
+    // value that holds what is not `Clone` is not told (`Vec<&N>` is `Clone`), nor is a list whose library type is
+    // not told (a slice or an array), a holder, a character, a bool or what a type parameter or a trait stands for.
+    std::optional<bool> clonable(Term term, const Compiler& compiler, std::vector<uint32_t>& within) {
+        const auto plain_clone = [](std::string_view type) {
+            return is_integer(type) || is_float(type) || type == STRING || type == STR;
+        };
+        if (term.kind == Term::Known)
+            return plain_clone(term.type) ? std::optional(true) : std::nullopt;
+        if (term.kind != Term::Var)
+            return std::nullopt;
+        const uint32_t var = find(term.var);
+        if (std::ranges::contains(within, var))
+            return std::nullopt;
+        const Class& found = classes_[var];
+        if (found.opaque || found.by_trait || !found.parameter.empty() || found.conflicts)
+            return std::nullopt;
+        within.push_back(var);
+        const base::OnExit out{[&] { within.pop_back(); }};
+        const auto all = [&]() -> std::optional<bool> {
+            bool sure = !found.parts.empty();
+            for (const uint32_t part : found.parts) {
+                sure = sure && clonable(Term{.kind = Term::Var, .var = part}, compiler, within) == true;
+            }
+            return sure ? std::optional(true) : std::nullopt;
+        };
+        switch (found.shape) {
+        case Shape::List: return found.name.empty() ? std::nullopt : all();
+        case Shape::Option:
+        case Shape::Result:
+        case Shape::Map:
+        case Shape::Set:
+        case Shape::Tuple: return all();
+        case Shape::Record: {
+            const std::string name(found.name);
+            if (name.empty() || compiler.type_parameters.contains(name))
+                return std::nullopt;
+            if (compiler.clone_types.contains(name))
+                return true;
+            return compiler.structs.contains(name) || compiler.enums.contains(name) ? std::optional(false)
+                                                                                    : std::nullopt;
+        }
+        case Shape::Unknown: {
+            const std::string_view type = integer(var);
+            return !found.plain && plain_clone(type) ? std::optional(true) : std::nullopt;
+        }
+        default: return std::nullopt;
+        }
+    }
     struct ListElement {
         const void* call;
         Term element;
@@ -4383,6 +4457,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_untold_defaults = inference.untold_defaults();
     inferred_receivers = inference.receivers();
     inferred_guards = inference.guards();
+    inferred_clones = inference.clones(*this);
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
     inferred_list_elements = inference.list_elements();

@@ -528,6 +528,11 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
     }
     if (method == "map" && of.holder == Holder::List && of.kind == Kind::Owned)
         return owned(Holder::List, gives(0, {inner(of)}));
+    // A `&` of what is not `Clone` is cloned as the `&` itself.
+    const auto told = inferred_clones.find(&call);
+    if ((method == "clone" || method == "to_owned") && call.args.empty() && given.kind == Kind::Shared &&
+        (surely_clone(inner(given)) == false || (told != inferred_clones.end() && !told->second)))
+        return given;
     if (method == "clone" || method == "to_owned")
         return cloned(given);
     if (method == "collect")

@@ -429,6 +429,53 @@ bool Compiler::makes_value(const Expr& value) const {
 }
 
 std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool extended) const {
+    // Whether a call of the program's function keeps a borrow of a temporary of this statement through an argument
+    // that its signature ties the result to as a whole: a `&` of a value made there (a `clone` of a value of its own
+    // or of a `&String` too, and any call that surely gives a value of its own), or what itself keeps such a borrow.
+    // `shift` is the place of the first parameter other than `self` among `args`.
+    const auto fresh = [&](const Expr& made) {
+        if (makes_value(made))
+            return true;
+        const auto* call = made.as<Expr::MethodCall>();
+        if (!call)
+            return false;
+        // A clone of a reference may be the reference (`&str`, and what holds a value that is not `Clone`).
+        if ((call->method == "clone" || call->method == "to_owned") && !function_names.contains(call->method)) {
+            const Holding receiver = holding_before_compiling(*call->receiver);
+            const auto text = inferred_receivers.find(call);
+            const std::string_view type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
+            // A `&str`'s `to_owned` is a `String`, where the `&` is not one of a `&&str` (what a `&str` parameter
+            // refers to is not told).
+            const bool owner = receiver.kind == Kind::Owned;
+            const bool through = is_reference(receiver) && inner(receiver).kind == Kind::Owned;
+            const auto clone = inferred_clones.find(call);
+            if (through && clone != inferred_clones.end())
+                return clone->second;
+            if (!call->args.empty())
+                return false;
+            // A text that the holdings take for a value of its own may be a `&str` (a literal), whose clone is a
+            // `&str` again.
+            if (call->method == "clone")
+                return (owner && type != terms::STR && type != terms::TEXT) || (through && type == terms::STRING);
+            const bool of_str = type == terms::STR && is_reference(receiver) && inner(receiver).kind == Kind::Unknown;
+            return owner || (through && (type == terms::STRING || type == terms::STR)) || of_str;
+        }
+        return holding_before_compiling(made).kind == Kind::Owned;
+    };
+    const auto kept_by_arguments = [&](uint32_t function, std::span<const Expr> args, size_t shift) {
+        const auto lends = lent_results.find(function);
+        if (lends == lent_results.end())
+            return false;
+        return std::ranges::any_of(lends->second.whole, [&](size_t at) {
+            if (at + shift >= args.size())
+                return false;
+            const Expr& given = args[at + shift];
+            const auto* borrow = given.as<Expr::Unary>();
+            if (borrow && borrow->op.starts_with('&'))
+                return fresh(*borrow->operand) || kept_temporary_borrow(given, false).has_value();
+            return kept_temporary_borrow(given, false).has_value();
+        });
+    };
     // A `&` of a value that the statement makes keeps it where Rust does not extend the temporary: in an assignment
     // and among a call's arguments.
     const auto* unary = value.as<Expr::Unary>();
@@ -474,15 +521,15 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
             const std::optional<Holding> kept = kept_temporary_borrow(call->args.front(), extended);
             return kept ? std::optional(owned(made == "Some" ? Holder::Option : Holder::Result, *kept)) : std::nullopt;
         }
-        // A function of the program's own whose result borrows, by elision, its one parameter that is a reference,
-        // given there a `&` of a temporary.
+        // A function of the program's own whose result borrows a parameter that is given there a `&` of a
+        // temporary; a method called by its path is given its receiver first (`W::pick(&w, &s.clone())`).
         const auto function = fns.find(made);
-        const auto lends = function == fns.end() ? lent_results.end() : lent_results.find(function->second);
-        if (lends == lent_results.end() || !lends->second.parameter || *lends->second.parameter >= call->args.size() ||
-            generic_parameters.contains(function->second) || generic_impls.contains(function->second))
+        if (function == fns.end())
             return std::nullopt;
-        const auto* given = call->args[*lends->second.parameter].as<Expr::Unary>();
-        if (!given || !given->op.starts_with('&') || !makes_value(*given->operand))
+        const auto parameters = parameter_types.find(function->second);
+        const bool method =
+            parameters != parameter_types.end() && !parameters->second.empty() && !parameters->second.front();
+        if (!kept_by_arguments(function->second, call->args, method ? 1 : 0))
             return std::nullopt;
         const Holding result = holding_before_compiling(value);
         return holds_reference(result) || result.holder == Holder::Iterator ? std::optional(result) : std::nullopt;
@@ -517,6 +564,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         record = own_type_named(declared->name);
         temporary = record.empty() ? made_of_type(declared->name) : Made::Own;
     };
+    // A call whose result keeps a borrow of a temporary through its arguments starts a chain that keeps it.
+    const std::optional<Holding> started = base->is<Expr::Call>() ? kept_temporary_borrow(*base, false) : std::nullopt;
     const bool taken_out = base->is<Expr::Try>();
     if (taken_out)
         base = &*base->as<Expr::Try>()->expr;
@@ -565,16 +614,17 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         }
         return made_of_type(name);
     };
-    if (temporary == Made::Nothing && std::ranges::none_of(calls, [&](const Expr* each) {
+    if (temporary == Made::Nothing && !started && std::ranges::none_of(calls, [&](const Expr* each) {
             const auto& call = *each->as<Expr::MethodCall>();
-            return std::ranges::contains(MAKING, call.method) || inferred_guards.contains(&call);
+            return std::ranges::contains(MAKING, call.method) || inferred_guards.contains(&call) ||
+                   (function_names.contains(call.method) && !call.args.empty());
         }))
         return std::nullopt;
 
     // Along the chain, from the start: the kind of temporary that each call makes, whether the references that its
     // value holds lend from a temporary of this statement, and whether it is an iterator that borrows one.
-    bool lent = false;
-    bool walks = false;
+    bool lent = started && holds_reference(*started);
+    bool walks = started && started->holder == Holder::Iterator;
     Holding made;
     const auto clones_text = [&](const Expr::MethodCall& call) {
         const auto found = inferred_receivers.find(&call);
@@ -587,11 +637,22 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         made = holding_before_compiling(*each);
         const bool iterates = made.holder == Holder::Iterator;
         if (function_names.contains(method)) {
-            // A method of the program's own lends from the temporary that it is called on where its signature leaves
-            // what its result borrows to elision with `&self`; any other is not followed.
-            const auto function = temporary == Made::Own ? fns.find(base::format("{}::{}", record, method)) : fns.end();
+            // A method of the program's own lends from the temporary that it is called on, or from what its receiver
+            // borrows of one, where its signature leaves what its result borrows to elision with `&self`, and from an
+            // argument that it ties its result to; any other is not followed.
+            const Holding called_on = target(receiver);
+            const Local* local = local_named_by(*call.receiver);
+            const std::string owner = temporary == Made::Own               ? std::string(record)
+                                      : called_on.holder == Holder::Record ? std::string(called_on.record)
+                                      : !local                             ? std::string()
+                                      : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
+                                                                                           : local->record;
+            const auto function = owner.empty() ? fns.end() : fns.find(base::format("{}::{}", owner, method));
             const auto lends = function == fns.end() ? lent_results.end() : lent_results.find(function->second);
-            if (lends == lent_results.end() || lends->second.parameter || generic_impls.contains(function->second))
+            if (lends == lent_results.end() || generic_impls.contains(function->second))
+                return std::nullopt;
+            const bool from_self = !lends->second.parameter && (temporary == Made::Own || lent);
+            if (!from_self && !kept_by_arguments(function->second, call.args, 0))
                 return std::nullopt;
             lent = true;
             walks = iterates;
@@ -623,9 +684,19 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
                         : is_optional(receiver)          ? Made::Optional
                         : clones_text(call)              ? Made::Text
                                                          : Made::Nothing;
-        else if (method == "clone" && is_reference(receiver) && inner(receiver).kind == Kind::Owned)
-            temporary = clones_text(call) ? Made::Text : Made::Nothing;
-        else if (method == "collect" && call.turbofish)
+        else if (method == "clone" && is_reference(receiver) && inner(receiver).kind == Kind::Owned) {
+            // Through a `&`, a list, a map or an `Option` is cloned into a value of its own where inference tells
+            // that what it holds is `Clone`.
+            const auto clone = inferred_clones.find(&call);
+            const Holding& of = inner(receiver);
+            const bool value = clone != inferred_clones.end() && clone->second;
+            temporary = clones_text(call)           ? Made::Text
+                        : !value                    ? Made::Nothing
+                        : of.holder == Holder::List ? Made::List
+                        : of.holder == Holder::Map  ? Made::Map
+                        : is_optional(of)           ? Made::Optional
+                                                    : Made::Nothing;
+        } else if (method == "collect" && call.turbofish)
             temporary = made_of_type(call.turbofish->name());
         else
             temporary = guard_of(call);

@@ -131,6 +131,7 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
     }
     const bool self_tied = self_lent && (elided || named.contains(func.self_lifetime));
     std::vector<size_t> tied;
+    std::vector<size_t> whole;
     for (size_t at = 0; at < func.params.size(); ++at) {
         const auto lent = [&](const std::string& lifetime) {
             return named.contains(lifetime) || (elided && !self_lent && count == 1);
@@ -140,6 +141,13 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
         };
         if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
             tied.push_back(at);
+        // A parameter of a type parameter that the result holds is held whole, whatever borrow it is given.
+        const auto* generic = func.params[at].ty.as<Type::Path>();
+        const bool given_whole = generic && generic->args.empty() &&
+                                 std::ranges::contains(func.generics, generic->name) &&
+                                 names_parameter(*func.ret, generic->name, false);
+        if ((!inputs[at].empty() && std::ranges::all_of(inputs[at], lent)) || given_whole)
+            whole.push_back(at);
     }
     const bool self_held = func.has_self && hidden.self && std::ranges::any_of(*hidden.self, [&](const auto& lifetime) {
                                return named.contains(lifetime);
@@ -147,6 +155,7 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
     if (!self_tied && !self_held && tied.empty())
         return std::nullopt;
     LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
+    result.whole = std::move(whole);
     result.self_lent = self_tied;
     result.self_held = self_held;
     const bool first = !self_tied && !tied.empty();

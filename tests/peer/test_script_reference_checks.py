@@ -170,6 +170,22 @@ DEREFS = {
                              "while let Some(x) = o.next() {\n    println!(\"{}\", *x); // here\n}",
 }
 
+# A type parameter is one type in a call: one argument that gives it a reference and another a value of its own are
+# of two types (E0308), whichever the function then gives back or changes.
+PICK = "fn pick<T>(a: T, b: T, c: bool) -> T { if c { a } else { b } }\n"
+MIXED = {
+    "a value and a reference, changed after": PICK + "// main\nlet v = vec![1];\nlet w = vec![2];\n"
+                                              "let mut r = pick(&v, w, n > 5); // here\nr.push(3);\nprintln!(\"{:?}\", r);",
+    "a reference and a value": PICK + "// main\nlet v = vec![1];\nlet mut r = pick(vec![2], &v, n > 0); // here\n"
+                               "r.push(3);\nprintln!(\"{:?} {:?}\", r, v);",
+    "a &mut and a value": PICK + "// main\nlet mut v = vec![1];\nlet r = pick(vec![2], &mut v, n > 5); // here\n"
+                          "r.push(3);\nprintln!(\"{:?}\", v);",
+    "a number and a & of one, cast": PICK + "// main\nlet a = 1u8;\nlet r = pick(2u8, &a, n > 0) as u32; // here\n"
+                                     "println!(\"{}\", r);",
+    "a struct and a & of one": "struct Q { n: i32 }\n" + PICK + "// main\nlet q = Q { n: 1 };\n"
+                               "let r = pick(Q { n: 2 }, &q, n > 0); // here\nprintln!(\"{}\", r.n);",
+}
+
 # A `*` of what a library call gives where only the place that it goes to tells its type (no turbofish): rustc must
 # know the type of a `*`'s operand where it meets it (E0282).
 UNTOLD = {
@@ -342,7 +358,8 @@ def source_of(body):
 
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
 REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
-           "E0515": (RETURNS, "dönen değer"), "E0282": (UNTOLD, "türünü yalnız gittiği yer söylüyor")}
+           "E0515": (RETURNS, "dönen değer"), "E0282": (UNTOLD, "türünü yalnız gittiği yer söylüyor"),
+           "E0308": (MIXED, "uyumsuz türler")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -366,6 +383,18 @@ AGREED = {
                                                             "let mut r = Refs { v: &v, at: 0 };\n"
                                                             "for x in &mut r { print!(\"{} \", *x); }\n"
                                                             "println!(\"{:?} {}\", w, c);",
+    "one type for a type parameter, by references and values alike": PICK + "fn pair<T>(a: T, b: Vec<T>) -> usize { b.len() }\n"
+                                                                         "// main\nlet s = String::from(\"x\");\nlet t = \" y \";\n"
+                                                                         "let v = vec![1u8, 2];\nlet a = 3u8;\nlet b = Box::new(4);\nlet r = &a;\n"
+                                                                         "println!(\"{} {} {} {}\", pick(\"a\", s.as_str(), n > 0), pick(\"a\", &s[..], n > 5), "
+                                                                         "pick(t.trim(), \"q\", n > 0), pick(&1, &2, n > 5));\n"
+                                                                         "println!(\"{:?} {:?} {} {}\", pick(v.first(), None, n > 0), pick(Some(&a), v.last(), n > 5), "
+                                                                         "pick(&*b, &a, n > 0), pick(*r, 5, n > 0));\n"
+                                                                         "let w = [3u8, 4];\nlet u = w.to_vec();\nlet mut l = pick(vec![&v], vec![&u], n > 0);\nl.push(&v);\n"
+                                                                         "let k = vec![s.clone()];\n"
+                                                                         "let m: Vec<&str> = k.iter().map(|x| pick(x.as_str(), \"z\", n > 5)).collect();\n"
+                                                                         "println!(\"{:?} {:?} {:?} {} {}\", pick(&v[..], &w[..], n > 0), l, m, pair(&a, vec![&2]), "
+                                                                         "pair(a, vec![2]));",
     "what generic functions give that closures tell": "fn apply<T, F: Fn() -> T>(f: F) -> T { f() }\n"
                                                       "fn call<T>(f: impl Fn(u8) -> T) -> T { f(3) }\n// main\n"
                                                       "let a = 5u8;\nlet v = vec![1];\n"

@@ -442,6 +442,9 @@ private:
     // from a temporary that its own statement makes, used after that statement (E0716).
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
+    // A call of a generic function of the program's whose arguments give one type parameter a reference and a value
+    // of its own (E0308).
+    Outcome<void> check_generic_arguments(uint32_t function, std::span<const Expr> args) const;
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
     // A function's result that borrows a temporary that its own expression makes, which is dropped as it returns.
     Outcome<void> check_returned_borrow(const Expr& value) const;

@@ -286,6 +286,36 @@ Outcome<void> Compiler::check_deref(const Expr::Unary& unary) const {
                               shown(*unary.operand), holding.plain));
 }
 
+Outcome<void> Compiler::check_generic_arguments(uint32_t function, std::span<const Expr> args) const {
+    // A type parameter is one type in a call; what tells a reference from a value is what each argument holds.
+    const auto own = generic_parameters.find(function);
+    const auto parameters = parameter_types.find(function);
+    if (own == generic_parameters.end() || parameters == parameter_types.end() ||
+        parameters->second.size() != args.size() || std::ranges::contains(parameters->second, nullptr))
+        return {};
+    ByName<std::pair<bool, bool>> told; // by parameter: given a reference, given a value of its own
+    for (size_t at = 0; at < args.size(); ++at) {
+        Standing stands;
+        for (const std::string& each : own->second)
+            stands[each] = std::nullopt;
+        stand_for(*parameters->second[at], holding_of(args[at]), stands);
+        for (const auto& [each, standing] : stands) {
+            if (!standing)
+                continue;
+            auto& [lent, held] = told[each];
+            // A value of its own whose kind the holding names: a text's is not, which may be a `&str` literal.
+            lent = lent || is_reference(*standing);
+            held = held ||
+                   (standing->kind == Kind::Owned && (!standing->plain.empty() || standing->holder != Holder::None));
+            if (lent && held)
+                return error(base::format("uyumsuz türler: '{}' çağrısında {} hem bir başvuru hem kendi değeri "
+                                          "olmalı, ki rustc bunu derlemez",
+                                          program.funcs[function].name, each));
+        }
+    }
+    return {};
+}
+
 bool Compiler::makes_value(const Expr& value) const {
     // Of these, none is a constant that Rust would promote to live for ever.
     if (const auto* macro = value.as<Expr::Macro>())

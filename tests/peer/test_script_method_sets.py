@@ -7,7 +7,8 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUSTC, in_main, judged_by_rustc, marked_line, refused_by_both
+from tests.script_tools import (EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc, marked_line,
+                                refused_by_both)
 
 PRELUDE = """
 use std::cell::RefCell;
@@ -107,3 +108,62 @@ def test_what_a_trait_may_add_is_not_refused(name, tmp_path):
     source.write_text(source_of(ADDED[name]))
     subprocess.run([RUSTC, *EDITION, "-o", tmp_path / "added", source], check=True, capture_output=True)
     assert subprocess.run([FORJ, "build", source], capture_output=True).returncode == 0
+
+
+# Where inference does not know the receiver (a value of a type parameter), the machine meets the text or the tuple
+# only when the call runs: a list's method, which neither Rust's type has, stops there with a panic that names it and
+# the kind, rather than answering from a list of characters or parts.
+UNTOLD = {
+    "a text's first": ("fn f<T: std::fmt::Debug>(x: T) { println!(\"{:?}\", x.first()); }\n// main\nf(named());",
+                       "String", "first"),
+    "a text's iter, in a generic impl": ("struct H<T> { x: T }\nimpl<T> H<T> { fn f(&self) -> usize { self.x.iter().count() } }\n"
+                                         "// main\nprintln!(\"{}\", H { x: named() }.f());", "String", "iter"),
+    "a text's windows": ("fn f<T>(x: T) -> usize { x.windows(2).count() }\n// main\nprintln!(\"{}\", f(named()));",
+                         "String", "windows"),
+    "a text's sort": ("fn f<T>(mut x: T) -> T { x.sort(); x }\n// main\nprintln!(\"{}\", f(named()));", "String", "sort"),
+    "a tuple's nth": ("fn f<T: std::fmt::Debug>(x: T) { println!(\"{:?}\", x.nth(0)); }\n// main\nf(pair());",
+                      "demet", "nth"),
+    "a tuple's iter, rev and next": ("fn f<T: std::fmt::Debug>(x: &T) { println!(\"{:?}\", x.iter().rev().next()); }\n"
+                                     "// main\nf(&(1, 2));", "demet", "iter"),
+    "a tuple's len": ("fn f<T>(x: T) -> usize { x.len() }\n// main\nprintln!(\"{}\", f((n, 2)));", "demet", "len"),
+    "a tuple's next": ("fn f<T>(mut x: T) { println!(\"{:?}\", x.next()); }\n// main\nf(pair());", "demet", "next"),
+    "a tuple's reverse": ("fn f<T: std::fmt::Debug>(mut x: T) { x.reverse(); println!(\"{:?}\", x); }\n// main\n"
+                          "f((1, 2));", "demet", "reverse"),
+}
+
+
+@pytest.mark.parametrize("name", UNTOLD)
+def test_a_lists_method_on_an_untold_text_or_tuple_stops_naming_it(name, tmp_path):
+    body, kind, method = UNTOLD[name]
+    source = source_of(body)
+    refused_by_both(source, tmp_path, ("E0599",))
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and f"{kind} üzerinde '{method}' yöntemi yok" in ran.stderr, ran.stderr
+
+
+# Beside them, what rustc builds: a character's case, which Rust gives as a walk of characters, a text's and a
+# tuple's own methods through type parameters, the parts that a tuple pattern's rest leaves, and bytes.
+UNTOLD_AGREED = {
+    "a character's case as a walk": "println!(\"{:?} {} {:?} {} {:?} {}\", 'A'.to_lowercase().next(), "
+                                    "'ß'.to_uppercase().rev().collect::<String>(), 'ß'.to_uppercase().nth(1), "
+                                    "'x'.to_uppercase().count(), 'a'.to_uppercase().last(), 'Q'.to_lowercase());",
+    "texts and tuples through type parameters": "fn f<T: AsRef<str>>(x: T) -> (usize, Option<char>, bool) {\n"
+                                                "    let s = x.as_ref();\n    (s.len(), s.chars().rev().next(), s.contains('b'))\n}\n"
+                                                "fn g<T: Ord + Clone>(a: T, b: T) -> T { a.clone().max(b) }\n"
+                                                "fn h<T: std::ops::Deref<Target = str>>(x: T) -> Option<char> { x.chars().nth(1) }\n"
+                                                "// main\nprintln!(\"{:?} {:?} {:?} {:?}\", f(named()), g((1, 'a'), (1, 'b')), "
+                                                "g(named(), String::from(\"b\")), h(named()));",
+    "what a tuple pattern's rest leaves": "fn last<T, U: Copy>(t: (T, u8, U)) -> U { let (.., u) = t; u }\n// main\n"
+                                          "let (.., z) = (1, 2, 3);\nlet (a, .., b) = (n, 'c', \"d\", 4.5);\n"
+                                          "let [h, .., l] = [1, 2, 3];\n"
+                                          "let m = match pair() { (0, ..) => 0, (.., 'x') => 1, _ => 2 };\n"
+                                          "println!(\"{} {} {} {} {} {} {}\", z, a, b, h, l, m, last((\"q\", 1, 'r')));",
+    "bytes": "let s = named();\nprintln!(\"{:?} {:?} {:?}\", b\"abc\".first(), s.as_bytes().iter().rev().next(), "
+             "s.bytes().rev().nth(0));",
+}
+
+
+@pytest.mark.parametrize("name", UNTOLD_AGREED)
+def test_what_rustc_builds_beside_them_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(UNTOLD_AGREED[name]), tmp_path)
+    assert ours == theirs

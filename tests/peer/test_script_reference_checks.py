@@ -1,8 +1,9 @@
 """References where inference cannot see them, judged by rustc: inference gives a reference the type of what it
 refers to, so what tells a `&u8` from a `u8` is what each value holds. A cast of a reference to a number (E0606), a
-`*` of a number, a character or a bool of its own (E0614), and a `let` or an assignment that keeps a borrow of a
+`*` of a number, a character or a bool of its own (E0614), a `let` or an assignment that keeps a borrow of a
 temporary that its own statement made, used after that statement (in its block, after an inner block, in a later turn
-of a loop) or kept by a parameter's place (E0716), and a function's result that borrows such a temporary (E0515), are refused as rustc refuses them,
+of a loop) or kept by a parameter's place (E0716), a function's result that borrows such a temporary (E0515), and a
+`*` of what a library call gives whose type only its place tells (E0282), are refused as rustc refuses them,
 on the line that rustc names, by every door that makes such a value. Beside them, the nearest programs that rustc builds must print what rustc's build
 prints and end alike: nothing that is sure to be valid may be refused."""
 
@@ -73,6 +74,19 @@ impl K {
     fn own(&self, _x: &String) -> &str { &self.n }
 }
 """
+# Iterators of a generic impl, whose items are written in its type parameters: what the value's parameters stand for
+# tells them.
+GENERIC = """struct Refs<'a, T> { v: &'a [T], at: usize }
+impl<'a, T> Iterator for Refs<'a, T> {
+    type Item = &'a T;
+    fn next(&mut self) -> Option<Self::Item> { self.at += 1; self.v.get(self.at - 1) }
+}
+struct Own<U> { v: Vec<U>, at: usize }
+impl<T: Copy> Iterator for Own<T> {
+    type Item = T;
+    fn next(&mut self) -> Option<T> { self.at += 1; self.v.get(self.at - 1).copied() }
+}
+"""
 
 # Each body marks the line that rustc refuses with `// here`.
 CASTS = {
@@ -107,12 +121,29 @@ CASTS = {
     "a closure's parameter given a &": "let v = vec![3u8];\nlet f = |x: &u8| x as usize; // here\n"
                                        "println!(\"{}\", f(&v[0]));",
     "a generic function's result given a &": "let n = 5u8;\nlet m = id(&n) as usize; // here\nprintln!(\"{}\", m);",
+    "a generic function's result that a closure's tells": "fn apply<T, F: Fn() -> T>(f: F) -> T { f() }\n"
+                                                          "fn call<T>(f: impl Fn(u8) -> T) -> T { f(3) }\n// main\n"
+                                                          "let a = 5u8;\nlet v = vec![7u8];\n"
+                                                          "let x = call(|_| &v[0]);\n"
+                                                          "println!(\"{} {}\", apply(|| &a) as u32, x); // here",
     "an item of the program's own iterator of references": REFERENCES + "// main\nlet v = vec![1u8, 2];\n"
                                                            "for x in (It { v: &v, at: 0 }) {\n"
                                                            "    println!(\"{}\", x as usize); // here\n}",
     "an item that the associated type declares a reference": ASSOCIATED + "// main\nlet v = vec![1u8, 2];\n"
                                                               "let w: Vec<u32> = Refs { v: &v, at: 0 }.map(|x| x as u32).collect(); // here\n"
                                                               "println!(\"{:?}\", w);",
+    "a for over a generic impl's iterator of references": GENERIC + "// main\nlet v = vec![1u8, 2];\n"
+                                                            "for x in (Refs { v: &v, at: 0 }) {\n"
+                                                            "    println!(\"{}\", x as u32); // here\n}",
+    "map's closure over it": GENERIC + "// main\nlet v = vec![1u8, 2];\nlet r = Refs { v: &v, at: 0 };\n"
+                             "let w: Vec<u32> = r.map(|x| x as u32).collect(); // here\nprintln!(\"{:?}\", w);",
+    "for_each's closure over a &mut of it": GENERIC + "// main\nlet v = vec![1u8, 2];\nlet mut r = Refs { v: &v, at: 0 };\n"
+                                            "(&mut r).for_each(|x| println!(\"{}\", x as u32)); // here",
+    "a for over a &mut of it": GENERIC + "// main\nlet v = vec![1u8, 2];\nlet mut r = Refs { v: &v, at: 0 };\n"
+                               "for x in &mut r {\n    println!(\"{}\", x as u32); // here\n}",
+    "an item that a parameter standing for a & makes one": GENERIC + "// main\nlet a = 4u8;\n"
+                                                           "for x in (Own { v: vec![&a], at: 0 }) {\n"
+                                                           "    println!(\"{}\", x as u16); // here\n}",
 }
 
 DEREFS = {
@@ -142,6 +173,8 @@ DEREFS = {
     "sum::<i32>()": "let v = vec![1, 2];\nprintln!(\"{}\", *v.iter().sum::<i32>()); // here",
     "arithmetic of a length": "let v = vec![1];\nprintln!(\"{}\", *(v.len() + 1)); // here",
     "a generic function's result given a value": "let n = 5u8;\nprintln!(\"{}\", *id(n)); // here",
+    "a generic function's result that a closure's tells": "fn apply<T, F: Fn() -> T>(f: F) -> T { f() }\n// main\n"
+                                                          "let a = 5u8;\nprintln!(\"{}\", *apply(|| a)); // here",
     "an item of the program's own iterator": COUNTDOWN + "// main\nfor x in (Down { n: 3 }) {\n"
                                              "    println!(\"{}\", *x); // here\n}",
     "what map of the program's own iterator gives its closure": COUNTDOWN + "// main\n"
@@ -149,6 +182,45 @@ DEREFS = {
                                                                   "println!(\"{:?}\", w);",
     "an item that the associated type declares a number": ASSOCIATED + "// main\nfor x in (Up { n: 0 }) {\n"
                                                            "    println!(\"{}\", *x); // here\n}",
+    "an item of a generic impl's iterator of values": GENERIC + "// main\nfor x in (Own { v: vec![1u8, 2], at: 0 }) {\n"
+                                                        "    println!(\"{}\", *x); // here\n}",
+    "what filter of it lends": GENERIC + "// main\nlet o = Own { v: vec![1u8, 2], at: 0 };\n"
+                               "let c = o.filter(|x| **x > 1).count(); // here\nprintln!(\"{}\", c);",
+    "while let of its next": GENERIC + "// main\nlet mut o = Own { v: vec![1i64], at: 0 };\n"
+                             "while let Some(x) = o.next() {\n    println!(\"{}\", *x); // here\n}",
+}
+
+# A type parameter is one type in a call: one argument that gives it a reference and another a value of its own are
+# of two types (E0308), whichever the function then gives back or changes.
+PICK = "fn pick<T>(a: T, b: T, c: bool) -> T { if c { a } else { b } }\n"
+MIXED = {
+    "a value and a reference, changed after": PICK + "// main\nlet v = vec![1];\nlet w = vec![2];\n"
+                                              "let mut r = pick(&v, w, n > 5); // here\nr.push(3);\nprintln!(\"{:?}\", r);",
+    "a reference and a value": PICK + "// main\nlet v = vec![1];\nlet mut r = pick(vec![2], &v, n > 0); // here\n"
+                               "r.push(3);\nprintln!(\"{:?} {:?}\", r, v);",
+    "a &mut and a value": PICK + "// main\nlet mut v = vec![1];\nlet r = pick(vec![2], &mut v, n > 5); // here\n"
+                          "r.push(3);\nprintln!(\"{:?}\", v);",
+    "a number and a & of one, cast": PICK + "// main\nlet a = 1u8;\nlet r = pick(2u8, &a, n > 0) as u32; // here\n"
+                                     "println!(\"{}\", r);",
+    "a struct and a & of one": "struct Q { n: i32 }\n" + PICK + "// main\nlet q = Q { n: 1 };\n"
+                               "let r = pick(Q { n: 2 }, &q, n > 0); // here\nprintln!(\"{}\", r.n);",
+}
+
+# A `*` of what a library call gives where only the place that it goes to tells its type (no turbofish): rustc must
+# know the type of a `*`'s operand where it meets it (E0282).
+UNTOLD = {
+    "sum": "let v = vec![1i32, 2];\nlet t: i32 = *v.iter().sum(); // here\nprintln!(\"{}\", t);",
+    "product as an argument": "let v = vec![1.5f64, 2.0];\nprintln!(\"{}\", *v.iter().product()); // here",
+    "sum inside arithmetic": "let v = vec![1u8, 2];\nlet t = 1 + *v.iter().sum(); // here\nprintln!(\"{}\", t);",
+    "sum as a function's result": "fn total(v: &[i64]) -> i64 {\n    *v.iter().sum() // here\n}\n// main\n"
+                                  "println!(\"{}\", total(&[1, 2]));",
+    "parse's payload": "let s = \"5\";\nlet t: i32 = *s.parse().unwrap(); // here\nprintln!(\"{}\", t);",
+    "parse behind ok and expect": "let t: u8 = *\"5\".parse().ok().expect(\"n\"); // here\nprintln!(\"{}\", t);",
+    "parse behind ?": "fn f(s: &str) -> Result<i32, std::num::ParseIntError> {\n    Ok(*s.parse()?) // here\n}\n"
+                      "// main\nprintln!(\"{:?}\", f(\"4\"));",
+    "collect": "let v = vec![1i32, 2];\nlet w: Vec<i32> = *v.iter().copied().collect(); // here\nprintln!(\"{:?}\", w);",
+    "into": "let a = 3u8;\nlet b: u32 = *a.into(); // here\nprintln!(\"{}\", b);",
+    "Default::default": "let t: i32 = *Default::default(); // here\nprintln!(\"{}\", t);",
 }
 
 TEMPORARIES = {
@@ -442,7 +514,8 @@ def source_of(body):
 
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
 REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
-           "E0521": (ESCAPES, "geçici bir değerden"), "E0515": (RETURNS, "dönen değer")}
+           "E0521": (ESCAPES, "geçici bir değerden"), "E0515": (RETURNS, "dönen değer"),
+           "E0282": (UNTOLD, "türünü yalnız gittiği yer söylüyor"), "E0308": (MIXED, "uyumsuz türler")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -456,6 +529,43 @@ def test_what_rustc_refuses_of_a_reference_is_refused_on_its_line(code, name, tm
 
 # The nearest programs that rustc builds.
 AGREED = {
+    "items of generic impls' iterators, and what they are": GENERIC + "// main\nlet v = vec![1u8, 2];\n"
+                                                            "for x in (Refs { v: &v, at: 0 }) { print!(\"{} \", *x as u32 + 300); }\n"
+                                                            "let w: Vec<u32> = Refs { v: &v, at: 0 }.map(|x| *x as u32).collect();\n"
+                                                            "for x in (Own { v: vec![200u8], at: 0 }) { print!(\"{} \", x as u32 + 100); }\n"
+                                                            "let a = 4u8;\nfor x in (Own { v: vec![&a], at: 0 }) { print!(\"{} \", *x as u16); }\n"
+                                                            "let mut o = Own { v: Vec::new(), at: 0 };\no.v.push(7i8);\n"
+                                                            "let c = o.filter(|x| *x > 1).count();\n"
+                                                            "let mut r = Refs { v: &v, at: 0 };\n"
+                                                            "for x in &mut r { print!(\"{} \", *x); }\n"
+                                                            "println!(\"{:?} {}\", w, c);",
+    "one type for a type parameter, by references and values alike": PICK + "fn pair<T>(a: T, b: Vec<T>) -> usize { b.len() }\n"
+                                                                         "// main\nlet s = String::from(\"x\");\nlet t = \" y \";\n"
+                                                                         "let v = vec![1u8, 2];\nlet a = 3u8;\nlet b = Box::new(4);\nlet r = &a;\n"
+                                                                         "println!(\"{} {} {} {}\", pick(\"a\", s.as_str(), n > 0), pick(\"a\", &s[..], n > 5), "
+                                                                         "pick(t.trim(), \"q\", n > 0), pick(&1, &2, n > 5));\n"
+                                                                         "println!(\"{:?} {:?} {} {}\", pick(v.first(), None, n > 0), pick(Some(&a), v.last(), n > 5), "
+                                                                         "pick(&*b, &a, n > 0), pick(*r, 5, n > 0));\n"
+                                                                         "let w = [3u8, 4];\nlet u = w.to_vec();\nlet mut l = pick(vec![&v], vec![&u], n > 0);\nl.push(&v);\n"
+                                                                         "let k = vec![s.clone()];\n"
+                                                                         "let m: Vec<&str> = k.iter().map(|x| pick(x.as_str(), \"z\", n > 5)).collect();\n"
+                                                                         "println!(\"{:?} {:?} {:?} {} {}\", pick(&v[..], &w[..], n > 0), l, m, pair(&a, vec![&2]), "
+                                                                         "pair(a, vec![2]));",
+    "what generic functions give that closures tell": "fn apply<T, F: Fn() -> T>(f: F) -> T { f() }\n"
+                                                      "fn call<T>(f: impl Fn(u8) -> T) -> T { f(3) }\n// main\n"
+                                                      "let a = 5u8;\nlet v = vec![1];\n"
+                                                      "let mut w = apply(|| v.clone());\nw.push(2);\n"
+                                                      "let x = *apply(|| &a) as u32 + apply(|| a) as u32;\n"
+                                                      "let y = *call(|_| &v[0]) + call(|k| k as i32);\n"
+                                                      "println!(\"{:?} {} {}\", w, x, y);",
+    "derefs of what library calls give whose type is told": "struct T;\nimpl T { fn sum(&self) -> &i32 { &5 } }\n"
+                                                            "// main\nlet v = vec![1, 2];\n"
+                                                            "let a = *&v.iter().sum::<i32>();\n"
+                                                            "let b = *Box::new(v.iter().product::<i32>());\n"
+                                                            "let t: i32 = v.iter().sum();\nlet r = &t;\n"
+                                                            "let c = *\"5\".parse::<u8>().as_ref().unwrap();\n"
+                                                            "let d: &Vec<i32> = &v.iter().copied().collect();\n"
+                                                            "println!(\"{} {} {} {} {:?} {}\", a, b, *r, c, *d, *T.sum());",
     "casts of what references refer to": "let v: Vec<u8> = vec![200, 0, 255];\n"
                                          "let a: Vec<usize> = v.iter().map(|x| *x as usize).collect();\n"
                                          "let b: Vec<usize> = v.iter().copied().map(|x| x as usize).collect();\n"

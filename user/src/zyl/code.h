@@ -137,6 +137,9 @@ LibraryFrom library_from(std::string_view from, std::string_view to);
 // Whether `to` is one of the types whose `From` that rule knows.
 bool library_converts_into(std::string_view to);
 constexpr std::string_view LIST_KIND = "Vec";
+// The hint of the compiler's own `rev` of a tuple, which takes a tuple pattern's last parts from the back; no
+// method of Rust's tuple walks its parts.
+constexpr std::string_view TUPLE_PARTS = "parts";
 constexpr std::string_view MAP_KIND = "HashMap";
 constexpr std::string_view SET_KIND = "HashSet";
 constexpr std::string_view TUPLE_KIND = "(..)";

@@ -220,10 +220,14 @@ void Compiler::register_functions(Item& item) {
             copy_impls.insert(impl->type_name);
         if (impl->trait_name == "Clone")
             clone_types.insert(impl->type_name);
-        if (impl->trait_name == "Iterator" && impl->generics.empty()) {
+        // A generic impl writes its item in its own type parameters. Of a type with two impls (`W<u8>`, `W<u16>`),
+        // neither is followed.
+        if (impl->trait_name == "Iterator") {
             for (const auto& [name, type] : impl->associated_types) {
-                if (name == "Item")
-                    iterator_items[impl->type_name] = &kept_types.emplace_back(type);
+                if (name != "Item")
+                    continue;
+                const auto [at, first] = iterator_items.try_emplace(impl->type_name, nullptr);
+                at->second = first ? &kept_types.emplace_back(type) : nullptr;
             }
         }
         const std::vector<std::string> defaults = add_default_methods(*impl);

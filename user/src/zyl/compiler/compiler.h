@@ -460,6 +460,9 @@ private:
     // parameter's place (E0716).
     Outcome<void> check_cast(const Expr::Cast& cast) const;
     Outcome<void> check_deref(const Expr::Unary& unary) const;
+    // A call of a generic function of the program's whose arguments give one type parameter a reference and a value
+    // of its own (E0308).
+    Outcome<void> check_generic_arguments(uint32_t function, std::span<const Expr> args) const;
     // The statement at `at`, or the tail where `at` is the number of statements.
     Outcome<void> check_temporary_borrow(std::span<const parser::Stmt> statements, size_t at, const Expr* tail) const;
     // The same of a `match` arm's or a closure's body written without braces, which no block of its own holds.

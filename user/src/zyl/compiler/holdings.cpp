@@ -321,8 +321,7 @@ Holding Compiler::own_walk(const Holding& value) const {
     const std::string next = base::format("{}::next", walked.record);
     const auto function = fns.find(next);
     const auto trait = method_traits.find(next);
-    if (function == fns.end() || trait == method_traits.end() || trait->second != "Iterator" ||
-        generic_impls.contains(function->second))
+    if (function == fns.end() || trait == method_traits.end() || trait->second != "Iterator")
         return value;
     // rustc holds `next` to `Option<Self::Item>`, so the impl's `type Item` tells the item however `next` writes it.
     const auto result = result_types.find(function->second);
@@ -330,11 +329,30 @@ Holding Compiler::own_walk(const Holding& value) const {
     const auto named_item = iterator_items.find(walked.record);
     if (named_item == iterator_items.end() && (!declared || declared->name != "Option" || declared->args.size() != 1))
         return value;
+    if (named_item != iterator_items.end() && !named_item->second)
+        return value;
     const parser::Type& item = named_item != iterator_items.end() ? *named_item->second : declared->args.front();
     const auto* named = item.as<parser::Type::Path>();
-    if (!item.is<parser::Type::Ref>() && !(named && named->args.empty() && plain(named->name).plain == named->name))
+    // In an impl of a generic type, its type parameters stand for what the value's hold (`impl<T> .. for W<T>`), and
+    // an item that is one of them alone is what that holds, where the value tells it.
+    const auto impl = generic_impls.find(function->second);
+    ByName<Holding> told;
+    if (impl != generic_impls.end()) {
+        Standing stands;
+        for (const std::string& each : impl->second.generics)
+            stands[each] = std::nullopt;
+        stand_for(*impl->second.self_type, walked, stands);
+        for (const auto& [each, standing] : stands)
+            told.emplace(each, standing.value_or(Holding{}));
+    }
+    const bool parameter = named && named->args.empty() && told.contains(named->name);
+    if (!item.is<parser::Type::Ref>() && !parameter &&
+        !(named && named->args.empty() && plain(named->name).plain == named->name))
         return value;
-    const Holding walk = iterator(holding_of_type(item));
+    const Holding items = holding_of_type(item, &told);
+    if (items.kind == Kind::Unknown || (parameter && !is_reference(items) && items.plain.empty()))
+        return value;
+    const Holding walk = iterator(items);
     return lent ? reference(Kind::Unique, walk) : walk;
 }
 
@@ -397,6 +415,9 @@ void Compiler::stand_for(const parser::Type& type, const Holding& given, Standin
         return;
     }
     const auto* path = type.as<parser::Type::Path>();
+    // A closure given for an `Fn(..) -> R` tells what `R` stands for by what it gives back.
+    if (path && path->callable && !path->args.empty() && given.holder == Holder::Closure && given.inner)
+        stand_for(path->args.back(), *given.inner, stands);
     if (!path || path->callable)
         return;
     if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {

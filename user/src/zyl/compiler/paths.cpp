@@ -332,6 +332,7 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
         return expr(arguments.front());
     if (const auto function = find_function(key)) {
         TRY(check_arity(*function, arguments.size()));
+        TRY(check_generic_arguments(*function, arguments));
         emit(Op::Call, *function, TRY(typed_args(arguments, parameter_types[*function])));
         return {};
     }

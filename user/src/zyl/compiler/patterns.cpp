@@ -218,7 +218,7 @@ Outcome<void> Compiler::form(const Pat::Tuple& tuple, uint32_t slot, Jumps& fail
 
     // The length is only known at run time, so the last elements are taken from the front of a reversed copy.
     emit(Op::Load, slot, code::SHARE);
-    emit(Op::CallMethod, str_const("rev"));
+    emit(Op::CallMethod, str_const(tuple.slice ? std::string("rev") : base::format("rev:{}", code::TUPLE_PARTS)));
     uint32_t part = unpack(sides.back.size()) + sides.back.size();
     for (const Pat* elem : sides.back)
         TRY(match(*elem, --part, failures));

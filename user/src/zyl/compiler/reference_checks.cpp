@@ -398,11 +398,70 @@ Outcome<void> Compiler::check_cast(const Expr::Cast& cast) const {
 }
 
 Outcome<void> Compiler::check_deref(const Expr::Unary& unary) const {
+    // rustc must know the type of a `*`'s operand where it meets it, and the type that the place wants does not reach
+    // back through the `*` (E0282): a library call that only that place would tell, without a turbofish, is refused.
+    const auto untold = [&](this const auto& untold, const Expr& value) -> std::string {
+        if (const auto* tried = value.as<Expr::Try>())
+            return untold(*tried->expr);
+        if (const auto* path = value.as<Expr::Call>(); path && path->callee->is<Expr::Path>()) {
+            const Expr::Path& callee = *path->callee->as<Expr::Path>();
+            const std::string name = segs(callee.segments);
+            constexpr std::string_view MAKERS[] = {"Default::default",        "From::from",        "Into::into",
+                                                   "FromIterator::from_iter", "TryFrom::try_from", "TryInto::try_into"};
+            return std::ranges::contains(MAKERS, name) && callee.generics.empty() && !fns.contains(name) ? name : "";
+        }
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || function_names.contains(call->method))
+            return {};
+        // What takes the payload out of a `parse`'s or a `try_into`'s result gives what that result holds.
+        constexpr std::string_view PAYLOAD[] = {"unwrap", "expect", "unwrap_or_default", "ok"};
+        if (std::ranges::contains(PAYLOAD, call->method)) {
+            const std::string below = untold(*call->receiver);
+            return below == "parse" || below == "try_into" ? below : "";
+        }
+        constexpr std::string_view MAKERS[] = {"sum", "product", "collect", "parse", "into", "try_into"};
+        return std::ranges::contains(MAKERS, call->method) && !call->turbofish ? call->method : "";
+    };
+    if (const std::string maker = untold(*unary.operand); !maker.empty())
+        return error(
+            base::format("'*{}' yazılamaz: '{}' çağrısının verdiği değerin türünü yalnız gittiği yer söylüyor, "
+                         "'*' ise türünü bilmek ister, ki rustc bunu derlemez: türünü '::<T>' ile yazın",
+                         shown(*unary.operand), maker));
     const Holding holding = holding_of(*unary.operand);
     if (holding.kind != Kind::Owned || holding.plain.empty())
         return {};
     return error(base::format("'*{}' yazılamaz: '{}' bir başvuru değil, {} türünde bir değer", shown(*unary.operand),
                               shown(*unary.operand), holding.plain));
+}
+
+Outcome<void> Compiler::check_generic_arguments(uint32_t function, std::span<const Expr> args) const {
+    // A type parameter is one type in a call; what tells a reference from a value is what each argument holds.
+    const auto own = generic_parameters.find(function);
+    const auto parameters = parameter_types.find(function);
+    if (own == generic_parameters.end() || parameters == parameter_types.end() ||
+        parameters->second.size() != args.size() || std::ranges::contains(parameters->second, nullptr))
+        return {};
+    ByName<std::pair<bool, bool>> told; // by parameter: given a reference, given a value of its own
+    for (size_t at = 0; at < args.size(); ++at) {
+        Standing stands;
+        for (const std::string& each : own->second)
+            stands[each] = std::nullopt;
+        stand_for(*parameters->second[at], holding_of(args[at]), stands);
+        for (const auto& [each, standing] : stands) {
+            if (!standing)
+                continue;
+            auto& [lent, held] = told[each];
+            // A value of its own whose kind the holding names: a text's is not, which may be a `&str` literal.
+            lent = lent || is_reference(*standing);
+            held = held ||
+                   (standing->kind == Kind::Owned && (!standing->plain.empty() || standing->holder != Holder::None));
+            if (lent && held)
+                return error(base::format("uyumsuz türler: '{}' çağrısında {} hem bir başvuru hem kendi değeri "
+                                          "olmalı, ki rustc bunu derlemez",
+                                          program.funcs[function].name, each));
+        }
+    }
+    return {};
 }
 
 bool Compiler::makes_value(const Expr& value) const {

@@ -243,12 +243,31 @@ constexpr Native RECORD_METHODS[] = {
     {"max min", whole_extreme, 1},   {"clamp", record_clamp, 2}, {OPERATOR_METHODS, operator_method, 1},
 };
 
-// A string's list methods work on a list of its characters, which a change would alter in vain.
+// A string's list methods work on a list of its characters, which a change would alter in vain, and which no
+// method of Rust's text reads.
 Result<V> refuse_string_change(const Call& call) {
     return panic(base::format("String üzerinde '{}' yöntemi yok", call.name));
 }
 
 constexpr Native UNCHANGEABLE_STRING{"", refuse_string_change};
+
+// Nor has a tuple any of a list's methods or of a walk's: what they would read or change is a list of its parts. The
+// compiler's own `rev`, which takes a tuple pattern's last parts from the back, says so by its hint.
+Result<V> refuse_tuple_method(const Call& call) {
+    if (call.name == "rev" && call.hint == code::TUPLE_PARTS) {
+        const V parts = TRY(listed(call.self));
+        return find_native(lazy_adapters(), call.name)->run({call.vm, parts, call.args, {}, call.name});
+    }
+    return panic(base::format("demet üzerinde '{}' yöntemi yok", call.name));
+}
+
+constexpr Native NOT_OF_TUPLE{"", refuse_tuple_method};
+
+// Of a list's methods, those that neither a text nor a walk of characters has (a character's `to_lowercase` gives
+// a text, where Rust's gives a walk, whose `next`, `rev` and `nth` it answers).
+constexpr std::string_view NOT_OF_TEXT[] = {"first",   "front",  "back", "binary_search", "binary_search_by_key",
+                                            "windows", "chunks", "join", "concat",        "iter",
+                                            "iter_mut"};
 
 struct Family {
     Natives methods;
@@ -289,6 +308,11 @@ Family family(size_t index) {
 [[gnu::cold]] Selector::Builtin resolve(size_t family_index, std::string_view name) {
     if (const Native* native = conversion_native(name))
         return {native};
+    // A tuple has no walk, nor a text one by `iter`.
+    constexpr std::string_view WALKS[] = {"iter", "iter_mut", "into_iter"};
+    if ((family_index == V::Tuple && std::ranges::contains(WALKS, name)) ||
+        (family_index == V::Str && std::ranges::contains(NOT_OF_TEXT, name)))
+        return {family_index == V::Str ? &UNCHANGEABLE_STRING : &NOT_OF_TUPLE};
     const Family own = family(family_index);
     for (const Natives table : {Natives(COMMON_METHODS), own.methods}) {
         if (const Native* native = find_native(table, name))
@@ -302,18 +326,22 @@ Family family(size_t index) {
     }
     // A range or an iterator is pulled from, one element at a time, by the adapters and consumers; the list methods
     // see its elements all at once. Anything else answers them all through a list of its elements.
+    // A tuple has none of them in Rust, where the compiler did not see that it is one: a list of its parts would
+    // answer what no Rust program does, so a call of one stops with a panic that names it.
     const bool is_pulled = family_index == V::Range || family_index == V::Iterator;
     const Natives pulling[] = {lazy_adapters(), iterator_adapters()};
     const Natives listing[] = {list_methods(), slice_methods()};
     for (const bool pulls : {is_pulled, !is_pulled}) {
         for (const Natives table : pulls ? std::span(pulling) : std::span(listing)) {
-            if (const Native* native = find_native(table, name))
+            if (const Native* native = find_native(table, name); native && family_index == V::Tuple)
+                return {&NOT_OF_TUPLE};
+            else if (native)
                 return {native, family_index != V::List && !(pulls && is_pulled)};
         }
     }
     if (const Native* native = find_native(list_changes(), name)) {
-        if (family_index == V::Str)
-            return {&UNCHANGEABLE_STRING};
+        if (family_index == V::Str || family_index == V::Tuple)
+            return {family_index == V::Str ? &UNCHANGEABLE_STRING : &NOT_OF_TUPLE};
         return {native, family_index != V::List};
     }
     return {};

@@ -240,6 +240,11 @@ TEMPORARIES = {
                                     "println!(\"{:?}\", t);",
     "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
+    # A block's tail keeps its temporaries to the end of the statement around the block.
+    "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
+    "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
+    "an assignment of a block": "let mut r = \"a\";\nprintln!(\"{}\", r);\nr = { &name() }; // here\n"
+                                "println!(\"{}\", r);",
 }
 
 # A function's result that borrows a temporary that its own expression makes: by its tail and by `return`.
@@ -277,6 +282,18 @@ RETURNS = {
     "a return of an if": "fn f(c: bool) -> &'static str {\n    if !c {\n        return \"x\";\n    }\n"
                          "    return if c { name().trim() } else { \"y\" }; // here\n}\n// main\n"
                          "println!(\"{}\", f(true));",
+    # A `loop` gives what its `break`s give, a labelled one from a loop inside too; a closure's result is a
+    # function's, by its body and by `return`.
+    "a break of the loop that is the tail": "fn f(n: usize) -> &'static str {\n    loop {\n        if n > 9 {\n"
+                                            "            break \"x\";\n        }\n"
+                                            "        break name().trim(); // here\n    }\n}\n// main\n"
+                                            "println!(\"{}\", f(n));",
+    "a labelled break from a loop inside": "fn f() -> &'static str {\n    'out: loop {\n        for _ in 0..2 {\n"
+                                           "            break 'out name().as_str(); // here\n        }\n    }\n}\n"
+                                           "// main\nprintln!(\"{}\", f());",
+    "a closure's body": "// main\nlet f = || -> &str { name().trim() }; // here\nprintln!(\"{}\", f());",
+    "a closure's return": "// main\nlet f = |k: usize| -> &str {\n    if k > 0 {\n"
+                          "        return name().trim(); // here\n    }\n    \"x\"\n};\nprintln!(\"{}\", f(n));",
 }
 
 
@@ -300,6 +317,13 @@ def test_what_rustc_refuses_of_a_reference_is_refused_on_its_line(code, name, tm
 
 # The nearest programs that rustc builds.
 AGREED = {
+    "blocks, loops and closures that give no borrow of their temporaries": (
+        "fn f(s: &str) -> &str {\n    loop {\n        let k = loop {\n            break name().len();\n        };\n"
+        "        for _ in 0..k {\n            break;\n        }\n        break s.trim();\n    }\n}\n// main\n"
+        "let r = { name().trim().len() };\nlet t = { &name() };\nlet u = {\n    let s = \"x\";\n"
+        "    s.clone().trim()\n};\nlet g = || name().trim().to_string();\n"
+        "let h = |k: usize| -> String {\n    if k > 0 {\n        return name().trim().to_string();\n    }\n"
+        "    String::new()\n};\nprintln!(\"{} {} {} {} {} {}\", f(\" a \"), r, t, u, g(), h(n));"),
     "casts of what references refer to": "let v: Vec<u8> = vec![200, 0, 255];\n"
                                          "let a: Vec<usize> = v.iter().map(|x| *x as usize).collect();\n"
                                          "let b: Vec<usize> = v.iter().copied().map(|x| x as usize).collect();\n"

@@ -243,6 +243,8 @@ TEMPORARIES = {
     # A block's tail keeps its temporaries to the end of the statement around the block.
     "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
     "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
+    "an assignment of a & of an index": "let mut r = \"a\";\nprintln!(\"{}\", r);\nr = &name()[1..]; // here\n"
+                                        "println!(\"{}\", r);",
     "an assignment of a block": "let mut r = \"a\";\nprintln!(\"{}\", r);\nr = { &name() }; // here\n"
                                 "println!(\"{}\", r);",
 }
@@ -291,6 +293,8 @@ RETURNS = {
     "a labelled break from a loop inside": "fn f() -> &'static str {\n    'out: loop {\n        for _ in 0..2 {\n"
                                            "            break 'out name().as_str(); // here\n        }\n    }\n}\n"
                                            "// main\nprintln!(\"{}\", f());",
+    "a & of an index of a value made there": "fn g() -> &'static str {\n    &name()[1..] // here\n}\n// main\n"
+                                             "println!(\"{}\", g());",
     "a closure's body": "// main\nlet f = || -> &str { name().trim() }; // here\nprintln!(\"{}\", f());",
     "a closure's return": "// main\nlet f = |k: usize| -> &str {\n    if k > 0 {\n"
                           "        return name().trim(); // here\n    }\n    \"x\"\n};\nprintln!(\"{}\", f(n));",
@@ -320,10 +324,10 @@ AGREED = {
     "blocks, loops and closures that give no borrow of their temporaries": (
         "fn f(s: &str) -> &str {\n    loop {\n        let k = loop {\n            break name().len();\n        };\n"
         "        for _ in 0..k {\n            break;\n        }\n        break s.trim();\n    }\n}\n// main\n"
-        "let r = { name().trim().len() };\nlet t = { &name() };\nlet u = {\n    let s = \"x\";\n"
+        "let r = { name().trim().len() };\nlet t = { &name() };\nlet i = &name()[1..];\nlet u = {\n    let s = \"x\";\n"
         "    s.clone().trim()\n};\nlet g = || name().trim().to_string();\n"
         "let h = |k: usize| -> String {\n    if k > 0 {\n        return name().trim().to_string();\n    }\n"
-        "    String::new()\n};\nprintln!(\"{} {} {} {} {} {}\", f(\" a \"), r, t, u, g(), h(n));"),
+        "    String::new()\n};\nprintln!(\"{} {} {} {} {} {}\", f(\" a \"), r, t, u, g(), h(n));\nprintln!(\"{}\", i);"),
     "casts of what references refer to": "let v: Vec<u8> = vec![200, 0, 255];\n"
                                          "let a: Vec<usize> = v.iter().map(|x| *x as usize).collect();\n"
                                          "let b: Vec<usize> = v.iter().copied().map(|x| x as usize).collect();\n"

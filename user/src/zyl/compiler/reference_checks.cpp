@@ -348,6 +348,10 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     const auto* unary = value.as<Expr::Unary>();
     if (unary && unary->op.starts_with('&') && !extended && makes_value(*unary->operand))
         return reference(Kind::Shared, {});
+    // So does a `&` of a part of one, by an index (`&name()[..]`).
+    const auto* part = unary && unary->op.starts_with('&') ? unary->operand->as<Expr::Index>() : nullptr;
+    if (part && !extended && makes_value(*part->base))
+        return reference(Kind::Shared, {});
     // A block's tail keeps its temporaries to the end of the statement around the block.
     if (const auto* inner = value.as<Expr::Block>()) {
         const Expr* tail = tail_in_sight(inner->block);

@@ -480,6 +480,9 @@ OUT_OF_SCOPE = {
     "a block's tail: a number and a Copy struct of its own": "let q = Q { a: 1 };\nlet r = {\n    let w = q;\n"
                                                              "    &w.a // here\n};\nlet k = {\n    let w = 5;\n"
                                                              "    &w\n};\nprintln!(\"{} {}\", r, k);",
+    "a block's tail: a part copied or moved out": "let v = vec![1, 2];\nlet p = Named { name: String::from(\"p\") };\n"
+                                                  "let r = {\n    let w = v[1];\n    &w // here\n};\nlet t = {\n"
+                                                  "    let w = p.name;\n    w.as_str()\n};\nprintln!(\"{} {}\", r, t);",
     "a block's tail: &mut of an element": "let v = vec![1];\nlet r = {\n    let mut w = v.clone();\n"
                                           "    &mut w[0] // here\n};\n*r += 1;",
     "a block's tail: in Some, bound to _": "let _ = {\n    let w = vec![1];\n    Some(&w[0]) // here\n};",
@@ -551,7 +554,8 @@ AGREED = {
         "let d = {\n    let w = (&s, 1);\n    w.0.trim()\n};\nlet e = {\n    let w = [&s];\n    w[0].as_str()\n};\n"
         "let f = {\n    let w = vec![s.as_str()];\n    w[0].trim()\n};\n"
         "let g = {\n    let w = Some(&s);\n    w.unwrap().trim()\n};\nlet h = {\n    let w = &v;\n    &*w\n};\n"
-        "println!(\"{} {} {} {} {} {} {} {:?}\", a, b, c.count(), d, e, f, g, h);"),
+        "let words = vec![s.as_str()];\nlet i = {\n    let w = words[0];\n    w.trim()\n};\n"
+        "println!(\"{} {} {} {} {} {} {} {:?} {}\", a, b, c.count(), d, e, f, g, h, i);"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

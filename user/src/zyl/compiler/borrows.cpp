@@ -335,6 +335,15 @@ private:
                std::ranges::all_of(path->args, [&](const parser::Type& part) { return clones_to_own(part); });
     }
 
+    // The binding that a name, or a part of one through fields and indexes, is of.
+    std::optional<uint32_t> part_root(const Expr& value) const {
+        const Expr* root = &value;
+        while (root->is<Expr::Field, Expr::Index>())
+            root = root->is<Expr::Field>() ? &*root->as<Expr::Field>()->base : &*root->as<Expr::Index>()->base;
+        const std::string* name = root->plain_name();
+        return name ? find(*name) : std::nullopt;
+    }
+
     // Whether a value of the type surely holds no reference anywhere: a number, a `String`, a record of such fields
     // and the library's collections, `Option` and `Box` of such values.
     bool no_reference(const parser::Type& type, int depth = 0) const {
@@ -387,8 +396,9 @@ private:
                    std::ranges::all_of(*found->second.field_types,
                                        [&](const parser::Type& field) { return no_reference(field); });
         }
-        if (const std::string* name = value.plain_name()) {
-            const auto id = find(*name);
+        if (value.plain_name() || value.is<Expr::Field, Expr::Index>()) {
+            // A binding's value, or a part of it, copied or moved out.
+            const auto id = part_root(value);
             return id && bindings_[*id].plain;
         }
         if (const auto* call = value.as<Expr::Call>()) {
@@ -432,6 +442,15 @@ private:
     // `String`'s `to_owned` and the texts that a text's methods make.
     std::optional<std::pair<Holds, std::pair<Kind, std::string>>> copy_made(const Expr& value) const {
         using Made = std::pair<Holds, std::pair<Kind, std::string>>;
+        // A part of a value of its own that holds no reference, copied or moved out of it, is one of its own too.
+        if (value.is<Expr::Field, Expr::Index>()) {
+            const auto id = part_root(value);
+            if (!id || !bindings_[*id].plain || facts(*id).holds != Holds::Own)
+                return std::nullopt;
+            const auto place = value.is<Expr::Field>() ? place_of(value) : std::nullopt;
+            return Made{Holds::Own, place ? kind_of_place(place->first, place->second)
+                                          : std::pair<Kind, std::string>{Kind::Unknown, ""}};
+        }
         if (const std::string* name = value.plain_name()) {
             const auto id = find(*name);
             if (!id)
@@ -1905,9 +1924,9 @@ private:
             scopes_.emplace_back();
             declare_matched(*branch.pat, made);
             TRY(block(branch.then_block));
-            if (const auto made = tails_made_.find(&branch.then_block);
-                made != tails_made_.end() && !discarded_.contains(&branch.then_block))
-                TRY(leaves_scope(made->second, first, "bloğun"));
+            if (const auto tail = tails_made_.find(&branch.then_block);
+                tail != tails_made_.end() && !discarded_.contains(&branch.then_block))
+                TRY(leaves_scope(tail->second, first, "bloğun"));
             close_scope();
             return {};
         };

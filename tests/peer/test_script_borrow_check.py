@@ -490,6 +490,10 @@ OUT_OF_SCOPE = {
                       "    w.trim() // here\n} else {\n    \"z\"\n};\nprintln!(\"{}\", r);",
     "a match's arm": "let s = String::from(\" a \");\nlet r = match n {\n    1 => {\n        let w = s.to_uppercase();\n"
                      "        w.trim() // here\n    }\n    _ => \"z\",\n};\nprintln!(\"{}\", r);",
+    "an arm's binding of a clone": "let o = Some(String::from(\"a\"));\nlet r = match o.clone() {\n"
+                                   "    Some(w) => &w[..], // here\n    None => \"\",\n};\nprintln!(\"{}\", r);",
+    "an if let's binding of a value made there": "let r = if let Some(w) = Some(vec![1]) {\n    w.iter() // here\n"
+                                                 "} else {\n    [].iter()\n};\nprintln!(\"{}\", r.count());",
     "a block's tail that is a loop": "let s = String::from(\" a \");\nlet r = {\n    let w = s.clone();\n"
                                      "    loop {\n        break w.trim(); // here\n    }\n};\nprintln!(\"{}\", r);",
     "a break of a loop": "let r = loop {\n    let w = vec![1];\n    if w.len() > 5 {\n        continue;\n    }\n"
@@ -555,7 +559,11 @@ AGREED = {
         "let f = {\n    let w = vec![s.as_str()];\n    w[0].trim()\n};\n"
         "let g = {\n    let w = Some(&s);\n    w.unwrap().trim()\n};\nlet h = {\n    let w = &v;\n    &*w\n};\n"
         "let words = vec![s.as_str()];\nlet i = {\n    let w = words[0];\n    w.trim()\n};\n"
-        "println!(\"{} {} {} {} {} {} {} {:?} {}\", a, b, c.count(), d, e, f, g, h, i);"),
+        "let o = Some(s.clone());\nlet j = match &o {\n    Some(w) => w.as_str(),\n    None => \"\",\n};\n"
+        "let k = match o {\n    Some(ref w) => w.trim(),\n    None => \"\",\n};\n"
+        "let l = if let Some(w) = Some(s.as_str()) { w.trim() } else { \"\" };\n"
+        "let m = match o.clone() {\n    Some(w) => w.len(),\n    None => 0,\n};\n"
+        "println!(\"{} {} {} {} {} {} {} {:?} {} {} {} {} {}\", a, b, c.count(), d, e, f, g, h, i, j, k, l, m);"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

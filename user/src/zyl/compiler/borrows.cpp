@@ -408,7 +408,7 @@ private:
             const std::string path = segs(callee->segments);
             if (path == "String::from" || path == "String::new" || path == "String::with_capacity")
                 return !compiler_.fns.contains(path);
-            if (path == "Box::new" && call->args.size() == 1)
+            if ((path == "Box::new" || path == "Some" || path == "Ok" || path == "Err") && call->args.size() == 1)
                 return !compiler_.fns.contains(path) && plain_value(call->args.front());
             const auto function = compiler_.fns.find(path);
             if (function == compiler_.fns.end() || compiler_.generic_parameters.contains(function->second) ||
@@ -1915,6 +1915,33 @@ private:
         declare_parts(pat, made);
     }
 
+    // The names that a pattern binds by value, through the parts of tuples and variants.
+    static void bound_by_value(const Pat& pat, Names& names) {
+        if (pat.references != 0)
+            return;
+        if (const auto* bind = pat.as<Pat::Bind>(); bind && bind->taken == Pat::Taken::Value)
+            names.insert(bind->name);
+        const auto* parts = pat.as<Pat::Tuple>();
+        const auto* variant = pat.as<Pat::TupleStruct>();
+        for (const Pat& part : parts ? parts->elems : variant ? variant->elems : std::vector<Pat>{})
+            bound_by_value(part, names);
+    }
+
+    // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
+    // own of the scope that it binds it in.
+    void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
+        if (!plain_value(scrutinee))
+            return;
+        Names names;
+        bound_by_value(pat, names);
+        for (uint32_t id = first; id < bindings_.size(); ++id) {
+            if (names.contains(bindings_[id].name) && !bindings_[id].let) {
+                bindings_[id].holds = Holds::Own;
+                bindings_[id].plain = true;
+            }
+        }
+    }
+
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
         TRY(expr(*branch.scrutinee, Touch::Read));
         const Lent made = lent(*branch.scrutinee);
@@ -1923,6 +1950,7 @@ private:
             const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
             declare_matched(*branch.pat, made);
+            own_matched(*branch.pat, *branch.scrutinee, first);
             TRY(block(branch.then_block));
             if (const auto tail = tails_made_.find(&branch.then_block);
                 tail != tails_made_.end() && !discarded_.contains(&branch.then_block))
@@ -1943,6 +1971,7 @@ private:
             const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
             declare_matched(arm.pat, made);
+            own_matched(arm.pat, *match.scrutinee, first);
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));

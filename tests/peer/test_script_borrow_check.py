@@ -11,7 +11,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUSTC, in_main, judged_by_rustc
+from tests.script_tools import EDITION, FORJ, RUSTC, in_main, judged_by_rustc, marked_line, refused_by_both
 
 PRELUDE = """use std::collections::HashMap;
 struct Bag { items: Vec<i32>, name: String }
@@ -562,6 +562,79 @@ def test_a_hidden_type_uses_its_borrows_where_it_is_dropped(name, tmp_path):
     assert "ödünç bloğun sonunda ('" in ours.stderr, ours.stderr
 
 
+# A value that a scope binds of its own (a `String`, a `Vec`, a struct, a clone, a number) is dropped where the
+# scope ends: a borrow of it that leaves the scope (a block's or an arm's value, a `break`'s, a closure's or a
+# function's result) is refused as rustc refuses it (E0597, E0515), and so is one that a binding from outside is given
+# there and uses later. The line marked is that of the borrow, which rustc names with `w`.
+SCOPED = """#[derive(Clone, Copy)]
+struct Q { a: i32 }
+#[derive(Clone)]
+struct Named { name: String }
+"""
+OUT_OF_SCOPE = {
+    "a block's tail: an element of a clone": "let v = vec![1, 2];\nlet r = {\n    let w = v.clone();\n"
+                                             "    &w[0] // here\n};\nprintln!(\"{}\", r);",
+    "a block's tail: as_str of a String": "let r = {\n    let w = String::from(\"a\");\n    w.as_str() // here\n};\n"
+                                          "println!(\"{}\", r);",
+    "a block's tail: trim of a clone, taken by a call": "let s = String::from(\" a \");\nprintln!(\"{}\", {\n"
+                                                        "    let w = s.clone();\n    w.trim() // here\n});",
+    "a block's tail: a field of a clone": "let p = Named { name: String::from(\"p\") };\nlet r = {\n"
+                                          "    let w = p.clone();\n    &w.name // here\n};\nprintln!(\"{}\", r);",
+    "a block's tail: a walk of a vec!": "let it = {\n    let w = vec![1, 2];\n    w.iter() // here\n};\n"
+                                        "println!(\"{}\", it.count());",
+    "a block's tail: a number and a Copy struct of its own": "let q = Q { a: 1 };\nlet r = {\n    let w = q;\n"
+                                                             "    &w.a // here\n};\nlet k = {\n    let w = 5;\n"
+                                                             "    &w\n};\nprintln!(\"{} {}\", r, k);",
+    "a block's tail: a part copied or moved out": "let v = vec![1, 2];\nlet p = Named { name: String::from(\"p\") };\n"
+                                                  "let r = {\n    let w = v[1];\n    &w // here\n};\nlet t = {\n"
+                                                  "    let w = p.name;\n    w.as_str()\n};\nprintln!(\"{} {}\", r, t);",
+    "a block's tail: &mut of an element": "let v = vec![1];\nlet r = {\n    let mut w = v.clone();\n"
+                                          "    &mut w[0] // here\n};\n*r += 1;",
+    "a block's tail: in Some, bound to _": "let _ = {\n    let w = vec![1];\n    Some(&w[0]) // here\n};",
+    "an if's branch": "let s = String::from(\" a \");\nlet r = if n > 0 {\n    let w = s.clone();\n"
+                      "    w.trim() // here\n} else {\n    \"z\"\n};\nprintln!(\"{}\", r);",
+    "a match's arm": "let s = String::from(\" a \");\nlet r = match n {\n    1 => {\n        let w = s.to_uppercase();\n"
+                     "        w.trim() // here\n    }\n    _ => \"z\",\n};\nprintln!(\"{}\", r);",
+    "an arm's binding of a clone": "let o = Some(String::from(\"a\"));\nlet r = match o.clone() {\n"
+                                   "    Some(w) => &w[..], // here\n    None => \"\",\n};\nprintln!(\"{}\", r);",
+    "an if let's binding of a value made there": "let r = if let Some(w) = Some(vec![1]) {\n    w.iter() // here\n"
+                                                 "} else {\n    [].iter()\n};\nprintln!(\"{}\", r.count());",
+    "a block's tail that is a loop": "let s = String::from(\" a \");\nlet r = {\n    let w = s.clone();\n"
+                                     "    loop {\n        break w.trim(); // here\n    }\n};\nprintln!(\"{}\", r);",
+    "a break of a loop": "let r = loop {\n    let w = vec![1];\n    if w.len() > 5 {\n        continue;\n    }\n"
+                         "    break &w[0]; // here\n};\nprintln!(\"{}\", r);",
+    "a closure's result": "let f = || -> &str {\n    let w = String::from(\"x\");\n    w.as_str() // here\n};\n"
+                          "println!(\"{}\", f());",
+    "a function's result": "fn first_copy(v: &Vec<i32>) -> &i32 {\n    let w = v.clone();\n    &w[0] // here\n}\n"
+                           "// main\nprintln!(\"{}\", first_copy(&vec![1]));",
+    "a function's return": "fn f(v: &Vec<i32>) -> &i32 {\n    let w = v.clone();\n    if w.len() > 0 {\n"
+                           "        return &w[0]; // here\n    }\n    &v[0]\n}\n// main\nprintln!(\"{}\", f(&vec![1]));",
+    "a function's result by a loop's break": "fn f(v: &Vec<i32>) -> &i32 {\n    loop {\n        let w = v.to_vec();\n"
+                                             "        break &w[0]; // here\n    }\n}\n// main\n"
+                                             "println!(\"{}\", f(&vec![1]));",
+    "an assignment in a block, used after it": "let v = vec![1];\nlet mut r = &v[0];\n{\n    let w = v.clone();\n"
+                                                "    r = &w[0]; // here\n}\nprintln!(\"{}\", r);",
+    "an assignment in an if": "let s = String::from(\"a\");\nlet mut r = s.as_str();\nif n > 0 {\n"
+                              "    let w = format!(\"{}\", n);\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);",
+    "a push in a block": "let mut out: Vec<&str> = Vec::new();\n{\n    let w = String::from(\" x \");\n"
+                         "    out.push(w.trim()); // here\n}\nprintln!(\"{:?}\", out);",
+    "an assignment used on the next pass": "let s = String::from(\"a\");\nlet mut r = s.as_str();\nfor k in 0..2 {\n"
+                                           "    println!(\"{}\", r);\n    let w = format!(\"{}\", k);\n"
+                                           "    r = w.as_str(); // here\n}",
+    "an assignment before a break": "let s = String::from(\"a\");\nlet mut r = s.as_str();\nloop {\n"
+                                    "    let w = String::from(\"b\");\n    r = w.as_str(); // here\n    break;\n}\n"
+                                    "println!(\"{}\", r);",
+}
+
+
+@pytest.mark.parametrize("name", OUT_OF_SCOPE)
+def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
+    body = OUT_OF_SCOPE[name]
+    source = source_of(body if "// main" in body else SCOPED + "// main\n" + body)
+    ours = refused_by_both(source, tmp_path, ("E0597", "E0515"))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
+
+
 # The nearest programs that rustc builds.
 AGREED = {
     "clones of a & that are values of their own, or of what keeps no borrow": "#[derive(Clone)]\n"
@@ -578,6 +651,47 @@ AGREED = {
                                                                               "let g = s.clone();\np.n = 2;\n"
                                                                               "println!(\"{:?} {:?} {} {} {} {} {} {} {} {}\", c, v, d.len(), w.len(), "
                                                                               "e.is_some(), o.is_none(), f.len(), t.len(), g.n, p.n);",
+    "scopes that give what outlives them": SCOPED + (
+        "fn trimmed(s: &str) -> &str {\n    let w = s.clone();\n    w.trim()\n}\n"
+        "fn head(v: &[i32]) -> &i32 {\n    let w = v.clone();\n    &w[0]\n}\n"
+        "fn listed(v: &Vec<i32>) -> Vec<i32> {\n    let w = v.clone();\n    w\n}\n"
+        "fn loose<'a>(v: &Vec<&'a str>) -> &'a str {\n    let w = v.clone();\n    w[0]\n}\n// main\n"
+        "let v = vec![String::from(\"a\"), String::from(\" b \")];\nlet s = String::from(\" hi \");\n"
+        "let nums = vec![3, 1];\nlet q = Q { a: 4 };\n"
+        "let a = {\n    let w = &v;\n    &w[0]\n};\nlet b = {\n    let w = v.as_slice();\n    w[1].trim()\n};\n"
+        "let c = {\n    let w = nums.clone();\n    w[0]\n};\nlet d = {\n    let w = s.clone();\n    w\n};\n"
+        "let e = {\n    let w = s.clone();\n    w.trim().len()\n};\nlet f = {\n    let w = q;\n    w.a\n};\n"
+        "let g = {\n    let w = nums.clone();\n    w.iter().max().copied()\n};\n"
+        "let h = {\n    let w = nums.clone();\n    w.first().cloned()\n};\n"
+        "let i = loop {\n    let w = &s;\n    break w.trim();\n};\nlet j = {\n    let w = &nums;\n    w.iter()\n};\n"
+        "let k = {\n    let w = s.clone();\n    move || w.len()\n};\n"
+        "println!(\"{} {} {} {} {} {} {:?} {:?} {} {} {}\", a, b, c, d, e, f, g, h, i, j.count(), k());\n"
+        "println!(\"{} {} {:?} {}\", trimmed(\" t \"), head(&[5]), listed(&nums), loose(&vec![\"l\"]));"),
+    "a scope's value that borrows through the references that it binds": (
+        "struct Through<'a> { s: &'a str, v: &'a Vec<i32> }\n"
+        "fn through<'a>(s: &'a str, v: &'a Vec<i32>) -> Through<'a> { Through { s, v } }\n// main\n"
+        "let s = String::from(\" a \");\nlet v = vec![1, 2];\n"
+        "let a = {\n    let w = through(&s, &v);\n    w.s.trim()\n};\n"
+        "let b = {\n    let w = Through { s: &s, v: &v };\n    &w.v[1]\n};\n"
+        "let c = {\n    let w = through(&s, &v);\n    w.v.iter()\n};\n"
+        "let d = {\n    let w = (&s, 1);\n    w.0.trim()\n};\nlet e = {\n    let w = [&s];\n    w[0].as_str()\n};\n"
+        "let f = {\n    let w = vec![s.as_str()];\n    w[0].trim()\n};\n"
+        "let g = {\n    let w = Some(&s);\n    w.unwrap().trim()\n};\nlet h = {\n    let w = &v;\n    &*w\n};\n"
+        "let words = vec![s.as_str()];\nlet i = {\n    let w = words[0];\n    w.trim()\n};\n"
+        "let o = Some(s.clone());\nlet j = match &o {\n    Some(w) => w.as_str(),\n    None => \"\",\n};\n"
+        "let k = match o {\n    Some(ref w) => w.trim(),\n    None => \"\",\n};\n"
+        "let l = if let Some(w) = Some(s.as_str()) { w.trim() } else { \"\" };\n"
+        "let m = match o.clone() {\n    Some(w) => w.len(),\n    None => 0,\n};\n"
+        "println!(\"{} {} {} {} {} {} {} {:?} {} {} {} {} {}\", a, b, c.count(), d, e, f, g, h, i, j, k, l, m);"),
+    "scopes whose borrows are thrown away or end inside": (
+        "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
+        "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"
+        "match Some(s.clone()) {\n    Some(w) => &w[..],\n    None => \"\",\n};\n"
+        "loop {\n    let w = s.clone();\n    break w.trim();\n};\nlet mut r = s.as_str();\nfor k in 0..2 {\n"
+        "    let w = format!(\"{}\", k);\n    r = w.as_str();\n    println!(\"{}\", r);\n}\n{\n"
+        "    let w = String::from(\"b\");\n    r = w.as_str();\n    println!(\"{}\", r);\n}\nr = s.trim();\n"
+        "let mut out: Vec<String> = Vec::new();\n{\n    let w = String::from(\"x\");\n    out.push(w.clone());\n}\n"
+        "println!(\"{} {:?}\", r, out);"),
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
                          "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
     "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"

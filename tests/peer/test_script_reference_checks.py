@@ -393,6 +393,13 @@ TEMPORARIES = {
                                   "let f = m[\"k\"].borrow().first(); // here\nprintln!(\"{:?}\", f);",
     "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
+    # A block's tail keeps its temporaries to the end of the statement around the block.
+    "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
+    "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
+    "an assignment of a & of an index": "let mut r = \"a\";\nprintln!(\"{}\", r);\nr = &name()[1..]; // here\n"
+                                        "println!(\"{}\", r);",
+    "an assignment of a block": "let mut r = \"a\";\nprintln!(\"{}\", r);\nr = { &name() }; // here\n"
+                                "println!(\"{}\", r);",
 }
 
 # The same kept by a place that outlives the statement some other way: reached from a parameter (the caller's, by
@@ -505,6 +512,20 @@ RETURNS = {
     "a return of an if": "fn f(c: bool) -> &'static str {\n    if !c {\n        return \"x\";\n    }\n"
                          "    return if c { name().trim() } else { \"y\" }; // here\n}\n// main\n"
                          "println!(\"{}\", f(true));",
+    # A `loop` gives what its `break`s give, a labelled one from a loop inside too; a closure's result is a
+    # function's, by its body and by `return`.
+    "a break of the loop that is the tail": "fn f(n: usize) -> &'static str {\n    loop {\n        if n > 9 {\n"
+                                            "            break \"x\";\n        }\n"
+                                            "        break name().trim(); // here\n    }\n}\n// main\n"
+                                            "println!(\"{}\", f(n));",
+    "a labelled break from a loop inside": "fn f() -> &'static str {\n    'out: loop {\n        for _ in 0..2 {\n"
+                                           "            break 'out name().as_str(); // here\n        }\n    }\n}\n"
+                                           "// main\nprintln!(\"{}\", f());",
+    "a & of an index of a value made there": "fn g() -> &'static str {\n    &name()[1..] // here\n}\n// main\n"
+                                             "println!(\"{}\", g());",
+    "a closure's body": "// main\nlet f = || -> &str { name().trim() }; // here\nprintln!(\"{}\", f());",
+    "a closure's return": "// main\nlet f = |k: usize| -> &str {\n    if k > 0 {\n"
+                          "        return name().trim(); // here\n    }\n    \"x\"\n};\nprintln!(\"{}\", f(n));",
 }
 
 
@@ -566,6 +587,13 @@ AGREED = {
                                                             "let c = *\"5\".parse::<u8>().as_ref().unwrap();\n"
                                                             "let d: &Vec<i32> = &v.iter().copied().collect();\n"
                                                             "println!(\"{} {} {} {} {:?} {}\", a, b, *r, c, *d, *T.sum());",
+    "blocks, loops and closures that give no borrow of their temporaries": (
+        "fn f(s: &str) -> &str {\n    loop {\n        let k = loop {\n            break name().len();\n        };\n"
+        "        for _ in 0..k {\n            break;\n        }\n        break s.trim();\n    }\n}\n// main\n"
+        "let r = { name().trim().len() };\nlet t = { &name() };\nlet i = &name()[1..];\nlet u = {\n    let s = \"x\";\n"
+        "    s.clone().trim()\n};\nlet g = || name().trim().to_string();\n"
+        "let h = |k: usize| -> String {\n    if k > 0 {\n        return name().trim().to_string();\n    }\n"
+        "    String::new()\n};\nprintln!(\"{} {} {} {} {} {}\", f(\" a \"), r, t, u, g(), h(n));\nprintln!(\"{}\", i);"),
     "casts of what references refer to": "let v: Vec<u8> = vec![200, 0, 255];\n"
                                          "let a: Vec<usize> = v.iter().map(|x| *x as usize).collect();\n"
                                          "let b: Vec<usize> = v.iter().copied().map(|x| x as usize).collect();\n"

@@ -80,7 +80,8 @@ struct Loan {
 struct Broken {
     uint32_t line = 0;
     Touch how = Touch::Read;
-    std::string path{}; // the place touched, within the borrowed binding
+    std::string path{};   // the place touched, within the borrowed binding
+    bool dropped = false; // the borrowed binding was dropped where its scope ended
 };
 using Loans = std::map<Loan, Broken>;
 
@@ -127,13 +128,16 @@ public:
                 const auto [kind, record] = kind_of_type(param.ty);
                 const uint32_t id = declare(bind->name, holds_of_type(param.ty), kind, record);
                 note_scalar(id, &param.ty, nullptr);
+                bindings_[id].parameter = &param.ty;
+                bindings_[id].plain = no_reference(param.ty);
                 bindings_[id].sequence = sequence_of_type(param.ty);
             } else {
                 declare_names(param.pat);
             }
         }
         flow_ = Loans{};
-        return block(func.body);
+        body_first_ = static_cast<uint32_t>(bindings_.size());
+        return block(func.body, "işlevin");
     }
 
 private:
@@ -150,8 +154,18 @@ private:
         const parser::Stmt::Let* let = nullptr;
         Shape lends = Shape::None;
         Sequence sequence = Sequence::None;
-        const parser::Type* declared = nullptr; // the type that its `let` writes
-        const Expr* init = nullptr;             // the value that its `let` gives it
+        const parser::Type* declared = nullptr;  // the type that its `let` writes
+        const Expr* init = nullptr;              // the value that its `let` gives it
+        const parser::Type* parameter = nullptr; // the type that a parameter is declared with
+        bool plain = false; // its value surely holds no reference, so that a borrow of any part of it is one of it
+    };
+    // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
+    // value nothing takes.
+    struct LoopScope {
+        const parser::Label* label;
+        const parser::Block* body;
+        uint32_t first;
+        bool discarded;
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -250,7 +264,7 @@ private:
             return std::pair{Holds::Own, kind == Kind::Unknown ? inferred() : std::pair{kind, std::move(record)}};
         };
         if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::Tuple, Expr::Array, Expr::Repeat,
-                     Expr::Closure, Expr::Binary>())
+                     Expr::Closure, Expr::Binary, Expr::Cast>())
             return own();
         if (value.is<Expr::Str>())
             return {Holds::SharedRef, {Kind::Text, ""}};
@@ -313,6 +327,184 @@ private:
         return {};
     }
 
+    // Whether a clone of a value of the type is one of its own, not the reference that the type may be: of a
+    // `String`, a record that is `Clone`, and the library's collections of such values, numbers and references.
+    bool clones_to_own(const parser::Type& type) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return !reference->mutable_;
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable || compiler_.aliases.contains(path->name) ||
+            compiler_.type_parameters.contains(path->name))
+            return false;
+        if (path->name == "String" || std::ranges::contains(holding_forms::PLAIN_TYPES, path->name))
+            return path->args.empty();
+        if (const auto found = compiler_.structs.find(path->name); found != compiler_.structs.end())
+            return path->args.empty() &&
+                   (found->second.derives_clone || compiler_.program.types[found->second.type].copy);
+        constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashSet", "BTreeSet", "HashMap", "BTreeMap"};
+        return std::ranges::contains(COLLECTIONS, path->name) && !path->args.empty() &&
+               std::ranges::all_of(path->args, [&](const parser::Type& part) { return clones_to_own(part); });
+    }
+
+    // The binding that a name, or a part of one through fields and indexes, is of.
+    std::optional<uint32_t> part_root(const Expr& value) const {
+        const Expr* root = &value;
+        while (root->is<Expr::Field, Expr::Index>())
+            root = root->is<Expr::Field>() ? &*root->as<Expr::Field>()->base : &*root->as<Expr::Index>()->base;
+        const std::string* name = root->plain_name();
+        return name ? find(*name) : std::nullopt;
+    }
+
+    // Whether a value of the type surely holds no reference anywhere: a number, a `String`, a record of such fields
+    // and the library's collections, `Option` and `Box` of such values.
+    bool no_reference(const parser::Type& type, int depth = 0) const {
+        if (depth > 8)
+            return false;
+        if (const auto* parts = type.as<parser::Type::Tuple>())
+            return std::ranges::all_of(parts->elems,
+                                       [&](const parser::Type& part) { return no_reference(part, depth + 1); });
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return slice->array && no_reference(*slice->elem, depth + 1);
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || path->callable || compiler_.aliases.contains(path->name) ||
+            compiler_.type_parameters.contains(path->name))
+            return false;
+        if (path->name == "String" || std::ranges::contains(holding_forms::PLAIN_TYPES, path->name))
+            return path->args.empty();
+        if (const auto found = compiler_.structs.find(path->name); found != compiler_.structs.end())
+            return path->args.empty() && found->second.field_types &&
+                   std::ranges::all_of(*found->second.field_types,
+                                       [&](const parser::Type& field) { return no_reference(field, depth + 1); });
+        constexpr std::string_view HOLDERS[] = {"Vec",     "VecDeque", "HashSet", "BTreeSet",
+                                                "HashMap", "BTreeMap", "Option",  "Box"};
+        return std::ranges::contains(HOLDERS, path->name) && !path->args.empty() &&
+               std::ranges::all_of(path->args, [&](const parser::Type& part) { return no_reference(part, depth + 1); });
+    }
+
+    // Whether a `let`'s value surely holds no reference, by how it is made: a number, a text made anew, a list, a
+    // tuple or a record of such values, a function's result of such a type, and a copy of a binding that holds none.
+    bool plain_value(const Expr& value) const {
+        const auto all_plain = [&](std::span<const Expr> parts) {
+            return std::ranges::all_of(parts, [&](const Expr& part) { return plain_value(part); });
+        };
+        if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::Cast, Expr::Binary>())
+            return true;
+        if (const auto* parts = value.as<Expr::Tuple>())
+            return all_plain(parts->elems);
+        if (const auto* parts = value.as<Expr::Array>())
+            return all_plain(parts->elems);
+        if (const auto* repeat = value.as<Expr::Repeat>())
+            return plain_value(*repeat->value);
+        if (const auto* macro = value.as<Expr::Macro>())
+            return macro->name == "format" ||
+                   (macro->name == "vec" && !macro->args.empty() &&
+                    (macro->repeats ? plain_value(macro->args.front()) : all_plain(macro->args)));
+        if (const auto* literal = value.as<Expr::StructLit>()) {
+            const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
+            const auto found = compiler_.structs.find(name);
+            return literal->path.size() == 1 && found != compiler_.structs.end() &&
+                   !compiler_.type_parameters.contains(name) && found->second.field_types &&
+                   std::ranges::all_of(*found->second.field_types,
+                                       [&](const parser::Type& field) { return no_reference(field); });
+        }
+        if (value.plain_name() || value.is<Expr::Field, Expr::Index>()) {
+            // A binding's value, or a part of it, copied or moved out.
+            const auto id = part_root(value);
+            return id && bindings_[*id].plain;
+        }
+        if (const auto* call = value.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee || find(callee->segments.front()))
+                return false;
+            const std::string path = segs(callee->segments);
+            if (path == "String::from" || path == "String::new" || path == "String::with_capacity")
+                return !compiler_.fns.contains(path);
+            if ((path == "Box::new" || path == "Some" || path == "Ok" || path == "Err") && call->args.size() == 1)
+                return !compiler_.fns.contains(path) && plain_value(call->args.front());
+            const auto function = compiler_.fns.find(path);
+            if (function == compiler_.fns.end() || compiler_.generic_parameters.contains(function->second) ||
+                compiler_.generic_impls.contains(function->second))
+                return false;
+            const auto result = compiler_.result_types.find(function->second);
+            return result != compiler_.result_types.end() && result->second && no_reference(*result->second);
+        }
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || compiler_.function_names.contains(call->method))
+            return false;
+        constexpr std::string_view TEXTS[] = {"to_string", "to_uppercase", "to_lowercase", "repeat", "replace"};
+        const std::string* name = call->receiver->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (call->method == "to_string" ||
+            (id && facts(*id).kind == Kind::Text && std::ranges::contains(TEXTS, call->method)))
+            return true;
+        if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
+            return false;
+        // A copy of what a binding holds, which a parameter's type tells through its `&`.
+        const Binding& receiver = bindings_[*id];
+        const parser::Type* type = receiver.parameter ? receiver.parameter : receiver.declared;
+        if (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        return receiver.plain || (type && no_reference(*type));
+    }
+
+    // What a `let` of a copy of a binding's value makes, worked out where the binding is in sight: the same as that
+    // of a binding moved or copied whole (`let w = x;`); a value of its own of a `clone` of a `String`, of a
+    // collection or of a record that is `Clone` (or of a `&` of one, by its declared type), a `to_vec` of a list, a
+    // `String`'s `to_owned` and the texts that a text's methods make.
+    std::optional<std::pair<Holds, std::pair<Kind, std::string>>> copy_made(const Expr& value) const {
+        using Made = std::pair<Holds, std::pair<Kind, std::string>>;
+        // A part of a value of its own that holds no reference, copied or moved out of it, is one of its own too.
+        if (value.is<Expr::Field, Expr::Index>()) {
+            const auto id = part_root(value);
+            if (!id || !bindings_[*id].plain || facts(*id).holds != Holds::Own)
+                return std::nullopt;
+            const auto place = value.is<Expr::Field>() ? place_of(value) : std::nullopt;
+            return Made{Holds::Own, place ? kind_of_place(place->first, place->second)
+                                          : std::pair<Kind, std::string>{Kind::Unknown, ""}};
+        }
+        if (const std::string* name = value.plain_name()) {
+            const auto id = find(*name);
+            if (!id)
+                return std::nullopt;
+            const Binding& moved = facts(*id);
+            if (moved.holds == Holds::Unknown)
+                return std::nullopt;
+            return Made{moved.holds, {moved.kind, moved.record}};
+        }
+        const auto* call = value.as<Expr::MethodCall>();
+        const std::string* name = call ? call->receiver->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || compiler_.function_names.contains(call->method))
+            return std::nullopt;
+        constexpr std::string_view TEXTS[] = {"to_uppercase", "to_lowercase", "repeat", "replace"};
+        const Binding& receiver = facts(*id);
+        if (call->method == "to_vec" && call->args.empty() && receiver.kind == Kind::List)
+            return Made{Holds::Own, {Kind::List, ""}};
+        if (receiver.kind == Kind::Text && std::ranges::contains(TEXTS, call->method))
+            return Made{Holds::Own, {Kind::Text, ""}};
+        if (!call->args.empty())
+            return std::nullopt;
+        if (call->method == "to_owned" && receiver.kind == Kind::Text && receiver.holds == Holds::Own)
+            return Made{Holds::Own, {Kind::Text, ""}};
+        if (call->method != "clone")
+            return std::nullopt;
+        const parser::Type* type = receiver.parameter ? receiver.parameter : receiver.declared;
+        const bool library = receiver.kind == Kind::Text || receiver.kind == Kind::List || receiver.kind == Kind::Map ||
+                             receiver.kind == Kind::Set;
+        const auto record =
+            receiver.kind == Kind::Record ? compiler_.structs.find(receiver.record) : compiler_.structs.end();
+        const bool clonable = record != compiler_.structs.end() &&
+                              !compiler_.type_parameters.contains(receiver.record) &&
+                              (record->second.derives_clone || copied(*id));
+        if (receiver.holds == Holds::Own && (library || clonable))
+            return Made{Holds::Own, {receiver.kind, receiver.record}};
+        const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr;
+        if (receiver.holds != Holds::Unknown && (reference || (type && receiver.holds == Holds::Own)) &&
+            clones_to_own(reference ? *reference->inner : *type))
+            return Made{Holds::Own, kind_of_type(*type)};
+        return std::nullopt;
+    }
+
     // What a generic function gives, known only where it is a value of the program's own type (`Self`,
     // `Stack<T>`): one of its type parameters may stand for a reference.
     std::pair<Holds, std::pair<Kind, std::string>> generic_made(const parser::Type& type,
@@ -372,14 +564,46 @@ private:
         return std::nullopt;
     }
 
-    // A scope left: what its bindings hold can no longer be used.
+    // A scope left: what its bindings hold can no longer be used, and a borrow of one that holds a value of its own,
+    // held by a binding from outside, is broken by its drop.
     void close_scope() {
         if (flow_ && !flow_->empty()) {
             const uint32_t first =
                 scopes_.back().empty() ? static_cast<uint32_t>(bindings_.size()) : scopes_.back().front();
             std::erase_if(*flow_, [&](const auto& entry) { return entry.first.holder >= first; });
+            drop_owners(first);
         }
         scopes_.pop_back();
+    }
+
+    // The bindings from `first` on are dropped here: the borrows of those that own their value are broken.
+    void drop_owners(uint32_t first) {
+        if (!flow_)
+            return;
+        for (auto& [loan, broken] : *flow_) {
+            if (loan.owner >= first && !broken.line && owns_itself(loan.owner))
+                broken = {.line = line_, .path = {}, .dropped = true};
+        }
+    }
+
+    // Whether a binding surely holds a value of its own, which its drop ends, and no reference in it: a borrow of
+    // it, or of any part of it, then cannot leave its scope.
+    bool owns_itself(uint32_t id) const { return bindings_[id].plain && facts(id).holds == Holds::Own; }
+
+    // A value that leaves the scope whose bindings start at `first` (a block's tail, an arm's or a closure's value,
+    // a `break`'s or a `return`'s) may not hold a borrow of one of them that its drop there ends (rustc: E0597, or
+    // E0515 of a function's or a closure's result).
+    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope) const {
+        for (const auto& [loan, broken] : value.loans) {
+            if (loan.owner < first || !owns_itself(loan.owner))
+                continue;
+            return error_on_line(loan.line,
+                                 base::format("'{}' {} sonunda bırakılıyor, ama {} verdiği değer ondan ödünç alıyor, "
+                                              "ki rustc bunu derlemez: değeri {} dışında bağlayın ya da kendi "
+                                              "değerini verin (clone, to_string, to_vec)",
+                                              bindings_[loan.owner].name, scope, scope, scope));
+        }
+        return {};
     }
 
     // Whether a touch of a place can matter: some borrow is held, or a closure's captures are being gathered.
@@ -586,6 +810,9 @@ private:
             }
         } else if (const auto* block = value.as<Expr::Block>()) {
             values.push_back(lent_by_block(block->block, false));
+        } else if (const auto* loop = value.as<Expr::Loop>()) {
+            if (const auto found = breaks_made_.find(&loop->body); found != breaks_made_.end())
+                values = found->second;
         }
         Lent made;
         for (Lent& part : values) {
@@ -1620,6 +1847,13 @@ private:
     }
 
     Failure refused(const Loan& loan, const Broken& broken, std::string_view later) const {
+        if (broken.dropped)
+            return error_on_line(
+                loan.line,
+                base::format("'{}' ödünç alınıyor, ama {}. satırda kapsamı bitince bırakılıyor: ödünç {} yine "
+                             "kullanılıyor, ki rustc bunu derlemez; değeri kapsamın dışında bağlayın ya da kendi "
+                             "değerini saklayın (clone, to_string)",
+                             bindings_[loan.owner].name, broken.line, later));
         const std::string_view how = [&] {
             switch (broken.how) {
             case Touch::Borrow: return "ödünç alınamaz (&)";
@@ -1952,14 +2186,46 @@ private:
         declare_parts(pat, made);
     }
 
+    // The names that a pattern binds by value, through the parts of tuples and variants.
+    static void bound_by_value(const Pat& pat, Names& names) {
+        if (pat.references != 0)
+            return;
+        if (const auto* bind = pat.as<Pat::Bind>(); bind && bind->taken == Pat::Taken::Value)
+            names.insert(bind->name);
+        const auto* parts = pat.as<Pat::Tuple>();
+        const auto* variant = pat.as<Pat::TupleStruct>();
+        for (const Pat& part : parts ? parts->elems : variant ? variant->elems : std::vector<Pat>{})
+            bound_by_value(part, names);
+    }
+
+    // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
+    // own of the scope that it binds it in.
+    void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
+        if (!plain_value(scrutinee))
+            return;
+        Names names;
+        bound_by_value(pat, names);
+        for (uint32_t id = first; id < bindings_.size(); ++id) {
+            if (names.contains(bindings_[id].name) && !bindings_[id].let) {
+                bindings_[id].holds = Holds::Own;
+                bindings_[id].plain = true;
+            }
+        }
+    }
+
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
         TRY(expr(*branch.scrutinee, Touch::Read));
         const Lent made = lent(*branch.scrutinee);
         Flow unmatched = flow_;
         const auto then = [&]() -> Outcome<void> {
+            const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
             declare_matched(*branch.pat, made);
+            own_matched(*branch.pat, *branch.scrutinee, first);
             TRY(block(branch.then_block));
+            if (const auto tail = tails_made_.find(&branch.then_block);
+                tail != tails_made_.end() && !discarded_.contains(&branch.then_block))
+                TRY(leaves_scope(tail->second, first, "bloğun"));
             close_scope();
             return {};
         };
@@ -1973,12 +2239,16 @@ private:
         Flow after;
         for (const Expr::Arm& arm : match.arms) {
             flow_ = before;
+            const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
             declare_matched(arm.pat, made);
+            own_matched(arm.pat, *match.scrutinee, first);
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));
             arms_made_[&arm.body] = lent(arm.body);
+            if (!discarded_.contains(&arm.body))
+                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun"));
             close_scope();
             join(after, flow_);
         }
@@ -1994,6 +2264,8 @@ private:
                        const parser::Block& body) {
         // What the bindings made inside the loop hold is dead where a pass ends.
         const auto first_inner = static_cast<uint32_t>(bindings_.size());
+        loop_scopes_.push_back({&label, &body, first_inner, discarded_loops_.contains(&body)});
+        breaks_made_.erase(&body);
         const auto inner_dead = [&](Loans& loans) {
             std::erase_if(loans, [&](const auto& entry) { return entry.first.holder >= first_inner; });
         };
@@ -2021,6 +2293,7 @@ private:
             return grew;
         };
         TRY(Paths::loop(label, pass, widen));
+        loop_scopes_.pop_back();
         if (flow_)
             inner_dead(*flow_);
         return {};
@@ -2095,21 +2368,48 @@ private:
         return {};
     }
 
+    // The loop that a `break` or a `continue` leaves: where its body's bindings begin, and whether its value is
+    // thrown away.
+    const LoopScope* loop_scope(const parser::Label& label) const {
+        for (const LoopScope& scope : std::views::reverse(loop_scopes_)) {
+            if (!label || (scope.label && *scope.label == label))
+                return &scope;
+        }
+        return nullptr;
+    }
+
+    // What a `break` gives leaves the loop's body, whose bindings are dropped on the way.
     Outcome<void> node(const Expr&, const Expr::Break& form, Touch) {
-        if (form.value)
+        const LoopScope* scope = loop_scope(form.label);
+        if (form.value) {
             TRY(expr(*form.value, Touch::Value));
+            Lent made = lent(*form.value);
+            if (scope && !scope->discarded)
+                TRY(leaves_scope(made, scope->first, "döngünün"));
+            // The loop gives what its `break`s lend.
+            if (scope)
+                breaks_made_[scope->body].push_back(std::move(made));
+        }
+        if (scope)
+            drop_owners(scope->first);
         leave(form.label, true);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Continue& form, Touch) {
+        if (const LoopScope* scope = loop_scope(form.label))
+            drop_owners(scope->first);
         leave(form.label, false);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Return& form, Touch) {
-        if (form.value)
+        if (form.value) {
             TRY(expr(*form.value, Touch::Value));
+            const bool closure = !closures_.empty();
+            TRY(leaves_scope(lent(*form.value), closure ? closures_.back().first : body_first_,
+                             closure ? "kapanışın" : "işlevin"));
+        }
         flow_.reset();
         return {};
     }
@@ -2121,15 +2421,21 @@ private:
         const Flow before = flow_;
         const uint32_t line = line_;
         std::vector<LoopFrame> outer_loops = std::exchange(loops_, {});
-        closures_.push_back({static_cast<uint32_t>(bindings_.size())});
+        std::vector<LoopScope> outer_scopes = std::exchange(loop_scopes_, {});
+        const auto first = static_cast<uint32_t>(bindings_.size());
+        closures_.push_back({first});
         scopes_.emplace_back();
         for (const Pat& param : closure.params)
             declare_names(param);
-        const auto outcome = expr(*closure.body, Touch::Value);
+        auto outcome = expr(*closure.body, Touch::Value);
+        // Its result leaves its body, whose bindings are dropped as it returns.
+        if (outcome && flow_)
+            outcome = leaves_scope(lent(*closure.body), first, "kapanışın");
         close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
         loops_ = std::move(outer_loops);
+        loop_scopes_ = std::move(outer_scopes);
         flow_ = before;
         line_ = line;
         TRY(outcome);
@@ -2164,7 +2470,8 @@ private:
 
     // ---- statements
 
-    Outcome<void> block(const parser::Block& body) {
+    Outcome<void> block(const parser::Block& body, std::string_view scope = "bloğun") {
+        const auto first = static_cast<uint32_t>(bindings_.size());
         scopes_.emplace_back();
         tails_made_.erase(&body);
         TRY(statements(
@@ -2172,8 +2479,10 @@ private:
             [&](const Expr& value) -> Outcome<void> {
                 TRY(expr(value, Touch::Value));
                 // What the block gives lends what its tail lends here, where the names that the block binds are
-                // still its own.
-                tails_made_[&body] = lent(value);
+                // still its own; it may not lend from those, which are dropped where it ends.
+                const Lent& made = tails_made_[&body] = lent(value);
+                if (!discarded_.contains(&body))
+                    TRY(leaves_scope(made, first, scope));
                 return {};
             }));
         TRY(drop_scope());
@@ -2229,9 +2538,38 @@ private:
                (path->callable || std::ranges::contains(TRAITS, path->name) || compiler_.traits.contains(path->name));
     }
 
+    // A statement's value is thrown away where it is made: what the blocks, branches, arms and `break`s that give it
+    // lend does not outlive them.
+    void discard(const Expr& value) {
+        if (const auto* inner = value.as<Expr::Block>()) {
+            discard(inner->block);
+        } else if (const auto* branch = value.as<Expr::If>()) {
+            discard(branch->then_block);
+            if (branch->else_branch)
+                discard(*branch->else_branch);
+        } else if (const auto* branch = value.as<Expr::IfLet>()) {
+            discard(branch->then_block);
+            if (branch->else_branch)
+                discard(*branch->else_branch);
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                discarded_.insert(&arm.body);
+                discard(arm.body);
+            }
+        } else if (const auto* loop = value.as<Expr::Loop>()) {
+            discarded_loops_.insert(&loop->body);
+        }
+    }
+    void discard(const parser::Block& block) {
+        discarded_.insert(&block);
+        if (block.tail)
+            discard(*block.tail);
+    }
+
     Outcome<void> statement(const parser::Stmt& stmt) {
         if (const auto* line = stmt.as<parser::Stmt::Expr>()) {
             line_ = line->line;
+            discard(line->expr);
             return expr(line->expr, Touch::Value);
         }
         const auto* let = stmt.as<parser::Stmt::Let>();
@@ -2258,10 +2596,24 @@ private:
             declare_parts(let->pat, made);
             return {};
         }
+        // A copy's making is worked out here, where what it copies is in sight.
+        auto copy = let->init && !let->ty ? copy_made(*let->init) : std::nullopt;
+        const std::string* whole = let->init ? let->init->plain_name() : nullptr;
+        const bool scalar = whole && find(*whole) && scalars_.contains(*find(*whole));
+        const bool plain = let->ty ? no_reference(*let->ty) : let->init && plain_value(*let->init);
         const uint32_t id = declare(bind->name);
+        bindings_[id].plain = plain;
         note_scalar(id, let->ty ? &*let->ty : nullptr, bind, let->init ? &*let->init : nullptr);
+        if (scalar)
+            scalars_.insert(id);
         bindings_[id].sequence = sequence_made(*let);
-        bindings_[id].let = let;
+        if (copy) {
+            bindings_[id].holds = copy->first;
+            bindings_[id].kind = copy->second.first;
+            bindings_[id].record = std::move(copy->second.second);
+        } else {
+            bindings_[id].let = let;
+        }
         bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].init = let->init ? &*let->init : nullptr;
         bindings_[id].lends = made.form;
@@ -2286,6 +2638,11 @@ private:
     // until they are surely handed on by value.
     std::set<uint32_t> dropped_late_;
     std::set<uint32_t> scalars_; // the bindings that hold a number, a `char` or a `bool` of their own
+    uint32_t body_first_ = 0;    // where the bindings of the function's body begin
+    std::vector<LoopScope> loop_scopes_;
+    std::set<const void*> discarded_;                // the blocks and arms whose values statements throw away
+    std::set<const parser::Block*> discarded_loops_; // and the bodies of such loops
+    std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

@@ -153,6 +153,7 @@ void Compiler::register_data(Item& item) {
         structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
                                  remember_fields(record->fields, std::move(record->field_types)),
                                  record->derives_default};
+        structs[record->name].derives_clone = std::ranges::contains(record->derives, "Clone");
         program.types.push_back({.name = record->name, .copy = record->copy, .fields = record->fields});
         if (!record->generics.empty())
             type_parameters[record->name] = std::move(record->generics);

@@ -245,6 +245,7 @@ private:
         bool is_tuple;
         const std::vector<parser::Type>* field_types = nullptr; // one for each field
         bool derives_default = false;
+        bool derives_clone = false;
     };
     struct VariantInfo {
         uint32_t type;

@@ -636,8 +636,13 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
                 {.kind = Holding::Kind::Parameter, .closure = &closure, .parameter = static_cast<uint32_t>(at)}, 0);
     }
     fn_state.returns = closure.ret ? &*closure.ret : nullptr;
-    if (!closure.body->is<Expr::Block>())
+    // Its result, by its body's value or a `return`, may not borrow a temporary that it drops as it returns.
+    if (const auto* body = closure.body->as<Expr::Block>()) {
+        fn_state.body = &body->block;
+    } else {
         TRY(check_unbraced_borrow(*closure.body));
+        TRY(check_returned_borrow(*closure.body));
+    }
     TRY(typed(*closure.body, fn_state.returns));
     note_value_holding(*closure.body);
     TRY(finish_function(index, capture_count + patterns.size()));

@@ -7,6 +7,7 @@
 // statement). Only what the holdings tell surely is refused: a value that they do not know, a `*` of a `Box`, an `Rc`
 // or a guard, and a method of the program's own whose signature does not tie its result to `&self` are left alone.
 #include <algorithm>
+#include <set>
 
 #include "base/format.h"
 #include "base/try.h"
@@ -380,6 +381,67 @@ void keeping_names(const Pat& pat, const Holding& kept, Names& names) {
     }
 }
 
+// The `break`s that give a `loop`'s value: those in its body that leave it, not a loop or a closure inside it.
+std::vector<const Expr*> break_values(const Expr& loop, const parser::Label& label) {
+    std::set<const Expr*> inner;
+    std::vector<const Expr*> all;
+    visit(loop, [&](const Expr& each) {
+        const bool nested = &each != &loop && each.is<Expr::Loop, Expr::While, Expr::WhileLet, Expr::For>();
+        if (nested || each.is<Expr::Closure>()) {
+            visit(each, [&](const Expr& within) {
+                const auto* leave = within.as<Expr::Break>();
+                // A labelled `break` in a loop inside leaves this loop where it names it.
+                if (leave && (each.is<Expr::Closure>() || !leave->label || leave->label != label))
+                    inner.insert(&within);
+            });
+        }
+        if (const auto* leave = each.as<Expr::Break>();
+            leave && leave->value && (!leave->label || leave->label == label))
+            all.push_back(&each);
+    });
+    std::erase_if(all, [&](const Expr* each) { return inner.contains(each); });
+    return all;
+}
+
+// A block's tail whose names are none that the block binds itself, which are dropped before it is taken.
+const Expr* tail_in_sight(const parser::Block& block) {
+    if (!block.tail)
+        return nullptr;
+    Names bound;
+    for (const parser::Stmt& stmt : block.stmts) {
+        if (const auto* let = stmt.as<parser::Stmt::Let>())
+            pat_names(let->pat, bound);
+        else if (!stmt.is<parser::Stmt::Expr>())
+            return nullptr;
+    }
+    const Names used = expr_names(*block.tail);
+    return std::ranges::any_of(bound, [&](const std::string& name) { return used.contains(name); }) ? nullptr
+                                                                                                    : &*block.tail;
+}
+
+// The line of a value's first part that has one, or `otherwise`; of a block, that of its tail, where the temporary
+// that it keeps is made.
+uint32_t line_of_value(const Expr& value, uint32_t otherwise) {
+    const Expr* at = &value;
+    while (const auto* inner = at->as<Expr::Block>()) {
+        if (!inner->block.tail)
+            return otherwise;
+        at = &*inner->block.tail;
+    }
+    uint32_t line = 0;
+    visit(*at, [&](const Expr& each) {
+        std::visit(
+            [&](const auto& form) {
+                if constexpr (requires { form.line; }) {
+                    if (!line)
+                        line = form.line;
+                }
+            },
+            each.form);
+    });
+    return line ? line : otherwise;
+}
+
 } // namespace
 
 Outcome<void> Compiler::check_cast(const Expr::Cast& cast) const {
@@ -540,6 +602,15 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     const auto* unary = value.as<Expr::Unary>();
     if (unary && unary->op.starts_with('&') && !extended && makes_value(*unary->operand))
         return reference(Kind::Shared, {});
+    // So does a `&` of a part of one, by an index (`&name()[..]`).
+    const auto* part = unary && unary->op.starts_with('&') ? unary->operand->as<Expr::Index>() : nullptr;
+    if (part && !extended && makes_value(*part->base))
+        return reference(Kind::Shared, {});
+    // A block's tail keeps its temporaries to the end of the statement around the block.
+    if (const auto* inner = value.as<Expr::Block>()) {
+        const Expr* tail = tail_in_sight(inner->block);
+        return tail ? kept_temporary_borrow(*tail, extended) : std::nullopt;
+    }
     // A tuple, an array or a struct literal keeps what its parts keep: in a `let`, a `&` written there is extended.
     if (const auto* parts = value.as<Expr::Tuple>()) {
         std::vector<Holding> kept;
@@ -867,7 +938,8 @@ Outcome<void> Compiler::check_temporary_borrow(std::span<const parser::Stmt> sta
     keeping_names(let->pat, *kept, keeping);
     for (const std::string& name : keeping) {
         if (next_use(statements.subspan(at + 1), tail, name) == NextUse::Used)
-            return error_on_line(let->line, kept_and_used(name));
+            return error_on_line(let->init->is<Expr::Block>() ? line_of_value(*let->init, let->line) : let->line,
+                                 kept_and_used(name));
     }
     return {};
 }
@@ -881,7 +953,9 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
     // An assignment to a binding, or to a field or an element of one, which then keeps it as a whole.
     const auto* assign = given.as<Expr::Assign>();
     const Expr* place = nullptr;
-    uint32_t line = assign ? assign->line : 0;
+    uint32_t line = !assign                            ? 0
+                    : assign->value->is<Expr::Block>() ? line_of_value(*assign->value, assign->line)
+                                                       : assign->line;
     if (assign && assign->op == "=" && kept_temporary_borrow(*assign->value, false))
         place = &*assign->target;
     // A collection's method that keeps what it is given, called on a binding or on a field or element of one.
@@ -934,6 +1008,12 @@ Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {
     }
     if (const auto* inner_block = value.as<Expr::Block>())
         return tail_of(inner_block->block);
+    // What a `loop` gives is what its `break`s give.
+    if (const auto* loop = value.as<Expr::Loop>()) {
+        for (const Expr* leave : break_values(value, loop->label))
+            TRY(check_returned_borrow(*leave->as<Expr::Break>()->value));
+        return {};
+    }
     // Rust extends no temporary of a function's result: its `&`s of values made there are refused too (E0515).
     if (!kept_temporary_borrow(value, false))
         return {};

@@ -591,6 +591,72 @@ judged("a clone of a closure that keeps state", "let mut m = n;\nlet mut inc = m
        "let boxed: Vec<Box<dyn Fn() -> usize>> = vec![Box::new(move || m + 1)];\nlet v = vec![1, 2];\n"
        "let q = || v.len() + boxed[0]();\nlet q2 = q;\nprintln!(\"{} {}\", q(), q2());")
 
+# A clone calls the program's own `impl Clone` for each part of that type, at any depth and by every door that
+# clones, as Rust's derived and library clones do; a type that derives `Clone` is copied, and an `Rc` shared.
+OWN_CLONE = """#[derive(Debug)]
+struct M(i32);
+impl Clone for M { fn clone(&self) -> M { M(self.0 + 10) } }
+#[derive(Debug, PartialEq, Eq, Hash, PartialOrd, Ord)]
+struct K(i32);
+impl Clone for K { fn clone(&self) -> K { K(self.0 + 100) } }
+#[derive(Debug, Clone)]
+struct W { m: M, k: i32 }
+#[derive(Debug, Clone)]
+enum E { A(M), B }
+#[derive(Debug, Clone)]
+struct G<T> { t: T }
+#[derive(Debug)]
+struct Loud(i32);
+impl Clone for Loud { fn clone(&self) -> Loud { println!("clone {}", self.0); Loud(self.0 + 1) } }
+#[derive(Debug)]
+struct N { inner: Vec<M>, c: i32 }
+impl Clone for N { fn clone(&self) -> N { N { inner: self.inner.clone(), c: self.c + 1 } } }
+#[derive(Debug, Clone)]
+struct D { v: Vec<i64>, p: P }
+fn dup<T: Clone>(x: &T) -> T { x.clone() }
+fn all<T: Clone>(v: &[T]) -> Vec<T> { v.to_vec() }
+fn back(w: &W) -> W { w.clone() }
+"""
+for name, body in {
+    "a Vec, an Option, a struct that derives, a tuple":
+        "let v = vec![M(1)];\nprintln!(\"{:?} {:?} {:?} {:?} {:?}\", v.clone(), Some(M(2)).clone(), "
+        "W { m: M(3), k: 0 }.clone(), (M(4), n).clone(), M(0).clone());",
+    "an array, a Box, a Result, an enum":
+        "let r: Result<M, i32> = Ok(M(5));\nlet e: Result<i32, M> = Err(M(6));\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", [M(1), M(2)].clone(), Box::new(M(3)).clone(), r.clone(), e.clone(), "
+        "vec![E::A(M(7)), E::B].clone());",
+    "a map's values and keys, a set, a VecDeque":
+        "let mut h = HashMap::new();\nh.insert(K(1), M(n as i32));\nlet mut b = BTreeMap::new();\nb.insert(K(2), M(3));\n"
+        "let s: HashSet<K> = [K(4)].into_iter().collect();\nlet d: VecDeque<M> = VecDeque::from(vec![M(5)]);\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", h.clone(), b.clone(), s.clone(), d.clone());",
+    "nested":
+        "let v = vec![Some(M(1)), None];\nlet g = vec![vec![M(2)], vec![]];\nlet o = Some(Box::new(W { m: M(3), k: 1 }));\n"
+        "let t = ((M(4), vec![M(5)]), [Some(M(6))]);\nprintln!(\"{:?} {:?} {:?} {:?}\", v.clone(), g.clone(), o.clone(), t.clone());",
+    "the other doors":
+        "let v = vec![M(1), M(2)];\nlet c: Vec<M> = v.iter().cloned().collect();\nlet mut x = vec![M(0)];\n"
+        "x.extend_from_slice(&v);\nlet mut y = vec![M(0)];\ny.resize(3, M(5));\nlet mut f = vec![M(0), M(0)];\nf.fill(M(3));\n"
+        "let r: Vec<M> = std::iter::repeat(M(4)).take(2).collect();\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", v.to_vec(), v[..1].to_owned(), c, v.first().cloned(), v.get(1).cloned());\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", x, vec![M(1); 3], y, f, r);",
+    "how often and in what order":
+        "let v = vec![Loud(1), Loud(2)];\nlet w = v.clone();\nprintln!(\"-\");\nlet r = vec![Loud(5); 3];\nprintln!(\"-\");\n"
+        "let mut x = Vec::new();\nx.extend_from_slice(&w);\nx.resize(4, Loud(9));\nprintln!(\"{:?} {:?}\", r, x);",
+    "through a type parameter, a closure, a loop and a return":
+        "let v = vec![M(1)];\nlet f = |w: &W| w.clone();\nlet ws = vec![W { m: M(2), k: 0 }];\nlet mut out = Vec::new();\n"
+        "for w in ws.iter() {\n    out.push(w.clone());\n}\nlet g = G { t: M(3) };\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", dup(&v), dup(&M(4)), all(&v), g.clone(), dup(&g));\n"
+        "println!(\"{:?} {:?} {:?}\", f(&ws[0]), out, back(&ws[0]));",
+    "an impl that clones inside":
+        "let a = N { inner: vec![M(1)], c: 0 };\nlet b = vec![a.clone()].clone();\nprintln!(\"{:?} {:?}\", a.clone().clone(), b);",
+    "neighbours: derived clones, Copy values, Rc and RefCell":
+        "let d = D { v: vec![1], p: P { x: 1, y: 2 } };\nlet mut e = d.clone();\ne.v.push(2);\ne.p.x = 9;\n"
+        "let rc = Rc::new(RefCell::new(M(1)));\nlet r2 = rc.clone();\nlet r3 = Rc::clone(&rc);\nr2.borrow_mut().0 += 1;\n"
+        "let held = Rc::new(M(5));\nlet cell = RefCell::new(M(7));\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", d, e, vec![P { x: 3, y: 4 }].clone(), rc, r3);\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", held.clone(), (*held).clone(), cell.clone().into_inner(), rc.borrow().clone());",
+}.items():
+    judged(f"own clone: {name}", body, items=OWN_CLONE)
+
 # Every formatting macro works out each argument once, left to right, before it shows any.
 COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"
 for name, line in {
@@ -723,3 +789,16 @@ fn main() {
 """
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs and ours[0] == 0
+
+
+# Rust's clone of a list copies a `Copy` value where its other clones call the type's own `clone`: one that writes it is
+# a panic that names it within what a clone walks, and its own `clone` and copies run as they do in Rust.
+def test_a_copy_type_with_its_own_clone_stops_inside_a_clone(tmp_path):
+    items = ("#[derive(Debug, Copy)]\nstruct C(i32);\nimpl Clone for C { fn clone(&self) -> C { C(self.0 + 1) } }\n")
+    alone = program(items, "let c = C(1);\nlet d = c;\nprintln!(\"{:?} {:?} {:?}\", c.clone(), d, [c].len());")
+    ours, theirs = judged_by_rustc(alone, tmp_path)
+    assert ours == theirs
+    source = tmp_path / "copied.rs"
+    source.write_text(program(items, "let v = vec![C(1)];\nprintln!(\"{:?}\", v.clone());"))
+    status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
+    assert (status, stdout) == (101, "") and "'C' hem Copy hem kendi 'clone'" in stderr

@@ -198,7 +198,19 @@ Result<V> clone_closure(const V& function) {
     return copy;
 }
 
+// Whether the copy being made is a clone that calls the program's own `clone`s; off while one of them runs.
+bool by_own_clones = false;
+
 } // namespace
+
+Result<V> clone_value(const V& value) {
+    if (!own_clones)
+        return clone_deep(value);
+    const bool outer = std::exchange(by_own_clones, true);
+    Result<V> copy = clone_deep(value);
+    by_own_clones = outer;
+    return copy;
+}
 
 Result<void> OwnComparisons::check_unseen(const V& value, bool by_lt, std::string_view door) {
     if (const auto seen = TRY(seen_order(value, by_lt)))
@@ -243,6 +255,15 @@ Result<V> clone_deep(const V& wrapped) {
     case V::Tuple:
     case V::Struct:
     case V::Enum: {
+        if (by_own_clones) {
+            by_own_clones = false;
+            Result<std::optional<V>> own = own_clones->own_clone(value);
+            by_own_clones = true;
+            if (!own)
+                return std::unexpected(std::move(own.error()));
+            if (*own)
+                return std::move(**own);
+        }
         V copy = V::record(value.shape(), value.fields().size());
         TRY(clone_into(copy.fields(), value.fields()));
         return copy;
@@ -559,6 +580,15 @@ Result<void> pad(Items& list, size_t count, const V& value) {
 
     if (list.empty() && !value.shape().has(V::Shape::IN_CELL))
         list = Items(std::vector<V>(count, value));
+
+    // Rust clones the value for every place but the last, which takes the value itself.
+    if (own_clones && list.size() < count) {
+        const V original = TRY(clone_deep(value));
+        while (list.size() + 1 < count)
+            list.push_back(TRY(clone_value(original)));
+        list.push_back(original);
+        return {};
+    }
 
     // Copied first, for the value may be the list itself.
     const V original = list.size() < count ? TRY(clone_deep(value)) : V();

@@ -613,6 +613,9 @@ struct N { inner: Vec<M>, c: i32 }
 impl Clone for N { fn clone(&self) -> N { N { inner: self.inner.clone(), c: self.c + 1 } } }
 #[derive(Debug, Clone)]
 struct D { v: Vec<i64>, p: P }
+#[derive(Debug)]
+struct H<T> { t: T }
+impl<T: Clone> Clone for H<T> { fn clone(&self) -> H<T> { H { t: self.t.clone() } } }
 fn dup<T: Clone>(x: &T) -> T { x.clone() }
 fn all<T: Clone>(v: &[T]) -> Vec<T> { v.to_vec() }
 fn back(w: &W) -> W { w.clone() }
@@ -637,7 +640,9 @@ for name, body in {
         "x.extend_from_slice(&v);\nlet mut y = vec![M(0)];\ny.resize(3, M(5));\nlet mut f = vec![M(0), M(0)];\nf.fill(M(3));\n"
         "let r: Vec<M> = std::iter::repeat(M(4)).take(2).collect();\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?}\", v.to_vec(), v[..1].to_owned(), c, v.first().cloned(), v.get(1).cloned());\n"
-        "println!(\"{:?} {:?} {:?} {:?} {:?}\", x, vec![M(1); 3], y, f, r);",
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", x, vec![M(1); 3], y, f, r);\n"
+        "let o: Option<&Vec<M>> = Some(&v);\nprintln!(\"{:?} {:?} {:?} {:?}\", [vec![M(1)], vec![M(2)]].concat(), "
+        "[vec![M(3)], vec![M(4)]].join(&M(0)), (&M(5)).to_owned(), o.cloned());",
     "how often and in what order":
         "let v = vec![Loud(1), Loud(2)];\nlet w = v.clone();\nprintln!(\"-\");\nlet r = vec![Loud(5); 3];\nprintln!(\"-\");\n"
         "let mut x = Vec::new();\nx.extend_from_slice(&w);\nx.resize(4, Loud(9));\nprintln!(\"{:?} {:?}\", r, x);",
@@ -646,6 +651,11 @@ for name, body in {
         "for w in ws.iter() {\n    out.push(w.clone());\n}\nlet g = G { t: M(3) };\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?}\", dup(&v), dup(&M(4)), all(&v), g.clone(), dup(&g));\n"
         "println!(\"{:?} {:?} {:?}\", f(&ws[0]), out, back(&ws[0]));",
+    "a closure's capture, a map's values, an impl of a generic type":
+        "let m = M(3);\nlet c = move || m.0;\nlet c2 = c.clone();\nlet mut h = HashMap::new();\nh.insert(1, M(2));\n"
+        "let vs: Vec<M> = h.values().cloned().collect();\n"
+        "println!(\"{} {:?} {:?} {:?} {:?}\", c2(), vs, h.get(&1).cloned(), H { t: vec![M(4)] }.clone(), "
+        "vec![H { t: M(5) }].clone());",
     "an impl that clones inside":
         "let a = N { inner: vec![M(1)], c: 0 };\nlet b = vec![a.clone()].clone();\nprintln!(\"{:?} {:?}\", a.clone().clone(), b);",
     "neighbours: derived clones, Copy values, Rc and RefCell":
@@ -791,14 +801,30 @@ fn main() {
     assert ours == theirs and ours[0] == 0
 
 
-# Rust's clone of a list copies a `Copy` value where its other clones call the type's own `clone`: one that writes it is
-# a panic that names it within what a clone walks, and its own `clone` and copies run as they do in Rust.
-def test_a_copy_type_with_its_own_clone_stops_inside_a_clone(tmp_path):
-    items = ("#[derive(Debug, Copy)]\nstruct C(i32);\nimpl Clone for C { fn clone(&self) -> C { C(self.0 + 1) } }\n")
-    alone = program(items, "let c = C(1);\nlet d = c;\nprintln!(\"{:?} {:?} {:?}\", c.clone(), d, [c].len());")
-    ours, theirs = judged_by_rustc(alone, tmp_path)
+# Rust's clone of a list copies a `Copy` value where its other clones call the type's own `clone`, and its clone of a
+# walk clones what a walk by value has left but copies the references of one by reference: where a clone meets a
+# `Copy` type with its own `clone`, or a walk over values with one, it stops with a panic that names them. A `Copy`
+# type's own `clone`, its copies and `[x; n]` run as they do in Rust.
+OWN_COPY = ("#[derive(Debug, Copy)]\nstruct C(i32);\nimpl Clone for C { fn clone(&self) -> C { C(self.0 + 1) } }\n"
+            "#[derive(Debug)]\nstruct M(i32);\nimpl Clone for M { fn clone(&self) -> M { M(self.0 + 10) } }\n")
+
+
+def test_a_copy_type_with_its_own_clone_runs_as_in_rust(tmp_path):
+    ours, theirs = judged_by_rustc(program(OWN_COPY, "let c = C(1);\nlet d = c;\nlet a = [c; 3];\n"
+                                           "println!(\"{:?} {:?} {:?} {:?}\", c.clone(), d, a, a.len());"), tmp_path)
     assert ours == theirs
-    source = tmp_path / "copied.rs"
-    source.write_text(program(items, "let v = vec![C(1)];\nprintln!(\"{:?}\", v.clone());"))
+
+
+@pytest.mark.parametrize("body, message", [
+    ("let v = vec![C(1)];\nprintln!(\"{:?}\", v.clone());", "'C' hem Copy hem kendi 'clone'"),
+    ("println!(\"{:?}\", Some(C(2)).clone());", "'C' hem Copy hem kendi 'clone'"),
+    ("let it = vec![M(1)].into_iter();\nprintln!(\"{:?}\", it.clone().count());", "'M' türünden"),
+    ("let v = vec![Some(M(1))];\nlet it = v.iter();\nprintln!(\"{:?}\", it.clone().count());", "'M' türünden"),
+])
+def test_a_clone_that_rust_makes_two_ways_stops_naming_the_type(body, message, tmp_path):
+    source = tmp_path / "two_ways.rs"
+    source.write_text(program(OWN_COPY, body))
+    assert subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "two_ways", source],
+                          capture_output=True).returncode == 0
     status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
-    assert (status, stdout) == (101, "") and "'C' hem Copy hem kendi 'clone'" in stderr
+    assert (status, stdout) == (101, "") and message in stderr and "clone" in stderr

@@ -16,6 +16,10 @@ public:
     // What the type's own `clone` gives of the value; nothing where its type has none. A `Copy` type with one is a
     // panic, for Rust's clones of lists copy such a value and others call its `clone`.
     virtual Result<std::optional<V>> own_clone(const V& value) = 0;
+    // Whether the value's own type has one.
+    virtual bool has_own_clone(const V& value) = 0;
+    // For messages.
+    virtual std::span<const code::TypeDef> types() const = 0;
 
 protected:
     ~OwnClones() = default;
@@ -182,7 +186,8 @@ bool is_iterable(const V& value);
 // Refuses a range that has no end or more than MAX_ELEMENTS values.
 Result<void> check_iterable(Bounds range);
 
-// Appends deep copies of `value` until the list has `count` elements.
-Result<void> pad(Items& list, size_t count, const V& value);
+// Appends deep copies of `value` until the list has `count` elements; with `clones`, clones (`clone_value`) of it for
+// all but the last, which is the value itself, as Rust's `vec![x; n]`, `resize` and `fill` make them.
+Result<void> pad(Items& list, size_t count, const V& value, bool clones = true);
 
 } // namespace kovra::zyl::vm

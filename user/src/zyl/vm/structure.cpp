@@ -201,6 +201,26 @@ Result<V> clone_closure(const V& function) {
 // Whether the copy being made is a clone that calls the program's own `clone`s; off while one of them runs.
 bool by_own_clones = false;
 
+// Whether a value holds one of a type with its own `clone` at any depth, but within an `Rc`, which a clone shares.
+Result<const V*> holds_own_clone(const V& value) {
+    const Descent descent;
+    TRY(descent.check());
+    const V* link = &value;
+    for (; link->is(V::Ref); link = &link->content()) {
+        if (link->holder() == V::Holder::Rc)
+            return nullptr;
+    }
+    if (own_clones->has_own_clone(*link))
+        return link;
+    if (!link->is(V::List) && !link->is(V::Tuple) && !link->has_named_type())
+        return nullptr;
+    for (const V& part : parts_of(*link)) {
+        if (const V* found = TRY(holds_own_clone(part)))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Result<V> clone_value(const V& value) {
@@ -238,6 +258,17 @@ Result<V> clone_deep(const V& wrapped) {
         if (!value.walks_plainly())
             return copy_iterator(value);
         const Cursor& original = value.cursor();
+        // Rust's clone of a walk by value clones what is left, and of one by reference copies the references, which
+        // the walk does not tell apart here.
+        if (by_own_clones) {
+            for (const V& element : original.snapshot.view()) {
+                if (const V* found = TRY(holds_own_clone(element)))
+                    return panic(base::format("yineleyicinin 'clone'u, kendi 'clone' yöntemini yazan '{}' türünden "
+                                              "değerler üzerinde yürüyor: Rust'ın klonu onları değerle yürüyorsa "
+                                              "klonlar, başvuruyla yürüyorsa kopyalar; listeyi klonlayın",
+                                              kind_name(*found, own_clones->types())));
+            }
+        }
         V copy = V::iterator(Items());
         copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted};
         copy.cursor().trusted = original.trusted;
@@ -574,7 +605,7 @@ Result<Items> items(const V& wrapped) {
     return Items(std::move(elements));
 }
 
-Result<void> pad(Items& list, size_t count, const V& value) {
+Result<void> pad(Items& list, size_t count, const V& value, bool clones) {
     if (count > MAX_ELEMENTS)
         return panic("liste çok büyük");
 
@@ -582,7 +613,7 @@ Result<void> pad(Items& list, size_t count, const V& value) {
         list = Items(std::vector<V>(count, value));
 
     // Rust clones the value for every place but the last, which takes the value itself.
-    if (own_clones && list.size() < count) {
+    if (clones && own_clones && list.size() < count) {
         const V original = TRY(clone_deep(value));
         while (list.size() + 1 < count)
             list.push_back(TRY(clone_value(original)));

@@ -35,7 +35,7 @@ Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
         return panic("tekrar sayısı negatif olamaz");
 
     Items copies;
-    TRY(pad(copies, count.integer(), value));
+    TRY(pad(copies, count.integer(), value, !is_array)); // `[x; n]` copies a `Copy` value
     V list(std::move(copies));
     if (is_array && value.is_copied())
         list.mark_copied();

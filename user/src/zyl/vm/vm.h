@@ -64,6 +64,9 @@ public:
     Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) override;
     Result<void> check_hashed_key(const V& key) override;
     Result<std::optional<V>> own_clone(const V& value) override;
+    bool has_own_clone(const V& value) override {
+        return value.has_named_type() && script_method(clone_, value).has_value();
+    }
     // The program's `impl From` that makes a value of the `target` type of this one, chosen by the value's kind, and
     // what converting by it gives: the value itself where it is already of that type, else a panic that names both.
     std::optional<uint32_t> conversion(const V& value, std::string_view target) const;

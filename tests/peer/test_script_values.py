@@ -591,6 +591,82 @@ judged("a clone of a closure that keeps state", "let mut m = n;\nlet mut inc = m
        "let boxed: Vec<Box<dyn Fn() -> usize>> = vec![Box::new(move || m + 1)];\nlet v = vec![1, 2];\n"
        "let q = || v.len() + boxed[0]();\nlet q2 = q;\nprintln!(\"{} {}\", q(), q2());")
 
+# A clone calls the program's own `impl Clone` for each part of that type, at any depth and by every door that
+# clones, as Rust's derived and library clones do; a type that derives `Clone` is copied, and an `Rc` shared.
+OWN_CLONE = """#[derive(Debug)]
+struct M(i32);
+impl Clone for M { fn clone(&self) -> M { M(self.0 + 10) } }
+#[derive(Debug, PartialEq, Eq, Hash, PartialOrd, Ord)]
+struct K(i32);
+impl Clone for K { fn clone(&self) -> K { K(self.0 + 100) } }
+#[derive(Debug, Clone)]
+struct W { m: M, k: i32 }
+#[derive(Debug, Clone)]
+enum E { A(M), B }
+#[derive(Debug, Clone)]
+struct G<T> { t: T }
+#[derive(Debug)]
+struct Loud(i32);
+impl Clone for Loud { fn clone(&self) -> Loud { println!("clone {}", self.0); Loud(self.0 + 1) } }
+#[derive(Debug)]
+struct N { inner: Vec<M>, c: i32 }
+impl Clone for N { fn clone(&self) -> N { N { inner: self.inner.clone(), c: self.c + 1 } } }
+#[derive(Debug, Clone)]
+struct D { v: Vec<i64>, p: P }
+#[derive(Debug)]
+struct H<T> { t: T }
+impl<T: Clone> Clone for H<T> { fn clone(&self) -> H<T> { H { t: self.t.clone() } } }
+fn dup<T: Clone>(x: &T) -> T { x.clone() }
+fn all<T: Clone>(v: &[T]) -> Vec<T> { v.to_vec() }
+fn back(w: &W) -> W { w.clone() }
+"""
+for name, body in {
+    "a Vec, an Option, a struct that derives, a tuple":
+        "let v = vec![M(1)];\nprintln!(\"{:?} {:?} {:?} {:?} {:?}\", v.clone(), Some(M(2)).clone(), "
+        "W { m: M(3), k: 0 }.clone(), (M(4), n).clone(), M(0).clone());",
+    "an array, a Box, a Result, an enum":
+        "let r: Result<M, i32> = Ok(M(5));\nlet e: Result<i32, M> = Err(M(6));\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", [M(1), M(2)].clone(), Box::new(M(3)).clone(), r.clone(), e.clone(), "
+        "vec![E::A(M(7)), E::B].clone());",
+    "a map's values and keys, a set, a VecDeque":
+        "let mut h = HashMap::new();\nh.insert(K(1), M(n as i32));\nlet mut b = BTreeMap::new();\nb.insert(K(2), M(3));\n"
+        "let s: HashSet<K> = [K(4)].into_iter().collect();\nlet d: VecDeque<M> = VecDeque::from(vec![M(5)]);\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", h.clone(), b.clone(), s.clone(), d.clone());",
+    "nested":
+        "let v = vec![Some(M(1)), None];\nlet g = vec![vec![M(2)], vec![]];\nlet o = Some(Box::new(W { m: M(3), k: 1 }));\n"
+        "let t = ((M(4), vec![M(5)]), [Some(M(6))]);\nprintln!(\"{:?} {:?} {:?} {:?}\", v.clone(), g.clone(), o.clone(), t.clone());",
+    "the other doors":
+        "let v = vec![M(1), M(2)];\nlet c: Vec<M> = v.iter().cloned().collect();\nlet mut x = vec![M(0)];\n"
+        "x.extend_from_slice(&v);\nlet mut y = vec![M(0)];\ny.resize(3, M(5));\nlet mut f = vec![M(0), M(0)];\nf.fill(M(3));\n"
+        "let r: Vec<M> = std::iter::repeat(M(4)).take(2).collect();\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", v.to_vec(), v[..1].to_owned(), c, v.first().cloned(), v.get(1).cloned());\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", x, vec![M(1); 3], y, f, r);\n"
+        "let o: Option<&Vec<M>> = Some(&v);\nprintln!(\"{:?} {:?} {:?} {:?}\", [vec![M(1)], vec![M(2)]].concat(), "
+        "[vec![M(3)], vec![M(4)]].join(&M(0)), (&M(5)).to_owned(), o.cloned());",
+    "how often and in what order":
+        "let v = vec![Loud(1), Loud(2)];\nlet w = v.clone();\nprintln!(\"-\");\nlet r = vec![Loud(5); 3];\nprintln!(\"-\");\n"
+        "let mut x = Vec::new();\nx.extend_from_slice(&w);\nx.resize(4, Loud(9));\nprintln!(\"{:?} {:?}\", r, x);",
+    "through a type parameter, a closure, a loop and a return":
+        "let v = vec![M(1)];\nlet f = |w: &W| w.clone();\nlet ws = vec![W { m: M(2), k: 0 }];\nlet mut out = Vec::new();\n"
+        "for w in ws.iter() {\n    out.push(w.clone());\n}\nlet g = G { t: M(3) };\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", dup(&v), dup(&M(4)), all(&v), g.clone(), dup(&g));\n"
+        "println!(\"{:?} {:?} {:?}\", f(&ws[0]), out, back(&ws[0]));",
+    "a closure's capture, a map's values, an impl of a generic type":
+        "let m = M(3);\nlet c = move || m.0;\nlet c2 = c.clone();\nlet mut h = HashMap::new();\nh.insert(1, M(2));\n"
+        "let vs: Vec<M> = h.values().cloned().collect();\n"
+        "println!(\"{} {:?} {:?} {:?} {:?}\", c2(), vs, h.get(&1).cloned(), H { t: vec![M(4)] }.clone(), "
+        "vec![H { t: M(5) }].clone());",
+    "an impl that clones inside":
+        "let a = N { inner: vec![M(1)], c: 0 };\nlet b = vec![a.clone()].clone();\nprintln!(\"{:?} {:?}\", a.clone().clone(), b);",
+    "neighbours: derived clones, Copy values, Rc and RefCell":
+        "let d = D { v: vec![1], p: P { x: 1, y: 2 } };\nlet mut e = d.clone();\ne.v.push(2);\ne.p.x = 9;\n"
+        "let rc = Rc::new(RefCell::new(M(1)));\nlet r2 = rc.clone();\nlet r3 = Rc::clone(&rc);\nr2.borrow_mut().0 += 1;\n"
+        "let held = Rc::new(M(5));\nlet cell = RefCell::new(M(7));\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", d, e, vec![P { x: 3, y: 4 }].clone(), rc, r3);\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", held.clone(), (*held).clone(), cell.clone().into_inner(), rc.borrow().clone());",
+}.items():
+    judged(f"own clone: {name}", body, items=OWN_CLONE)
+
 # Every formatting macro works out each argument once, left to right, before it shows any.
 COUNTER = "fn f(c: &mut i32) -> i32 {\n    *c += 1;\n    *c\n}\n"
 for name, line in {
@@ -723,3 +799,32 @@ fn main() {
 """
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs and ours[0] == 0
+
+
+# Rust's clone of a list copies a `Copy` value where its other clones call the type's own `clone`, and its clone of a
+# walk clones what a walk by value has left but copies the references of one by reference: where a clone meets a
+# `Copy` type with its own `clone`, or a walk over values with one, it stops with a panic that names them. A `Copy`
+# type's own `clone`, its copies and `[x; n]` run as they do in Rust.
+OWN_COPY = ("#[derive(Debug, Copy)]\nstruct C(i32);\nimpl Clone for C { fn clone(&self) -> C { C(self.0 + 1) } }\n"
+            "#[derive(Debug)]\nstruct M(i32);\nimpl Clone for M { fn clone(&self) -> M { M(self.0 + 10) } }\n")
+
+
+def test_a_copy_type_with_its_own_clone_runs_as_in_rust(tmp_path):
+    ours, theirs = judged_by_rustc(program(OWN_COPY, "let c = C(1);\nlet d = c;\nlet a = [c; 3];\n"
+                                           "println!(\"{:?} {:?} {:?} {:?}\", c.clone(), d, a, a.len());"), tmp_path)
+    assert ours == theirs
+
+
+@pytest.mark.parametrize("body, message", [
+    ("let v = vec![C(1)];\nprintln!(\"{:?}\", v.clone());", "'C' hem Copy hem kendi 'clone'"),
+    ("println!(\"{:?}\", Some(C(2)).clone());", "'C' hem Copy hem kendi 'clone'"),
+    ("let it = vec![M(1)].into_iter();\nprintln!(\"{:?}\", it.clone().count());", "'M' türünden"),
+    ("let v = vec![Some(M(1))];\nlet it = v.iter();\nprintln!(\"{:?}\", it.clone().count());", "'M' türünden"),
+])
+def test_a_clone_that_rust_makes_two_ways_stops_naming_the_type(body, message, tmp_path):
+    source = tmp_path / "two_ways.rs"
+    source.write_text(program(OWN_COPY, body))
+    assert subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "two_ways", source],
+                          capture_output=True).returncode == 0
+    status, stdout, stderr = run(compiled(source.read_text(), tmp_path))
+    assert (status, stdout) == (101, "") and message in stderr and "clone" in stderr

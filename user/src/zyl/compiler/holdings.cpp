@@ -798,7 +798,7 @@ void Compiler::learn_elements(const Expr::MethodCall& call) {
 
 bool Compiler::clones_held(const Expr::MethodCall& call) const {
     const auto* unary = call.receiver->as<Expr::Unary>();
-    if (call.method != "clone" || !call.args.empty() || !unary || unary->op != "*" || function_names.contains("clone"))
+    if (call.method != "clone" || !call.args.empty() || !unary || unary->op != "*")
         return false;
     const Holding holder = holding_of(*unary->operand);
     return holder.kind == Kind::Owned && held_by_holder(holder).kind != Kind::Unknown;

@@ -75,7 +75,7 @@ public:
     Repeat(Vm& vm, V value) : Stage(vm), value_(std::move(value)) {}
     Result<StagePointer> copy() const override { return copied(*this); }
     Result<bool> next(V& element) override {
-        element = TRY(clone_deep(value_));
+        element = TRY(clone_value(value_));
         return true;
     }
     Result<bool> next_back(V& element) override { return next(element); }

@@ -69,12 +69,12 @@ Trust moved_trust(std::string_view hint, const Items& elements) {
 }
 
 constexpr Native COMMON_METHODS[] = {
-    {"clone to_owned to_vec", [](const Call& call) { return clone_deep(call.self); }},
+    {"clone to_owned to_vec", [](const Call& call) { return clone_value(call.self); }},
     {"cloned",
      [](const Call& call) -> Result<V> {
          if (is_sequence(call.self))
              return cloning(call);
-         V copy = TRY(clone_deep(call.self));
+         V copy = TRY(clone_value(call.self));
          return copy.is(V::Enum) ? owned(std::move(copy)) : copy;
      }},
     {"copied", copied},

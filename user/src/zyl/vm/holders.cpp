@@ -79,7 +79,7 @@ constexpr Native FUNCTIONS[] = {
 // An `Rc`'s `clone` shares what it holds; one of `*rc` clones that.
 constexpr Native RC_METHODS[] = {
     {"clone",
-     [](const Call& call) { return call.hint == code::CLONE_HELD ? clone_deep(call.self.content()) : call.self; }},
+     [](const Call& call) { return call.hint == code::CLONE_HELD ? clone_value(call.self.content()) : call.self; }},
 };
 
 template <bool exclusive>
@@ -99,7 +99,7 @@ Result<V> lending(const Call& call) {
 }
 
 Result<V> clone_cell(const Call& call) {
-    return clone_deep(call.self);
+    return clone_value(call.self);
 }
 
 // `Ord`'s `max`, `min` and `clamp` of a cell compare what the cells hold, as Rust's do, and give one of the cells.

@@ -236,8 +236,21 @@ private:
             const auto func = vm_.library_method(selector, receiver);
             return func && *func && vm_.takes(**func, 1 + step.count) && call(step, **func, {lent, 1});
         }
+        // What an `Rc`, a `RefCell` or a `Cell` has itself (its `clone`, `borrow`, ...) comes before what it holds.
+        // `(*rc).clone()` is the held value's.
+        if (behind_holder(frame_[step.left]) && selector.hint != code::CLONE_HELD &&
+            holder_method(frame_[step.left], selector.name)) [[unlikely]]
+            return false;
         const auto func = vm_.script_method(selector, receiver);
         return func && vm_.takes(*func, 1 + step.count) && call(step, *func, {&receiver, 1});
+    }
+
+    static bool behind_holder(const V& value) {
+        for (const V* link = &value; link->is(V::Ref); link = &link->content()) {
+            if (link->holder() != V::Holder::Borrow)
+                return true;
+        }
+        return false;
     }
 
     HOT bool set(const Step& step, V value) {

@@ -420,14 +420,16 @@ Result<V> joined_lists(const Call& call, const V* separator) {
     const std::span<const V> between = !separator                      ? std::span<const V>()
                                        : deref(*separator).is(V::List) ? deref(*separator).list().view()
                                                                        : std::span<const V>(&deref(*separator), 1);
+    // Rust clones each element, which only a type's own `clone` tells from a copy.
+    const auto taken = [](const V& element) { return own_clones ? clone_value(element) : copy_of(element); };
     Items all;
     for (bool first = true; const V& part : parts) {
         const auto& list = deref(part).list();
         TRY(check_list_size(all.size() + list.size() + (first ? 0 : between.size())));
         for (const V& element : std::exchange(first, false) ? std::span<const V>() : between)
-            all.push_back(TRY(copy_of(element)));
+            all.push_back(TRY(taken(element)));
         for (const V& element : list.view())
-            all.push_back(TRY(copy_of(element)));
+            all.push_back(TRY(taken(element)));
     }
     return V(std::move(all));
 }

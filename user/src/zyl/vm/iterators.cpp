@@ -205,7 +205,7 @@ private:
         if constexpr (change == Change::Map)
             element = TRY(apply(element));
         else if constexpr (change == Change::Clone)
-            element = TRY(clone_deep(element));
+            element = TRY(clone_value(element));
         else if constexpr (change == Change::Copy)
             element = TRY(copy_of(element));
         else

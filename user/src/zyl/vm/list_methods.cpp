@@ -201,8 +201,10 @@ Result<V> extend(const Call& call) {
     const V& from = deref(call.arg());
     const Items added = TRY(from.is(V::Iterator) ? drain(from, "extend", gathering(from)) : call.items_arg());
     TRY(check_list_size(list(call).size() + added.size()));
+    // `extend_from_slice` clones what it adds; `extend` takes values, or copies of `Copy` ones through `&`s.
+    const bool clones = own_clones && call.name == "extend_from_slice";
     for (const V& element : added)
-        list(call).push_back(TRY(copy_of(element)));
+        list(call).push_back(TRY(clones ? clone_value(element) : copy_of(element)));
     return V();
 }
 

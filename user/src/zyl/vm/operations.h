@@ -9,6 +9,29 @@ namespace kovra::zyl::vm {
 // A copy with cells of its own. Functions and iterators stay shared.
 Result<V> clone_deep(const V& value);
 
+// The `impl Clone` that the program writes for its own types. Rust's derived and library clones clone each part by
+// its own `clone`, so a clone of what holds a value of such a type calls that impl for it, at any depth.
+class OwnClones {
+public:
+    // What the type's own `clone` gives of the value; nothing where its type has none. A `Copy` type with one is a
+    // panic, for Rust's clones of lists copy such a value and others call its `clone`.
+    virtual Result<std::optional<V>> own_clone(const V& value) = 0;
+    // Whether the value's own type has one.
+    virtual bool has_own_clone(const V& value) = 0;
+    // For messages.
+    virtual std::span<const code::TypeDef> types() const = 0;
+
+protected:
+    ~OwnClones() = default;
+};
+
+// Those of the program that a machine runs, while it runs one that writes any; null otherwise.
+inline OwnClones* own_clones = nullptr;
+
+// A clone as Rust's `Clone` makes it: a deep copy that calls the program's own `clone` for each part whose type has
+// one. Every door of the library that clones (`clone`, `to_vec`, `cloned`, `vec![x; n]`, ...) makes it by this.
+Result<V> clone_value(const V& value);
+
 // A value that the program takes by value where the library lends it: of a `Copy` record, tuple or array a copy of
 // its own, looked for through `&`s, so that a change of it reaches nothing else; anything else is itself, which
 // nothing can change through two names.
@@ -163,7 +186,8 @@ bool is_iterable(const V& value);
 // Refuses a range that has no end or more than MAX_ELEMENTS values.
 Result<void> check_iterable(Bounds range);
 
-// Appends deep copies of `value` until the list has `count` elements.
-Result<void> pad(Items& list, size_t count, const V& value);
+// Appends deep copies of `value` until the list has `count` elements; with `clones`, clones (`clone_value`) of it for
+// all but the last, which is the value itself, as Rust's `vec![x; n]`, `resize` and `fill` make them.
+Result<void> pad(Items& list, size_t count, const V& value, bool clones = true);
 
 } // namespace kovra::zyl::vm

@@ -198,7 +198,39 @@ Result<V> clone_closure(const V& function) {
     return copy;
 }
 
+// Whether the copy being made is a clone that calls the program's own `clone`s; off while one of them runs.
+bool by_own_clones = false;
+
+// Whether a value holds one of a type with its own `clone` at any depth, but within an `Rc`, which a clone shares.
+Result<const V*> holds_own_clone(const V& value) {
+    const Descent descent;
+    TRY(descent.check());
+    const V* link = &value;
+    for (; link->is(V::Ref); link = &link->content()) {
+        if (link->holder() == V::Holder::Rc)
+            return nullptr;
+    }
+    if (own_clones->has_own_clone(*link))
+        return link;
+    if (!link->is(V::List) && !link->is(V::Tuple) && !link->has_named_type())
+        return nullptr;
+    for (const V& part : parts_of(*link)) {
+        if (const V* found = TRY(holds_own_clone(part)))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+Result<V> clone_value(const V& value) {
+    if (!own_clones)
+        return clone_deep(value);
+    const bool outer = std::exchange(by_own_clones, true);
+    Result<V> copy = clone_deep(value);
+    by_own_clones = outer;
+    return copy;
+}
 
 Result<void> OwnComparisons::check_unseen(const V& value, bool by_lt, std::string_view door) {
     if (const auto seen = TRY(seen_order(value, by_lt)))
@@ -226,6 +258,17 @@ Result<V> clone_deep(const V& wrapped) {
         if (!value.walks_plainly())
             return copy_iterator(value);
         const Cursor& original = value.cursor();
+        // Rust's clone of a walk by value clones what is left, and of one by reference copies the references, which
+        // the walk does not tell apart here.
+        if (by_own_clones) {
+            for (const V& element : original.snapshot.view()) {
+                if (const V* found = TRY(holds_own_clone(element)))
+                    return panic(base::format("yineleyicinin 'clone'u, kendi 'clone' yöntemini yazan '{}' türünden "
+                                              "değerler üzerinde yürüyor: Rust'ın klonu onları değerle yürüyorsa "
+                                              "klonlar, başvuruyla yürüyorsa kopyalar; listeyi klonlayın",
+                                              kind_name(*found, own_clones->types())));
+            }
+        }
         V copy = V::iterator(Items());
         copy.cursor() = Cursor{original.snapshot, original.end, original.left, original.counted};
         copy.cursor().trusted = original.trusted;
@@ -243,6 +286,15 @@ Result<V> clone_deep(const V& wrapped) {
     case V::Tuple:
     case V::Struct:
     case V::Enum: {
+        if (by_own_clones) {
+            by_own_clones = false;
+            Result<std::optional<V>> own = own_clones->own_clone(value);
+            by_own_clones = true;
+            if (!own)
+                return std::unexpected(std::move(own.error()));
+            if (*own)
+                return std::move(**own);
+        }
         V copy = V::record(value.shape(), value.fields().size());
         TRY(clone_into(copy.fields(), value.fields()));
         return copy;
@@ -553,12 +605,21 @@ Result<Items> items(const V& wrapped) {
     return Items(std::move(elements));
 }
 
-Result<void> pad(Items& list, size_t count, const V& value) {
+Result<void> pad(Items& list, size_t count, const V& value, bool clones) {
     if (count > MAX_ELEMENTS)
         return panic("liste çok büyük");
 
     if (list.empty() && !value.shape().has(V::Shape::IN_CELL))
         list = Items(std::vector<V>(count, value));
+
+    // Rust clones the value for every place but the last, which takes the value itself.
+    if (clones && own_clones && list.size() < count) {
+        const V original = TRY(clone_deep(value));
+        while (list.size() + 1 < count)
+            list.push_back(TRY(clone_value(original)));
+        list.push_back(original);
+        return {};
+    }
 
     // Copied first, for the value may be the list itself.
     const V original = list.size() < count ? TRY(clone_deep(value)) : V();

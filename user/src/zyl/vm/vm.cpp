@@ -35,7 +35,7 @@ Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
         return panic("tekrar sayısı negatif olamaz");
 
     Items copies;
-    TRY(pad(copies, count.integer(), value));
+    TRY(pad(copies, count.integer(), value, !is_array)); // `[x; n]` copies a `Copy` value
     V list(std::move(copies));
     if (is_array && value.is_copied())
         list.mark_copied();
@@ -135,6 +135,10 @@ int Vm::run() {
         OwnComparisons* outer;
         ~Installed() { own_comparisons = outer; }
     } const installed{std::exchange(own_comparisons, has_own_comparisons_ ? this : nullptr)};
+    struct InstalledClones {
+        OwnClones* outer;
+        ~InstalledClones() { own_clones = outer; }
+    } const installed_clones{std::exchange(own_clones, has_own_clones_ ? this : nullptr)};
     Result<V> outcome = call(main, {}, {});
     if (outcome && !deref(*outcome).is_variant(code::RESULT, code::ERR))
         return 0;
@@ -183,6 +187,18 @@ Result<std::optional<V>> Vm::call_own(Selector& selector, const V& value, const 
         return std::nullopt;
     if (other)
         return TRY(call(*func, {}, {&self, other}));
+    return TRY(call(*func, {}, {&self}));
+}
+
+Result<std::optional<V>> Vm::own_clone(const V& value) {
+    const V& self = deref(value);
+    const auto func = self.has_named_type() ? script_method(clone_, self) : std::nullopt;
+    if (!func)
+        return std::nullopt;
+    if (self.shape().has(V::Shape::IS_COPY))
+        return panic(base::format("'{}' hem Copy hem kendi 'clone' yöntemini yazıyor: onu tutan bir değerin klonu "
+                                  "Rust'ta kimi yerde o 'clone'u çağırır, kimi yerde değeri kopyalar",
+                                  kind_name(self, types())));
     return TRY(call(*func, {}, {&self}));
 }
 

@@ -30,7 +30,7 @@ protected:
 
 // Calls between script functions use no native stack, but a closure that a built-in method calls does. At the full
 // depth that is more than a process starts with, so programs run the machine through `on_large_stack`.
-class Vm final : public OwnComparisons {
+class Vm final : public OwnComparisons, public OwnClones {
 public:
     static constexpr uint32_t MAX_DEPTH = 300; // nested calls, `main` included
     static constexpr int PANIC_STATUS = 101;
@@ -63,6 +63,10 @@ public:
     Result<std::optional<bool>> own_test(code::Operator comparison, const V& left, const V& right) override;
     Result<std::optional<Order>> own_order(const V& left, const V& right, OrderKind kind) override;
     Result<void> check_hashed_key(const V& key) override;
+    Result<std::optional<V>> own_clone(const V& value) override;
+    bool has_own_clone(const V& value) override {
+        return value.has_named_type() && script_method(clone_, value).has_value();
+    }
     // The program's `impl From` that makes a value of the `target` type of this one, chosen by the value's kind, and
     // what converting by it gives: the value itself where it is already of that type, else a panic that names both.
     std::optional<uint32_t> conversion(const V& value, std::string_view target) const;
@@ -191,8 +195,10 @@ private:
     std::array<Selector, 4> tests_{Selector{"PartialOrd::lt"}, Selector{"PartialOrd::gt"}, Selector{"PartialOrd::le"},
                                    Selector{"PartialOrd::ge"}};
     Selector hash_{"Hash::hash"};
+    Selector clone_{"Clone::clone"};
     bool has_own_orders_ = writes(partial_cmp_.name);
     bool has_own_hash_ = writes(hash_.name);
+    bool has_own_clones_ = writes(clone_.name);
     bool has_own_comparisons_ = std::ranges::any_of(image_.program.methods, [](const code::Method& method) {
         const size_t split = method.method.find("::");
         return split != std::string::npos && code::is_comparison_trait(method.method.substr(0, split));

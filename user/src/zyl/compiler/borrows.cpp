@@ -348,10 +348,7 @@ private:
 
     // The binding that a name, or a part of one through fields and indexes, is of.
     std::optional<uint32_t> part_root(const Expr& value) const {
-        const Expr* root = &value;
-        while (root->is<Expr::Field, Expr::Index>())
-            root = root->is<Expr::Field>() ? &*root->as<Expr::Field>()->base : &*root->as<Expr::Index>()->base;
-        const std::string* name = root->plain_name();
+        const std::string* name = value.place_root().plain_name();
         return name ? find(*name) : std::nullopt;
     }
 
@@ -1130,23 +1127,6 @@ private:
         }
     }
 
-    // The name that a place, or a chain of method calls on one, is rooted at, through its fields, indexes and `*`.
-    static const std::string* root_of(const Expr& expr) {
-        const Expr* at = &expr;
-        while (true) {
-            if (const auto* field = at->as<Expr::Field>())
-                at = &*field->base;
-            else if (const auto* index = at->as<Expr::Index>())
-                at = &*index->base;
-            else if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
-                at = &*unary->operand;
-            else if (const auto* call = at->as<Expr::MethodCall>())
-                at = &*call->receiver;
-            else
-                return at->plain_name();
-        }
-    }
-
     // What the items that a closure (or a method named by its path, `String::as_str`) gives lend, as an adapter of
     // `walk` calls it on each of the walk's items: a reference into the item, where the walk's items are references
     // (`|s| s.as_str()`, `|p| &p.name`, `|(k, _)| k`, `|s| s.split(' ')`), or into what the closure captures
@@ -1228,7 +1208,9 @@ private:
         const auto* call = value.as<Expr::MethodCall>();
         if (!reference && !call && !value.plain_name())
             return {};
-        const std::string* root = root_of(reference ? *unary->operand : value);
+        // The name that a place, or a chain of method calls on one, is rooted at.
+        const std::string* root =
+            (reference ? *unary->operand : value).place_root({.derefs = true, .calls = true}).plain_name();
         if (!root)
             return {};
         if (!holding.contains(*root))

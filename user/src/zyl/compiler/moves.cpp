@@ -1421,18 +1421,7 @@ private:
     // a binding from outside it, a `&mut` of one, or a method of the library's collections and texts that changes
     // one, or of the program's that takes `&mut self`.
     void note_change(const Expr& target) {
-        const Expr* root = &target;
-        while (true) {
-            if (const auto* field = root->as<Expr::Field>())
-                root = &*field->base;
-            else if (const auto* index = root->as<Expr::Index>())
-                root = &*index->base;
-            else if (const auto* unary = root->as<Expr::Unary>(); unary && unary->op == "*")
-                root = &*unary->operand;
-            else
-                break;
-        }
-        const auto* name = root->plain_name();
+        const auto* name = target.place_root({.derefs = true}).plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         for (ClosureFrame& closure : closures_) {
             if (id && *id < closure.first)

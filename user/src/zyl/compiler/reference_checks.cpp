@@ -178,11 +178,7 @@ bool binds_inside(const Expr& value, std::string_view name) {
 // The binding that a place is of: itself, or what a field or an element is reached from; none of a place reached
 // through a `*`, a call or anything else.
 const std::string* place_root(const Expr& place) {
-    if (const auto* field = place.as<Expr::Field>())
-        return place_root(*field->base);
-    if (const auto* index = place.as<Expr::Index>())
-        return place_root(*index->base);
-    const std::string* name = place.plain_name();
+    const std::string* name = place.place_root().plain_name();
     return name && *name != "self" ? name : nullptr;
 }
 
@@ -837,17 +833,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
 }
 
 const std::string* Compiler::parameter_place(const Expr& place) const {
-    const Expr* at = &place;
-    while (true) {
-        if (const auto* field = at->as<Expr::Field>())
-            at = &*field->base;
-        else if (const auto* index = at->as<Expr::Index>())
-            at = &*index->base;
-        else if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
-            at = &*unary->operand;
-        else
-            break;
-    }
+    const Expr* at = &place.place_root({.derefs = true});
     // The parameters are the first scope's locals, and so are a closure's captures.
     const std::string* name = at->plain_name();
     const Local* local = name && !fn_state.scopes.empty() ? lookup(*name) : nullptr;

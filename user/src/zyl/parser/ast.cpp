@@ -26,6 +26,22 @@ const std::string* Expr::plain_name() const {
     return path && path->segments.size() == 1 ? &path->segments.front() : nullptr;
 }
 
+const Expr& Expr::place_root(PlaceSteps through) const {
+    const Expr* at = this;
+    while (true) {
+        if (const auto* field = at->as<Field>())
+            at = &*field->base;
+        else if (const auto* index = at->as<Index>())
+            at = &*index->base;
+        else if (const auto* unary = at->as<Unary>(); through.derefs && unary && unary->op == "*")
+            at = &*unary->operand;
+        else if (const auto* call = at->as<MethodCall>(); through.calls && call)
+            at = &*call->receiver;
+        else
+            return *at;
+    }
+}
+
 std::vector<std::string> VariantShape::field_names() const {
     if (const auto* named = as<Struct>())
         return named->fields;

@@ -153,6 +153,12 @@ struct Block {
 };
 
 // Operators are views of constant texts.
+// Which steps besides fields and indexes `Expr::place_root` takes towards a place's root.
+struct PlaceSteps {
+    bool derefs = false;
+    bool calls = false;
+};
+
 struct Expr : Choice {
     struct Arm;
     struct NamedField;
@@ -337,6 +343,10 @@ struct Expr : Choice {
 
     // The name, if this is a path of one segment.
     const std::string* plain_name() const;
+
+    // What a place is reached from through its fields and indexes, and, where asked, through a `*` and the receivers
+    // of method calls: the binding, or whatever else, at its root.
+    const Expr& place_root(PlaceSteps through = {}) const;
 
     Form form;
 };

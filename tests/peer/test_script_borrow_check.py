@@ -544,6 +544,101 @@ def test_a_change_under_a_loops_iterator_is_refused(name, tmp_path):
             f"ödünç {used}. satırda, döngünün sonraki geçişinde" in ours.stderr), ours.stderr
 
 
+# A binding borrowed while it holds a value of any type: a tuple struct made by its constructor, a unit struct, an
+# enum's variant with and without fields, what a function or a method of the program's gives, a tuple, an array.
+VALUES = """#[derive(Debug)] struct N(i32);
+#[derive(Debug, Clone, Copy)] struct C(i32);
+#[derive(Debug)] struct U;
+#[derive(Debug)] enum E { A(i32), B }
+#[derive(Debug, Clone, Copy)] enum K { P(i32), Q }
+impl N {
+    fn get(&self) -> &i32 { &self.0 }
+    fn set(&mut self, x: i32) { self.0 = x; }
+    fn make() -> N { N(7) }
+    fn twice(&self) -> N { N(self.0 * 2) }
+    fn again(&self) -> Self { N(self.0) }
+}
+impl std::ops::AddAssign for N { fn add_assign(&mut self, o: N) { self.0 += o.0; } }
+fn make() -> N { N(5) }
+fn take<T>(_x: T) {}
+struct W<'a>(&'a i32);
+"""
+
+OF_EVERY_TYPE = {
+    "a tuple struct assigned": ("let mut t = N(1);\nlet r = &t;\nt = N(3);\nprintln!(\"{:?} {:?}\", r, t);", "E0506"),
+    "a field of it borrowed": ("let mut t = N(1);\nlet r = &t.0;\nt = N(3);\nprintln!(\"{} {:?}\", r, t);", "E0506"),
+    "a field of it assigned": ("let mut t = N(1);\nlet r = &t;\nt.0 = 4;\nprintln!(\"{:?}\", r);", "E0506"),
+    "+= of AddAssign": ("let mut t = N(1);\nlet r = &t;\nt += N(2);\nprintln!(\"{:?}\", r);", "E0502"),
+    "moved into a call": ("let t = N(1);\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "moved to a binding": ("let t = N(1);\nlet r = &t;\nlet u = t;\nprintln!(\"{:?} {:?}\", r, u);", "E0505"),
+    "&mut of it": ("let mut t = N(1);\nlet r = &t;\nlet m = &mut t;\nm.0 = 2;\nprintln!(\"{:?}\", r);", "E0502"),
+    "a &mut self method": ("let mut t = N(1);\nlet r = &t;\nt.set(4);\nprintln!(\"{:?}\", r);", "E0502"),
+    "a method that lends": ("let mut t = N(1);\nlet r = t.get();\nt = N(3);\nprintln!(\"{} {:?}\", r, t);", "E0506"),
+    "under a &mut": ("let mut t = N(1);\nlet m = &mut t;\nt = N(2);\nm.0 = 3;", "E0506"),
+    "a Copy tuple struct assigned": ("let mut t = C(1);\nlet r = &t;\nt = C(3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "a unit struct assigned": ("let mut t = U;\nlet r = &t;\nt = U;\nprintln!(\"{:?} {:?}\", r, t);", "E0506"),
+    "a unit struct moved": ("let t = U;\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "a variant with a field": ("let mut t = E::A(3);\nlet r = &t;\nt = E::B;\nprintln!(\"{:?}\", r);", "E0506"),
+    "a variant without": ("let mut t = E::B;\nlet r = &t;\nt = E::A(1);\nprintln!(\"{:?}\", r);", "E0506"),
+    "a variant moved": ("let t = E::A(3);\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "a variant under &mut": ("let mut t = E::A(3);\nlet r = &t;\nlet m = &mut t;\n*m = E::B;\nprintln!(\"{:?}\", r);",
+                             "E0502"),
+    "a Copy variant assigned": ("let mut t = K::P(1);\nlet r = &t;\nt = K::Q;\nprintln!(\"{:?}\", r);", "E0506"),
+    "Self(..) in an impl": ("impl C {\n    fn reset() {\n        let mut c = Self(1);\n        let r = &c;\n"
+                            "        c = Self(3);\n        println!(\"{:?} {:?}\", r, c);\n    }\n}\n// main\nC::reset();",
+                            "E0506"),
+    "Self::B in an impl": ("impl E {\n    fn reset() {\n        let mut e = Self::B;\n        let r = &e;\n"
+                           "        e = Self::A(3);\n        println!(\"{:?}\", r);\n    }\n}\n// main\nE::reset();",
+                           "E0506"),
+    "what a function gives": ("let mut t = make();\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "what an associated function gives": ("let mut t = N::make();\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);",
+                                          "E0506"),
+    "what a method gives": ("let a = N(1);\nlet mut t = a.twice();\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);",
+                            "E0506"),
+    "what a method gives as Self": ("let a = N(1);\nlet t = a.again();\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);",
+                                    "E0505"),
+    "a tuple struct that holds a borrow": ("let mut x = 1;\nlet w = W(&x);\nx = 2;\nprintln!(\"{}\", w.0);", "E0506"),
+    "a tuple": ("let mut t = (N(1), 2);\nlet r = &t.0;\nt = (N(2), 3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "an array": ("let mut t = [1, 2];\nlet r = &t[0];\nt = [3, 4];\nprintln!(\"{:?}\", r);", "E0506"),
+    "an Option": ("let mut t = Some(N(1));\nlet r = &t;\nt = None;\nprintln!(\"{:?}\", r);", "E0506"),
+}
+
+
+@pytest.mark.parametrize("name", OF_EVERY_TYPE)
+def test_a_borrowed_value_of_every_type_is_refused(name, tmp_path):
+    body, code = OF_EVERY_TYPE[name]
+    items, _, main = body.rpartition("// main\n")
+    ours, used = refused_as_rustc(VALUES + items + "// main\n" + main, code, tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: the borrow last used before, a `Copy` value copied out, a new borrow after the
+# assignment, shadowing, a borrow that another binding's value holds.
+OF_EVERY_TYPE_AGREED = {
+    "the borrow not used after": "let mut t = N(1);\nlet r = &t;\nprintln!(\"{:?}\", r);\nt = N(3);\n"
+                                 "let mut e = E::A(1);\nlet q = &e;\nprintln!(\"{:?}\", q);\ne = E::B;\n"
+                                 "let mut u = U;\nlet p = t.get();\nprintln!(\"{} {:?}\", p, u);\nu = U;\n"
+                                 "t = N(4);\nprintln!(\"{:?} {:?} {:?}\", t, e, u);",
+    "Copy values copied out": "let mut t = C(1);\nlet c = t;\nt = C(3);\nlet mut k = K::P(1);\nlet j = k;\nk = K::Q;\n"
+                              "let mut n1 = N(1);\nlet x = n1.0;\nlet y = *n1.get();\nn1 = N(2);\n"
+                              "let l = C(5);\nlet r = &l;\ntake(l);\n"
+                              "println!(\"{:?} {:?} {:?} {:?} {} {} {:?} {:?}\", c, t, j, k, x, y, n1, r);",
+    "a new borrow after the assignment": "let mut t = N(1);\nlet mut r = &t;\nprintln!(\"{:?}\", r);\nt = N(3);\n"
+                                         "r = &t;\nlet a = N(4);\nlet mut g = a.get();\nprintln!(\"{} {:?}\", g, r);\n"
+                                         "let b = N(5);\ng = b.get();\nprintln!(\"{}\", g);",
+    "shadowing and values of their own": "let t = N(1);\nlet r = &t;\nlet t = N(3);\nlet a = N(2);\n"
+                                         "let mut b = a.twice();\nlet q = &b;\nprintln!(\"{:?} {:?} {:?}\", r, t, q);\n"
+                                         "b = N::make();\nlet x = 1;\nlet mut w = W(&x);\nlet y = 2;\nw = W(&y);\n"
+                                         "println!(\"{:?} {}\", b, w.0);",
+}
+
+
+@pytest.mark.parametrize("name", OF_EVERY_TYPE_AGREED)
+def test_their_neighbours_that_rustc_builds_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(VALUES + "// main\n" + OF_EVERY_TYPE_AGREED[name], PRELUDE), tmp_path)
+    assert ours == theirs
+
+
 # A value of a type that the function hides behind a trait (`impl Trait`, `Box<dyn Trait>`) may use what it holds
 # when it is dropped at the end of its block, as rustc reads it, unless it was handed on by value before.
 DROPPED = {

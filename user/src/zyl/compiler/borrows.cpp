@@ -285,7 +285,7 @@ private:
             const auto function =
                 compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
             if (function == compiler_.fns.end())
-                return {};
+                return made_by_constructor(path);
             const auto result = compiler_.result_types.find(function->second);
             if (compiler_.generic_parameters.contains(function->second) ||
                 compiler_.generic_impls.contains(function->second))
@@ -299,9 +299,12 @@ private:
                                        : std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}};
             return {holds_of_type(type), kind_of_type(type)};
         }
+        if (const auto* path = value.as<Expr::Path>())
+            return find(path->segments.front()) ? std::pair<Holds, std::pair<Kind, std::string>>{}
+                                                : made_by_constructor(path->segments, true);
         if (const auto* call = value.as<Expr::MethodCall>()) {
             if (compiler_.function_names.contains(call->method))
-                return {};
+                return made_by_own_method(*call);
             if (call->method == "to_string" || call->method == "collect")
                 return own(call->method == "to_string" ? Kind::Text : Kind::Unknown);
             constexpr std::string_view NUMBERS[] = {"len", "count", "sum", "product", "capacity"};
@@ -311,6 +314,46 @@ private:
                 return {Holds::Own, {Kind::Iterator, ""}};
         }
         return {};
+    }
+
+    // What a tuple struct's or an enum variant's constructor gives, or a unit struct or variant named alone (`N(1)`,
+    // `E::A(3)`, `U`, `E::B`): a value of the program's type, of its own like a struct literal's.
+    std::pair<Holds, std::pair<Kind, std::string>> made_by_constructor(const Segments& path, bool unit = false) const {
+        if (path.size() == 1) {
+            const std::string name = path.front() == "Self" ? self_type_ : path.front();
+            const auto found = compiler_.structs.find(name);
+            if (found == compiler_.structs.end() || !own_type(name) ||
+                (unit ? !found->second.fields.empty() : !found->second.is_tuple))
+                return {};
+            return {Holds::Own, {Kind::Record, name}};
+        }
+        const std::string owner = path[path.size() - 2] == "Self" ? self_type_ : path[path.size() - 2];
+        const auto type = compiler_.enums.contains(owner) ? own_type(owner) : std::nullopt;
+        if (!type || !std::ranges::contains(compiler_.program.types[*type].variants, path.back(), &code::Variant::name))
+            return {};
+        return {Holds::Own, {Kind::Record, owner}};
+    }
+
+    // What a method of the program's gives where its receiver is a binding of the program's type that declares it,
+    // by its declared result, as a function's.
+    std::pair<Holds, std::pair<Kind, std::string>> made_by_own_method(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return {};
+        const auto [kind, record] = kind_of_place(place->first, place->second);
+        const auto function = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
+                                                   : compiler_.fns.end();
+        if (function == compiler_.fns.end() || library_method(kind, call.method) ||
+            compiler_.generic_parameters.contains(function->second) ||
+            compiler_.generic_impls.contains(function->second))
+            return {};
+        const auto result = compiler_.result_types.find(function->second);
+        if (result == compiler_.result_types.end() || !result->second)
+            return {Holds::Own, {Kind::Unknown, ""}};
+        const parser::Type& type = *result->second;
+        if (const auto* named = type.as<parser::Type::Path>(); named && named->name == "Self")
+            return {Holds::Own, {Kind::Record, record}};
+        return {holds_of_type(type), kind_of_type(type)};
     }
 
     // What a generic function gives, known only where it is a value of the program's own type (`Self`,

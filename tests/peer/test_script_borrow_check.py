@@ -601,6 +601,20 @@ OF_EVERY_TYPE = {
     "a tuple": ("let mut t = (N(1), 2);\nlet r = &t.0;\nt = (N(2), 3);\nprintln!(\"{:?}\", r);", "E0506"),
     "an array": ("let mut t = [1, 2];\nlet r = &t[0];\nt = [3, 4];\nprintln!(\"{:?}\", r);", "E0506"),
     "an Option": ("let mut t = Some(N(1));\nlet r = &t;\nt = None;\nprintln!(\"{:?}\", r);", "E0506"),
+    # A pattern's `ref` borrows what it matches, or the field that it binds.
+    "ref in a match": ("let mut t = N(1);\nmatch t {\n    ref r => {\n        t = N(2);\n        println!(\"{:?}\", r);\n"
+                       "    }\n}", "E0506"),
+    "ref of a tuple struct's field": ("let mut t = N(1);\nlet N(ref x) = t;\nt = N(2);\nprintln!(\"{}\", x);", "E0506"),
+    "ref after ..": ("struct P(N, i32, String);\n// main\nlet mut p = P(N(1), 2, String::new());\nlet P(.., ref s) = p;\n"
+                     "p.2 = String::new();\nprintln!(\"{}\", s);", "E0506"),
+    "ref of a named field": ("struct S { x: i32 }\n// main\nlet mut t = S { x: 1 };\nlet S { ref x } = t;\nt.x = 2;\n"
+                             "println!(\"{}\", x);", "E0506"),
+    "ref mut, then a read": ("let mut t = N(1);\nlet N(ref mut x) = t;\nprintln!(\"{:?}\", t);\n*x = 2;", "E0502"),
+    "ref in an if let of a variant": ("let mut t = E::A(1);\nif let E::A(ref x) = t {\n    t = E::B;\n"
+                                      "    println!(\"{}\", x);\n}", "E0506"),
+    "ref in a while let of an Option": ("let mut t = Some(1);\nwhile let Some(ref x) = t {\n    t = None;\n"
+                                        "    println!(\"{}\", x);\n}", "E0506"),
+    "ref in a tuple": ("let mut t = (N(1), 2);\nlet (ref a, _) = t;\nt.0 = N(5);\nprintln!(\"{:?}\", a);", "E0506"),
 }
 
 
@@ -630,12 +644,21 @@ OF_EVERY_TYPE_AGREED = {
                                          "let mut b = a.twice();\nlet q = &b;\nprintln!(\"{:?} {:?} {:?}\", r, t, q);\n"
                                          "b = N::make();\nlet x = 1;\nlet mut w = W(&x);\nlet y = 2;\nw = W(&y);\n"
                                          "println!(\"{:?} {}\", b, w.0);",
+    "a ref's neighbours": "struct P(N, i32, String);\n// main\nlet mut p = P(N(1), 2, String::new());\n"
+                          "let P(ref a, ..) = p;\np.1 = 5;\nprintln!(\"{:?} {}\", a, p.1);\n"
+                          "let P(.., ref s) = p;\np.1 = 6;\nprintln!(\"{:?} {}\", s, p.1);\n"
+                          "let mut t = (N(1), 2);\nlet (ref q, _) = t;\nt.1 = 5;\nprintln!(\"{:?} {}\", q, t.1);\n"
+                          "let mut u = N(1);\nmatch u {\n    ref r => {\n        println!(\"{:?}\", r);\n"
+                          "        u = N(2);\n    }\n}\nlet mut c = C(1);\nlet C(x) = c;\nc = C(2);\n"
+                          "let a1 = N(1);\nlet b1 = N(2);\nlet mut r1 = &a1;\nlet N(ref y) = r1;\nr1 = &b1;\n"
+                          "println!(\"{:?} {} {:?} {} {:?}\", u, x, c, y, r1);",
 }
 
 
 @pytest.mark.parametrize("name", OF_EVERY_TYPE_AGREED)
 def test_their_neighbours_that_rustc_builds_agree(name, tmp_path):
-    ours, theirs = judged_by_rustc(in_main(VALUES + "// main\n" + OF_EVERY_TYPE_AGREED[name], PRELUDE), tmp_path)
+    items, _, main = OF_EVERY_TYPE_AGREED[name].rpartition("// main\n")
+    ours, theirs = judged_by_rustc(in_main(VALUES + items + "// main\n" + main, PRELUDE), tmp_path)
     assert ours == theirs
 
 

@@ -1977,7 +1977,7 @@ private:
 
     // The bindings of a pattern that matches what a value lends, those that hold its borrows among them: the payload
     // of an `Option` of a reference, a reference bound whole.
-    void declare_matched(const Pat& pat, const Lent& made) {
+    void declare_matched(const Pat& pat, const Lent& made, const Expr& scrutinee, uint32_t line = 0) {
         if (const auto* bind = pat.as<Pat::Bind>(); bind && pat.references == 0 && made.form == Shape::Ref) {
             hold(declare(bind->name), {.form = Shape::Ref, .loans = made.loans});
             return;
@@ -1993,6 +1993,53 @@ private:
             return;
         }
         declare_parts(pat, made);
+        lend_refs(pat, scrutinee, line);
+    }
+
+    // The `ref` and `ref mut` bindings of a pattern matched on a place borrow it, or the field that they bind, as
+    // `&x` and `&mut x` do (`let N(ref a) = n`, `match n { ref r => .. }`); a variant's payload counts as the whole.
+    // An arm's borrows are made on the line where its body begins, which is taken for the pattern's.
+    void lend_refs(const Pat& pat, const Expr& scrutinee, uint32_t line = 0) {
+        if (!flow_)
+            return;
+        if (const auto place = place_of(scrutinee))
+            lend_refs_at(pat, place->first, place->second, line ? line : line_);
+    }
+
+    void lend_refs_at(const Pat& pat, uint32_t owner, const std::string& at, uint32_t line) {
+        if (pat.references != 0)
+            return;
+        const auto tuple_struct = [&](const Segments& path) {
+            const auto found = path.size() == 1
+                                   ? compiler_.structs.find(path.front() == "Self" ? self_type_ : path.front())
+                                   : compiler_.structs.end();
+            return found != compiler_.structs.end() ? &found->second : nullptr;
+        };
+        if (const auto* bind = pat.as<Pat::Bind>()) {
+            const auto id = bind->taken == Pat::Taken::Value ? std::nullopt : find(bind->name);
+            if (id)
+                flow_->try_emplace(Loan{*id, owner, at, line, bind->taken == Pat::Taken::RefMut}, Broken{});
+        } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice) {
+            // What stands after a `..` is at a place counted from the end, which only a tuple struct's pattern tells.
+            for (size_t part = 0; part < tuple->elems.size() && !tuple->elems[part].is<Pat::Rest>(); ++part)
+                lend_refs_at(tuple->elems[part], owner, joined(at, base::format("{}", part)), line);
+        } else if (const auto* some = pat.as<Pat::TupleStruct>()) {
+            const auto* info = tuple_struct(some->path);
+            bool after_rest = false;
+            for (size_t part = 0; part < some->elems.size(); ++part) {
+                after_rest = after_rest || some->elems[part].is<Pat::Rest>();
+                const size_t field = after_rest && info ? info->fields.size() - (some->elems.size() - part) : part;
+                lend_refs_at(some->elems[part], owner,
+                             info && info->is_tuple ? joined(at, base::format("{}", field)) : at, line);
+            }
+        } else if (const auto* record = pat.as<Pat::Struct>()) {
+            const bool named = tuple_struct(record->path);
+            for (const Pat::NamedField& field : record->fields)
+                lend_refs_at(field.pat, owner, named ? joined(at, field.name) : at, line);
+        } else if (const auto* alternatives = pat.as<Pat::Or>()) {
+            for (const Pat& alternative : alternatives->alts)
+                lend_refs_at(alternative, owner, at, line);
+        }
     }
 
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
@@ -2001,7 +2048,7 @@ private:
         Flow unmatched = flow_;
         const auto then = [&]() -> Outcome<void> {
             scopes_.emplace_back();
-            declare_matched(*branch.pat, made);
+            declare_matched(*branch.pat, made, *branch.scrutinee);
             TRY(block(branch.then_block));
             close_scope();
             return {};
@@ -2017,7 +2064,8 @@ private:
         for (const Expr::Arm& arm : match.arms) {
             flow_ = before;
             scopes_.emplace_back();
-            declare_matched(arm.pat, made);
+            const auto* opened = arm.body.as<Expr::Block>();
+            declare_matched(arm.pat, made, *match.scrutinee, opened ? opened->block.line : flow::line_of(arm.body));
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));
@@ -2091,7 +2139,8 @@ private:
             return flow_;
         };
         return loop(
-            form.label, top, [&] { declare_matched(*form.pat, made); }, [] -> Outcome<void> { return {}; }, form.body);
+            form.label, top, [&] { declare_matched(*form.pat, made, *form.scrutinee); },
+            [] -> Outcome<void> { return {}; }, form.body);
     }
 
     // The loop's iterator holds what it lends from its first pass to its last; the loop's variable holds it too
@@ -2299,6 +2348,8 @@ private:
         const auto* bind = let->pat.as<Pat::Bind>();
         if (!bind || bind->taken != Pat::Taken::Value || let->pat.references != 0) {
             declare_parts(let->pat, made);
+            if (let->init)
+                lend_refs(let->pat, *let->init);
             return {};
         }
         const uint32_t id = declare(bind->name);

@@ -614,6 +614,10 @@ OF_EVERY_TYPE = {
                                       "    println!(\"{}\", x);\n}", "E0506"),
     "ref in a while let of an Option": ("let mut t = Some(1);\nwhile let Some(ref x) = t {\n    t = None;\n"
                                         "    println!(\"{}\", x);\n}", "E0506"),
+    # A closure that copies a field out borrows that field.
+    "a closure that copies a field out": ("let mut t = N(1);\nlet c = || t.0;\nt = N(2);\nprintln!(\"{}\", c());", "E0506"),
+    "the same of a named struct, its field assigned": ("struct S { x: i32, k: C }\n// main\nlet mut t = S { x: 1, k: C(2) };\n"
+                                                       "let c = || t.k;\nt.k = C(5);\nprintln!(\"{:?}\", c());", "E0506"),
     "ref in a tuple": ("let mut t = (N(1), 2);\nlet (ref a, _) = t;\nt.0 = N(5);\nprintln!(\"{:?}\", a);", "E0506"),
 }
 
@@ -644,6 +648,11 @@ OF_EVERY_TYPE_AGREED = {
                                          "let mut b = a.twice();\nlet q = &b;\nprintln!(\"{:?} {:?} {:?}\", r, t, q);\n"
                                          "b = N::make();\nlet x = 1;\nlet mut w = W(&x);\nlet y = 2;\nw = W(&y);\n"
                                          "println!(\"{:?} {}\", b, w.0);",
+    "a closure's neighbours": "struct S { x: i32, k: C, s: String }\n// main\n"
+                              "let mut t = S { x: 1, k: C(2), s: String::from(\"a\") };\nlet c = || t.x;\n"
+                              "t.s = String::from(\"b\");\nprintln!(\"{} {}\", c(), t.s);\nlet d = || t.s;\nt.x = 3;\n"
+                              "println!(\"{} {}\", d(), t.x);\nlet mut u = N(1);\nlet e = move || u.0;\nu = N(2);\n"
+                              "let f = || u.0;\nprintln!(\"{} {}\", e(), f());\nu = N(3);\nprintln!(\"{:?}\", u);",
     "a ref's neighbours": "struct P(N, i32, String);\n// main\nlet mut p = P(N(1), 2, String::new());\n"
                           "let P(ref a, ..) = p;\np.1 = 5;\nprintln!(\"{:?} {}\", a, p.1);\n"
                           "let P(.., ref s) = p;\np.1 = 6;\nprintln!(\"{:?} {}\", s, p.1);\n"

@@ -509,6 +509,32 @@ private:
     }
 
     // The kind of a binding's place, through the fields of the program's own types.
+    // Whether a place surely holds a `Copy` value: a binding so, or a field declared a number, a `char`, a `bool` or
+    // a record so derived.
+    bool copied_place(uint32_t binding, std::string_view path) const {
+        if (path.empty())
+            return copied(binding);
+        const size_t dot = path.rfind('.');
+        const auto [kind, record] =
+            kind_of_place(binding, dot == std::string_view::npos ? std::string_view() : path.substr(0, dot));
+        const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types ||
+            compiler_.type_parameters.contains(record))
+            return false;
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+        if (at >= fields.size() || at >= found->second.field_types->size())
+            return false;
+        const auto* type = (*found->second.field_types)[at].as<parser::Type::Path>();
+        if (!type || !type->args.empty())
+            return false;
+        if (std::ranges::contains(holding_forms::PLAIN_TYPES, type->name))
+            return true;
+        const auto own = own_type(type->name);
+        return own && (compiler_.program.types[*own].copy || compiler_.copy_impls.contains(type->name));
+    }
+
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
         const Binding& owner = facts(binding);
         std::pair<Kind, std::string> kind{owner.kind, owner.record};
@@ -2233,7 +2259,7 @@ private:
         for (auto [binding, path, access] : frame.captured) {
             TRY(touch(binding, path, closure.moves ? Touch::Value : access, line));
             // A closure that is not `move` takes a number, a `char` or a `bool` by reference, also where it copies it.
-            if (!closure.moves && (access == Touch::Value || access == Touch::Unsure) && copied(binding))
+            if (!closure.moves && (access == Touch::Value || access == Touch::Unsure) && copied_place(binding, path))
                 access = Touch::Read;
             if (closure.moves || access == Touch::Value || access == Touch::Unsure || access == Touch::Move)
                 taken.insert(binding);

@@ -614,6 +614,12 @@ OF_EVERY_TYPE = {
                                       "    println!(\"{}\", x);\n}", "E0506"),
     "ref in a while let of an Option": ("let mut t = Some(1);\nwhile let Some(ref x) = t {\n    t = None;\n"
                                         "    println!(\"{}\", x);\n}", "E0506"),
+    # A closure that takes what is not `Copy` by value, or changes what it captures, is no `Copy` value: it moves.
+    "a move closure of a String moved": ("let s = String::from(\"a\");\nlet c = move || s.len();\nlet r = &c;\n"
+                                         "let d = c;\nprintln!(\"{} {}\", r(), d());", "E0505"),
+    "an FnMut closure moved into a call": ("let mut k = 0;\nlet c = || k += 1;\nlet r = &c;\ntake(c);\nlet _x = r;", "E0505"),
+    "an FnOnce closure moved": ("let s = String::from(\"a\");\nlet c = || drop(s);\nlet r = &c;\nlet d = c;\n"
+                                "let _x = r;\nd();", "E0505"),
     # A closure that copies a field out borrows that field.
     "a closure that copies a field out": ("let mut t = N(1);\nlet c = || t.0;\nt = N(2);\nprintln!(\"{}\", c());", "E0506"),
     "the same of a named struct, its field assigned": ("struct S { x: i32, k: C }\n// main\nlet mut t = S { x: 1, k: C(2) };\n"
@@ -648,6 +654,14 @@ OF_EVERY_TYPE_AGREED = {
                                          "let mut b = a.twice();\nlet q = &b;\nprintln!(\"{:?} {:?} {:?}\", r, t, q);\n"
                                          "b = N::make();\nlet x = 1;\nlet mut w = W(&x);\nlet y = 2;\nw = W(&y);\n"
                                          "println!(\"{:?} {}\", b, w.0);",
+    "closures that are Copy, and calls of one that is not": "fn apply<F: Fn() -> usize>(f: F) -> usize { f() }\n"
+                                                            "// main\nlet k = 1;\nlet c = move || k as usize + 1;\n"
+                                                            "let r = &c;\nlet d = c;\nlet v = vec![1];\n"
+                                                            "let e = || v.len();\nlet q = &e;\nlet f = e;\n"
+                                                            "let s = String::from(\"a\");\nlet g = move || s.len();\n"
+                                                            "let p = &g;\nprintln!(\"{} {}\", g(), apply(&g));\n"
+                                                            "let mut m = 0;\nlet mut h = || m += 1;\nh();\nh();\n"
+                                                            "println!(\"{} {} {} {} {} {}\", r(), d(), q(), f(), p(), m);",
     "a closure's neighbours": "struct S { x: i32, k: C, s: String }\n// main\n"
                               "let mut t = S { x: 1, k: C(2), s: String::from(\"a\") };\nlet c = || t.x;\n"
                               "t.s = String::from(\"b\");\nprintln!(\"{} {}\", c(), t.s);\nlet d = || t.s;\nt.x = 3;\n"

@@ -224,6 +224,9 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        if (const auto* closure = binding.init ? binding.init->as<Expr::Closure>() : nullptr;
+            closure && binding.holds == Holds::Own)
+            return owning_closures_.contains(closure);
         if (binding.kind == Kind::Text || binding.kind == Kind::List || binding.kind == Kind::Map ||
             binding.kind == Kind::Set)
             return binding.holds == Holds::Own;
@@ -2266,6 +2269,11 @@ private:
             if (access != Touch::Assign || !path.empty())
                 read.insert(binding);
             borrowed[{binding, path}] |= access != Touch::Read && access != Touch::Borrow;
+            // What it surely takes by value that is not `Copy`, or by `&mut`, makes it no `Copy` value itself.
+            const bool by_value = closure.moves || access == Touch::Value || access == Touch::Move;
+            if ((by_value && path.empty() && moves(facts(binding))) ||
+                (!closure.moves && (access == Touch::Change || access == Touch::Assign || access == Touch::MutBorrow)))
+                owning_closures_.insert(&closure);
         }
         if (!closures_.empty())
             return {};
@@ -2406,6 +2414,7 @@ private:
     // until they are surely handed on by value.
     std::set<uint32_t> dropped_late_;
     std::set<uint32_t> scalars_; // the bindings that hold a number, a `char` or a `bool` of their own
+    std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

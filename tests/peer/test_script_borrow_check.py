@@ -601,6 +601,12 @@ OF_EVERY_TYPE = {
     "a tuple": ("let mut t = (N(1), 2);\nlet r = &t.0;\nt = (N(2), 3);\nprintln!(\"{:?}\", r);", "E0506"),
     "an array": ("let mut t = [1, 2];\nlet r = &t[0];\nt = [3, 4];\nprintln!(\"{:?}\", r);", "E0506"),
     "an Option": ("let mut t = Some(N(1));\nlet r = &t;\nt = None;\nprintln!(\"{:?}\", r);", "E0506"),
+    # What an `if`, a `match` or a block gives where each branch gives such a value.
+    "an if's": ("let mut t = if n > 0 { N(1) } else { N(2) };\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "a match's": ("let mut t = match n {\n    1 => E::A(1),\n    _ => E::B,\n};\nlet r = &t;\nt = E::B;\n"
+                  "println!(\"{:?}\", r);", "E0506"),
+    "a block's, moved": ("let t = { N(1) };\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "an if's number": ("let mut t = if n > 0 { 1 } else { 2 };\nlet r = &t;\nt = 3;\nprintln!(\"{}\", r);", "E0506"),
     # A pattern's `ref` borrows what it matches, or the field that it binds.
     "ref in a match": ("let mut t = N(1);\nmatch t {\n    ref r => {\n        t = N(2);\n        println!(\"{:?}\", r);\n"
                        "    }\n}", "E0506"),
@@ -662,6 +668,10 @@ OF_EVERY_TYPE_AGREED = {
                                                             "let p = &g;\nprintln!(\"{} {}\", g(), apply(&g));\n"
                                                             "let mut m = 0;\nlet mut h = || m += 1;\nh();\nh();\n"
                                                             "println!(\"{} {} {} {} {} {}\", r(), d(), q(), f(), p(), m);",
+    "an if's neighbours": "let a = N(1);\nlet b = N(2);\nlet mut r = if n > 0 { &a } else { &b };\nprintln!(\"{:?}\", r);\n"
+                          "r = &b;\nlet mut x = if n > 0 { C(1) } else { C(2) };\nlet y = x;\nx = C(3);\n"
+                          "let t = if n > 0 { N(1) } else { N(2) };\nlet q = &t;\nlet t = N(3);\n"
+                          "println!(\"{:?} {:?} {:?} {:?} {:?}\", r, x, y, q, t);",
     "a closure's neighbours": "struct S { x: i32, k: C, s: String }\n// main\n"
                               "let mut t = S { x: 1, k: C(2), s: String::from(\"a\") };\nlet c = || t.x;\n"
                               "t.s = String::from(\"b\");\nprintln!(\"{} {}\", c(), t.s);\nlet d = || t.s;\nt.x = 3;\n"

@@ -302,6 +302,34 @@ private:
                                        : std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}};
             return {holds_of_type(type), kind_of_type(type)};
         }
+        // What an `if`, a `match` or a block without statements gives is a value of its own where each branch's is.
+        std::vector<const Expr*> branches;
+        const auto tail = [&](const parser::Block& block) {
+            branches.push_back(block.stmts.empty() && block.tail ? &*block.tail : nullptr);
+        };
+        if (const auto* branch = value.as<Expr::If>(); branch && branch->else_branch) {
+            tail(branch->then_block);
+            branches.push_back(&*branch->else_branch);
+        } else if (const auto* form = value.as<Expr::IfLet>(); form && form->else_branch) {
+            tail(form->then_block);
+            branches.push_back(&*form->else_branch);
+        } else if (const auto* block = value.as<Expr::Block>()) {
+            tail(block->block);
+        } else if (const auto* match = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : match->arms)
+                branches.push_back(&arm.body);
+        }
+        if (!branches.empty()) {
+            std::optional<std::pair<Kind, std::string>> kind;
+            for (const Expr* given : branches) {
+                auto made = given ? made_by(bind, *given, Shape::None) : decltype(made_by(bind, value, lends)){};
+                if (made.first != Holds::Own)
+                    return {};
+                kind = !kind || *kind == made.second ? std::optional(made.second)
+                                                     : std::optional(std::pair{Kind::Unknown, std::string()});
+            }
+            return own(kind->first, kind->second);
+        }
         if (const auto* path = value.as<Expr::Path>())
             return find(path->segments.front()) ? std::pair<Holds, std::pair<Kind, std::string>>{}
                                                 : made_by_constructor(path->segments, true);

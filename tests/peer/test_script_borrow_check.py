@@ -607,6 +607,17 @@ OF_EVERY_TYPE = {
                   "println!(\"{:?}\", r);", "E0506"),
     "a block's, moved": ("let t = { N(1) };\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
     "an if's number": ("let mut t = if n > 0 { 1 } else { 2 };\nlet r = &t;\nt = 3;\nprintln!(\"{}\", r);", "E0506"),
+    # `&x` borrows the binding itself, whatever made what it holds, a reference too.
+    "what clone gives": ("let x = String::from(\"a\");\nlet mut t = x.clone();\nlet r = &t;\nt = String::new();\n"
+                         "println!(\"{}\", r);", "E0506"),
+    "an element read out": ("let v = vec![1, 2];\nlet mut t = v[0];\nlet r = &t;\nt = 5;\nprintln!(\"{}\", r);", "E0506"),
+    "what unwrap gives": ("let mut v = vec![N(1)];\nlet mut t = v.pop().unwrap();\nlet r = &t;\nt = N(2);\n"
+                          "println!(\"{:?}\", r);", "E0506"),
+    "a method of a value made in place": ("let mut t = N(1).twice();\nlet r = &t;\nlet m = &mut t;\nm.0 = 2;\n"
+                                          "println!(\"{:?}\", r);", "E0502"),
+    "a for loop's variable": ("for mut t in 0..2 {\n    let r = &t;\n    t = 5;\n    println!(\"{} {}\", r, t);\n}", "E0506"),
+    "a reference assigned": ("let a = 1;\nlet b = 2;\nlet mut t = &a;\nlet r = &t;\nt = &b;\nprintln!(\"{} {}\", r, t);",
+                             "E0506"),
     # A pattern's `ref` borrows what it matches, or the field that it binds.
     "ref in a match": ("let mut t = N(1);\nmatch t {\n    ref r => {\n        t = N(2);\n        println!(\"{:?}\", r);\n"
                        "    }\n}", "E0506"),
@@ -672,6 +683,13 @@ OF_EVERY_TYPE_AGREED = {
                           "r = &b;\nlet mut x = if n > 0 { C(1) } else { C(2) };\nlet y = x;\nx = C(3);\n"
                           "let t = if n > 0 { N(1) } else { N(2) };\nlet q = &t;\nlet t = N(3);\n"
                           "println!(\"{:?} {:?} {:?} {:?} {:?}\", r, x, y, q, t);",
+    "bindings of unseen making, their borrows ended": "let a = 1;\nlet b = 2;\nlet mut t = &a;\nlet q = &t;\n"
+                                                      "println!(\"{}\", q);\nt = &b;\nlet v = vec![1, 2];\n"
+                                                      "let mut c = v[0];\nfor i in 0..2 {\n    let r = &c;\n"
+                                                      "    println!(\"{}\", r);\n    c = v[i];\n}\n"
+                                                      "let x = String::from(\"a\");\nlet mut s = x.clone();\n"
+                                                      "s = s.clone() + &s;\nlet p = t;\nt = &a;\n"
+                                                      "println!(\"{} {} {} {}\", t, c, s, p);",
     "a closure's neighbours": "struct S { x: i32, k: C, s: String }\n// main\n"
                               "let mut t = S { x: 1, k: C(2), s: String::from(\"a\") };\nlet c = || t.x;\n"
                               "t.s = String::from(\"b\");\nprintln!(\"{} {}\", c(), t.s);\nlet d = || t.s;\nt.x = 3;\n"

@@ -73,7 +73,8 @@ struct Loan {
     std::string path;
     uint32_t line;
     bool unique;
-    std::string part{}; // where in the holder it is held, as `place_at` writes it
+    std::string part{};  // where in the holder it is held, as `place_at` writes it
+    bool itself = false; // `&x` of a binding whole, which borrows the binding whatever it holds, a reference too
     auto operator<=>(const Loan&) const = default;
 };
 // Where a borrow was broken, and how; none (line 0) while it is whole.
@@ -623,7 +624,11 @@ private:
             if (unary->op != "&" && unary->op != "&mut")
                 return {};
             const auto place = lent_place(*unary->operand);
-            return place ? lending(Shape::Ref, place->first, place->second, unary->op == "&mut") : Lent{};
+            if (!place)
+                return {};
+            Lent made = lending(Shape::Ref, place->first, place->second, unary->op == "&mut");
+            made.loans.back().first.itself = unary->operand->plain_name() != nullptr;
+            return made;
         }
         if (const auto* name = value.plain_name()) {
             if (!flow_ || flow_->empty())
@@ -1671,6 +1676,14 @@ private:
         if (path.empty() && (access == Touch::Value || access == Touch::Unsure || access == Touch::Move))
             dropped_late_.erase(binding);
         const Binding& owner = facts(binding);
+        // A binding that may hold a reference is still borrowed itself by `&x`: a new value in it breaks that.
+        if ((owner.holds == Holds::Unknown || owner.holds == Holds::SharedRef) && path.empty() &&
+            (access == Touch::Assign || access == Touch::MutBorrow)) {
+            for (auto& [loan, broken] : *flow_) {
+                if (loan.owner == binding && loan.itself && !broken.line)
+                    broken = {line, access, path};
+            }
+        }
         if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
             return {};
         if (access == Touch::Unsure)

@@ -544,6 +544,175 @@ def test_a_change_under_a_loops_iterator_is_refused(name, tmp_path):
             f"ödünç {used}. satırda, döngünün sonraki geçişinde" in ours.stderr), ours.stderr
 
 
+# A binding borrowed while it holds a value of any type: a tuple struct made by its constructor, a unit struct, an
+# enum's variant with and without fields, what a function or a method of the program's gives, a tuple, an array.
+VALUES = """#[derive(Debug)] struct N(i32);
+#[derive(Debug, Clone, Copy)] struct C(i32);
+#[derive(Debug)] struct U;
+#[derive(Debug)] enum E { A(i32), B }
+#[derive(Debug, Clone, Copy)] enum K { P(i32), Q }
+impl N {
+    fn get(&self) -> &i32 { &self.0 }
+    fn set(&mut self, x: i32) { self.0 = x; }
+    fn make() -> N { N(7) }
+    fn twice(&self) -> N { N(self.0 * 2) }
+    fn again(&self) -> Self { N(self.0) }
+}
+impl std::ops::AddAssign for N { fn add_assign(&mut self, o: N) { self.0 += o.0; } }
+fn make() -> N { N(5) }
+fn take<T>(_x: T) {}
+struct W<'a>(&'a i32);
+"""
+
+OF_EVERY_TYPE = {
+    "a tuple struct assigned": ("let mut t = N(1);\nlet r = &t;\nt = N(3);\nprintln!(\"{:?} {:?}\", r, t);", "E0506"),
+    "a field of it borrowed": ("let mut t = N(1);\nlet r = &t.0;\nt = N(3);\nprintln!(\"{} {:?}\", r, t);", "E0506"),
+    "a field of it assigned": ("let mut t = N(1);\nlet r = &t;\nt.0 = 4;\nprintln!(\"{:?}\", r);", "E0506"),
+    "+= of AddAssign": ("let mut t = N(1);\nlet r = &t;\nt += N(2);\nprintln!(\"{:?}\", r);", "E0502"),
+    "moved into a call": ("let t = N(1);\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "moved to a binding": ("let t = N(1);\nlet r = &t;\nlet u = t;\nprintln!(\"{:?} {:?}\", r, u);", "E0505"),
+    "&mut of it": ("let mut t = N(1);\nlet r = &t;\nlet m = &mut t;\nm.0 = 2;\nprintln!(\"{:?}\", r);", "E0502"),
+    "a &mut self method": ("let mut t = N(1);\nlet r = &t;\nt.set(4);\nprintln!(\"{:?}\", r);", "E0502"),
+    "a method that lends": ("let mut t = N(1);\nlet r = t.get();\nt = N(3);\nprintln!(\"{} {:?}\", r, t);", "E0506"),
+    "under a &mut": ("let mut t = N(1);\nlet m = &mut t;\nt = N(2);\nm.0 = 3;", "E0506"),
+    "a Copy tuple struct assigned": ("let mut t = C(1);\nlet r = &t;\nt = C(3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "a unit struct assigned": ("let mut t = U;\nlet r = &t;\nt = U;\nprintln!(\"{:?} {:?}\", r, t);", "E0506"),
+    "a unit struct moved": ("let t = U;\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "a variant with a field": ("let mut t = E::A(3);\nlet r = &t;\nt = E::B;\nprintln!(\"{:?}\", r);", "E0506"),
+    "a variant without": ("let mut t = E::B;\nlet r = &t;\nt = E::A(1);\nprintln!(\"{:?}\", r);", "E0506"),
+    "a variant moved": ("let t = E::A(3);\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "a variant under &mut": ("let mut t = E::A(3);\nlet r = &t;\nlet m = &mut t;\n*m = E::B;\nprintln!(\"{:?}\", r);",
+                             "E0502"),
+    "a Copy variant assigned": ("let mut t = K::P(1);\nlet r = &t;\nt = K::Q;\nprintln!(\"{:?}\", r);", "E0506"),
+    "Self(..) in an impl": ("impl C {\n    fn reset() {\n        let mut c = Self(1);\n        let r = &c;\n"
+                            "        c = Self(3);\n        println!(\"{:?} {:?}\", r, c);\n    }\n}\n// main\nC::reset();",
+                            "E0506"),
+    "Self::B in an impl": ("impl E {\n    fn reset() {\n        let mut e = Self::B;\n        let r = &e;\n"
+                           "        e = Self::A(3);\n        println!(\"{:?}\", r);\n    }\n}\n// main\nE::reset();",
+                           "E0506"),
+    "what a function gives": ("let mut t = make();\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "what an associated function gives": ("let mut t = N::make();\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);",
+                                          "E0506"),
+    "what a method gives": ("let a = N(1);\nlet mut t = a.twice();\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);",
+                            "E0506"),
+    "what a method gives as Self": ("let a = N(1);\nlet t = a.again();\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);",
+                                    "E0505"),
+    "a tuple struct that holds a borrow": ("let mut x = 1;\nlet w = W(&x);\nx = 2;\nprintln!(\"{}\", w.0);", "E0506"),
+    "a tuple": ("let mut t = (N(1), 2);\nlet r = &t.0;\nt = (N(2), 3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "an array": ("let mut t = [1, 2];\nlet r = &t[0];\nt = [3, 4];\nprintln!(\"{:?}\", r);", "E0506"),
+    "an Option": ("let mut t = Some(N(1));\nlet r = &t;\nt = None;\nprintln!(\"{:?}\", r);", "E0506"),
+    # What an `if`, a `match` or a block gives where each branch gives such a value.
+    "an if's": ("let mut t = if n > 0 { N(1) } else { N(2) };\nlet r = &t;\nt = N(3);\nprintln!(\"{:?}\", r);", "E0506"),
+    "a match's": ("let mut t = match n {\n    1 => E::A(1),\n    _ => E::B,\n};\nlet r = &t;\nt = E::B;\n"
+                  "println!(\"{:?}\", r);", "E0506"),
+    "a block's, moved": ("let t = { N(1) };\nlet r = &t;\ntake(t);\nprintln!(\"{:?}\", r);", "E0505"),
+    "an if's number": ("let mut t = if n > 0 { 1 } else { 2 };\nlet r = &t;\nt = 3;\nprintln!(\"{}\", r);", "E0506"),
+    # `&x` borrows the binding itself, whatever made what it holds, a reference too.
+    "what clone gives": ("let x = String::from(\"a\");\nlet mut t = x.clone();\nlet r = &t;\nt = String::new();\n"
+                         "println!(\"{}\", r);", "E0506"),
+    "an element read out": ("let v = vec![1, 2];\nlet mut t = v[0];\nlet r = &t;\nt = 5;\nprintln!(\"{}\", r);", "E0506"),
+    "what unwrap gives": ("let mut v = vec![N(1)];\nlet mut t = v.pop().unwrap();\nlet r = &t;\nt = N(2);\n"
+                          "println!(\"{:?}\", r);", "E0506"),
+    "a method of a value made in place": ("let mut t = N(1).twice();\nlet r = &t;\nlet m = &mut t;\nm.0 = 2;\n"
+                                          "println!(\"{:?}\", r);", "E0502"),
+    "a for loop's variable": ("for mut t in 0..2 {\n    let r = &t;\n    t = 5;\n    println!(\"{} {}\", r, t);\n}", "E0506"),
+    "a reference assigned": ("let a = 1;\nlet b = 2;\nlet mut t = &a;\nlet r = &t;\nt = &b;\nprintln!(\"{} {}\", r, t);",
+                             "E0506"),
+    # A pattern's `ref` borrows what it matches, or the field that it binds.
+    "ref in a match": ("let mut t = N(1);\nmatch t {\n    ref r => {\n        t = N(2);\n        println!(\"{:?}\", r);\n"
+                       "    }\n}", "E0506"),
+    "ref of a tuple struct's field": ("let mut t = N(1);\nlet N(ref x) = t;\nt = N(2);\nprintln!(\"{}\", x);", "E0506"),
+    "ref after ..": ("struct P(N, i32, String);\n// main\nlet mut p = P(N(1), 2, String::new());\nlet P(.., ref s) = p;\n"
+                     "p.2 = String::new();\nprintln!(\"{}\", s);", "E0506"),
+    "ref of a named field": ("struct S { x: i32 }\n// main\nlet mut t = S { x: 1 };\nlet S { ref x } = t;\nt.x = 2;\n"
+                             "println!(\"{}\", x);", "E0506"),
+    "ref mut, then a read": ("let mut t = N(1);\nlet N(ref mut x) = t;\nprintln!(\"{:?}\", t);\n*x = 2;", "E0502"),
+    "ref in an if let of a variant": ("let mut t = E::A(1);\nif let E::A(ref x) = t {\n    t = E::B;\n"
+                                      "    println!(\"{}\", x);\n}", "E0506"),
+    "ref in a while let of an Option": ("let mut t = Some(1);\nwhile let Some(ref x) = t {\n    t = None;\n"
+                                        "    println!(\"{}\", x);\n}", "E0506"),
+    # A closure that takes what is not `Copy` by value, or changes what it captures, is no `Copy` value: it moves.
+    "a move closure of a String moved": ("let s = String::from(\"a\");\nlet c = move || s.len();\nlet r = &c;\n"
+                                         "let d = c;\nprintln!(\"{} {}\", r(), d());", "E0505"),
+    "an FnMut closure moved into a call": ("let mut k = 0;\nlet c = || k += 1;\nlet r = &c;\ntake(c);\nlet _x = r;", "E0505"),
+    "an FnOnce closure moved": ("let s = String::from(\"a\");\nlet c = || drop(s);\nlet r = &c;\nlet d = c;\n"
+                                "let _x = r;\nd();", "E0505"),
+    # A closure that copies a field out borrows that field.
+    "a closure that copies a field out": ("let mut t = N(1);\nlet c = || t.0;\nt = N(2);\nprintln!(\"{}\", c());", "E0506"),
+    "the same of a named struct, its field assigned": ("struct S { x: i32, k: C }\n// main\nlet mut t = S { x: 1, k: C(2) };\n"
+                                                       "let c = || t.k;\nt.k = C(5);\nprintln!(\"{:?}\", c());", "E0506"),
+    "ref in a tuple": ("let mut t = (N(1), 2);\nlet (ref a, _) = t;\nt.0 = N(5);\nprintln!(\"{:?}\", a);", "E0506"),
+}
+
+
+@pytest.mark.parametrize("name", OF_EVERY_TYPE)
+def test_a_borrowed_value_of_every_type_is_refused(name, tmp_path):
+    body, code = OF_EVERY_TYPE[name]
+    items, _, main = body.rpartition("// main\n")
+    ours, used = refused_as_rustc(VALUES + items + "// main\n" + main, code, tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: the borrow last used before, a `Copy` value copied out, a new borrow after the
+# assignment, shadowing, a borrow that another binding's value holds.
+OF_EVERY_TYPE_AGREED = {
+    "the borrow not used after": "let mut t = N(1);\nlet r = &t;\nprintln!(\"{:?}\", r);\nt = N(3);\n"
+                                 "let mut e = E::A(1);\nlet q = &e;\nprintln!(\"{:?}\", q);\ne = E::B;\n"
+                                 "let mut u = U;\nlet p = t.get();\nprintln!(\"{} {:?}\", p, u);\nu = U;\n"
+                                 "t = N(4);\nprintln!(\"{:?} {:?} {:?}\", t, e, u);",
+    "Copy values copied out": "let mut t = C(1);\nlet c = t;\nt = C(3);\nlet mut k = K::P(1);\nlet j = k;\nk = K::Q;\n"
+                              "let mut n1 = N(1);\nlet x = n1.0;\nlet y = *n1.get();\nn1 = N(2);\n"
+                              "let l = C(5);\nlet r = &l;\ntake(l);\n"
+                              "println!(\"{:?} {:?} {:?} {:?} {} {} {:?} {:?}\", c, t, j, k, x, y, n1, r);",
+    "a new borrow after the assignment": "let mut t = N(1);\nlet mut r = &t;\nprintln!(\"{:?}\", r);\nt = N(3);\n"
+                                         "r = &t;\nlet a = N(4);\nlet mut g = a.get();\nprintln!(\"{} {:?}\", g, r);\n"
+                                         "let b = N(5);\ng = b.get();\nprintln!(\"{}\", g);",
+    "shadowing and values of their own": "let t = N(1);\nlet r = &t;\nlet t = N(3);\nlet a = N(2);\n"
+                                         "let mut b = a.twice();\nlet q = &b;\nprintln!(\"{:?} {:?} {:?}\", r, t, q);\n"
+                                         "b = N::make();\nlet x = 1;\nlet mut w = W(&x);\nlet y = 2;\nw = W(&y);\n"
+                                         "println!(\"{:?} {}\", b, w.0);",
+    "closures that are Copy, and calls of one that is not": "fn apply<F: Fn() -> usize>(f: F) -> usize { f() }\n"
+                                                            "// main\nlet k = 1;\nlet c = move || k as usize + 1;\n"
+                                                            "let r = &c;\nlet d = c;\nlet v = vec![1];\n"
+                                                            "let e = || v.len();\nlet q = &e;\nlet f = e;\n"
+                                                            "let s = String::from(\"a\");\nlet g = move || s.len();\n"
+                                                            "let p = &g;\nprintln!(\"{} {}\", g(), apply(&g));\n"
+                                                            "let mut m = 0;\nlet mut h = || m += 1;\nh();\nh();\n"
+                                                            "println!(\"{} {} {} {} {} {}\", r(), d(), q(), f(), p(), m);",
+    "an if's neighbours": "let a = N(1);\nlet b = N(2);\nlet mut r = if n > 0 { &a } else { &b };\nprintln!(\"{:?}\", r);\n"
+                          "r = &b;\nlet mut x = if n > 0 { C(1) } else { C(2) };\nlet y = x;\nx = C(3);\n"
+                          "let t = if n > 0 { N(1) } else { N(2) };\nlet q = &t;\nlet t = N(3);\n"
+                          "println!(\"{:?} {:?} {:?} {:?} {:?}\", r, x, y, q, t);",
+    "bindings of unseen making, their borrows ended": "let a = 1;\nlet b = 2;\nlet mut t = &a;\nlet q = &t;\n"
+                                                      "println!(\"{}\", q);\nt = &b;\nlet v = vec![1, 2];\n"
+                                                      "let mut c = v[0];\nfor i in 0..2 {\n    let r = &c;\n"
+                                                      "    println!(\"{}\", r);\n    c = v[i];\n}\n"
+                                                      "let x = String::from(\"a\");\nlet mut s = x.clone();\n"
+                                                      "s = s.clone() + &s;\nlet p = t;\nt = &a;\n"
+                                                      "println!(\"{} {} {} {}\", t, c, s, p);",
+    "a closure's neighbours": "struct S { x: i32, k: C, s: String }\n// main\n"
+                              "let mut t = S { x: 1, k: C(2), s: String::from(\"a\") };\nlet c = || t.x;\n"
+                              "t.s = String::from(\"b\");\nprintln!(\"{} {}\", c(), t.s);\nlet d = || t.s;\nt.x = 3;\n"
+                              "println!(\"{} {}\", d(), t.x);\nlet mut u = N(1);\nlet e = move || u.0;\nu = N(2);\n"
+                              "let f = || u.0;\nprintln!(\"{} {}\", e(), f());\nu = N(3);\nprintln!(\"{:?}\", u);",
+    "a ref's neighbours": "struct P(N, i32, String);\n// main\nlet mut p = P(N(1), 2, String::new());\n"
+                          "let P(ref a, ..) = p;\np.1 = 5;\nprintln!(\"{:?} {}\", a, p.1);\n"
+                          "let P(.., ref s) = p;\np.1 = 6;\nprintln!(\"{:?} {}\", s, p.1);\n"
+                          "let mut t = (N(1), 2);\nlet (ref q, _) = t;\nt.1 = 5;\nprintln!(\"{:?} {}\", q, t.1);\n"
+                          "let mut u = N(1);\nmatch u {\n    ref r => {\n        println!(\"{:?}\", r);\n"
+                          "        u = N(2);\n    }\n}\nlet mut c = C(1);\nlet C(x) = c;\nc = C(2);\n"
+                          "let a1 = N(1);\nlet b1 = N(2);\nlet mut r1 = &a1;\nlet N(ref y) = r1;\nr1 = &b1;\n"
+                          "println!(\"{:?} {} {:?} {} {:?}\", u, x, c, y, r1);",
+}
+
+
+@pytest.mark.parametrize("name", OF_EVERY_TYPE_AGREED)
+def test_their_neighbours_that_rustc_builds_agree(name, tmp_path):
+    items, _, main = OF_EVERY_TYPE_AGREED[name].rpartition("// main\n")
+    ours, theirs = judged_by_rustc(in_main(VALUES + items + "// main\n" + main, PRELUDE), tmp_path)
+    assert ours == theirs
+
+
 # A value of a type that the function hides behind a trait (`impl Trait`, `Box<dyn Trait>`) may use what it holds
 # when it is dropped at the end of its block, as rustc reads it, unless it was handed on by value before.
 DROPPED = {

@@ -73,7 +73,8 @@ struct Loan {
     std::string path;
     uint32_t line;
     bool unique;
-    std::string part{}; // where in the holder it is held, as `place_at` writes it
+    std::string part{};  // where in the holder it is held, as `place_at` writes it
+    bool itself = false; // `&x` of a binding whole, which borrows the binding whatever it holds, a reference too
     auto operator<=>(const Loan&) const = default;
 };
 // Where a borrow was broken, and how; none (line 0) while it is whole.
@@ -238,6 +239,9 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        if (const auto* closure = binding.init ? binding.init->as<Expr::Closure>() : nullptr;
+            closure && binding.holds == Holds::Own)
+            return owning_closures_.contains(closure);
         if (binding.kind == Kind::Text || binding.kind == Kind::List || binding.kind == Kind::Map ||
             binding.kind == Kind::Set)
             return binding.holds == Holds::Own;
@@ -299,7 +303,7 @@ private:
             const auto function =
                 compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
             if (function == compiler_.fns.end())
-                return {};
+                return made_by_constructor(path);
             const auto result = compiler_.result_types.find(function->second);
             if (compiler_.generic_parameters.contains(function->second) ||
                 compiler_.generic_impls.contains(function->second))
@@ -313,9 +317,40 @@ private:
                                        : std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}};
             return {holds_of_type(type), kind_of_type(type)};
         }
+        // What an `if`, a `match` or a block without statements gives is a value of its own where each branch's is.
+        std::vector<const Expr*> branches;
+        const auto tail = [&](const parser::Block& block) {
+            branches.push_back(block.stmts.empty() && block.tail ? &*block.tail : nullptr);
+        };
+        if (const auto* branch = value.as<Expr::If>(); branch && branch->else_branch) {
+            tail(branch->then_block);
+            branches.push_back(&*branch->else_branch);
+        } else if (const auto* form = value.as<Expr::IfLet>(); form && form->else_branch) {
+            tail(form->then_block);
+            branches.push_back(&*form->else_branch);
+        } else if (const auto* block = value.as<Expr::Block>()) {
+            tail(block->block);
+        } else if (const auto* match = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : match->arms)
+                branches.push_back(&arm.body);
+        }
+        if (!branches.empty()) {
+            std::optional<std::pair<Kind, std::string>> kind;
+            for (const Expr* given : branches) {
+                auto made = given ? made_by(bind, *given, Shape::None) : decltype(made_by(bind, value, lends)){};
+                if (made.first != Holds::Own)
+                    return {};
+                kind = !kind || *kind == made.second ? std::optional(made.second)
+                                                     : std::optional(std::pair{Kind::Unknown, std::string()});
+            }
+            return own(kind->first, kind->second);
+        }
+        if (const auto* path = value.as<Expr::Path>())
+            return find(path->segments.front()) ? std::pair<Holds, std::pair<Kind, std::string>>{}
+                                                : made_by_constructor(path->segments, true);
         if (const auto* call = value.as<Expr::MethodCall>()) {
             if (compiler_.function_names.contains(call->method))
-                return {};
+                return made_by_own_method(*call);
             if (call->method == "to_string" || call->method == "collect")
                 return own(call->method == "to_string" ? Kind::Text : Kind::Unknown);
             constexpr std::string_view NUMBERS[] = {"len", "count", "sum", "product", "capacity"};
@@ -500,6 +535,46 @@ private:
             clones_to_own(reference ? *reference->inner : *type))
             return Made{Holds::Own, kind_of_type(*type)};
         return std::nullopt;
+    }
+
+    // What a tuple struct's or an enum variant's constructor gives, or a unit struct or variant named alone (`N(1)`,
+    // `E::A(3)`, `U`, `E::B`): a value of the program's type, of its own like a struct literal's.
+    std::pair<Holds, std::pair<Kind, std::string>> made_by_constructor(const Segments& path, bool unit = false) const {
+        if (path.size() == 1) {
+            const std::string name = path.front() == "Self" ? self_type_ : path.front();
+            const auto found = compiler_.structs.find(name);
+            if (found == compiler_.structs.end() || !own_type(name) ||
+                (unit ? !found->second.fields.empty() : !found->second.is_tuple))
+                return {};
+            return {Holds::Own, {Kind::Record, name}};
+        }
+        const std::string owner = path[path.size() - 2] == "Self" ? self_type_ : path[path.size() - 2];
+        const auto type = compiler_.enums.contains(owner) ? own_type(owner) : std::nullopt;
+        if (!type || !std::ranges::contains(compiler_.program.types[*type].variants, path.back(), &code::Variant::name))
+            return {};
+        return {Holds::Own, {Kind::Record, owner}};
+    }
+
+    // What a method of the program's gives where its receiver is a binding of the program's type that declares it,
+    // by its declared result, as a function's.
+    std::pair<Holds, std::pair<Kind, std::string>> made_by_own_method(const Expr::MethodCall& call) const {
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return {};
+        const auto [kind, record] = kind_of_place(place->first, place->second);
+        const auto function = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
+                                                   : compiler_.fns.end();
+        if (function == compiler_.fns.end() || library_method(kind, call.method) ||
+            compiler_.generic_parameters.contains(function->second) ||
+            compiler_.generic_impls.contains(function->second))
+            return {};
+        const auto result = compiler_.result_types.find(function->second);
+        if (result == compiler_.result_types.end() || !result->second)
+            return {Holds::Own, {Kind::Unknown, ""}};
+        const parser::Type& type = *result->second;
+        if (const auto* named = type.as<parser::Type::Path>(); named && named->name == "Self")
+            return {Holds::Own, {Kind::Record, record}};
+        return {holds_of_type(type), kind_of_type(type)};
     }
 
     // What a generic function gives, known only where it is a value of the program's own type (`Self`,
@@ -687,6 +762,32 @@ private:
     }
 
     // The kind of a binding's place, through the fields of the program's own types.
+    // Whether a place surely holds a `Copy` value: a binding so, or a field declared a number, a `char`, a `bool` or
+    // a record so derived.
+    bool copied_place(uint32_t binding, std::string_view path) const {
+        if (path.empty())
+            return copied(binding);
+        const size_t dot = path.rfind('.');
+        const auto [kind, record] =
+            kind_of_place(binding, dot == std::string_view::npos ? std::string_view() : path.substr(0, dot));
+        const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types ||
+            compiler_.type_parameters.contains(record))
+            return false;
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+        if (at >= fields.size() || at >= found->second.field_types->size())
+            return false;
+        const auto* type = (*found->second.field_types)[at].as<parser::Type::Path>();
+        if (!type || !type->args.empty())
+            return false;
+        if (std::ranges::contains(holding_forms::PLAIN_TYPES, type->name))
+            return true;
+        const auto own = own_type(type->name);
+        return own && (compiler_.program.types[*own].copy || compiler_.copy_impls.contains(type->name));
+    }
+
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
         const Binding& owner = facts(binding);
         std::pair<Kind, std::string> kind{owner.kind, owner.record};
@@ -744,7 +845,11 @@ private:
             if (unary->op != "&" && unary->op != "&mut")
                 return {};
             const auto place = lent_place(*unary->operand);
-            return place ? lending(Shape::Ref, place->first, place->second, unary->op == "&mut") : Lent{};
+            if (!place)
+                return {};
+            Lent made = lending(Shape::Ref, place->first, place->second, unary->op == "&mut");
+            made.loans.back().first.itself = unary->operand->plain_name() != nullptr;
+            return made;
         }
         if (const auto* name = value.plain_name()) {
             if (!flow_ || flow_->empty())
@@ -1780,6 +1885,14 @@ private:
         if (path.empty() && (access == Touch::Value || access == Touch::Unsure || access == Touch::Move))
             dropped_late_.erase(binding);
         const Binding& owner = facts(binding);
+        // A binding that may hold a reference is still borrowed itself by `&x`: a new value in it breaks that.
+        if ((owner.holds == Holds::Unknown || owner.holds == Holds::SharedRef) && path.empty() &&
+            (access == Touch::Assign || access == Touch::MutBorrow)) {
+            for (auto& [loan, broken] : *flow_) {
+                if (loan.owner == binding && loan.itself && !broken.line)
+                    broken = {line, access, path};
+            }
+        }
         if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
             return {};
         if (access == Touch::Unsure)
@@ -2150,7 +2263,7 @@ private:
 
     // The bindings of a pattern that matches what a value lends, those that hold its borrows among them: the payload
     // of an `Option` of a reference, a reference bound whole.
-    void declare_matched(const Pat& pat, const Lent& made) {
+    void declare_matched(const Pat& pat, const Lent& made, const Expr& scrutinee, uint32_t line = 0) {
         if (const auto* bind = pat.as<Pat::Bind>(); bind && pat.references == 0 && made.form == Shape::Ref) {
             hold(declare(bind->name), {.form = Shape::Ref, .loans = made.loans});
             return;
@@ -2166,6 +2279,53 @@ private:
             return;
         }
         declare_parts(pat, made);
+        lend_refs(pat, scrutinee, line);
+    }
+
+    // The `ref` and `ref mut` bindings of a pattern matched on a place borrow it, or the field that they bind, as
+    // `&x` and `&mut x` do (`let N(ref a) = n`, `match n { ref r => .. }`); a variant's payload counts as the whole.
+    // An arm's borrows are made on the line where its body begins, which is taken for the pattern's.
+    void lend_refs(const Pat& pat, const Expr& scrutinee, uint32_t line = 0) {
+        if (!flow_)
+            return;
+        if (const auto place = place_of(scrutinee))
+            lend_refs_at(pat, place->first, place->second, line ? line : line_);
+    }
+
+    void lend_refs_at(const Pat& pat, uint32_t owner, const std::string& at, uint32_t line) {
+        if (pat.references != 0)
+            return;
+        const auto tuple_struct = [&](const Segments& path) {
+            const auto found = path.size() == 1
+                                   ? compiler_.structs.find(path.front() == "Self" ? self_type_ : path.front())
+                                   : compiler_.structs.end();
+            return found != compiler_.structs.end() ? &found->second : nullptr;
+        };
+        if (const auto* bind = pat.as<Pat::Bind>()) {
+            const auto id = bind->taken == Pat::Taken::Value ? std::nullopt : find(bind->name);
+            if (id)
+                flow_->try_emplace(Loan{*id, owner, at, line, bind->taken == Pat::Taken::RefMut}, Broken{});
+        } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice) {
+            // What stands after a `..` is at a place counted from the end, which only a tuple struct's pattern tells.
+            for (size_t part = 0; part < tuple->elems.size() && !tuple->elems[part].is<Pat::Rest>(); ++part)
+                lend_refs_at(tuple->elems[part], owner, joined(at, base::format("{}", part)), line);
+        } else if (const auto* some = pat.as<Pat::TupleStruct>()) {
+            const auto* info = tuple_struct(some->path);
+            bool after_rest = false;
+            for (size_t part = 0; part < some->elems.size(); ++part) {
+                after_rest = after_rest || some->elems[part].is<Pat::Rest>();
+                const size_t field = after_rest && info ? info->fields.size() - (some->elems.size() - part) : part;
+                lend_refs_at(some->elems[part], owner,
+                             info && info->is_tuple ? joined(at, base::format("{}", field)) : at, line);
+            }
+        } else if (const auto* record = pat.as<Pat::Struct>()) {
+            const bool named = tuple_struct(record->path);
+            for (const Pat::NamedField& field : record->fields)
+                lend_refs_at(field.pat, owner, named ? joined(at, field.name) : at, line);
+        } else if (const auto* alternatives = pat.as<Pat::Or>()) {
+            for (const Pat& alternative : alternatives->alts)
+                lend_refs_at(alternative, owner, at, line);
+        }
     }
 
     // The names that a pattern binds by value, through the parts of tuples and variants.
@@ -2202,7 +2362,7 @@ private:
         const auto then = [&]() -> Outcome<void> {
             const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
-            declare_matched(*branch.pat, made);
+            declare_matched(*branch.pat, made, *branch.scrutinee);
             own_matched(*branch.pat, *branch.scrutinee, first);
             TRY(block(branch.then_block));
             if (const auto tail = tails_made_.find(&branch.then_block);
@@ -2223,7 +2383,8 @@ private:
             flow_ = before;
             const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
-            declare_matched(arm.pat, made);
+            const auto* opened = arm.body.as<Expr::Block>();
+            declare_matched(arm.pat, made, *match.scrutinee, opened ? opened->block.line : flow::line_of(arm.body));
             own_matched(arm.pat, *match.scrutinee, first);
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
@@ -2303,7 +2464,8 @@ private:
             return flow_;
         };
         return loop(
-            form.label, top, [&] { declare_matched(*form.pat, made); }, [] -> Outcome<void> { return {}; }, form.body);
+            form.label, top, [&] { declare_matched(*form.pat, made, *form.scrutinee); },
+            [] -> Outcome<void> { return {}; }, form.body);
     }
 
     // The loop's iterator holds what it lends from its first pass to its last; the loop's variable holds it too
@@ -2429,13 +2591,18 @@ private:
         for (auto [binding, path, access] : frame.captured) {
             TRY(touch(binding, path, closure.moves ? Touch::Value : access, line));
             // A closure that is not `move` takes a number, a `char` or a `bool` by reference, also where it copies it.
-            if (!closure.moves && (access == Touch::Value || access == Touch::Unsure) && copied(binding))
+            if (!closure.moves && (access == Touch::Value || access == Touch::Unsure) && copied_place(binding, path))
                 access = Touch::Read;
             if (closure.moves || access == Touch::Value || access == Touch::Unsure || access == Touch::Move)
                 taken.insert(binding);
             if (access != Touch::Assign || !path.empty())
                 read.insert(binding);
             borrowed[{binding, path}] |= access != Touch::Read && access != Touch::Borrow;
+            // What it surely takes by value that is not `Copy`, or by `&mut`, makes it no `Copy` value itself.
+            const bool by_value = closure.moves || access == Touch::Value || access == Touch::Move;
+            if ((by_value && path.empty() && moves(facts(binding))) ||
+                (!closure.moves && (access == Touch::Change || access == Touch::Assign || access == Touch::MutBorrow)))
+                owning_closures_.insert(&closure);
         }
         if (!closures_.empty())
             return {};
@@ -2576,6 +2743,8 @@ private:
         const auto* bind = let->pat.as<Pat::Bind>();
         if (!bind || bind->taken != Pat::Taken::Value || let->pat.references != 0) {
             declare_parts(let->pat, made);
+            if (let->init)
+                lend_refs(let->pat, *let->init);
             return {};
         }
         // A copy's making is worked out here, where what it copies is in sight.
@@ -2625,6 +2794,7 @@ private:
     std::set<const void*> discarded_;                // the blocks and arms whose values statements throw away
     std::set<const parser::Block*> discarded_loops_; // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
+    std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

@@ -546,6 +546,11 @@ PARAMETER_LENT = {
                                           "println!(\"{}\", f(\"x\", \"yy\"));",
     "a return": "let f = |s: &str| {\n    if s.is_empty() {\n        return \"e\";\n    }\n"
                 "    return s.trim(); // here\n};\nprintln!(\"{}\", f(\" x \"));",
+    "a binding that the body's tail gives": "let f = |s: &str| {\n    let t = s.trim();\n    t // here\n};\n"
+                                            "println!(\"{}\", f(\" x \"));",
+    "a part of a tuple, given to a binding declared without a type": "let f;\n"
+                                                                      "f = |(a, _): (&str, i32)| a; // here\n"
+                                                                      "println!(\"{}\", f((\"x\", 1)));",
 }
 
 def source_of(body):
@@ -928,7 +933,9 @@ AGREED = {
         "let l = |s: &String| s.len();\nlet m = |s: &str| s.trim().to_string();\nlet o = |x: &i32| *x + 1;\n"
         "let p = |s: &str| s.chars().next();\nlet q = |v: &Vec<i32>| v.iter().count();\n"
         "let r = |s: &'static str| s.trim();\nlet t = |s: &str| s.len() > 0 && s == \"x\";\n"
-        "let u = |s: &str| {\n    let s = \"z\";\n    s\n};\n"
+        "let u = |s: &str| {\n    let s = \"z\";\n    s\n};\nlet x: fn(&str) -> &str;\nx = |s: &str| s;\n"
+        "let y;\ny = |(p, k): (&str, usize)| {\n    let t = p.len();\n    t + k\n};\n"
+        "println!(\"{} {}\", x(\"x\"), y((\"y\", 1)));\n"
         "println!(\"{} {} {:?} {} {} {} {} {} {} {:?} {} {} {} {}\", apply(|s: &str| s.trim()), apply(|s| &s[1..]), w, g(\"g\"),\n"
         "         h(\"h\"), k(\"x\"), l(&c), m(\" m \"), o(&1), p(\"p\"), q(&vec![1]), r(\" r \"), t(\"x\"), u(\"u\"));",
 }

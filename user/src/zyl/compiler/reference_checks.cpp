@@ -1048,7 +1048,7 @@ struct ParameterLending {
     // The value's part that borrows a parameter, or none.
     const Expr* lending(const Expr& value) const {
         if (const auto* block = value.as<Expr::Block>())
-            return block->block.tail ? lending(*block->block.tail) : nullptr;
+            return block->block.tail ? tail_lending(block->block) : nullptr;
         if (const auto* branch = value.as<Expr::If>())
             return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
         if (const auto* branch = value.as<Expr::IfLet>())
@@ -1074,8 +1074,25 @@ struct ParameterLending {
         return lent(value) != Lent::Nothing ? &value : nullptr;
     }
 
+    // A block's tail, or the name that it is where the block's last `let` of it gave it a borrow.
+    const Expr* tail_lending(const parser::Block& block) const {
+        if (const Expr* found = lending(*block.tail))
+            return found;
+        const std::string* name = block.tail->plain_name();
+        for (auto at = block.stmts.rbegin(); name && at != block.stmts.rend(); ++at) {
+            const auto* let = at->as<parser::Stmt::Let>();
+            if (!let || !binds(let->pat, *name))
+                continue;
+            const auto* bind = let->pat.as<Pat::Bind>();
+            // rustc names the tail, which gives the borrow back.
+            const bool lent = bind && bind->taken == Pat::Taken::Value && let->init && !let->ty && lending(*let->init);
+            return lent ? &*block.tail : nullptr;
+        }
+        return nullptr;
+    }
+
     const Expr* first_of(const parser::Block& then_block, const Expr* otherwise) const {
-        if (const Expr* found = then_block.tail ? lending(*then_block.tail) : nullptr)
+        if (const Expr* found = then_block.tail ? tail_lending(then_block) : nullptr)
             return found;
         return otherwise ? lending(*otherwise) : nullptr;
     }
@@ -1127,13 +1144,24 @@ struct ParameterLending {
 } // namespace
 
 Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
+    // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple.
     Names parameters;
-    for (size_t at = 0; at < closure.params.size() && at < closure.param_types.size(); ++at) {
-        const auto* bind = closure.params[at].as<Pat::Bind>();
-        const auto* ref = closure.param_types[at] ? closure.param_types[at]->as<parser::Type::Ref>() : nullptr;
+    const auto take = [&](this const auto& take, const Pat& pat, const parser::Type& type) -> void {
+        const auto* bind = pat.as<Pat::Bind>();
+        const auto* ref = type.as<parser::Type::Ref>();
         if (bind && bind->taken == Pat::Taken::Value && ref && ref->lifetime.empty() &&
             !binds_inside(*closure.body, bind->name))
             parameters.insert(bind->name);
+        const auto* parts = pat.as<Pat::Tuple>();
+        const auto* types = type.as<parser::Type::Tuple>();
+        if (parts && types && !parts->slice && parts->elems.size() == types->elems.size()) {
+            for (size_t at = 0; at < parts->elems.size(); ++at)
+                take(parts->elems[at], types->elems[at]);
+        }
+    };
+    for (size_t at = 0; at < closure.params.size() && at < closure.param_types.size(); ++at) {
+        if (closure.param_types[at])
+            take(closure.params[at], *closure.param_types[at]);
     }
     if (parameters.empty())
         return {};

@@ -528,6 +528,30 @@ RETURNS = {
                           "        return name().trim(); // here\n    }\n    \"x\"\n};\nprintln!(\"{}\", f(n));",
 }
 
+# A closure that a `let` binds, which no signature is expected of: a parameter's written `&` is of any lifetime and
+# its result's type of one, so a result that borrows what the parameter refers to cannot be tied to it.
+PARAMETER_LENT = {
+    "a &String's trim": "let f = |s: &String| s.trim(); // here\nlet a = name();\nprintln!(\"[{}]\", f(&a));",
+    "the parameter itself, move, by a result type": "let f = move |s: &str| s; // here\n"
+                                                     "let g = |s: &str| -> &str { s };\nprintln!(\"{}{}\", f(\"x\"), g(\"y\"));",
+    "a & of an index or a field": "let f = |v: &Vec<i32>| &v[0]; // here\nlet g = |p: &P| &p.name;\n"
+                                  "println!(\"{} {}\", f(&vec![1]), g(&P { x: 1, name: name() }));",
+    "a slice in an Option, in a tuple": "let f = |s: &str| (Some(&s[1..]), 1); // here\nprintln!(\"{:?}\", f(\"xy\"));",
+    "a walk": "let f = |v: &Vec<i32>| v.iter().map(|x| x + 1); // here\nprintln!(\"{}\", f(&vec![1]).count());",
+    "what a walk gives": "let f = |s: &str| s.split(' ').next().unwrap(); // here\nprintln!(\"{}\", f(\"a b\"));",
+    "a walk of values of their own": "let f = |s: &mut String| s.chars(); // here\n"
+                                     "println!(\"{}\", f(&mut name()).count());",
+    "one of two parameters, by a branch": "let f = |a: &str, b: &str| {\n    if a.len() > b.len() {\n"
+                                          "        a // here\n    } else {\n        b\n    }\n};\n"
+                                          "println!(\"{}\", f(\"x\", \"yy\"));",
+    "a return": "let f = |s: &str| {\n    if s.is_empty() {\n        return \"e\";\n    }\n"
+                "    return s.trim(); // here\n};\nprintln!(\"{}\", f(\" x \"));",
+    "a binding that the body's tail gives": "let f = |s: &str| {\n    let t = s.trim();\n    t // here\n};\n"
+                                            "println!(\"{}\", f(\" x \"));",
+    "a part of a tuple, given to a binding declared without a type": "let f;\n"
+                                                                      "f = |(a, _): (&str, i32)| a; // here\n"
+                                                                      "println!(\"{}\", f((\"x\", 1)));",
+}
 
 def source_of(body):
     return in_main(body, PRELUDE)
@@ -536,7 +560,9 @@ def source_of(body):
 # Each table with the error code that rustc refuses its programs with and a word of the complaint.
 REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E0716": (TEMPORARIES, "geçici bir değerden"),
            "E0521": (ESCAPES, "geçici bir değerden"), "E0515": (RETURNS, "dönen değer"),
-           "E0282": (UNTOLD, "türünü yalnız gittiği yer söylüyor"), "E0308": (MIXED, "uyumsuz türler")}
+           "E0282": (UNTOLD, "türünü yalnız gittiği yer söylüyor"), "E0308": (MIXED, "uyumsuz türler"),
+           # rustc gives this one no code.
+           "lifetime may not live long enough": (PARAMETER_LENT, "parametresinin gösterdiğinden ödünç")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -900,6 +926,18 @@ AGREED = {
                                                           "let s = name();\nlet mut k = K { r: \"\" };\nk.set(&s);\n"
                                                           "let mut o = \"\";\nlet mut r = [\"\"];\nput(&mut o, &mut r, &s);\n"
                                                           "println!(\"[{}] [{}] {:?} {} {}\", k.r, o, r, f(\"a\"), g(&[\"q\"]));",
+    "closures that a signature is expected of, or whose result is their own or outlives the parameter":
+        "fn apply<F: Fn(&str) -> &str>(f: F) -> String {\n    f(\" a \").to_string()\n}\n// main\n"
+        "let v = vec![name()];\nlet w: Vec<&str> = v.iter().map(|s: &String| s.as_str()).collect();\n"
+        "let c = name();\nlet g: fn(&str) -> &str = |s| s;\nlet h = |_: &str| c.as_str();\nlet k = |_: &str| \"k\";\n"
+        "let l = |s: &String| s.len();\nlet m = |s: &str| s.trim().to_string();\nlet o = |x: &i32| *x + 1;\n"
+        "let p = |s: &str| s.chars().next();\nlet q = |v: &Vec<i32>| v.iter().count();\n"
+        "let r = |s: &'static str| s.trim();\nlet t = |s: &str| s.len() > 0 && s == \"x\";\n"
+        "let u = |s: &str| {\n    let s = \"z\";\n    s\n};\nlet x: fn(&str) -> &str;\nx = |s: &str| s;\n"
+        "let y;\ny = |(p, k): (&str, usize)| {\n    let t = p.len();\n    t + k\n};\n"
+        "println!(\"{} {}\", x(\"x\"), y((\"y\", 1)));\n"
+        "println!(\"{} {} {:?} {} {} {} {} {} {} {:?} {} {} {} {}\", apply(|s: &str| s.trim()), apply(|s| &s[1..]), w, g(\"g\"),\n"
+        "         h(\"h\"), k(\"x\"), l(&c), m(\" m \"), o(&1), p(\"p\"), q(&vec![1]), r(\" r \"), t(\"x\"), u(\"u\"));",
 }
 
 

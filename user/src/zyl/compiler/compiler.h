@@ -480,6 +480,10 @@ private:
     const std::string* parameter_place(const Expr& place) const;
     // A function's result that borrows a temporary that its own expression makes, which is dropped as it returns.
     Outcome<void> check_returned_borrow(const Expr& value) const;
+    // A closure that no signature is expected of (`let f = |s: &str| ...;`, or given to a binding so declared), whose
+    // result borrows what a parameter written as a `&` refers to: that `&` is of any lifetime and the result's type of
+    // one, which cannot be tied.
+    Outcome<void> check_closure_lends_parameter(const Expr::Closure& closure) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;

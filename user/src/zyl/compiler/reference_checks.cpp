@@ -1020,4 +1020,157 @@ Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {
                                "değeri işlevin dışında yapın ya da kendi değerini döndürün");
 }
 
+namespace {
+
+// How a value borrows what a closure's parameter refers to: as a reference (or in an `Option` of one, which
+// `unwrap` and the like take out), as a walk whose items are such references, or as one whose items are values of
+// their own (which still borrows it).
+enum class Lent : uint8_t { Nothing, Reference, Optional, Walk, WalkOfValues };
+
+struct ParameterLending {
+    const Names& parameters; // those written as a `&` without a lifetime, which the body binds nowhere again
+    const Names& own_methods;
+
+    // The value's part that borrows a parameter, or none.
+    const Expr* lending(const Expr& value) const {
+        if (const auto* block = value.as<Expr::Block>())
+            return block->block.tail ? tail_lending(block->block) : nullptr;
+        if (const auto* branch = value.as<Expr::If>())
+            return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
+        if (const auto* branch = value.as<Expr::IfLet>())
+            return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
+        if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms)
+                if (const Expr* found = lending(arm.body))
+                    return found;
+            return nullptr;
+        }
+        if (const auto* parts = value.as<Expr::Tuple>()) {
+            for (const Expr& part : parts->elems)
+                if (const Expr* found = lending(part))
+                    return found;
+            return nullptr;
+        }
+        if (const auto* call = value.as<Expr::Call>(); call && call->args.size() == 1) {
+            const auto* path = call->callee->as<Expr::Path>();
+            const bool wraps = path && path->segments.size() == 1 &&
+                               (path->segments.front() == "Some" || path->segments.front() == "Ok");
+            return wraps ? lending(call->args.front()) : nullptr;
+        }
+        return lent(value) != Lent::Nothing ? &value : nullptr;
+    }
+
+    // A block's tail, or the name that it is where the block's last `let` of it gave it a borrow.
+    const Expr* tail_lending(const parser::Block& block) const {
+        if (const Expr* found = lending(*block.tail))
+            return found;
+        const std::string* name = block.tail->plain_name();
+        for (auto at = block.stmts.rbegin(); name && at != block.stmts.rend(); ++at) {
+            const auto* let = at->as<parser::Stmt::Let>();
+            if (!let || !binds(let->pat, *name))
+                continue;
+            const auto* bind = let->pat.as<Pat::Bind>();
+            // rustc names the tail, which gives the borrow back.
+            const bool lent = bind && bind->taken == Pat::Taken::Value && let->init && !let->ty && lending(*let->init);
+            return lent ? &*block.tail : nullptr;
+        }
+        return nullptr;
+    }
+
+    const Expr* first_of(const parser::Block& then_block, const Expr* otherwise) const {
+        if (const Expr* found = then_block.tail ? tail_lending(then_block) : nullptr)
+            return found;
+        return otherwise ? lending(*otherwise) : nullptr;
+    }
+
+    // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
+    Lent lent(const Expr& value) const {
+        if (const std::string* name = value.plain_name())
+            return parameters.contains(*name) ? Lent::Reference : Lent::Nothing;
+        if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
+            const bool part = unary->operand->is<Expr::Field>() || unary->operand->is<Expr::Index>();
+            const std::string* root = part ? place_root(*unary->operand) : nullptr;
+            return root && parameters.contains(*root) ? Lent::Reference : Lent::Nothing;
+        }
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || own_methods.contains(call->method))
+            return Lent::Nothing;
+        const Lent receiver = lent(*call->receiver);
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, call->method);
+        };
+        switch (receiver) {
+        case Lent::Nothing: return Lent::Nothing;
+        case Lent::Reference:
+            // Of those that lend one part, some give it in an `Option`.
+            if (among(LENDS_PART_IF_ANY) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(MAP_LENDS) ||
+                call->method == "split_first" || call->method == "split_last")
+                return Lent::Optional;
+            if (among(LENDS_PART) || among(TEXT_LENDS) || among(LIST_LENDS))
+                return Lent::Reference;
+            if (among(LENDS_WALK) || among(LENDS_WALK_MUT) || among(LENDS_PIECES))
+                return Lent::Walk;
+            return among(WALKS_VALUES) ? Lent::WalkOfValues : Lent::Nothing;
+        case Lent::Optional:
+            return among(TAKES_PAYLOAD) && call->method != "unwrap_or_default" ? Lent::Reference : Lent::Nothing;
+        case Lent::Walk:
+            if (among(PASSES_WALK) || call->method == "enumerate")
+                return Lent::Walk;
+            if (among(REMAKES_ITEMS))
+                return Lent::WalkOfValues;
+            return among(GIVES_ONE_ITEM) ? Lent::Optional : Lent::Nothing;
+        case Lent::WalkOfValues:
+            return among(PASSES_WALK) || call->method == "enumerate" || among(REMAKES_ITEMS) ? Lent::WalkOfValues
+                                                                                             : Lent::Nothing;
+        }
+        return Lent::Nothing;
+    }
+};
+
+} // namespace
+
+Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
+    // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple.
+    Names parameters;
+    const auto take = [&](this const auto& take, const Pat& pat, const parser::Type& type) -> void {
+        const auto* bind = pat.as<Pat::Bind>();
+        const auto* ref = type.as<parser::Type::Ref>();
+        if (bind && bind->taken == Pat::Taken::Value && ref && ref->lifetime.empty() &&
+            !binds_inside(*closure.body, bind->name))
+            parameters.insert(bind->name);
+        const auto* parts = pat.as<Pat::Tuple>();
+        const auto* types = type.as<parser::Type::Tuple>();
+        if (parts && types && !parts->slice && parts->elems.size() == types->elems.size()) {
+            for (size_t at = 0; at < parts->elems.size(); ++at)
+                take(parts->elems[at], types->elems[at]);
+        }
+    };
+    for (size_t at = 0; at < closure.params.size() && at < closure.param_types.size(); ++at) {
+        if (closure.param_types[at])
+            take(closure.params[at], *closure.param_types[at]);
+    }
+    if (parameters.empty())
+        return {};
+    // The result is the body's value and what each `return` of its own gives, not one of a closure inside it.
+    std::vector<const Expr*> results{&*closure.body};
+    std::set<const Expr*> inner;
+    visit(*closure.body, [&](const Expr& each) {
+        if (const auto* nested = each.as<Expr::Closure>())
+            visit(*nested->body, [&](const Expr& deeper) { inner.insert(&deeper); });
+        else if (const auto* leave = each.as<Expr::Return>(); leave && leave->value && !inner.contains(&each))
+            results.push_back(&*leave->value);
+    });
+    const ParameterLending lends{.parameters = parameters, .own_methods = function_names};
+    for (const Expr* result : results) {
+        const Expr* found = lends.lending(*result);
+        if (!found)
+            continue;
+        return error_on_line(line_of_value(*found, fn_state.line),
+                             "kapanışın sonucu, türü '&' diye yazılan bir parametresinin gösterdiğinden ödünç alıyor: "
+                             "o '&' her ömürden olabilir, sonucun türü ise tek bir ömürle çıkarılır; kapanışı "
+                             "imzasını söyleyen bir işleve verin ya da sonucu kendi değeri yapın");
+    }
+    return {};
+}
+
 } // namespace kovra::zyl::compiler

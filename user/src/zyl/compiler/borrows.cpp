@@ -367,18 +367,32 @@ private:
     bool clones_to_own(const parser::Type& type) const {
         if (const auto* reference = type.as<parser::Type::Ref>())
             return !reference->mutable_;
-        const auto* path = type.as<parser::Type::Path>();
-        if (!path || path->callable || compiler_.aliases.contains(path->name) ||
-            compiler_.type_parameters.contains(path->name))
+        const auto* path = concrete_path(type);
+        if (!path)
             return false;
-        if (path->name == "String" || std::ranges::contains(holding_forms::PLAIN_TYPES, path->name))
+        if (is_plain(*path))
             return path->args.empty();
         if (const auto found = compiler_.structs.find(path->name); found != compiler_.structs.end())
             return path->args.empty() &&
                    (found->second.derives_clone || compiler_.program.types[found->second.type].copy);
-        constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashSet", "BTreeSet", "HashMap", "BTreeMap"};
         return std::ranges::contains(COLLECTIONS, path->name) && !path->args.empty() &&
                std::ranges::all_of(path->args, [&](const parser::Type& part) { return clones_to_own(part); });
+    }
+
+    // The library's collections, which hold values of the types that they name.
+    static constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashSet", "BTreeSet", "HashMap", "BTreeMap"};
+
+    // The path of a type that names a type itself: not a callable's, an alias's or a type parameter's.
+    const parser::Type::Path* concrete_path(const parser::Type& type) const {
+        const auto* path = type.as<parser::Type::Path>();
+        const bool concrete = path && !path->callable && !compiler_.aliases.contains(path->name) &&
+                              !compiler_.type_parameters.contains(path->name);
+        return concrete ? path : nullptr;
+    }
+
+    // A `String`, or a number, a `char` or a bool.
+    static bool is_plain(const parser::Type::Path& path) {
+        return path.name == "String" || std::ranges::contains(holding_forms::PLAIN_TYPES, path.name);
     }
 
     // The binding that a name, or a part of one through fields and indexes, is of.
@@ -397,19 +411,18 @@ private:
                                        [&](const parser::Type& part) { return no_reference(part, depth + 1); });
         if (const auto* slice = type.as<parser::Type::Slice>())
             return slice->array && no_reference(*slice->elem, depth + 1);
-        const auto* path = type.as<parser::Type::Path>();
-        if (!path || path->callable || compiler_.aliases.contains(path->name) ||
-            compiler_.type_parameters.contains(path->name))
+        const auto* path = concrete_path(type);
+        if (!path)
             return false;
-        if (path->name == "String" || std::ranges::contains(holding_forms::PLAIN_TYPES, path->name))
+        if (is_plain(*path))
             return path->args.empty();
         if (const auto found = compiler_.structs.find(path->name); found != compiler_.structs.end())
             return path->args.empty() && found->second.field_types &&
                    std::ranges::all_of(*found->second.field_types,
                                        [&](const parser::Type& field) { return no_reference(field, depth + 1); });
-        constexpr std::string_view HOLDERS[] = {"Vec",     "VecDeque", "HashSet", "BTreeSet",
-                                                "HashMap", "BTreeMap", "Option",  "Box"};
-        return std::ranges::contains(HOLDERS, path->name) && !path->args.empty() &&
+        const bool holder =
+            std::ranges::contains(COLLECTIONS, path->name) || path->name == "Option" || path->name == "Box";
+        return holder && !path->args.empty() &&
                std::ranges::all_of(path->args, [&](const parser::Type& part) { return no_reference(part, depth + 1); });
     }
 

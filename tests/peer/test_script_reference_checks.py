@@ -553,6 +553,20 @@ PARAMETER_LENT = {
                                                                       "println!(\"{}\", f((\"x\", 1)));",
 }
 
+# A closure that no signature is expected of, whose parameter of no written type is first met as a method's receiver
+# or a field's owner: rustc must know its type there, and nothing has told it yet.
+UNTYPED_PARAMETERS = {
+    "a method": "let f = |s| s.len(); // here\nprintln!(\"{}\", f(\"abc\"));",
+    "a chain, by move": "let f = move |s| s.trim().to_string(); // here\nprintln!(\"{}\", f(\" a \"));",
+    "a field": "let f = |p| p.0 + 1; // here\nprintln!(\"{}\", f((1, 2)));",
+    "in a closure inside it": "let f = |s| (|| s.len())(); // here\nprintln!(\"{}\", f(\"ab\"));",
+    "given to a binding declared without a type": "let f;\nf = |s| s.len(); // here\nprintln!(\"{}\", f(\"abc\"));",
+    "the first of two": "let f = |a, b| a.max(b); // here\nprintln!(\"{}\", f(1, 2));",
+    "after a use that tells nothing": "let f = |s| {\n    println!(\"{s}\");\n    s.len() // here\n};\n"
+                                      "println!(\"{}\", f(\"abc\"));",
+}
+
+
 def source_of(body):
     return in_main(body, PRELUDE)
 
@@ -562,7 +576,9 @@ REFUSED = {"E0606": (CASTS, "bir başvuru"), "E0614": (DEREFS, "yazılamaz"), "E
            "E0521": (ESCAPES, "geçici bir değerden"), "E0515": (RETURNS, "dönen değer"),
            "E0282": (UNTOLD, "türünü yalnız gittiği yer söylüyor"), "E0308": (MIXED, "uyumsuz türler"),
            # rustc gives this one no code.
-           "lifetime may not live long enough": (PARAMETER_LENT, "parametresinin gösterdiğinden ödünç")}
+           "lifetime may not live long enough": (PARAMETER_LENT, "parametresinin gösterdiğinden ödünç"),
+           # This one is E0282 too, with its own complaint.
+           "type annotations needed": (UNTYPED_PARAMETERS, "parametresinin türü")}
 
 
 @pytest.mark.parametrize("code, name", [(code, name) for code, (table, _) in REFUSED.items() for name in table])
@@ -939,6 +955,14 @@ AGREED = {
         "println!(\"{} {} {:?} {} {} {} {} {} {} {:?} {} {} {} {}\", apply(|s: &str| s.trim()), apply(|s| &s[1..]), w, g(\"g\"),\n"
         "         h(\"h\"), k(\"x\"), l(&c), m(\" m \"), o(&1), p(\"p\"), q(&vec![1]), r(\" r \"), t(\"x\"), u(\"u\"));",
 }
+
+
+AGREED["closures whose untyped parameters are told before a method meets them"] = (
+    "let v = vec![name()];\nlet r: Vec<usize> = v.iter().map(|s| s.len()).collect();\n"
+    "let a = |x| x * 2;\nlet b = |x| {\n    let x = 3u8;\n    x.pow(2)\n};\nlet c = |s| v.contains(&s);\n"
+    "let d = |s| format!(\"{}\", s);\nlet e = |s| {\n    let t: &str = s;\n    s.len() + t.len()\n};\n"
+    "let g: fn(&str) -> usize = |s| s.len();\nlet h = |s: &str| s.len();\n"
+    "println!(\"{:?} {} {} {} {} {} {} {}\", r, a(3), b(1), c(name()), d(1), e(\"ab\"), g(\"abc\"), h(\"a\"));")
 
 
 @pytest.mark.parametrize("name", AGREED)

@@ -129,7 +129,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         TRY(typed(*let.init, declared));
     // What rustc's borrow check refuses comes after what its type check does.
     if (const auto* closure = let.init && !let.ty ? let.init->as<Expr::Closure>() : nullptr)
-        TRY(check_closure_lends_parameter(*closure));
+        TRY(check_closure_without_signature(*closure));
 
     const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {

@@ -484,6 +484,11 @@ private:
     // result borrows what a parameter written as a `&` refers to: that `&` is of any lifetime and the result's type of
     // one, which cannot be tied.
     Outcome<void> check_closure_lends_parameter(const Expr::Closure& closure) const;
+    // The same closure whose parameter, of no written type, is first met as a method's receiver or a field's owner,
+    // where nothing has told its type yet (E0282).
+    Outcome<void> check_untyped_closure_parameter(const Expr::Closure& closure) const;
+    // Both checks of a closure that no signature is expected of.
+    Outcome<void> check_closure_without_signature(const Expr::Closure& closure) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;

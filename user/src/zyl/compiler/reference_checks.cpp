@@ -1129,6 +1129,43 @@ struct ParameterLending {
 
 } // namespace
 
+Outcome<void> Compiler::check_closure_without_signature(const Expr::Closure& closure) const {
+    TRY(check_untyped_closure_parameter(closure));
+    return check_closure_lends_parameter(closure);
+}
+
+Outcome<void> Compiler::check_untyped_closure_parameter(const Expr::Closure& closure) const {
+    for (size_t at = 0; at < closure.params.size(); ++at) {
+        const auto* bind = closure.params[at].as<Pat::Bind>();
+        if (!bind || (at < closure.param_types.size() && closure.param_types[at]) ||
+            binds_inside(*closure.body, bind->name))
+            continue;
+        // The first use of the parameter in the body, in the order that the body is checked: a method called on it or
+        // a field read of it comes before anything has told its type.
+        std::set<const Expr*> receivers;
+        const Expr* first = nullptr;
+        bool asked = false;
+        visit(*closure.body, [&](const Expr& each) {
+            if (first)
+                return;
+            if (const auto* call = each.as<Expr::MethodCall>())
+                receivers.insert(&*call->receiver);
+            else if (const auto* field = each.as<Expr::Field>())
+                receivers.insert(&*field->base);
+            else if (const std::string* name = each.plain_name(); name && *name == bind->name) {
+                first = &each;
+                asked = receivers.contains(&each);
+            }
+        });
+        if (asked)
+            return error_on_line(line_of_value(*first, fn_state.line),
+                                 base::format("kapanışın '{}' parametresinin türü, üzerinde yöntem çağrılmadan ya da "
+                                              "alanı okunmadan önce bilinmeli: türünü yazın ('|{}: ...|')",
+                                              bind->name, bind->name));
+    }
+    return {};
+}
+
 Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
     // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple.
     Names parameters;

@@ -1095,3 +1095,85 @@ AGREED = {
 def test_the_nearest_valid_programs_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
     assert ours == theirs
+
+
+# A call of a closure that a `let` binds holds what the closure's result may hold: a borrow of what an argument lends
+# (its parameter given back whole, in a tuple, a struct or `Some`, by a method that lends, through a `let` of the
+# closure's own block, a branch, an arm or a `return`) and of what it captures, made where the closure took it.
+BY_A_CLOSURE = {
+    "the parameter given back": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\nlet p = f(&x);\nx.push('!');\n"
+                                 "println!(\"{}\", p);", "E0502"),
+    "in a tuple": ("let mut x = String::from(\"ab\");\nlet f: fn(&String) -> (usize, &str) = |s| (s.len(), s.as_str());\n"
+                   "let p = f(&x);\nx.push('!');\nprintln!(\"{:?}\", p);", "E0502"),
+    "a tuple taken apart": ("let mut x = String::from(\"ab\");\n"
+                            "let f: fn(&String) -> (usize, &str) = |s| (s.len(), s.trim());\nlet (n, t) = f(&x);\n"
+                            "x.push('!');\nprintln!(\"{} {}\", n, t);", "E0502"),
+    "the second parameter": ("let mut x = String::from(\"ab\");\nlet f = |n: usize, s| (n, s);\nlet p = f(1, &x);\n"
+                             "x.push('!');\nprintln!(\"{:?}\", p);", "E0502"),
+    "in Some": ("let mut x = String::from(\"ab\");\nlet f = |s| Some(s);\nlet p = f(&x);\nx.clear();\n"
+                "println!(\"{:?}\", p);", "E0502"),
+    "in Ok": ("let mut x = String::from(\"ab\");\nlet f: fn(&String) -> Result<&str, ()> = |s| Ok(s.as_str());\n"
+              "let p = f(&x);\nx.clear();\nprintln!(\"{:?}\", p);", "E0502"),
+    "in a struct": ("let mut x = String::from(\"ab\");\nlet f: fn(&String) -> Wrap = |s| Wrap { s: s.as_str() };\n"
+                    "let w = f(&x);\nx.push('!');\nprintln!(\"{}\", w.s);", "E0502"),
+    "after a let of its own": ("let mut x = String::from(\" ab \");\n"
+                               "let f: fn(&String) -> &str = |s| {\n    let t = s.trim();\n    t\n};\n"
+                               "let p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "from a branch": ("let mut x = String::from(\"ab\");\n"
+                      "let f: fn(&String, bool) -> &str = |s, b| if b { s.trim() } else { \"\" };\n"
+                      "let p = f(&x, true);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "from an arm": ("let mut x = String::from(\"ab\");\n"
+                    "let f: fn(&String) -> &str = |s| match s.len() {\n    0 => \"\",\n    _ => s.as_str(),\n};\n"
+                    "let p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "what an if let binds": ("let mut x = String::from(\"ab\");\n"
+                             "let f: fn(&String) -> &str = |s| if let Some(t) = s.strip_prefix('a') { t } else { \"\" };\n"
+                             "let p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "by a return": ("let mut x = String::from(\"ab\");\n"
+                    "let f: fn(&String) -> &str = |s| {\n    if !s.is_empty() {\n        return s.as_str();\n    }\n"
+                    "    \"\"\n};\nlet p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "a &mut given back": ("let mut v = vec![1, 2];\nlet f: fn(&mut Vec<i32>) -> &mut i32 = |w| &mut w[0];\n"
+                          "let r = f(&mut v);\nv.push(3);\n*r = 5;", "E0499"),
+    "a walk given back": ("let mut v = vec![1, 2];\nlet f = |w| (0, w);\nlet (_, it) = f(v.iter());\nv.push(3);\n"
+                          "println!(\"{}\", it.count());", "E0502"),
+    "a capture in a tuple": ("let mut x = String::from(\"ab\");\nlet f = || (1, x.as_str());\nlet p = f();\n"
+                             "x.push('!');\nprintln!(\"{:?}\", p);", "E0502"),
+    "a capture after a let of its own": ("let mut x = String::from(\" ab \");\nlet f = || {\n    let t = x.trim();\n"
+                                         "    t\n};\nlet p = f();\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "the call's result handed to a function": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\n"
+                                               "let n = same(f(&x));\nx.push('!');\nprintln!(\"{}\", n);", "E0502"),
+}
+
+
+@pytest.mark.parametrize("name", BY_A_CLOSURE)
+def test_what_a_closures_call_gives_holds_its_borrows(name, tmp_path):
+    ours, used = refused_as_rustc(*BY_A_CLOSURE[name], tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: the result used before the change, a value of the closure's own, the part of a
+# tuple that holds no borrow, an argument of a value that is not the one changed, a parameter not given back.
+BY_A_CLOSURE_AGREED = {
+    "used before the change": "let mut x = String::from(\"ab\");\nlet f = |s| (0, s);\nlet p = f(&x);\n"
+                              "println!(\"{:?}\", p);\nx.push('!');\nprintln!(\"{}\", x);",
+    "values of their own": "let mut x = String::from(\" ab \");\n"
+                           "let f = |s: &String| (s.len(), s.clone());\nlet p = f(&x);\n"
+                           "let g: fn(&String) -> String = |s| {\n    let t = s.trim().to_string();\n    t\n};\n"
+                           "let q = g(&x);\nlet h = |s: &String| match s.len() {\n    0 => 0,\n    n => n + 1,\n};\n"
+                           "let n = h(&x);\nlet k = || (1, x.len());\nlet m = k();\nx.push('!');\n"
+                           "println!(\"{:?} {} {} {:?} {}\", p, q, n, m, x);",
+    "the part that holds none": "let mut x = String::from(\"ab\");\n"
+                                "let f: fn(&String) -> (usize, &str) = |s| (s.len(), s.as_str());\n"
+                                "let (n, _t) = f(&x);\nx.push('!');\nprintln!(\"{} {}\", n, x);",
+    "another argument": "let mut x = String::from(\"ab\");\nlet y = x.clone();\nlet f = |s| (0, s);\nlet p = f(&y);\n"
+                        "x.push('!');\nlet g = |_s, t| t;\nlet q = g(&x, \"k\");\nx.push('?');\n"
+                        "println!(\"{:?} {} {}\", p, q, x);",
+    "a name of the body like one outside": "let mut x = String::from(\"ab\");\nlet t = &x;\n"
+                                           "let f = |s: &String| {\n    let t = s.len();\n    t\n};\nlet n = f(t);\n"
+                                           "x.push('!');\nprintln!(\"{} {}\", n, x);",
+}
+
+
+@pytest.mark.parametrize("name", BY_A_CLOSURE_AGREED)
+def test_the_neighbours_of_a_closures_call_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(BY_A_CLOSURE_AGREED[name]), tmp_path)
+    assert ours == theirs

@@ -1020,6 +1020,13 @@ private:
                 return {.form = Shape::Iter, .items = true, .loans = std::move(given.loans)};
             }
         }
+        // A closure that a `let` binds, called by its name.
+        if (const auto* callee = call.callee->as<Expr::Path>(); callee && callee->segments.size() == 1) {
+            const auto id = find(callee->segments.front());
+            const Expr* init = id ? bindings_[*id].init : nullptr;
+            if (const auto* closure = init ? init->as<Expr::Closure>() : nullptr)
+                return lent_by_closure_call(*closure, call.args);
+        }
         const auto function = compiler_.lent_results.empty() ? std::nullopt : called(call);
         if (!function)
             return {};
@@ -1263,7 +1270,7 @@ private:
         }
         const auto* closure = function.as<Expr::Closure>();
         if (closure && closure->params.empty())
-            return given_by(*closure->body, {}, {}, {});
+            return given_by(*closure->body, Given{});
         if (!closure || closure->params.size() != 1)
             return {};
         // Of the pairs that `enumerate` makes, only the second holds the borrows.
@@ -1281,46 +1288,77 @@ private:
         } else {
             pat_names(param, holding);
         }
-        return given_by(*closure->body, holding, others, walk.item_loans());
+        Given names{.others = std::move(others)};
+        for (const std::string& name : holding)
+            names.holding.emplace(name, Lent{.form = Shape::Ref, .loans = walk.item_loans()});
+        return given_by(*closure->body, names);
     }
 
-    // What a closure's value lends, its parameters `holding` each a reference that holds `loans`, and `others`
-    // holding nothing: a reference into one of them, a method of the library called on one, or a reference into
-    // what the closure captures.
-    Lent given_by(const Expr& value, const Names& holding, const Names& others,
-                  const std::vector<std::pair<Loan, Broken>>& loans) const {
-        const auto tail = [&](const parser::Block& block) {
-            return block.stmts.empty() && block.tail ? given_by(*block.tail, holding, others, loans) : Lent{};
-        };
+    // The names in sight of a closure's body while its value is walked: those that hold a borrow with what each
+    // lends (a parameter given one, or a binding of the body given one) and those that hold none. Any other name is
+    // one that the closure captures.
+    struct Given {
+        std::map<std::string, Lent, std::less<>> holding;
+        Names others;
+        const Lent* captured = nullptr; // what the closure holds of what it captures, where it was made
+
+        void bind(const std::string& name, Lent made) {
+            holding.erase(name);
+            others.erase(name);
+            if (made.loans.empty())
+                others.insert(name);
+            else
+                holding.emplace(name, std::move(made));
+        }
+    };
+
+    // What a closure's value lends: a reference into a name that holds a borrow, a method of the library called on
+    // one, a reference into what the closure captures, or a tuple, a struct, `Some`, `Ok` or `Err` holding one; a
+    // block's with what its `let`s bind in sight, and a branch's, an arm's or a `return`'s.
+    Lent given_by(const Expr& value, const Given& names) const {
         if (const auto* block = value.as<Expr::Block>())
-            return tail(block->block);
-        // Of a value chosen among branches, what each gives; the names that an arm binds hold nothing here.
+            return given_by_block(block->block, names);
+        if (const auto* leave = value.as<Expr::Return>())
+            return leave->value ? given_by(*leave->value, names) : Lent{};
+        // Of a value chosen among branches, what each gives; what a pattern binds of the value that it matches holds
+        // what that value lends.
+        const auto matched = [&](const Pat& pat, const Expr& scrutinee) {
+            Given inner = names;
+            Names bound;
+            pat_names(pat, bound);
+            const Lent whole = given_by(scrutinee, names);
+            const bool reference =
+                whole.form == Shape::Ref || whole.form == Shape::Option || whole.form == Shape::Other;
+            for (const std::string& name : bound)
+                inner.bind(name,
+                           reference && pat.references == 0 ? Lent{.form = Shape::Ref, .loans = whole.loans} : Lent{});
+            return inner;
+        };
         std::vector<Lent> branches;
         if (const auto* choice = value.as<Expr::If>()) {
-            branches.push_back(tail(choice->then_block));
+            branches.push_back(given_by_block(choice->then_block, names));
             if (choice->else_branch)
-                branches.push_back(given_by(*choice->else_branch, holding, others, loans));
+                branches.push_back(given_by(*choice->else_branch, names));
+        } else if (const auto* choice = value.as<Expr::IfLet>()) {
+            branches.push_back(given_by_block(choice->then_block, matched(*choice->pat, *choice->scrutinee)));
+            if (choice->else_branch)
+                branches.push_back(given_by(*choice->else_branch, names));
         } else if (const auto* choice = value.as<Expr::Match>()) {
-            for (const Expr::Arm& arm : choice->arms) {
-                Names bound;
-                pat_names(arm.pat, bound);
-                Names kept = holding;
-                Names rest = others;
-                for (const std::string& name : bound) {
-                    kept.erase(name);
-                    rest.insert(name);
-                }
-                branches.push_back(given_by(arm.body, kept, rest, loans));
-            }
+            for (const Expr::Arm& arm : choice->arms)
+                branches.push_back(given_by(arm.body, matched(arm.pat, *choice->scrutinee)));
         }
         if (!branches.empty()) {
             Lent made;
             for (Lent& branch : branches) {
+                if (branch.loans.empty())
+                    continue;
                 made.form = made.form == Shape::None || made.form == branch.form ? branch.form : Shape::Other;
                 std::ranges::move(branch.loans, std::back_inserter(made.loans));
             }
             return made.loans.empty() ? Lent{} : made;
         }
+        if (Lent parts = given_in_parts(value, names); !parts.loans.empty())
+            return parts;
         const auto* unary = value.as<Expr::Unary>();
         const bool reference = unary && (unary->op == "&" || unary->op == "&mut");
         const auto* call = value.as<Expr::MethodCall>();
@@ -1331,17 +1369,176 @@ private:
             (reference ? *unary->operand : value).place_root({.derefs = true, .calls = true}).plain_name();
         if (!root)
             return {};
-        if (!holding.contains(*root))
-            return others.contains(*root) ? Lent{} : lent(value);
+        const auto held = names.holding.find(*root);
+        if (held == names.holding.end())
+            return names.others.contains(*root) ? Lent{} : captured_lent(value, names.captured);
         if (!call)
-            return {.form = Shape::Ref, .loans = loans};
-        // A method of the library called on an item, or on a part of it, hands on what the item lends.
+            return value.plain_name() ? held->second : Lent{.form = Shape::Ref, .loans = held->second.loans};
+        // A method of the library called on what holds a borrow, or on a part of it, hands on what that lends.
         const Expr& receiver = *call->receiver;
-        Lent item = receiver.is<Expr::MethodCall>() ? given_by(receiver, holding, others, loans)
-                                                    : Lent{.form = Shape::Ref, .loans = loans};
+        Lent item = receiver.is<Expr::MethodCall>() ? given_by(receiver, names)
+                    : receiver.plain_name()         ? held->second
+                                                    : Lent{.form = Shape::Ref, .loans = held->second.loans};
         if (item.loans.empty() || compiler_.function_names.contains(call->method))
             return {};
         return handed_on(std::move(item), *call);
+    }
+
+    // What a value rooted at what a closure captures lends, its borrows made where the closure took them.
+    Lent captured_lent(const Expr& value, const Lent* captured) const {
+        Lent made = lent(value);
+        if (!captured)
+            return made;
+        for (auto& [loan, broken] : made.loans) {
+            for (const auto& [taken, _] : captured->loans) {
+                if (taken.owner == loan.owner && is_prefix(taken.path, loan.path)) {
+                    loan.line = taken.line;
+                    break;
+                }
+            }
+        }
+        return made;
+    }
+
+    // What a block of a closure's body gives: its tail's, each `let` before it binding what its value lends.
+    Lent given_by_block(const parser::Block& block, const Given& names) const {
+        Given inner = names;
+        for (const parser::Stmt& stmt : block.stmts) {
+            const auto* let = stmt.as<parser::Stmt::Let>();
+            if (!let)
+                continue;
+            const Lent made = let->init ? given_by(*let->init, inner) : Lent{};
+            const auto* parts = let->pat.as<Pat::Tuple>();
+            if (parts && !parts->slice && let->pat.references == 0 && made.form == Shape::Other) {
+                // A tuple taken apart: each binding holds what its part holds.
+                for (size_t at = 0; at < parts->elems.size(); ++at) {
+                    const auto part = part_loans(made.loans, base::format("{}", at), true);
+                    Names bound;
+                    pat_names(parts->elems[at], bound);
+                    for (const std::string& name : bound)
+                        inner.bind(name, {.form = Shape::Ref, .loans = part});
+                }
+                continue;
+            }
+            Names bound;
+            pat_names(let->pat, bound);
+            const bool whole = let->pat.is<Pat::Bind>() && !let->ty;
+            for (const std::string& name : bound)
+                inner.bind(name, whole ? made : Lent{.form = Shape::Ref, .loans = made.loans});
+        }
+        return block.tail ? given_by(*block.tail, inner) : Lent{};
+    }
+
+    // What a tuple, a struct of the program's, `Some`, `Ok` or `Err` that a closure gives holds, as `held_in_parts`
+    // finds it of a value made here.
+    Lent given_in_parts(const Expr& value, const Given& names) const {
+        Lent made{.form = Shape::Other};
+        if (const auto* tuple = value.as<Expr::Tuple>()) {
+            for (size_t at = 0; at < tuple->elems.size(); ++at)
+                place_at(made, given_by(tuple->elems[at], names), base::format("{}", at));
+        } else if (const auto* call = value.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee || callee->segments.size() != 1 || find(callee->segments.front()))
+                return {};
+            const std::string& name = callee->segments.front();
+            const auto record = compiler_.structs.find(name);
+            const bool wraps = (name == "Some" || name == "Ok" || name == "Err") && !compiler_.fns.contains(name);
+            if (!wraps &&
+                (record == compiler_.structs.end() || !record->second.is_tuple || !record->second.field_types))
+                return {};
+            for (size_t at = 0; at < call->args.size(); ++at) {
+                if (wraps || (at < record->second.field_types->size() &&
+                              may_hold_borrow((*record->second.field_types)[at], name)))
+                    place_at(made, given_by(call->args[at], names), base::format("{}", at));
+            }
+        } else if (const auto* literal = value.as<Expr::StructLit>()) {
+            const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
+            const auto record = compiler_.structs.find(name);
+            if (literal->path.size() != 1 || record == compiler_.structs.end() || !record->second.field_types)
+                return {};
+            const auto& fields = record->second.fields;
+            for (const Expr::NamedField& field : literal->fields) {
+                const auto at = static_cast<size_t>(std::ranges::find(fields, field.name) - fields.begin());
+                if (at < record->second.field_types->size() && may_hold_borrow((*record->second.field_types)[at], name))
+                    place_at(made, given_by(field.value, names), field.name);
+            }
+        } else if (const auto* field = value.as<Expr::Field>()) {
+            // A part of a binding of the body made of parts.
+            const std::string* base = field->base->plain_name();
+            const auto held = base ? names.holding.find(*base) : names.holding.end();
+            if (held == names.holding.end() || held->second.form != Shape::Other)
+                return {};
+            made.loans = part_loans(held->second.loans, field->name, false);
+        }
+        return made;
+    }
+
+    // What a call of a closure that a `let` binds gives: what its value may hold of what each argument lends, as
+    // its parameter, and of what it captures.
+    Lent lent_by_closure_call(const Expr::Closure& closure, std::span<const Expr> args) const {
+        Given names;
+        names.others = bound_inside(*closure.body);
+        if (const auto made = closures_made_.find(&closure); made != closures_made_.end())
+            names.captured = &made->second;
+        for (size_t at = 0; at < closure.params.size(); ++at) {
+            const Pat& param = closure.params[at];
+            Lent given = at < args.size() ? lent(args[at]) : Lent{};
+            Names bound;
+            pat_names(param, bound);
+            for (const std::string& name : bound)
+                names.bind(name, param.references != 0   ? Lent{}
+                                 : param.is<Pat::Bind>() ? given
+                                                         : Lent{.form = Shape::Ref, .loans = given.loans});
+        }
+        Lent made = given_by(*closure.body, names);
+        // What each `return` of its own gives, with the names of the body that it may name unknown, as none.
+        std::set<const Expr*> inner;
+        visit(*closure.body, [&](const Expr& each) {
+            if (const auto* nested = each.as<Expr::Closure>())
+                visit(*nested->body, [&](const Expr& deeper) { inner.insert(&deeper); });
+            else if (each.is<Expr::Return>() && !inner.contains(&each)) {
+                Lent given = given_by(each, names);
+                if (made.form == Shape::None)
+                    made.form = given.form;
+                std::ranges::move(given.loans, std::back_inserter(made.loans));
+            }
+        });
+        return made.loans.empty() ? Lent{} : made;
+    }
+
+    // The names that a pattern inside a closure's body binds.
+    static Names bound_inside(const Expr& body) {
+        Names names;
+        const auto in_block = [&](const parser::Block& block) {
+            for (const parser::Stmt& stmt : block.stmts) {
+                if (const auto* let = stmt.as<parser::Stmt::Let>())
+                    pat_names(let->pat, names);
+            }
+        };
+        visit(body, [&](const Expr& each) {
+            if (const auto* closure = each.as<Expr::Closure>())
+                std::ranges::for_each(closure->params, [&](const Pat& pat) { pat_names(pat, names); });
+            else if (const auto* choice = each.as<Expr::Match>())
+                std::ranges::for_each(choice->arms, [&](const Expr::Arm& arm) { pat_names(arm.pat, names); });
+            else if (const auto* branch = each.as<Expr::IfLet>()) {
+                pat_names(*branch->pat, names);
+                in_block(branch->then_block);
+            } else if (const auto* loop = each.as<Expr::WhileLet>()) {
+                pat_names(*loop->pat, names);
+                in_block(loop->body);
+            } else if (const auto* loop = each.as<Expr::For>()) {
+                pat_names(*loop->pat, names);
+                in_block(loop->body);
+            } else if (const auto* block = each.as<Expr::Block>())
+                in_block(block->block);
+            else if (const auto* branch = each.as<Expr::If>())
+                in_block(branch->then_block);
+            else if (const auto* loop = each.as<Expr::Loop>())
+                in_block(loop->body);
+            else if (const auto* loop = each.as<Expr::While>())
+                in_block(loop->body);
+        });
+        return names;
     }
 
     // ---- borrows held in the parts of a value

@@ -551,6 +551,37 @@ PARAMETER_LENT = {
     "a part of a tuple, given to a binding declared without a type": "let f;\n"
                                                                       "f = |(a, _): (&str, i32)| a; // here\n"
                                                                       "println!(\"{}\", f((\"x\", 1)));",
+    # Such a closure inside a value given no declared type.
+    "in a vec!": "let fs = vec![|s: &str| s.trim()]; // here\nprintln!(\"{}\", fs[0](\" x \"));",
+    "in an array": "let fs = [|s: &str| s.trim()]; // here\nprintln!(\"{}\", fs[0](\" x \"));",
+    "in a tuple": "let t = (|s: &str| s, 1); // here\nprintln!(\"{} {}\", (t.0)(\"x\"), t.1);",
+    "in a vec! of tuples": "let fs = vec![(|s: &str| s.trim(), 1)]; // here\nprintln!(\"{}\", (fs[0].0)(\" x \"));",
+    "in a Box::new": "let b = Box::new(|s: &str| s.trim()); // here\nprintln!(\"{}\", b(\" x \"));",
+    "in an Rc::new": "let b = std::rc::Rc::new(|s: &str| s.trim()); // here\nprintln!(\"{}\", b(\" x \"));",
+    "in Some": "let o = Some(|s: &str| s.trim()); // here\nprintln!(\"{}\", o.unwrap()(\" x \"));",
+    "a block's value": "let f = {\n    |s: &str| s.trim() // here\n};\nprintln!(\"{}\", f(\" x \"));",
+    "given to a type parameter": "let f = id(|s: &str| s.trim()); // here\nprintln!(\"{}\", f(\" x \"));",
+    "in a tuple given to a type parameter": "let f = id((1, |s: &str| s)); // here\nprintln!(\"{}\", (f.1)(\"x\"));",
+    # Its `&` inside another type: an Option's, a Result's, a tuple's, a list's, a slice's, another `&`'s.
+    "an Option's unwrap": "let f = |o: Option<&str>| o.unwrap(); // here\nprintln!(\"{}\", f(Some(\"x\")));",
+    "an Option's unwrap_or": "let f = |o: Option<&str>| o.unwrap_or(\"d\"); // here\nprintln!(\"{}\", f(None));",
+    "the Option itself": "let f = |o: Option<&str>| o; // here\nprintln!(\"{:?}\", f(Some(\"x\")));",
+    "a Result's unwrap": "let f = |r: Result<&str, ()>| r.unwrap(); // here\nprintln!(\"{}\", f(Ok(\"x\")));",
+    "a tuple's part": "let f = |p: (&str, i32)| p.0; // here\nprintln!(\"{}\", f((\"x\", 1)));",
+    "a tuple's part, trimmed": "let f = |p: (&str, i32)| p.0.trim(); // here\nprintln!(\"{}\", f((\" x \", 1)));",
+    "the tuple itself": "let f = |p: (&str, i32)| p; // here\nprintln!(\"{:?}\", f((\"x\", 1)));",
+    "a Vec's element": "let f = |v: Vec<&str>| v[0]; // here\nprintln!(\"{}\", f(vec![\"x\"]));",
+    "a slice's element": "let f = |v: &[&str]| v[0]; // here\nprintln!(\"{}\", f(&[\"x\"]));",
+    "a * of a &&str": "let f = |s: &&str| *s; // here\nprintln!(\"{}\", f(&\"x\"));",
+    # Its result from a method or a function of the program's own whose signature ties it to the parameter.
+    "a method of the program's own": WORDS + "// main\nlet w = make_w();\nlet f = |w: &W| w.label(); // here\n"
+                                     "println!(\"{}\", f(&w));",
+    "a method of the program's own in an Option": "struct T { n: String }\nimpl T {\n"
+                                                  "    fn first(&self) -> Option<&str> { Some(&self.n) }\n}\n// main\n"
+                                                  "let t = T { n: name() };\nlet f = |t: &T| t.first(); // here\n"
+                                                  "println!(\"{:?}\", f(&t));",
+    "a function of the program's own": "fn word(s: &str) -> &str { s.trim() }\n// main\n"
+                                       "let f = |s: &str| word(s); // here\nprintln!(\"{}\", f(\" x \"));",
 }
 
 # A closure that no signature is expected of, whose parameter of no written type is first met as a method's receiver
@@ -564,6 +595,7 @@ UNTYPED_PARAMETERS = {
     "the first of two": "let f = |a, b| a.max(b); // here\nprintln!(\"{}\", f(1, 2));",
     "after a use that tells nothing": "let f = |s| {\n    println!(\"{s}\");\n    s.len() // here\n};\n"
                                       "println!(\"{}\", f(\"abc\"));",
+    "in a vec!": "let fs = vec![|s| s.len()]; // here\nprintln!(\"{}\", fs[0](\"abc\"));",
 }
 
 
@@ -955,6 +987,25 @@ AGREED = {
         "println!(\"{} {} {:?} {} {} {} {} {} {} {:?} {} {} {} {}\", apply(|s: &str| s.trim()), apply(|s| &s[1..]), w, g(\"g\"),\n"
         "         h(\"h\"), k(\"x\"), l(&c), m(\" m \"), o(&1), p(\"p\"), q(&vec![1]), r(\" r \"), t(\"x\"), u(\"u\"));",
 }
+
+
+AGREED["closures in values, or of types holding references, that rustc builds"] = (
+    WORDS + "fn word(s: &str) -> String { s.trim().to_string() }\n"
+    "fn apply<F: Fn(&str) -> &str>(f: F) -> String {\n    f(\" a \").to_string()\n}\n// main\n"
+    "let fs: Vec<fn(&str) -> &str> = vec![|s| s.trim()];\nlet b: Box<dyn Fn(&str) -> &str> = Box::new(|s| s.trim());\n"
+    "let c: Box<dyn Fn(&str) -> &str> = Box::new(|s: &str| s.trim());\nlet t: (fn(&str) -> &str, i32) = (|s| s, 1);\n"
+    "let l = vec![|s: &str| s.len()];\nlet k = (|_s: &str| \"k\", 1);\nlet n = Box::new(|s: &str| s.len() + 1);\n"
+    "let o = |o: Option<&str>| o.unwrap().to_string();\nlet p = |o: Option<&str>| o.is_some();\n"
+    "let q = |o: Option<&str>| o.map(|s| s.len());\nlet r = |p: (&str, i32)| p.1;\nlet u = |p: (&str, i32)| p.0.len();\n"
+    "let x = |o: Option<&'static str>| o.unwrap();\nlet w = make_w();\nlet y = |w: &W| w.copy();\n"
+    "let z = |w: &W| w.label().len();\nlet a = |w: &W| w.fixed();\nlet d = |s: &str| word(s);\n"
+    "let e = |v: &[&str]| v.len();\nlet g = id(|s: &str| s.len());\nlet h = |s: &String| s.clone();\n"
+    "let i = |o: Option<&str>| o.clone().is_some();\n"
+    "fn through<F>(f: F) -> usize where F: Fn(&str) -> &str {\n    f(\" a \").len()\n}\n"
+    "println!(\"{} {} {} {}\", g(\"g\"), h(&name()), i(None), through(|s: &str| s.trim()));\n"
+    "println!(\"{} {} {} {} {} {} {} {}\", fs[0](\" f \"), b(\" b \"), c(\" c \"), (t.0)(\"t\"), l[0](\"ll\"), (k.0)(\"\"), n(\"n\"), apply(|s| s));\n"
+    "println!(\"{} {} {:?} {} {} {} {} {} {} {} {}\", o(Some(\"o\")), p(None), q(Some(\"qq\")), r((\"r\", 5)), u((\"uu\", 1)),\n"
+    "         x(Some(\"x\")), y(&w), z(&w), a(&w), d(\" d \"), e(&[\"e\"]));")
 
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

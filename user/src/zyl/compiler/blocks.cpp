@@ -128,8 +128,8 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     } else
         TRY(typed(*let.init, declared));
     // What rustc's borrow check refuses comes after what its type check does.
-    if (const auto* closure = let.init && !let.ty ? let.init->as<Expr::Closure>() : nullptr)
-        TRY(check_closure_without_signature(*closure));
+    if (let.init && !let.ty)
+        TRY(check_closures_without_signature(*let.init));
 
     const bool borrows = let.init && yields_borrows(*let.init);
     if (const auto* bind = let.pat.as<Pat::Bind>()) {

@@ -489,6 +489,12 @@ private:
     Outcome<void> check_untyped_closure_parameter(const Expr::Closure& closure) const;
     // Both checks of a closure that no signature is expected of.
     Outcome<void> check_closure_without_signature(const Expr::Closure& closure) const;
+    // Those checks of each closure that a value given to no declared type is, or is made of: a tuple's, an array's,
+    // a `vec!`'s element, what `Box::new`, `Rc::new`, `Some` or `Ok` wraps, a block's or a branch's value.
+    Outcome<void> check_closures_without_signature(const Expr& value) const;
+    // The same of the arguments that a call of the program's function gives to a parameter whose type is a type
+    // parameter of it that no `Fn` bound names (`fn id<T>(x: T) -> T`).
+    Outcome<void> check_closures_given_to_type_parameters(const Segments& path, std::span<const Expr> args) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;

@@ -421,8 +421,8 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
             declare_type(local->type);
     } else {
         TRY(typed(*assign.value, local->declared));
-        if (const auto* closure = local->declared ? nullptr : assign.value->as<Expr::Closure>())
-            TRY(check_closure_without_signature(*closure));
+        if (!local->declared)
+            TRY(check_closures_without_signature(*assign.value));
         // What the declarations leave untyped is given the type of the integer that the local holds when it runs.
         if (local->type.empty() && !local->borrows && may_be_untyped_integer(*assign.value))
             emit(Op::KeepType, local->slot);

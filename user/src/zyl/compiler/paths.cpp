@@ -295,6 +295,7 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
         if (is_conversion(callee) && expr.args.size() == 1)
             return conversion_into(expr.args.front(), inferred_target(&expr));
         TRY(call(callee, expr.args));
+        TRY(check_closures_given_to_type_parameters(callee, expr.args));
         release_dropped(callee, expr.args);
         move_guards(expr.args);
         return {};

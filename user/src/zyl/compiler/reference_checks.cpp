@@ -1025,11 +1025,49 @@ namespace {
 // How a value borrows what a closure's parameter refers to: as a reference (or in an `Option` of one, which
 // `unwrap` and the like take out), as a walk whose items are such references, or as one whose items are values of
 // their own (which still borrows it).
-enum class Lent : uint8_t { Nothing, Reference, Optional, Walk, WalkOfValues };
+// A value whose type holds such a reference elsewhere (a tuple, a list or a struct of them) is `Holds`.
+enum class Lent : uint8_t { Nothing, Reference, Optional, Walk, WalkOfValues, Holds };
+
+// Whether a written type holds a `&` whose lifetime elision leaves to the closure: not a `'static` one, nor one
+// inside a callable's own signature.
+bool holds_elided_reference(const parser::Type& type) {
+    if (const auto* ref = type.as<parser::Type::Ref>())
+        return ref->lifetime.empty() || ref->lifetime == "_" || holds_elided_reference(*ref->inner);
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, holds_elided_reference);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return holds_elided_reference(*slice->elem);
+    const auto* path = type.as<parser::Type::Path>();
+    return path && !path->callable && std::ranges::any_of(path->args, holds_elided_reference);
+}
+
+// Which of a function's arguments its result borrows, as its signature ties them to it: the receiver, where
+// `receiver`, and those at `arguments`.
+struct Ties {
+    bool receiver = false;
+    std::vector<size_t> arguments{};
+};
+
+// What a type that holds such a reference lends as a closure's result.
+Lent lent_as_type(const parser::Type& type) {
+    if (const auto* ref = type.as<parser::Type::Ref>(); ref && (ref->lifetime.empty() || ref->lifetime == "_"))
+        return Lent::Reference;
+    const auto* path = type.as<parser::Type::Path>();
+    if (path && path->name == "Option" && path->args.size() == 1 && path->args.front().is<parser::Type::Ref>() &&
+        holds_elided_reference(path->args.front()))
+        return Lent::Optional;
+    return holds_elided_reference(type) ? Lent::Holds : Lent::Nothing;
+}
 
 struct ParameterLending {
     const Names& parameters; // those written as a `&` without a lifetime, which the body binds nowhere again
     const Names& own_methods;
+    // The parameters' written types, of those that the body binds nowhere again.
+    const std::map<std::string, const parser::Type*, std::less<>>& types;
+    // The program's functions and methods ("Type::name"), what the result of each borrows and its type.
+    const ByName<uint32_t>& functions;
+    base::FunctionRef<std::optional<Ties>(uint32_t)> ties;
+    const std::map<uint32_t, const parser::Type*>& result_types;
 
     // The value's part that borrows a parameter, or none.
     const Expr* lending(const Expr& value) const {
@@ -1055,7 +1093,8 @@ struct ParameterLending {
             const auto* path = call->callee->as<Expr::Path>();
             const bool wraps = path && path->segments.size() == 1 &&
                                (path->segments.front() == "Some" || path->segments.front() == "Ok");
-            return wraps ? lending(call->args.front()) : nullptr;
+            if (wraps)
+                return lending(call->args.front());
         }
         return lent(value) != Lent::Nothing ? &value : nullptr;
     }
@@ -1083,19 +1122,109 @@ struct ParameterLending {
         return otherwise ? lending(*otherwise) : nullptr;
     }
 
+    // The written type of a parameter, of a part of a tuple, a list or a slice that it holds, of what a `*` of it
+    // refers to, or of what an `Option`'s or a `Result`'s `unwrap` and the like take out of it.
+    const parser::Type* type_of(const Expr& value) const {
+        const auto looked_through = [](const parser::Type* type) {
+            while (type && type->is<parser::Type::Ref>())
+                type = &*type->as<parser::Type::Ref>()->inner;
+            return type;
+        };
+        if (const std::string* name = value.plain_name()) {
+            const auto found = types.find(*name);
+            return found == types.end() ? nullptr : found->second;
+        }
+        if (const auto* field = value.as<Expr::Field>()) {
+            const auto* tuple = looked_through(type_of(*field->base));
+            const auto* parts = tuple ? tuple->as<parser::Type::Tuple>() : nullptr;
+            if (!parts || field->name.empty() ||
+                !std::ranges::all_of(field->name, [](char c) { return c >= '0' && c <= '9'; }))
+                return nullptr;
+            size_t at = 0;
+            for (const char digit : field->name)
+                at = at * 10 + static_cast<size_t>(digit - '0');
+            return at < parts->elems.size() ? &parts->elems[at] : nullptr;
+        }
+        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
+            const auto* list = looked_through(type_of(*index->base));
+            if (const auto* slice = list ? list->as<parser::Type::Slice>() : nullptr)
+                return &*slice->elem;
+            const auto* path = list ? list->as<parser::Type::Path>() : nullptr;
+            const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque");
+            return sequence && path->args.size() == 1 ? &path->args.front() : nullptr;
+        }
+        if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op == "*") {
+            const auto* type = type_of(*unary->operand);
+            const auto* ref = type ? type->as<parser::Type::Ref>() : nullptr;
+            return ref ? &*ref->inner : nullptr;
+        }
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            const auto* type = type_of(*call->receiver);
+            // A `clone` through a `&` clones what it refers to.
+            if (call->method == "clone" && call->args.empty()) {
+                const auto* ref = type ? type->as<parser::Type::Ref>() : nullptr;
+                return ref ? &*ref->inner : type;
+            }
+            const auto* held = looked_through(type);
+            const auto* path = held ? held->as<parser::Type::Path>() : nullptr;
+            const bool payload = path && (path->name == "Option" || path->name == "Result") && !path->args.empty() &&
+                                 std::ranges::contains(TAKES_PAYLOAD, call->method) &&
+                                 !own_methods.contains(call->method);
+            return payload ? &path->args.front() : nullptr;
+        }
+        return nullptr;
+    }
+
+    // What a method or a function of the program's gives, as its signature ties its result to its receiver or to its
+    // arguments: `receiver` lends what the receiver does.
+    Lent lent_by_signature(std::optional<uint32_t> function, Lent receiver, std::span<const Expr> args) const {
+        const std::optional<Ties> tied = function ? ties(*function) : std::nullopt;
+        if (!tied)
+            return Lent::Nothing;
+        bool lending = tied->receiver && receiver != Lent::Nothing;
+        for (const size_t at : tied->arguments)
+            lending = lending || (at < args.size() && lent(args[at]) != Lent::Nothing);
+        if (!lending)
+            return Lent::Nothing;
+        const parser::Type& result = *result_types.at(*function);
+        const Lent form = lent_as_type(result);
+        return form == Lent::Nothing ? Lent::Holds : form;
+    }
+
     // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
     Lent lent(const Expr& value) const {
-        if (const std::string* name = value.plain_name())
-            return parameters.contains(*name) ? Lent::Reference : Lent::Nothing;
+        if (const std::string* name = value.plain_name(); name && parameters.contains(*name))
+            return Lent::Reference;
+        if (const parser::Type* type = type_of(value))
+            return lent_as_type(*type);
+        if (value.plain_name())
+            return Lent::Nothing;
+        if (const auto* call = value.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            const auto function = callee && callee->segments.size() == 1 && !types.contains(callee->segments[0])
+                                      ? functions.find(callee->segments[0])
+                                      : functions.end();
+            return function == functions.end() ? Lent::Nothing
+                                               : lent_by_signature(function->second, Lent::Nothing, call->args);
+        }
         if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
             const bool part = unary->operand->is<Expr::Field>() || unary->operand->is<Expr::Index>();
             const std::string* root = part ? place_root(*unary->operand) : nullptr;
             return root && parameters.contains(*root) ? Lent::Reference : Lent::Nothing;
         }
         const auto* call = value.as<Expr::MethodCall>();
-        if (!call || own_methods.contains(call->method))
+        if (!call)
             return Lent::Nothing;
         const Lent receiver = lent(*call->receiver);
+        if (own_methods.contains(call->method)) {
+            // A method of the program's own, on a parameter of the program's type.
+            const parser::Type* type = receiver != Lent::Nothing ? type_of(*call->receiver) : nullptr;
+            const auto function = type && !type->name().empty()
+                                      ? functions.find(base::format("{}::{}", type->name(), call->method))
+                                      : functions.end();
+            return function == functions.end() ? Lent::Nothing
+                                               : lent_by_signature(function->second, receiver, call->args);
+        }
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, call->method);
         };
@@ -1122,6 +1251,7 @@ struct ParameterLending {
         case Lent::WalkOfValues:
             return among(PASSES_WALK) || call->method == "enumerate" || among(REMAKES_ITEMS) ? Lent::WalkOfValues
                                                                                              : Lent::Nothing;
+        case Lent::Holds: return Lent::Nothing;
         }
         return Lent::Nothing;
     }
@@ -1132,6 +1262,74 @@ struct ParameterLending {
 Outcome<void> Compiler::check_closure_without_signature(const Expr::Closure& closure) const {
     TRY(check_untyped_closure_parameter(closure));
     return check_closure_lends_parameter(closure);
+}
+
+Outcome<void> Compiler::check_closures_without_signature(const Expr& value) const {
+    const auto each = [&](std::span<const Expr> parts) -> Outcome<void> {
+        for (const Expr& part : parts)
+            TRY(check_closures_without_signature(part));
+        return {};
+    };
+    const auto tail_of = [&](const parser::Block& block) -> Outcome<void> {
+        return block.tail ? check_closures_without_signature(*block.tail) : Outcome<void>{};
+    };
+    if (const auto* closure = value.as<Expr::Closure>())
+        return check_closure_without_signature(*closure);
+    if (const auto* tuple = value.as<Expr::Tuple>())
+        return each(tuple->elems);
+    if (const auto* array = value.as<Expr::Array>())
+        return each(array->elems);
+    if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats)
+        return each(macro->args);
+    if (const auto* block = value.as<Expr::Block>())
+        return tail_of(block->block);
+    if (const auto* branch = value.as<Expr::If>()) {
+        TRY(tail_of(branch->then_block));
+        return branch->else_branch ? check_closures_without_signature(*branch->else_branch) : Outcome<void>{};
+    }
+    if (const auto* branch = value.as<Expr::IfLet>()) {
+        TRY(tail_of(branch->then_block));
+        return branch->else_branch ? check_closures_without_signature(*branch->else_branch) : Outcome<void>{};
+    }
+    if (const auto* choice = value.as<Expr::Match>()) {
+        for (const Expr::Arm& arm : choice->arms)
+            TRY(check_closures_without_signature(arm.body));
+        return {};
+    }
+    // The library's wrappers, whose parameter no bound asks a signature of.
+    const auto* call = value.as<Expr::Call>();
+    const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+    if (!callee || call->args.size() != 1)
+        return {};
+    const Segments& path = callee->segments;
+    const bool wraps =
+        path.size() == 1
+            ? (path[0] == "Some" || path[0] == "Ok" || path[0] == "Err") && !fns.contains(path[0])
+            : path.back() == "new" &&
+                  (path[path.size() - 2] == "Box" || path[path.size() - 2] == "Rc" || path[path.size() - 2] == "Arc") &&
+                  !structs.contains(path[path.size() - 2]);
+    return wraps ? check_closures_without_signature(call->args.front()) : Outcome<void>{};
+}
+
+Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& path,
+                                                                std::span<const Expr> args) const {
+    const std::string key = path.size() == 1   ? path.front()
+                            : path.size() == 2 ? base::format("{}::{}", path[0], path[1])
+                                               : std::string();
+    const auto function = fns.find(key);
+    if (function == fns.end())
+        return {};
+    const auto generics = generic_parameters.find(function->second);
+    const auto parameters = parameter_types.find(function->second);
+    if (generics == generic_parameters.end() || parameters == parameter_types.end())
+        return {};
+    for (size_t at = 0; at < args.size() && at < parameters->second.size(); ++at) {
+        const parser::Type* type = parameters->second[at];
+        const auto* named = type ? type->as<parser::Type::Path>() : nullptr;
+        if (named && named->args.empty() && !named->callable && std::ranges::contains(generics->second, named->name))
+            TRY(check_closures_without_signature(args[at]));
+    }
+    return {};
 }
 
 Outcome<void> Compiler::check_untyped_closure_parameter(const Expr::Closure& closure) const {
@@ -1167,14 +1365,18 @@ Outcome<void> Compiler::check_untyped_closure_parameter(const Expr::Closure& clo
 }
 
 Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
-    // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple.
+    // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple, and the types of
+    // those bound to one that holds such a `&` (`Option<&str>`, `(&str, i32)`, `&&str`, `&W`).
     Names parameters;
+    std::map<std::string, const parser::Type*, std::less<>> types;
     const auto take = [&](this const auto& take, const Pat& pat, const parser::Type& type) -> void {
         const auto* bind = pat.as<Pat::Bind>();
         const auto* ref = type.as<parser::Type::Ref>();
-        if (bind && bind->taken == Pat::Taken::Value && ref && ref->lifetime.empty() &&
-            !binds_inside(*closure.body, bind->name))
+        const bool plain = bind && bind->taken == Pat::Taken::Value && !binds_inside(*closure.body, bind->name);
+        if (plain && ref && ref->lifetime.empty())
             parameters.insert(bind->name);
+        if (plain && holds_elided_reference(type))
+            types.emplace(bind->name, &type);
         const auto* parts = pat.as<Pat::Tuple>();
         const auto* types = type.as<parser::Type::Tuple>();
         if (parts && types && !parts->slice && parts->elems.size() == types->elems.size()) {
@@ -1186,7 +1388,7 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         if (closure.param_types[at])
             take(closure.params[at], *closure.param_types[at]);
     }
-    if (parameters.empty())
+    if (parameters.empty() && types.empty())
         return {};
     // The result is the body's value and what each `return` of its own gives, not one of a closure inside it.
     std::vector<const Expr*> results{&*closure.body};
@@ -1197,7 +1399,21 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         else if (const auto* leave = each.as<Expr::Return>(); leave && leave->value && !inner.contains(&each))
             results.push_back(&*leave->value);
     });
-    const ParameterLending lends{.parameters = parameters, .own_methods = function_names};
+    const auto ties = [&](uint32_t function) -> std::optional<Ties> {
+        const auto lends = lent_results.find(function);
+        if (lends == lent_results.end())
+            return std::nullopt;
+        Ties tied{.receiver = !lends->second.parameter && lends->second.self_lent, .arguments = lends->second.also};
+        if (lends->second.parameter)
+            tied.arguments.push_back(*lends->second.parameter);
+        return tied;
+    };
+    const ParameterLending lends{.parameters = parameters,
+                                 .own_methods = function_names,
+                                 .types = types,
+                                 .functions = fns,
+                                 .ties = ties,
+                                 .result_types = result_types};
     for (const Expr* result : results) {
         const Expr* found = lends.lending(*result);
         if (!found)

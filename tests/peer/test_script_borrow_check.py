@@ -1139,6 +1139,23 @@ BY_A_CLOSURE = {
                              "x.push('!');\nprintln!(\"{:?}\", p);", "E0502"),
     "a capture after a let of its own": ("let mut x = String::from(\" ab \");\nlet f = || {\n    let t = x.trim();\n"
                                          "    t\n};\nlet p = f();\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "a binding of its block given it": ("let mut x = String::from(\" ab \");\n"
+                                        "let f: fn(&String) -> &str = |s| {\n    let mut t = \"\";\n    t = s.trim();\n"
+                                        "    t\n};\nlet p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "the call's result given to a binding": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\nlet y = String::new();\n"
+                                             "let mut p = &y;\nprintln!(\"{}\", p);\np = f(&x);\nx.push('!');\n"
+                                             "println!(\"{}\", p);", "E0502"),
+    "the call's result matched": ("let mut x = String::from(\"ab\");\nlet f = |s| Some(s);\nmatch f(&x) {\n"
+                                  "    Some(t) => {\n        x.push('!');\n        println!(\"{}\", t);\n    }\n"
+                                  "    None => {}\n}", "E0502"),
+    "the call's result walked": ("let mut v = vec![1, 2];\n"
+                                 "let f: fn(&Vec<i32>) -> std::slice::Iter<i32> = |w| w.iter();\nfor x in f(&v) {\n"
+                                 "    v.push(*x);\n}", "E0502"),
+    "the call's result given to another closure": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\n"
+                                                   "let g = |s| (1, s);\nlet p = g(f(&x));\nx.push('!');\n"
+                                                   "println!(\"{:?}\", p);", "E0502"),
+    "the call's result pushed": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\nlet mut v = Vec::new();\n"
+                                 "v.push(f(&x));\nx.push('!');\nprintln!(\"{:?}\", v);", "E0502"),
     "the call's result handed to a function": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\n"
                                                "let n = same(f(&x));\nx.push('!');\nprintln!(\"{}\", n);", "E0502"),
 }
@@ -1167,6 +1184,9 @@ BY_A_CLOSURE_AGREED = {
     "another argument": "let mut x = String::from(\"ab\");\nlet y = x.clone();\nlet f = |s| (0, s);\nlet p = f(&y);\n"
                         "x.push('!');\nlet g = |_s, t| t;\nlet q = g(&x, \"k\");\nx.push('?');\n"
                         "println!(\"{:?} {} {}\", p, q, x);",
+    "a closure that changes what it captures, given another value": "let mut x = vec![1];\nlet mut k = 0;\n"
+                                                                    "let mut f = |w: &Vec<i32>| {\n    k += 1;\n    w.len()\n};\n"
+                                                                    "let n = f(&x);\nx.push(2);\nprintln!(\"{} {:?}\", n, x);",
     "a name of the body like one outside": "let mut x = String::from(\"ab\");\nlet t = &x;\n"
                                            "let f = |s: &String| {\n    let t = s.len();\n    t\n};\nlet n = f(t);\n"
                                            "x.push('!');\nprintln!(\"{} {}\", n, x);",

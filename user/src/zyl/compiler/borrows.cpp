@@ -1404,6 +1404,19 @@ private:
     Lent given_by_block(const parser::Block& block, const Given& names) const {
         Given inner = names;
         for (const parser::Stmt& stmt : block.stmts) {
+            // A binding of the block given another value holds what either lends.
+            const auto* plain = stmt.as<parser::Stmt::Expr>();
+            const auto* assign = plain ? plain->expr.as<Expr::Assign>() : nullptr;
+            const std::string* target = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
+            if (target && (inner.holding.contains(*target) || inner.others.contains(*target))) {
+                Lent made = given_by(*assign->value, inner);
+                if (const auto held = inner.holding.find(*target); held != inner.holding.end()) {
+                    made.form = made.form == Shape::None ? held->second.form : made.form;
+                    std::ranges::copy(held->second.loans, std::back_inserter(made.loans));
+                }
+                inner.bind(*target, std::move(made));
+                continue;
+            }
             const auto* let = stmt.as<parser::Stmt::Let>();
             if (!let)
                 continue;

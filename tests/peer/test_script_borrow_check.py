@@ -1131,6 +1131,10 @@ BY_A_CLOSURE = {
     "by a return": ("let mut x = String::from(\"ab\");\n"
                     "let f: fn(&String) -> &str = |s| {\n    if !s.is_empty() {\n        return s.as_str();\n    }\n"
                     "    \"\"\n};\nlet p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
+    "by a return after a let of its own": ("let mut x = String::from(\" ab \");\n"
+                                           "let f: fn(&String) -> &str = |s| {\n    let t = s.trim();\n"
+                                           "    if !t.is_empty() {\n        return t;\n    }\n    \"\"\n};\n"
+                                           "let p = f(&x);\nx.push('!');\nprintln!(\"{}\", p);", "E0502"),
     "a &mut given back": ("let mut v = vec![1, 2];\nlet f: fn(&mut Vec<i32>) -> &mut i32 = |w| &mut w[0];\n"
                           "let r = f(&mut v);\nv.push(3);\n*r = 5;", "E0499"),
     "a walk given back": ("let mut v = vec![1, 2];\nlet f = |w| (0, w);\nlet (_, it) = f(v.iter());\nv.push(3);\n"
@@ -1187,6 +1191,10 @@ BY_A_CLOSURE_AGREED = {
     "a closure that changes what it captures, given another value": "let mut x = vec![1];\nlet mut k = 0;\n"
                                                                     "let mut f = |w: &Vec<i32>| {\n    k += 1;\n    w.len()\n};\n"
                                                                     "let n = f(&x);\nx.push(2);\nprintln!(\"{} {:?}\", n, x);",
+    "a tuple parameter's part that holds none": "let mut x = String::from(\"ab\");\n"
+                                                "let f = |(n, _s): (usize, &String)| n + 1;\nlet k = f((1, &x));\n"
+                                                "let g = |s| {\n    let (a, _b) = (1, s);\n    a\n};\nlet m = g(&x);\n"
+                                                "x.push('!');\nprintln!(\"{} {} {}\", k, m, x);",
     "a name of the body like one outside": "let mut x = String::from(\"ab\");\nlet t = &x;\n"
                                            "let f = |s: &String| {\n    let t = s.len();\n    t\n};\nlet n = f(t);\n"
                                            "x.push('!');\nprintln!(\"{} {}\", n, x);",

@@ -1403,9 +1403,28 @@ private:
     // What a block of a closure's body gives: its tail's, each `let` before it binding what its value lends.
     Lent given_by_block(const parser::Block& block, const Given& names) const {
         Given inner = names;
+        // What a `return` in a statement gives, the block's bindings made before it in sight; not one of a closure
+        // inside it.
+        Lent returned;
+        const auto returns_in = [&](const Expr& value) {
+            std::set<const Expr*> nested;
+            visit(value, [&](const Expr& each) {
+                if (const auto* closure = each.as<Expr::Closure>())
+                    visit(*closure->body, [&](const Expr& deeper) { nested.insert(&deeper); });
+                else if (each.is<Expr::Return>() && !nested.contains(&each)) {
+                    Lent given = given_by(each, inner);
+                    returned.form = returned.form == Shape::None ? given.form : returned.form;
+                    std::ranges::move(given.loans, std::back_inserter(returned.loans));
+                }
+            });
+        };
         for (const parser::Stmt& stmt : block.stmts) {
             // A binding of the block given another value holds what either lends.
             const auto* plain = stmt.as<parser::Stmt::Expr>();
+            if (plain)
+                returns_in(plain->expr);
+            else if (const auto* let = stmt.as<parser::Stmt::Let>(); let && let->init)
+                returns_in(*let->init);
             const auto* assign = plain ? plain->expr.as<Expr::Assign>() : nullptr;
             const std::string* target = assign && assign->op == "=" ? assign->target->plain_name() : nullptr;
             if (target && (inner.holding.contains(*target) || inner.others.contains(*target))) {
@@ -1420,26 +1439,42 @@ private:
             const auto* let = stmt.as<parser::Stmt::Let>();
             if (!let)
                 continue;
-            const Lent made = let->init ? given_by(*let->init, inner) : Lent{};
-            const auto* parts = let->pat.as<Pat::Tuple>();
-            if (parts && !parts->slice && let->pat.references == 0 && made.form == Shape::Other) {
-                // A tuple taken apart: each binding holds what its part holds.
-                for (size_t at = 0; at < parts->elems.size(); ++at) {
-                    const auto part = part_loans(made.loans, base::format("{}", at), true);
-                    Names bound;
-                    pat_names(parts->elems[at], bound);
-                    for (const std::string& name : bound)
-                        inner.bind(name, {.form = Shape::Ref, .loans = part});
-                }
-                continue;
-            }
-            Names bound;
-            pat_names(let->pat, bound);
-            const bool whole = let->pat.is<Pat::Bind>() && !let->ty;
-            for (const std::string& name : bound)
-                inner.bind(name, whole ? made : Lent{.form = Shape::Ref, .loans = made.loans});
+            Lent made = let->init ? given_by(*let->init, inner) : Lent{};
+            if (let->ty && !made.loans.empty())
+                made = {.form = Shape::Ref, .loans = std::move(made.loans)};
+            bind_pattern(inner, let->pat, made);
         }
-        return block.tail ? given_by(*block.tail, inner) : Lent{};
+        Lent made = block.tail ? given_by(*block.tail, inner) : Lent{};
+        if (returned.loans.empty())
+            return made;
+        made.form = made.form == Shape::None || made.form == returned.form ? returned.form : Shape::Other;
+        std::ranges::move(returned.loans, std::back_inserter(made.loans));
+        return made;
+    }
+
+    // What a pattern of a closure's body or parameters binds of a value that lends `made`: a binding taken whole
+    // all of it, each binding of a tuple taken apart what its part holds, a binding inside any other pattern what
+    // the whole holds, and one behind a `&` (a copy) nothing.
+    static void bind_pattern(Given& names, const Pat& pat, const Lent& made) {
+        Names bound;
+        pat_names(pat, bound);
+        if (pat.references != 0 || made.loans.empty()) {
+            for (const std::string& name : bound)
+                names.bind(name, {});
+            return;
+        }
+        if (pat.is<Pat::Bind>()) {
+            names.bind(*bound.begin(), made);
+            return;
+        }
+        if (const auto* parts = pat.as<Pat::Tuple>(); parts && !parts->slice && made.form == Shape::Other) {
+            for (size_t at = 0; at < parts->elems.size(); ++at)
+                bind_pattern(names, parts->elems[at],
+                             {.form = Shape::Ref, .loans = part_loans(made.loans, base::format("{}", at), true)});
+            return;
+        }
+        for (const std::string& name : bound)
+            names.bind(name, {.form = Shape::Ref, .loans = made.loans});
     }
 
     // What a tuple, a struct of the program's, `Some`, `Ok` or `Err` that a closure gives holds, as `held_in_parts`
@@ -1493,16 +1528,8 @@ private:
         names.others = bound_inside(*closure.body);
         if (const auto made = closures_made_.find(&closure); made != closures_made_.end())
             names.captured = &made->second;
-        for (size_t at = 0; at < closure.params.size(); ++at) {
-            const Pat& param = closure.params[at];
-            Lent given = at < args.size() ? lent(args[at]) : Lent{};
-            Names bound;
-            pat_names(param, bound);
-            for (const std::string& name : bound)
-                names.bind(name, param.references != 0   ? Lent{}
-                                 : param.is<Pat::Bind>() ? given
-                                                         : Lent{.form = Shape::Ref, .loans = given.loans});
-        }
+        for (size_t at = 0; at < closure.params.size(); ++at)
+            bind_pattern(names, closure.params[at], at < args.size() ? lent(args[at]) : Lent{});
         Lent made = given_by(*closure.body, names);
         // What each `return` of its own gives, with the names of the body that it may name unknown, as none.
         std::set<const Expr*> inner;

@@ -799,6 +799,13 @@ OUT_OF_SCOPE = {
     "an assignment of a text of a clone of a &": "let s = String::from(\"a\");\nlet r = &s;\nlet mut x = \"\";\n"
                                                  "if n > 0 {\n    let w = r.clone();\n    x = w.as_str(); // here\n}\n"
                                                  "println!(\"{}\", x);",
+    "a while let's binding of what a list pops, given to a binding from outside": "let mut st = vec![String::from(\"a\")];\n"
+                                                                                  "let mut out = \"\";\n"
+                                                                                  "while let Some(w) = st.pop() {\n"
+                                                                                  "    out = w.as_str(); // here\n}\n"
+                                                                                  "println!(\"{}\", out);",
+    "an arm's binding of what a list pops": "let mut st = vec![vec![1]];\nlet r = match st.pop() {\n"
+                                            "    Some(w) => &w[0], // here\n    None => &0,\n};\nprintln!(\"{}\", r);",
     # Of a binding that holds references, or is one, a borrow of its own storage, where nothing derefs it on the way.
     "a list of references: an element borrowed": "let s = String::from(\"a\");\nlet r = {\n"
                                                   "    let w = vec![s.as_str()];\n    &w[0] // here\n};\n"
@@ -915,7 +922,13 @@ AGREED = {
         "let z = {\n    let w = &v;\n    ((&w).iter().count(), w.iter(), &w[0])\n};\n"
         "let mut out = &v;\n{\n    let w = &v;\n    out = &w;\n}\n"
         "let later = loop {\n    if n > 5 {\n        break \"z\";\n    }\n    let w = vec![s.as_str()];\n    break &w[0];\n};\n"
-        "println!(\"{}\", later);\nlet bag = Bag::new();\nlet r = &bag;\nlet lone = {\n    let w = r.clone();\n    &w.name\n};\nlet nums = vec![3];\nlet r = &nums;\nlet nums = 4;\n"
+        "println!(\"{}\", later);\n"
+        "let mut st = vec![String::from(\"a\")];\nlet mut popped = String::new();\nwhile let Some(w) = st.pop() {\n"
+        "    let t = w.as_str();\n    popped = t.to_string();\n}\nlet mut refs = vec![s.as_str()];\nlet mut kept = \"\";\n"
+        "while let Some(w) = refs.pop() {\n    kept = w.trim();\n}\nlet v2 = vec![String::from(\"b\")];\n"
+        "let mut lent = vec![&v2[0]];\nlet mut through = \"\";\nwhile let Some(w) = lent.pop() {\n"
+        "    through = w.as_str();\n}\nprintln!(\"{} {} {}\", popped, kept, through);\n"
+        "let bag = Bag::new();\nlet r = &bag;\nlet lone = {\n    let w = r.clone();\n    &w.name\n};\nlet nums = vec![3];\nlet r = &nums;\nlet nums = 4;\n"
         "let again = {\n    let w = r.clone();\n    w[0] + nums\n};\nprintln!(\"{} {}\", lone, again);\n"
         "println!(\"{} {} {} {:?} {} {} {} {} {} {:?} {:?} {} {} {} {} {:?} {:?} {:?} {:?} {:?} {} {} {:?}\", a, b, c, d, e, "
         "f, g, h, i, j, k, l, m, o, p, q, r, u, x, y, z.0, z.1.count(), z.2);\nprintln!(\"{:?}\", out);"),

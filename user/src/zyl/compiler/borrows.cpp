@@ -493,6 +493,10 @@ private:
         if (call->method == "to_string" ||
             (id && facts(*id).kind == Kind::Text && std::ranges::contains(TEXTS, call->method)))
             return true;
+        // An element taken out of a list of its own that holds no reference (`st.pop()`).
+        constexpr std::string_view TAKES_OUT[] = {"pop", "pop_front", "pop_back"};
+        if (id && std::ranges::contains(TAKES_OUT, call->method) && call->args.empty())
+            return bindings_[*id].plain && facts(*id).holds == Holds::Own && facts(*id).kind == Kind::List;
         if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
             return false;
         // A copy of what a binding holds, which a parameter's type tells through its `&`, or its `let` as a `&` of
@@ -2572,9 +2576,12 @@ private:
             made = lent(*form.scrutinee);
             return flow_;
         };
-        return loop(
-            form.label, top, [&] { declare_matched(*form.pat, made, *form.scrutinee); },
-            [] -> Outcome<void> { return {}; }, form.body);
+        const auto bind = [&] {
+            const auto first = static_cast<uint32_t>(bindings_.size());
+            declare_matched(*form.pat, made, *form.scrutinee);
+            own_matched(*form.pat, *form.scrutinee, first);
+        };
+        return loop(form.label, top, bind, [] -> Outcome<void> { return {}; }, form.body);
     }
 
     // The loop's iterator holds what it lends from its first pass to its last; the loop's variable holds it too

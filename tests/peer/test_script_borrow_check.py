@@ -442,6 +442,7 @@ OPTION_DOORS = {
                               "a[0].take();\nprintln!(\"{:?}\", r);",
     "an element of a field": "let mut h = H { o: None, v: vec![Some(String::from(\"a\"))] };\n"
                              "let r = h.v[0].as_ref();\nh.v[0].take();\nprintln!(\"{:?}\", r);",
+    "a Box of an Option": "let mut b = Box::new(Some(1));\nlet r = &b;\nb.take();\nprintln!(\"{:?}\", r);",
     "a part of a tuple": "let mut t = (Some(String::from(\"a\")), 1);\nlet r = &t.0;\nt.0.take();\nprintln!(\"{:?}\", r);",
     "a &mut parameter": "fn drain(o: &mut Option<String>) {\n    let r = o.as_deref().unwrap();\n    o.take();\n"
                         "    println!(\"{}\", r);\n}\n// main\ndrain(&mut None);",
@@ -463,9 +464,11 @@ def test_a_change_of_an_option_while_it_is_borrowed_is_refused(name, tmp_path):
     theirs, place, line, labels, ours = rustc_lines(
         source_of(OPTION_HOLDER + (body if "// main" in body else "// main\n" + body)), tmp_path)
     assert theirs == "E0502", labels
-    # rustc names an element of an array or a slice `a[_]`, which is the array (or what a `&mut` refers to) here.
+    # rustc names an element of an array or a slice `a[_]`, which is the array (or what a `&mut` refers to) here, and
+    # what a `Box` holds `*b`, which is the `Box`.
     named = place.removesuffix("[_]")
-    assert ours.returncode == 1 and any(f"{line}. satır: '{each}' " in ours.stderr for each in (named, f"*{named}"))
+    assert ours.returncode == 1 and any(f"{line}. satır: '{each}' " in ours.stderr
+                                        for each in (named, f"*{named}", named.removeprefix("*"))), ours.stderr
     used = [at for at, text in labels if "later" in text]
     assert f"ödünç {used[0]}. satırda" in ours.stderr, ours.stderr
 
@@ -879,10 +882,11 @@ AGREED = {
         "let rc = std::cell::RefCell::new(Some(1));\nlet rr = &rc;\nlet g = rc.take();\nlet gg = rc.replace(Some(9));\n"
         "let w = W { o: Some(3) };\nlet wr = &w;\nlet h = w.take();\n"
         "let mut m = Some(3);\nwhile let Some(k) = m.take() {\n    if k > 0 { m = Some(k - 1); }\n    print!(\"{} \", k);\n}\n"
+        "let mut bo = Box::new(Some(4));\nlet bt = bo.take();\n"
         "let mut s = Some(String::from(\"d\"));\nif let Some(u) = s.as_mut() { u.push('!'); }\n"
         "let z = s.as_deref().map(|u| u.len());\ns.take();\n"
-        "println!(\"{:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {} {} {} {} {:?} {:?} {:?} {} {} {:?} {:?} {:?} {:?}\", o, n, c, t, x, "
-        "q, e, f, old, older, cr.get(), cell.get(), g, gg, rr.borrow(), h, wr.o.unwrap(), m, z, s, v);"),
+        "println!(\"{:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {} {} {} {} {:?} {:?} {:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?}\", o, n, "
+        "c, t, x, q, e, f, old, older, cr.get(), cell.get(), g, gg, rr.borrow(), h, wr.o.unwrap(), m, z, s, v, bo, bt);"),
     "what a scope's Option of a & gives of its own, or of what the & refers to": (
         "fn head(v: &Vec<i32>) -> Option<&i32> {\n    let w = v.first();\n    w.as_ref().copied()\n}\n// main\n"
         "let s = String::from(\"a\");\nlet a = {\n    let w = Some(&s);\n    *w.as_ref().unwrap()\n};\n"

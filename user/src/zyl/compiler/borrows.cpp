@@ -2177,6 +2177,16 @@ private:
                 return true;
             const Binding& binding = bindings_[place->first];
             const std::string& part = place->second;
+            if (part.empty() && facts(place->first).holds == Holds::Own) {
+                // A `Box` of one, which its methods reach through.
+                const auto* boxed = binding.declared ? concrete_path(*binding.declared) : nullptr;
+                if (boxed && boxed->name == "Box" && boxed->args.size() == 1 && !own_type("Box"))
+                    return option_type(&boxed->args.front());
+                const auto* made = binding.init && !binding.declared ? binding.init->as<Expr::Call>() : nullptr;
+                const auto* callee = made ? made->callee->as<Expr::Path>() : nullptr;
+                return callee && segs(callee->segments) == "Box::new" && !compiler_.fns.contains("Box::new") &&
+                       made->args.size() == 1 && makes_option(made->args.front());
+            }
             if (part.empty() || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
                 return false;
             size_t at = 0;

@@ -420,6 +420,59 @@ REFUSED = {
                             "w.push(3);\nprintln!(\"{}\", f);", "E0502"),
 }
 
+# An `Option`'s methods that take it by `&mut self` change it, or lend into it by `&mut`, where they are called: each
+# method at one door, and each door to an `Option` with `take`, whose name a `Cell`'s and a `RefCell`'s `&self` ones
+# share.
+OPTION_HOLDER = "struct H { o: Option<String>, v: Vec<Option<String>> }\n"
+OPTION_METHODS = ["take()", "take_if(|s| s.is_empty())", "replace(String::new())", "insert(String::new())",
+                  "get_or_insert(String::new())", "get_or_insert_with(String::new)", "as_mut()", "as_deref_mut()",
+                  "iter_mut()"]
+OPTION_DOORS = {
+    "a binding made by None and given a Some": "let mut o = None;\no = Some(String::from(\"a\"));\n"
+                                               "let r = o.as_ref().unwrap();\no.take();\nprintln!(\"{}\", r);",
+    "a binding of an Option of a number, borrowed whole": "let mut o = Some(1);\nlet r = &o;\no.take();\n"
+                                                          "println!(\"{:?}\", r);",
+    "a field": "let mut h = H { o: Some(String::from(\"a\")), v: vec![] };\nlet r = h.o.as_deref();\nh.o.take();\n"
+               "println!(\"{:?}\", r);",
+    "self.o": "impl H {\n    fn keep(&mut self) {\n        let r = self.o.as_ref().unwrap();\n        self.o.take();\n"
+              "        println!(\"{}\", r);\n    }\n}\n// main\nH { o: None, v: vec![] }.keep();",
+    "an element of a vec!": "let mut v = vec![Some(String::from(\"a\")), None];\nlet r = v[0].as_ref().unwrap();\n"
+                            "v[0].take();\nprintln!(\"{}\", r);",
+    "an element of an array": "let mut a = [None, Some(String::from(\"a\"))];\nlet r = a[1].iter().next();\n"
+                              "a[0].take();\nprintln!(\"{:?}\", r);",
+    "an element of a field": "let mut h = H { o: None, v: vec![Some(String::from(\"a\"))] };\n"
+                             "let r = h.v[0].as_ref();\nh.v[0].take();\nprintln!(\"{:?}\", r);",
+    "a Box of an Option": "let mut b = Box::new(Some(1));\nlet r = &b;\nb.take();\nprintln!(\"{:?}\", r);",
+    "a part of a tuple": "let mut t = (Some(String::from(\"a\")), 1);\nlet r = &t.0;\nt.0.take();\nprintln!(\"{:?}\", r);",
+    "a &mut parameter": "fn drain(o: &mut Option<String>) {\n    let r = o.as_deref().unwrap();\n    o.take();\n"
+                        "    println!(\"{}\", r);\n}\n// main\ndrain(&mut None);",
+    "an element of a &mut slice parameter": "fn clear(v: &mut [Option<String>]) {\n    let r = &v[0];\n    v[1].take();\n"
+                                            "    println!(\"{:?}\", r);\n}\n// main\nclear(&mut [None, None]);",
+    "a closure that takes it": "let mut o = Some(String::from(\"a\"));\nlet r = o.as_ref().unwrap();\n"
+                               "let mut f = || o.take();\nf();\nprintln!(\"{}\", r);",
+    "a later pass of a loop": "let mut o = Some(String::from(\"a\"));\nlet mut kept = Vec::new();\nfor _ in 0..2 {\n"
+                              "    kept.push(o.as_ref());\n    o.take();\n}\nprintln!(\"{:?}\", kept);",
+}
+OPTION_CHANGES = {f"{method} of a binding": f"let mut o = Some(String::from(\"a\"));\nlet r = o.as_ref().unwrap();\n"
+                                            f"o.{method};\nprintln!(\"{{}}\", r);"
+                  for method in OPTION_METHODS} | OPTION_DOORS
+
+
+@pytest.mark.parametrize("name", OPTION_CHANGES)
+def test_a_change_of_an_option_while_it_is_borrowed_is_refused(name, tmp_path):
+    body = OPTION_CHANGES[name]
+    theirs, place, line, labels, ours = rustc_lines(
+        source_of(OPTION_HOLDER + (body if "// main" in body else "// main\n" + body)), tmp_path)
+    assert theirs == "E0502", labels
+    # rustc names an element of an array or a slice `a[_]`, which is the array (or what a `&mut` refers to) here, and
+    # what a `Box` holds `*b`, which is the `Box`.
+    named = place.removesuffix("[_]")
+    assert ours.returncode == 1 and any(f"{line}. satır: '{each}' " in ours.stderr
+                                        for each in (named, f"*{named}", named.removeprefix("*"))), ours.stderr
+    used = [at for at, text in labels if "later" in text]
+    assert f"ödünç {used[0]}. satırda" in ours.stderr, ours.stderr
+
+
 # An element of a `Vec` or a `VecDeque` changed in place: `IndexMut` takes `&mut v` before the index is worked out.
 INDEXED = {
     "v[v.len() - 1] = 0": "let mut v = vec![1, 2];\nv[v.len() - 1] = 0;",
@@ -836,6 +889,14 @@ OUT_OF_SCOPE = {
     "&w of a text that a method lends, by an arm": "let s = String::from(\"a\");\nlet r = match n {\n    1 => {\n"
                                                    "        let w = s.as_str();\n        &w // here\n    }\n"
                                                    "    _ => &\"z\",\n};\nprintln!(\"{}\", r);",
+    # What an `Option`'s lenders give borrows the `Option`, whatever it holds.
+    "a block's tail: as_deref of an Option of a &": "let s = String::from(\"a\");\nlet r = {\n    let w = Some(&s);\n"
+                                                    "    w.as_deref() // here\n};\nprintln!(\"{:?}\", r);",
+    "a block's tail: iter of an Option of a &str": "let r = {\n    let w = Some(\"a\");\n    w.iter().next() // here\n};\n"
+                                                   "println!(\"{:?}\", r);",
+    "a function's result: as_ref of a list's first": "fn head(v: &Vec<i32>) -> Option<&&i32> {\n    let w = v.first();\n"
+                                                     "    w.as_ref() // here\n}\n// main\n"
+                                                     "println!(\"{:?}\", head(&vec![1]));",
 }
 
 
@@ -849,6 +910,35 @@ def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
 
 # The nearest programs that rustc builds.
 AGREED = {
+    "an Option changed after its borrows' last use, or with a copy of what it lends; a Cell's take": (
+        "struct W { o: Option<i32> }\nimpl W { fn take(&self) -> i32 { self.o.unwrap_or(0) } }\n// main\n"
+        "let mut o = Some(String::from(\"a\"));\nlet r = o.as_ref().unwrap();\nprintln!(\"{}\", r);\no.take();\n"
+        "let mut p = Some(String::from(\"b\"));\nlet n = p.as_ref().map(|s| s.len());\n"
+        "let c = p.as_deref().unwrap().to_string();\nlet t = p.take();\n"
+        "let mut q = Some(2);\nlet x = *q.as_ref().unwrap();\nq.take();\n"
+        "let mut v = vec![Some(String::from(\"c\")), None];\nlet e = v[0].clone();\nlet f = v[0].take();\n"
+        "let cell = std::cell::Cell::new(5);\nlet cr = &cell;\nlet old = cell.take();\nlet older = cell.replace(7);\n"
+        "let rc = std::cell::RefCell::new(Some(1));\nlet rr = &rc;\nlet g = rc.take();\nlet gg = rc.replace(Some(9));\n"
+        "let w = W { o: Some(3) };\nlet wr = &w;\nlet h = w.take();\n"
+        "let mut m = Some(3);\nwhile let Some(k) = m.take() {\n    if k > 0 { m = Some(k - 1); }\n    print!(\"{} \", k);\n}\n"
+        "let mut bo = Box::new(Some(4));\nlet bt = bo.take();\n"
+        "let mut s = Some(String::from(\"d\"));\nif let Some(u) = s.as_mut() { u.push('!'); }\n"
+        "let z = s.as_deref().map(|u| u.len());\ns.take();\n"
+        "println!(\"{:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {} {} {} {} {:?} {:?} {:?} {} {} {:?} {:?} {:?} {:?} {:?} {:?}\", o, n, "
+        "c, t, x, q, e, f, old, older, cr.get(), cell.get(), g, gg, rr.borrow(), h, wr.o.unwrap(), m, z, s, v, bo, bt);"),
+    "what a scope's Option of a & gives of its own, or of what the & refers to": (
+        "fn head(v: &Vec<i32>) -> Option<&i32> {\n    let w = v.first();\n    w.as_ref().copied()\n}\n// main\n"
+        "let s = String::from(\"a\");\nlet a = {\n    let w = Some(&s);\n    *w.as_ref().unwrap()\n};\n"
+        "let b = {\n    let w = Some(\"b\");\n    w.unwrap()\n};\nlet c = {\n    let w = Some(&s);\n    w.as_ref().copied()\n};\n"
+        "let d = {\n    let w = Some(&s);\n    w.as_deref().map(|x| x.len())\n};\n"
+        "let e = {\n    let w = Some(String::from(\"e\"));\n    w.as_ref().cloned()\n};\n"
+        "let mut out = Vec::new();\nfor _ in 0..2 {\n    let w = Some(&s);\n    out.push(w.map(|x| x.as_str()));\n}\n"
+        "let t = String::from(\"t\");\nlet mut f = Some(&s);\nlet g = f.unwrap();\nf = Some(&t);\n"
+        "let h: &String = {\n    let w = Some(&s);\n    w.as_ref().unwrap()\n};\nlet mut k: &String = &t;\n"
+        "{\n    let w = Some(&s);\n    k = w.as_ref().unwrap();\n}\nlet mut kept: Vec<&String> = Vec::new();\n"
+        "for _ in 0..2 {\n    let w = Some(&s);\n    kept.push(w.as_ref().unwrap());\n}\n"
+        "println!(\"{:?} {} {} {:?} {:?} {:?} {:?} {} {:?} {} {} {:?}\", head(&vec![4]), a, b, c, d, e, out, g, f, h, k, "
+        "kept);"),
     "clones of a & that are values of their own, or of what keeps no borrow": "#[derive(Clone)]\n"
                                                                               "struct Copied { n: i32 }\n// main\n"
                                                                               "let b = Bag::new();\n"

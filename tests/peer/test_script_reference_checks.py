@@ -315,6 +315,23 @@ TEMPORARIES = {
                                               "m.insert(&name(), 1); // here\nprintln!(\"{}\", m.len());",
     "first of a RefCell's guard": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
                                   "let f = c.borrow().first(); // here\nprintln!(\"{:?}\", f);",
+    "as_deref of a guard of an Option": CELLS + "// main\nlet c = RefCell::new(Some(String::from(\"a\")));\n"
+                                        "let r = c.borrow().as_deref(); // here\nprintln!(\"{:?}\", r);",
+    "as_ref of a guard of an Option, declared": CELLS + "// main\nlet c: RefCell<Option<String>> = RefCell::new(None);\n"
+                                                "let r = c.borrow().as_ref(); // here\nprintln!(\"{:?}\", r);",
+    "the payload of a guard's as_deref, or its default": CELLS + "// main\n"
+                                                         "let c = RefCell::new(Some(String::from(\"a\")));\n"
+                                                         "let r = c.borrow().as_deref().unwrap_or(\"\"); // here\n"
+                                                         "println!(\"{}\", r);",
+    "as_mut of borrow_mut of an Option through an Rc": CELLS + "// main\n"
+                                                       "let c = Rc::new(RefCell::new(Some(vec![1])));\n"
+                                                       "let m = c.borrow_mut().as_mut(); // here\n"
+                                                       "println!(\"{:?}\", m);",
+    "a walk of a guard of an Option in a field": CELLS + "struct H { c: RefCell<Option<i32>> }\n// main\n"
+                                                 "let h = H { c: RefCell::new(Some(1)) };\n"
+                                                 "let it = h.c.borrow().iter(); // here\nprintln!(\"{}\", it.count());",
+    "as_ref of a guard of a Result": CELLS + "// main\nlet c: RefCell<Result<String, i32>> = RefCell::new(Err(1));\n"
+                                     "let r = c.borrow().as_ref().ok(); // here\nprintln!(\"{:?}\", r);",
     "as_str of a guard of a String": CELLS + "// main\nlet c = RefCell::new(String::from(\"a\"));\n"
                                      "let s = c.borrow().as_str(); // here\nprintln!(\"{}\", s);",
     "a walk of a guard through an Rc": CELLS + "// main\nlet c = Rc::new(RefCell::new(vec![1]));\n"
@@ -624,6 +641,15 @@ def test_what_rustc_refuses_of_a_reference_is_refused_on_its_line(code, name, tm
 
 # The nearest programs that rustc builds.
 AGREED = {
+    "what a guard of an Option lends, used within its statement or given as a value of its own": CELLS + (
+        "fn size(c: &RefCell<Option<String>>) -> Option<usize> { c.borrow().as_deref().map(|s| s.len()) }\n// main\n"
+        "let c = RefCell::new(Some(String::from(\"ab\")));\nlet a = c.borrow().as_deref().map(|s| s.len());\n"
+        "let b = c.borrow().as_deref().unwrap_or(\"\").len();\nlet d = c.borrow().as_ref().cloned();\n"
+        "let e = c.borrow().as_deref().map(|s| s.to_string());\nlet f = c.borrow().as_ref().is_some();\n"
+        "let g = c.borrow();\nlet h = g.as_deref();\nprintln!(\"{:?} {:?}\", c.borrow().as_deref(), h);\ndrop(g);\n"
+        "if let Some(s) = c.borrow().as_deref() {\n    println!(\"{}\", s);\n}\n"
+        "let n = RefCell::new(Some(1));\nlet k = n.borrow().as_ref().copied();\n"
+        "println!(\"{:?} {} {:?} {:?} {} {:?} {:?}\", a, b, d, e, f, k, size(&c));"),
     "items of generic impls' iterators, and what they are": GENERIC + "// main\nlet v = vec![1u8, 2];\n"
                                                             "for x in (Refs { v: &v, at: 0 }) { print!(\"{} \", *x as u32 + 300); }\n"
                                                             "let w: Vec<u32> = Refs { v: &v, at: 0 }.map(|x| *x as u32).collect();\n"

@@ -43,7 +43,7 @@ enum class Touch : uint8_t { Read, Unsure, Value, Borrow, MutBorrow, Change, Ass
 // What a binding holds, which decides what its borrows forbid.
 enum class Holds : uint8_t { Unknown, Own, MutRef, SharedRef };
 // What kind of value a binding holds, where that decides which of the library's methods lend from it.
-enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Record, Iterator };
+enum class Kind : uint8_t { Unknown, Text, List, Map, Set, Record, Iterator, Option };
 
 // The form of a value that holds a borrow, which tells what its methods lend on: a reference, an `Option` of one,
 // an iterator, or something else that holds one.
@@ -75,6 +75,13 @@ struct OwnStorage {
     auto operator<=>(const OwnStorage&) const { return std::strong_ordering::equal; }
     bool operator==(const OwnStorage&) const { return true; }
 };
+
+// An `Option`'s methods that take it by `&mut self`: each changes it, or lends a `&mut` into it, where it is called.
+// Those of a `Cell` or a `RefCell` of the same names (`take`, `replace`) take `&self`, so they are changes only where
+// the receiver is known to be an `Option`.
+constexpr std::string_view OPTION_CHANGES[] = {
+    "take",   "take_if",      "replace",      "insert",   "get_or_insert", "get_or_insert_with",
+    "as_mut", "as_deref_mut", "as_mut_slice", "iter_mut", "clone_from"};
 
 // A borrow of `owner`'s place `path` held by `holder`, made on `line`.
 struct Loan {
@@ -168,6 +175,7 @@ private:
         Sequence sequence = Sequence::None;
         const parser::Type* declared = nullptr;  // the type that its `let` writes
         const Expr* init = nullptr;              // the value that its `let` gives it
+        const Pat::Bind* bound = nullptr;        // the name that its `let` binds, by which inference tells its type
         const parser::Type* parameter = nullptr; // the type that a parameter is declared with
         bool plain = false; // its value surely holds no reference, so that a borrow of any part of it is one of it
     };
@@ -222,6 +230,8 @@ private:
             return Kind::Map;
         if (name == "HashSet" || name == "BTreeSet")
             return Kind::Set;
+        if (name == "Option")
+            return Kind::Option;
         return Kind::Unknown;
     }
 
@@ -305,7 +315,7 @@ private:
             const Segments& path = callee->segments;
             if (path.size() == 1 && (path.front() == "Some" || path.front() == "Ok") &&
                 !compiler_.fns.contains(path.front()))
-                return own();
+                return own(path.front() == "Some" ? Kind::Option : Kind::Unknown);
             const std::string owner =
                 path.size() >= 2 ? (path[path.size() - 2] == "Self" ? self_type_ : path[path.size() - 2]) : "";
             constexpr std::string_view MAKERS[] = {"new", "with_capacity", "from", "default"};
@@ -356,11 +366,19 @@ private:
             }
             return own(kind->first, kind->second);
         }
-        if (const auto* path = value.as<Expr::Path>())
+        if (const auto* path = value.as<Expr::Path>()) {
+            if (makes_option(value))
+                return own(Kind::Option);
             return find(path->segments.front()) ? std::pair<Holds, std::pair<Kind, std::string>>{}
                                                 : made_by_constructor(path->segments, true);
+        }
         if (const auto* call = value.as<Expr::MethodCall>()) {
-            if (compiler_.function_names.contains(call->method))
+            const auto place = place_of(*call->receiver);
+            const Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+            // A method of the program's of the name is not reached from the library's collections.
+            const bool library = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set ||
+                                 kind == Kind::Option;
+            if (compiler_.function_names.contains(call->method) && !(library && library_method(kind, call->method)))
                 return made_by_own_method(*call);
             if (call->method == "to_string" || call->method == "collect")
                 return own(call->method == "to_string" ? Kind::Text : Kind::Unknown);
@@ -369,6 +387,15 @@ private:
                 return own();
             if (lends == Shape::Iter)
                 return {Holds::Own, {Kind::Iterator, ""}};
+            // The library's lenders that give an `Option` of a borrow give one of its own (`v.first()`,
+            // `o.as_ref()`), which a borrow of it borrows, whatever it holds.
+            const auto among = [&](std::span<const std::string_view> names) {
+                return std::ranges::contains(names, call->method);
+            };
+            const bool collection = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
+            if ((collection && (among(LENDS_ONE) || among(LENDS_ONE_MUT))) ||
+                (kind == Kind::Option && (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))))
+                return own(Kind::Option);
         }
         return {};
     }
@@ -1201,9 +1228,9 @@ private:
         Lent receiver;
         if (place) {
             const Binding& binding = bindings_[place->first];
-            // A list, a map or a set of a binding's own lends from its storage, whatever its elements are.
+            // A list, a map, a set or an `Option` of a binding's own lends from its storage, whatever it holds.
             const bool storage = place->second.empty() && facts(place->first).holds == Holds::Own &&
-                                 (kind == Kind::List || kind == Kind::Map || kind == Kind::Set);
+                                 (kind == Kind::List || kind == Kind::Map || kind == Kind::Set || kind == Kind::Option);
             const auto lending = [&](Shape form, uint32_t owner, std::string path, bool unique) {
                 Lent made = this->lending(form, owner, std::move(path), unique);
                 made.loans.back().first.direct.on = storage;
@@ -1211,16 +1238,21 @@ private:
             };
             // A reader's `lines` and `bytes` take it by value.
             const bool reads = (method == "lines" || method == "bytes") && kind != Kind::Text;
+            // What an `Option`'s lenders give borrows the `Option` whole, so that a new value in it breaks that.
+            const auto whole_option = [&](Lent made) {
+                made.loans.back().first.itself = storage && kind == Kind::Option;
+                return made;
+            };
             if ((lends_walk(method) && !reads) || among(LENDS_WALK_MUT)) {
-                Lent made = lending(Shape::Iter, place->first, place->second, among(LENDS_WALK_MUT));
+                Lent made = whole_option(lending(Shape::Iter, place->first, place->second, among(LENDS_WALK_MUT)));
                 made.items = !among(WALKS_VALUES);
                 return made;
             }
             if (among(LENDS_PART))
-                return lending(Shape::Ref, place->first, place->second, false);
+                return whole_option(lending(Shape::Ref, place->first, place->second, false));
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT))
-                return lending(kind == Kind::Text || kind == Kind::List ? Shape::Ref : Shape::Option, place->first,
-                               place->second, among(LENDS_PAYLOAD_MUT));
+                return whole_option(lending(kind == Kind::Text || kind == Kind::List ? Shape::Ref : Shape::Option,
+                                            place->first, place->second, among(LENDS_PAYLOAD_MUT)));
             if (among(LENDS_PART_IF_ANY))
                 return lending(Shape::Option, place->first, place->second, false);
             const bool collection = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
@@ -2429,8 +2461,114 @@ private:
         return !taken ? Touch::Unsure : *taken == MutRef ? Touch::Change : Touch::Read;
     }
 
+    // The type that a binding's place is declared with: the binding's own (its `let`'s or its parameter's), or a
+    // field's of the program's struct that the path goes down to; none where it is not written.
+    const parser::Type* declared_type(uint32_t binding, std::string_view path) const {
+        if (path.empty())
+            return bindings_[binding].declared ? bindings_[binding].declared : bindings_[binding].parameter;
+        const size_t dot = path.rfind('.');
+        const auto [kind, record] =
+            kind_of_place(binding, dot == std::string_view::npos ? std::string_view() : path.substr(0, dot));
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types ||
+            compiler_.type_parameters.contains(record))
+            return nullptr;
+        const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+        return at < fields.size() && at < found->second.field_types->size() ? &(*found->second.field_types)[at]
+                                                                            : nullptr;
+    }
+
+    // Whether a value is made as an `Option` where it is written: `Some(..)` or `None` of the library's.
+    bool makes_option(const Expr& value) const {
+        if (find("Some") || find("None") || own_type("None") || compiler_.fns.contains("Some"))
+            return false;
+        const auto* call = value.as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : value.as<Expr::Path>();
+        return callee && callee->segments.size() == 1 && callee->segments.front() == (call ? "Some" : "None");
+    }
+
+    static bool option_type(const parser::Type* type) {
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && path->name == "Option" && !path->callable;
+    }
+
+    // Whether what an expression reaches is surely an `Option`: a binding or a field of that kind, a part of a tuple
+    // that its binding is declared or made with as one (`t.0` of `(Some(..), 1)`), or an element of a `Vec`, a
+    // `VecDeque`, an array or a slice of them, by the type that the sequence is declared with, by what inference
+    // found of a binding's, or by the first element that its `vec!` or array is made of (`Some(..)`, `None`).
+    bool reaches_option(const Expr& value) const {
+        if (own_type("Option") || compiler_.aliases.contains("Option"))
+            return false;
+        if (const auto place = place_of(value)) {
+            if (kind_of_place(place->first, place->second).first == Kind::Option)
+                return true;
+            const Binding& binding = bindings_[place->first];
+            const std::string& part = place->second;
+            if (part.empty() && facts(place->first).holds == Holds::Own) {
+                // A `Box` of one, which its methods reach through.
+                const auto* boxed = binding.declared ? concrete_path(*binding.declared) : nullptr;
+                if (boxed && boxed->name == "Box" && boxed->args.size() == 1 && !own_type("Box"))
+                    return option_type(&boxed->args.front());
+                const auto* made = binding.init && !binding.declared ? binding.init->as<Expr::Call>() : nullptr;
+                const auto* callee = made ? made->callee->as<Expr::Path>() : nullptr;
+                return callee && segs(callee->segments) == "Box::new" && !compiler_.fns.contains("Box::new") &&
+                       made->args.size() == 1 && makes_option(made->args.front());
+            }
+            if (part.empty() || !std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; }))
+                return false;
+            size_t at = 0;
+            for (const char digit : part)
+                at = part.size() > 6 ? SIZE_MAX : at * 10 + static_cast<size_t>(digit - '0');
+            const parser::Type* type = binding.declared ? binding.declared : binding.parameter;
+            if (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+                type = &*reference->inner;
+            if (const auto* parts = type ? type->as<parser::Type::Tuple>() : nullptr)
+                return at < parts->elems.size() && option_type(&parts->elems[at]);
+            const auto* made = !type && binding.init ? binding.init->as<Expr::Tuple>() : nullptr;
+            return made && at < made->elems.size() && makes_option(made->elems[at]);
+        }
+        const auto* index = value.as<Expr::Index>();
+        const auto place = index ? place_of(*index->base) : std::nullopt;
+        if (!place)
+            return false;
+        if (const parser::Type* type = declared_type(place->first, place->second)) {
+            if (const auto* reference = type->as<parser::Type::Ref>())
+                type = &*reference->inner;
+            const auto* path = concrete_path(*type);
+            if (const auto* slice = type->as<parser::Type::Slice>())
+                return option_type(&*slice->elem);
+            return path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 &&
+                   !own_type(path->name) && option_type(&path->args.front());
+        }
+        if (!place->second.empty())
+            return false;
+        const Binding& binding = bindings_[place->first];
+        if (const auto found = binding.bound ? compiler_.inferred_binding_types.find(binding.bound)
+                                             : compiler_.inferred_binding_types.end();
+            found != compiler_.inferred_binding_types.end()) {
+            const std::string_view type = found->second;
+            return type.starts_with("Vec<Option<") || type.starts_with("VecDeque<Option<") ||
+                   type.starts_with("[Option<");
+        }
+        const Expr* init = binding.init;
+        const Expr* first = nullptr;
+        if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
+            first = &array->elems.front();
+        else if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr;
+                 macro && macro->name == "vec" && !macro->args.empty())
+            first = &macro->args.front();
+        else if (const auto* repeat = init ? init->as<Expr::Repeat>() : nullptr)
+            first = &*repeat->value;
+        return first && makes_option(*first);
+    }
+
     // How a method takes its receiver: a change where it takes `&mut self`, a read where `&self`.
     Touch receiving(const Expr::MethodCall& call) const {
+        if (std::ranges::contains(OPTION_CHANGES, call.method) && library_method(Kind::Option, call.method) &&
+            reaches_option(*call.receiver))
+            return Touch::Change;
         const auto place = place_of(*call.receiver);
         const auto [kind, record] =
             place ? kind_of_place(place->first, place->second) : std::pair{Kind::Unknown, std::string()};
@@ -3153,6 +3291,7 @@ private:
         }
         bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].init = let->init ? &*let->init : nullptr;
+        bindings_[id].bound = bind;
         bindings_[id].lends = made.form;
         hold(id, made);
         if (!made.loans.empty() && let->init && gives_opaque(*let->init))

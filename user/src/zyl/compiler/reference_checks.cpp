@@ -734,6 +734,10 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         if (held.starts_with('['))
             return Made::List;
         const std::string_view name = held.substr(0, held.find('<'));
+        // The library's `Option` and `Result` are enums that the compiler knows beside the program's own.
+        const auto library = enums.find(name);
+        if (library != enums.end() && library->second <= code::ORDERING)
+            return made_of_type(name);
         if (const std::string_view own = own_type_named(name); !own.empty()) {
             record = own;
             return Made::Own;
@@ -752,6 +756,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     bool lent = started && holds_reference(*started);
     bool walks = started && started->holder == Holder::Iterator;
     Holding made;
+    bool told = false; // `made` is what this walk worked out of an `Option`'s lender, which the holdings did not know
     const auto clones_text = [&](const Expr::MethodCall& call) {
         const auto found = inferred_receivers.find(&call);
         return found != inferred_receivers.end() && found->second == terms::STRING;
@@ -760,7 +765,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         const auto& call = *each->as<Expr::MethodCall>();
         const std::string& method = call.method;
         const Holding receiver = holding_before_compiling(*call.receiver);
-        made = holding_before_compiling(*each);
+        const Holding before = std::exchange(made, holding_before_compiling(*each));
         const bool iterates = made.holder == Holder::Iterator;
         if (function_names.contains(method)) {
             // A method of the program's own lends from the temporary that it is called on, or from what its receiver
@@ -789,14 +794,25 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         } else if (lends_from(temporary, method)) {
             lent = true;
             walks = iterates;
+            // What an `Option`'s lenders give, which the holdings do not tell of a guard's: an `Option` of a
+            // reference, or an iterator, into it.
+            // reference, or an iterator, into it; and what takes that payload out, or hands it on, gives after.
+            told = temporary == Made::Optional && !iterates;
+            if (told && !holds_reference(made) && method.starts_with("iter"))
+                walks = true;
+            else if (told && !holds_reference(made))
+                made = owned(Holder::Option, reference(method.ends_with("_mut") ? Kind::Unique : Kind::Shared, {}));
         } else if ((lent || walks) && (keeps_borrows(method) || lends(method))) {
             // An iterator over what a borrow reaches (`chars` of a `&str`) borrows what that does.
             walks = iterates && (walks || (lent && lends(method)));
+            told = told && !walks && is_optional(before);
+            if (told && !holds_reference(made))
+                made = std::ranges::contains(TAKES_PAYLOAD, method) ? inner(before) : before;
         } else if ((lent || walks) && std::ranges::contains(REMAKES_ITEMS, method)) {
-            lent = false;
+            lent = told = false;
             walks = walks && iterates;
         } else {
-            lent = walks = false;
+            lent = walks = told = false;
         }
         // A clone of a value of its own is one of the same kind; of a reference it may be the reference (`&str`, a
         // slice, and what holds a value that is not `Clone`): of a `&String` it is surely a `String`.

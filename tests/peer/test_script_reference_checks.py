@@ -535,6 +535,9 @@ TEMPORARIES |= {
                                                  "println!(\"{k}\");",
     "the place of an =, after its value": "let mut x = \"\";\nlet mut v = vec![0, 0, 0];\n"
                                           "v[x.len()] = { x = name().trim(); 1 }; // here\nprintln!(\"{:?}\", v);",
+    "the later of two blocks alike, used after the statement": "let mut x = \"\";\n"
+                                                                "let k = { x = \"a\"; 1 } + { x = name().trim(); 1 }; // here\n"
+                                                                "println!(\"{x} {k}\");",
     "the same arm of a match": "let mut x = \"\";\n"
                                "let k = match n { 1 => ({ x = name().trim(); 1 }) + x.len(), _ => 0 }; // here\n"
                                "println!(\"{k}\");",

@@ -555,23 +555,23 @@ bool same_block(const parser::Block& one, const parser::Block& other) {
     return shape(tail_of(one)) == shape(tail_of(other)) && (one.tail || !one.stmts.empty());
 }
 
-// Whether a value holds the block as its own: a block's, a branch's of an `if` or a loop's body.
-bool owns_block(const Expr& value, const parser::Block& block) {
+// The block that a value holds as its own: a block's, a branch's of an `if` or a loop's body.
+const parser::Block* block_owned(const Expr& value) {
     if (const auto* each = value.as<Expr::Block>())
-        return same_block(each->block, block);
+        return &each->block;
     if (const auto* each = value.as<Expr::If>())
-        return same_block(each->then_block, block);
+        return &each->then_block;
     if (const auto* each = value.as<Expr::IfLet>())
-        return same_block(each->then_block, block);
+        return &each->then_block;
     if (const auto* each = value.as<Expr::Loop>())
-        return same_block(each->body, block);
+        return &each->body;
     if (const auto* each = value.as<Expr::While>())
-        return same_block(each->body, block);
+        return &each->body;
     if (const auto* each = value.as<Expr::WhileLet>())
-        return same_block(each->body, block);
+        return &each->body;
     if (const auto* each = value.as<Expr::For>())
-        return same_block(each->body, block);
-    return false;
+        return &each->body;
+    return nullptr;
 }
 
 std::set<const Expr*> parts_of(const Expr& value) {
@@ -584,11 +584,17 @@ std::set<const Expr*> parts_of(const Expr& value) {
 // (the place of an `=` after its value), before giving it a new value; the other arms of a `match` that holds the
 // block are not reached from it, nor the other branch of an `if` whose branch it is (which is within that part).
 NextUse used_after_within(const Expr& holding, const parser::Block& inner, std::string_view name) {
-    const Expr* owner = nullptr;
+    // The block itself, or else the one copy of it; two alike are not told apart.
+    const Expr* itself = nullptr;
+    std::vector<const Expr*> copies;
     visit(holding, [&](const Expr& each) {
-        if (!owner && owns_block(each, inner))
-            owner = &each;
+        const parser::Block* own = block_owned(each);
+        if (own == &inner)
+            itself = &each;
+        else if (own && same_block(*own, inner))
+            copies.push_back(&each);
     });
+    const Expr* owner = itself ? itself : copies.size() == 1 ? copies.front() : nullptr;
     if (!owner)
         return NextUse::Nothing;
     const std::set<const Expr*> within = parts_of(*owner);

@@ -395,6 +395,12 @@ TEMPORARIES = {
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
     # What a guard's lenders give through a field, an element (by an index or a range) or a `*` of the guard borrows
     # the guard: of a tuple, a struct of the program's own, a list, nested.
+    "as_deref, as_ref and as_mut of a guard of an Option": CELLS + "// main\nlet c = RefCell::new(Some(name()));\n"
+                                                            "let f = c.borrow().as_deref(); // here\n"
+                                                            "let g = c.borrow().as_ref();\nlet h = c.borrow_mut().as_mut();\n"
+                                                            "println!(\"{:?} {:?} {:?}\", f, g, h);",
+    "as_ref of a guard's field of a Result": CELLS + "// main\nlet c = RefCell::new((made(), 1));\n"
+                                             "let f = c.borrow().0.as_ref(); // here\nprintln!(\"{:?}\", f);",
     "first of a guard's field": CELLS + "// main\nlet c = RefCell::new((vec![1, 2], 3));\n"
                                 "let f = c.borrow().0.first(); // here\nprintln!(\"{:?}\", f);",
     "first of a guard's element": CELLS + "// main\nlet c = RefCell::new(vec![vec![1, 2]]);\n"
@@ -1075,7 +1081,9 @@ AGREED["what a guard's field, element or * lends, used within its statement or m
     "let t = RefCell::new((\" a \", 1));\nlet g = t.borrow().0.trim();\n"
     "let q = RefCell::new(Q { v: vec![String::from(\" q \")] });\nlet h = q.borrow().v[0].trim().to_string();\n"
     "let l = RefCell::new(vec![vec![4]]);\nlet k = l.borrow();\nlet m = k[0].first();\n"
-    "let mut o = c.borrow().0.first();\no = None;\n"
+    "let mut o = c.borrow().0.first();\no = None;\nlet p = RefCell::new(Some(name()));\n"
+    "let p1 = p.borrow().as_deref().map(|s| s.len());\nlet p2 = p.borrow().as_ref().cloned();\n"
+    "let p3 = p.borrow().as_ref().unwrap().len();\nprintln!(\"{:?} {:?} {}\", p1, p2, p3);\n"
     "println!(\"{:?} {} {} {:?} {:?} {} {} {:?} {:?}\", a, b, d, e, f, g, h, m, o);")
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

@@ -913,8 +913,9 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     std::string_view record;
     if (!guarded.empty()) {
         const std::string_view name = std::string_view(guarded).substr(0, guarded.find('<'));
-        record = guarded.starts_with('[') ? "" : own_type_named(name);
-        temporary = guarded.starts_with('[') ? Made::List : !record.empty() ? Made::Own : made_of_type(name);
+        const Made library = guarded.starts_with('[') ? Made::List : made_of_type(name);
+        record = library != Made::Nothing ? "" : own_type_named(name);
+        temporary = library != Made::Nothing ? library : !record.empty() ? Made::Own : Made::Nothing;
     }
     const auto made_by_function = [&](const parser::Type* result, bool payload) {
         const auto* declared = result ? result->as<parser::Type::Path>() : nullptr;
@@ -972,7 +973,10 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         const std::string_view held = guard->second;
         if (held.starts_with('['))
             return Made::List;
+        // The library's `Option` and `Result` are named among the program's types too.
         const std::string_view name = held.substr(0, held.find('<'));
+        if (const Made library = made_of_type(name); library != Made::Nothing)
+            return library;
         if (const std::string_view own = own_type_named(name); !own.empty()) {
             record = own;
             return Made::Own;
@@ -1028,6 +1032,11 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         } else if (lends_from(temporary, method)) {
             lent = true;
             walks = iterates;
+            // An `Option`'s or a `Result`'s `as_ref`, `as_mut` and `as_deref` give one of a reference, whatever the
+            // holdings know of what it holds (a guard's).
+            if (temporary == Made::Optional && method.starts_with("as_") && !holds_reference(made))
+                made = owned(made.holder == Holder::Result ? Holder::Result : Holder::Option,
+                             reference(method.ends_with("mut") ? Kind::Unique : Kind::Shared, {}));
         } else if ((lent || walks) && (keeps_borrows(method) || lends(method))) {
             // An iterator over what a borrow reaches (`chars` of a `&str`) borrows what that does.
             walks = iterates && (walks || (lent && lends(method)));

@@ -401,6 +401,20 @@ TEMPORARIES = {
                                                             "println!(\"{:?} {:?} {:?}\", f, g, h);",
     "as_ref of a guard's field of a Result": CELLS + "// main\nlet c = RefCell::new((made(), 1));\n"
                                              "let f = c.borrow().0.as_ref(); // here\nprintln!(\"{:?}\", f);",
+    # What is written through a guard: into the cell where the guard is a temporary, and into the guard where a
+    # binding keeps it, which is dropped (or moved) later, a use of what it holds whether or not it is used again.
+    "a push through a guard made there, which is dropped after it": CELLS + "// main\nlet c = RefCell::new(Vec::new());\n"
+                                                                    "c.borrow_mut().push(name().trim()); // here\n"
+                                                                    "println!(\"x\");",
+    "a push through a field of a guard made there": CELLS + "// main\nlet c = RefCell::new((Vec::new(), 1));\n"
+                                                    "c.borrow_mut().0.push(name().trim()); // here\nprintln!(\"x\");",
+    "a * of a guard made there, through an Rc": CELLS + "// main\nlet c = Rc::new(RefCell::new(\"\"));\n"
+                                                "*c.borrow_mut() = name().trim(); // here\nprintln!(\"{:?}\", c);",
+    "a push through a guard that a let keeps, not used again": CELLS + "// main\nlet c = RefCell::new(Vec::new());\n"
+                                                               "let mut g = c.borrow_mut();\n"
+                                                               "g.push(name().trim()); // here\nprintln!(\"x\");",
+    "a * of a guard that a let keeps": CELLS + "// main\nlet c = RefCell::new(\"\");\nlet mut g = c.borrow_mut();\n"
+                                       "*g = name().trim(); // here\nprintln!(\"x\");",
     "first of a guard's field": CELLS + "// main\nlet c = RefCell::new((vec![1, 2], 3));\n"
                                 "let f = c.borrow().0.first(); // here\nprintln!(\"{:?}\", f);",
     "first of a guard's element": CELLS + "// main\nlet c = RefCell::new(vec![vec![1, 2]]);\n"
@@ -1084,6 +1098,9 @@ AGREED["what a guard's field, element or * lends, used within its statement or m
     "let mut o = c.borrow().0.first();\no = None;\nlet p = RefCell::new(Some(name()));\n"
     "let p1 = p.borrow().as_deref().map(|s| s.len());\nlet p2 = p.borrow().as_ref().cloned();\n"
     "let p3 = p.borrow().as_ref().unwrap().len();\nprintln!(\"{:?} {:?} {}\", p1, p2, p3);\n"
+    "let w = RefCell::new(\"\");\n*w.borrow_mut() = name().trim();\nlet z = RefCell::new(String::new());\n"
+    "z.borrow_mut().push_str(name().trim());\nlet mut y = z.borrow_mut();\n*y = name().trim().to_string();\n"
+    "drop(y);\nprintln!(\"{:?}\", z);\n"
     "println!(\"{:?} {} {} {:?} {:?} {} {} {:?} {:?}\", a, b, d, e, f, g, h, m, o);")
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

@@ -1264,7 +1264,34 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
     std::vector<std::string_view> keeping;
     const std::string* name = place_root(*place);
     const std::string* through = place->place_root({.derefs = true}).plain_name();
+    // A `RefCell`'s guard made there (`c.borrow_mut().push(..)`, `*c.borrow_mut() = ..;`) writes into the cell,
+    // whose type then holds the borrow. A method's receiver is made before its arguments, so its guard is dropped
+    // after their temporaries, a use of what it holds.
+    if (!name && !through) {
+        const Expr* at = place;
+        bool guarded = false;
+        while (true) {
+            if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
+                at = &*unary->operand;
+            else if (const auto* part = at->as<Expr::Field>())
+                at = &*part->base;
+            else if (const auto* part = at->as<Expr::Index>())
+                at = &*part->base;
+            else if (const auto* guard = at->as<Expr::MethodCall>();
+                     guard && !function_names.contains(guard->method) && inferred_guards.contains(guard))
+                at = &*guard->receiver, guarded = true;
+            else
+                break;
+        }
+        if (guarded && call && place == &*call->receiver)
+            return error_on_line(line, kept_and_used(shown(*place)));
+        through = guarded ? at->plain_name() : nullptr;
+    }
     const Local* local = through && *through != "self" ? lookup(*through) : nullptr;
+    // A guard that a binding keeps is dropped at the end of its scope, or moved before: either is a use of what it
+    // holds.
+    if (local && local->guard)
+        return error_on_line(line, kept_and_used(*through));
     if (!name && local)
         keeping.push_back(*through);
     else if (name)

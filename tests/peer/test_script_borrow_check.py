@@ -91,6 +91,27 @@ REFUSED = {
                                                     "println!(\"{}\", c.is_some());", "E0506"),
     "a clone of a & of a struct that is not Clone": ("let mut b = Bag::new();\nlet r = &b;\nlet c = r.clone();\n"
                                                      "b.name = String::new();\nprintln!(\"{}\", c.name);", "E0506"),
+    # Whether what a list, a map or an `Option` holds is `Clone` follows from what is put in it, where its `let` does
+    # not tell; a slice is never `Clone`, and a `&` of a `&` or a `&mut` clones into that `&` (or a `&` of the `&mut`).
+    "(&m).clone() of a map that insert fills with what is not Clone": (
+        "let mut m = HashMap::new();\nm.insert(1, Bag::new());\nlet c = (&m).clone();\nm.insert(2, Bag::new());\n"
+        "println!(\"{}\", c.len());", "E0502"),
+    "(&v).clone() of a list of tuples that push fills": (
+        "let mut v = Vec::new();\nv.push((1, Bag::new()));\nlet c = (&v).clone();\nv.clear();\n"
+        "println!(\"{}\", c.len());", "E0502"),
+    "(&o).clone() of an Option given what is not Clone later": (
+        "let mut o = None;\no = Some(Bag::new());\nlet c = (&o).clone();\no = None;\nprintln!(\"{}\", c.is_some());",
+        "E0506"),
+    "(&a).clone() of an array of what is not Clone": (
+        "let mut a = [Bag::new()];\nlet c = (&a).clone();\na = [Bag::new()];\nprintln!(\"{}\", c.len());", "E0506"),
+    "a clone of a slice": ("let mut v = vec![1, 2];\nlet s = &v[..];\nlet c = s.clone();\nv.push(3);\n"
+                           "println!(\"{}\", c.len());", "E0502"),
+    "(&s).clone() of a slice": ("let mut v = vec![1, 2];\nlet s = &v[1..];\nlet c = (&s).clone();\nv.push(3);\n"
+                                "println!(\"{}\", c.len());", "E0502"),
+    "(&r).clone() of a & of a list": ("let mut v = vec![1, 2];\nlet r = &v;\nlet c = (&r).clone();\nv.push(3);\n"
+                                      "println!(\"{}\", c.len());", "E0502"),
+    "(&r).clone() of a &mut": ("let mut v = vec![1];\nlet r = &mut v;\nlet c = (&r).clone();\nr.push(2);\n"
+                               "println!(\"{}\", c.len());", "E0502"),
     "to_owned of a & of a typed list": ("let mut v: Vec<Bag> = Vec::new();\nlet r = &v;\nlet c = r.to_owned();\n"
                                         "v.clear();\nprintln!(\"{}\", c.len());", "E0502"),
     "a reference in a let": ("let mut v = vec![1, 2, 3];\nlet first = &v[0];\nv.push(4);\n"
@@ -953,6 +974,16 @@ AGREED = {
                                                                               "let g = s.clone();\np.n = 2;\n"
                                                                               "println!(\"{:?} {:?} {} {} {} {} {} {} {} {}\", c, v, d.len(), w.len(), "
                                                                               "e.is_some(), o.is_none(), f.len(), t.len(), g.n, p.n);",
+    "clones of a & whose contents are Clone, by what fills them, or of a slice kept no longer": (
+        "#[derive(Clone, Debug)]\nstruct C { k: i32 }\nfn f(s: &[i32]) -> usize {\n    let t = s.clone();\n    t.len()\n}\n"
+        "// main\nlet mut a = [1, 2];\nlet a2 = (&a).clone();\na[0] = 5;\nlet mut v = Vec::new();\nv.push(C { k: 1 });\n"
+        "let v2 = (&v).clone();\nv.push(C { k: 2 });\nlet mut o = None;\no = Some(C { k: 3 });\nlet o2 = (&o).clone();\n"
+        "o = None;\nlet mut w = vec![1, 2];\nlet r = &w;\nlet r2 = r.clone();\nw.push(3);\nlet mut m = HashMap::new();\n"
+        "m.insert(1, Bag::new());\nlet l = (&m).clone().len();\nm.insert(2, Bag::new());\nlet mut x = vec![Bag::new()];\n"
+        "let y = (&x).clone();\nlet yl = y.len();\nx.push(Bag::new());\nlet s = &w[..];\nlet s2 = (&s).clone();\n"
+        "let mut z = HashMap::new();\nz.insert(1, 2);\nlet z2 = (&z).clone();\nz.insert(3, 4);\n"
+        "println!(\"{:?} {} {:?} {:?} {} {} {} {} {} {} {}\", a2, v2.len(), o2, o, r2.len(), l, yl, f(&[1]), s2.len(), "
+        "x.len(), z2.len());"),
     "scopes that give what outlives them": SCOPED + (
         "fn trimmed(s: &str) -> &str {\n    let w = s.clone();\n    w.trim()\n}\n"
         "fn head(v: &[i32]) -> &i32 {\n    let w = v.clone();\n    &w[0]\n}\n"

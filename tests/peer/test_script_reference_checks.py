@@ -410,6 +410,49 @@ TEMPORARIES = {
                                   "let f = m[\"k\"].borrow().first(); // here\nprintln!(\"{:?}\", f);",
     "a guard's get in a tuple": CELLS + "// main\nlet c = RefCell::new(vec![1]);\n"
                                 "let p = (c.borrow().get(0), 1); // here\nprintln!(\"{:?}\", p);",
+    # What a guard's lenders give through a field, an element (by an index or a range) or a `*` of the guard borrows
+    # the guard: of a tuple, a struct of the program's own, a list, nested.
+    "as_deref, as_ref and as_mut of a guard of an Option": CELLS + "// main\nlet c = RefCell::new(Some(name()));\n"
+                                                            "let f = c.borrow().as_deref(); // here\n"
+                                                            "let g = c.borrow().as_ref();\nlet h = c.borrow_mut().as_mut();\n"
+                                                            "println!(\"{:?} {:?} {:?}\", f, g, h);",
+    "as_ref of a guard's field of a Result": CELLS + "// main\nlet c = RefCell::new((made(), 1));\n"
+                                             "let f = c.borrow().0.as_ref(); // here\nprintln!(\"{:?}\", f);",
+    # What is written through a guard: into the cell where the guard is a temporary, and into the guard where a
+    # binding keeps it, which is dropped (or moved) later, a use of what it holds whether or not it is used again.
+    "a push through a guard made there, which is dropped after it": CELLS + "// main\nlet c = RefCell::new(Vec::new());\n"
+                                                                    "c.borrow_mut().push(name().trim()); // here\n"
+                                                                    "println!(\"x\");",
+    "a push through a field of a guard made there": CELLS + "// main\nlet c = RefCell::new((Vec::new(), 1));\n"
+                                                    "c.borrow_mut().0.push(name().trim()); // here\nprintln!(\"x\");",
+    "a * of a guard made there, through an Rc": CELLS + "// main\nlet c = Rc::new(RefCell::new(\"\"));\n"
+                                                "*c.borrow_mut() = name().trim(); // here\nprintln!(\"{:?}\", c);",
+    "a push through a guard that a let keeps, not used again": CELLS + "// main\nlet c = RefCell::new(Vec::new());\n"
+                                                               "let mut g = c.borrow_mut();\n"
+                                                               "g.push(name().trim()); // here\nprintln!(\"x\");",
+    "a * of a guard that a let keeps": CELLS + "// main\nlet c = RefCell::new(\"\");\nlet mut g = c.borrow_mut();\n"
+                                       "*g = name().trim(); // here\nprintln!(\"x\");",
+    "first of a guard's field": CELLS + "// main\nlet c = RefCell::new((vec![1, 2], 3));\n"
+                                "let f = c.borrow().0.first(); // here\nprintln!(\"{:?}\", f);",
+    "first of a guard's element": CELLS + "// main\nlet c = RefCell::new(vec![vec![1, 2]]);\n"
+                                  "let f = c.borrow()[0].first(); // here\nprintln!(\"{:?}\", f);",
+    "first of a * of a guard": CELLS + "// main\nlet c = RefCell::new(vec![1, 2]);\n"
+                               "let f = (*c.borrow()).first(); // here\nprintln!(\"{:?}\", f);",
+    "trim of a * of a guard of a String": CELLS + "// main\nlet c = RefCell::new(String::from(\" a \"));\n"
+                                          "let f = (*c.borrow()).trim(); // here\nprintln!(\"{}\", f);",
+    "as_str of a guard's field": CELLS + "// main\nlet c = RefCell::new((String::from(\"a\"), 3));\n"
+                                 "let f = c.borrow().0.as_str(); // here\nprintln!(\"{}\", f);",
+    "trim of an element of a struct's field of a guard": CELLS + "struct Q { v: Vec<String> }\n// main\n"
+                                                         "let c = RefCell::new(Q { v: vec![String::from(\" a \")] });\n"
+                                                         "let f = c.borrow().v[0].trim(); // here\nprintln!(\"{}\", f);",
+    "first of a range of a guard": CELLS + "// main\nlet c = RefCell::new(vec![1, 2, 3]);\n"
+                                   "let f = c.borrow()[1..].first(); // here\nprintln!(\"{:?}\", f);",
+    "a walk of a nested field of a guard through an Rc": CELLS + "// main\nlet c = Rc::new(RefCell::new(((vec![1], 0), 1)));\n"
+                                                         "let f = c.borrow().0.0.iter(); // here\nprintln!(\"{}\", f.count());",
+    "max of a guard's field, assigned": CELLS + "// main\nlet c = RefCell::new((vec![1, 2], 3));\nlet mut f = None;\n"
+                                        "f = c.borrow().0.iter().max(); // here\nprintln!(\"{:?}\", f);",
+    "a push of what a guard's field lends": CELLS + "// main\nlet c = RefCell::new((vec![1, 2], 3));\nlet mut v = Vec::new();\n"
+                                                "v.push(c.borrow().0.first()); // here\nprintln!(\"{:?}\", v);",
     # A block's tail keeps its temporaries to the end of the statement around the block.
     "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
     "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
@@ -483,6 +526,76 @@ TEMPORARIES |= {
                                                 "        x = name().trim(); // here\n    }\n}\nlet l = x.len();\n"
                                                 "println!(\"{l}\");",
 }
+# Written through a local that refers to the place, which keeps it as the binding that it refers to does: a `*` of a
+# `&mut`, a `&mut` of a `&mut`, a `Box`, a `push`, an element or a field through a `&mut`, and the `&mut`s that
+# `last_mut`, `iter_mut`, a `for` over `&mut v` and an `if let` of `get_mut` give.
+TEMPORARIES |= {
+    "a * of a local &mut, the binding used": "let mut x = \"\";\nlet r = &mut x;\n*r = name().trim(); // here\n"
+                                             "println!(\"{x}\");",
+    "a * of a local &mut, itself used": "let mut x = \"\";\nlet r = &mut x;\n*r = name().trim(); // here\n"
+                                        "println!(\"{r}\");",
+    "a * of a &mut of a &mut, in an if": "let mut x = \"\";\nlet r = &mut x;\nlet q = &mut *r;\nif n > 0 {\n"
+                                         "    *q = name().trim(); // here\n}\nprintln!(\"{x}\");",
+    "a * of a Box": "let mut b = Box::new(\"\");\n*b = name().trim(); // here\nprintln!(\"{b}\");",
+    "a push, an element and a field through a &mut": KEPT + "// main\nlet mut v: Vec<&str> = Vec::new();\n"
+                                                     "let r = &mut v;\nr.push(name().trim()); // here\n"
+                                                     "let mut k = K { r: \"\" };\nlet p = &mut k;\np.r = name().trim();\n"
+                                                     "println!(\"{:?} {}\", v, k.r);",
+    "a * of last_mut": "let mut v = vec![\"\"];\nlet r = v.last_mut().unwrap();\n*r = name().trim(); // here\n"
+                       "println!(\"{:?}\", v);",
+    "a * of iter_mut's item": "let mut v = vec![\"\"];\nfor r in v.iter_mut() {\n    *r = name().trim(); // here\n}\n"
+                              "println!(\"{:?}\", v);",
+    "a * of a for over &mut v, an element through a &mut": "let mut v = vec![\"\"];\nfor r in &mut v {\n"
+                                                           "    *r = name().trim(); // here\n}\nlet w = &mut v;\n"
+                                                           "w[0] = name().trim();\nprintln!(\"{:?}\", v);",
+    "a * of a while let's item of a walk that iter_mut gives": "let mut v = vec![\"\"];\nlet mut it = v.iter_mut();\n"
+                                                               "while let Some(r) = it.next() {\n"
+                                                               "    *r = name().trim(); // here\n}\n"
+                                                               "println!(\"{:?}\", v);",
+    "a * of get_mut in an if let": "let mut m: HashMap<i32, &str> = HashMap::new();\nm.insert(1, \"\");\n"
+                                   "if let Some(r) = m.get_mut(&1) {\n    *r = name().trim(); // here\n}\n"
+                                   "println!(\"{:?}\", m);",
+}
+# Used later within the statement that holds the inner block (in its evaluation order: the place of an `=` after its
+# value; the same arm of a `match`), or reached by a labeled `break` or `continue` after the loop that it names.
+TEMPORARIES |= {
+    "after the inner block, in its statement": "let mut x = \"\";\n"
+                                               "let k = { x = name().trim(); 1 } + x.len(); // here\nprintln!(\"{k}\");",
+    "after an if's branch, in its statement": "let mut x = \"\";\n"
+                                              "let k = if n > 0 { x = name().trim(); 1 } else { 2 } + x.len(); // here\n"
+                                              "println!(\"{k}\");",
+    "a later argument of a macro": "let mut x = \"\";\nprintln!(\"{} {}\", { x = name().trim(); 1 }, x); // here",
+    "the branch after a block in the condition": "let mut x = \"\";\nif { x = name().trim(); n > 0 } { // here\n"
+                                                 "    println!(\"{x}\");\n}",
+    "a while's body, in the statement after it": "let mut x = \"\";\nlet mut i = 0;\n"
+                                                 "let k = { while i < 1 { i += 1; x = name().trim(); } 1 } + x.len(); // here\n"
+                                                 "println!(\"{k}\");",
+    "the place of an =, after its value": "let mut x = \"\";\nlet mut v = vec![0, 0, 0];\n"
+                                          "v[x.len()] = { x = name().trim(); 1 }; // here\nprintln!(\"{:?}\", v);",
+    "the later of two blocks alike, used after the statement": "let mut x = \"\";\n"
+                                                                "let k = { x = \"a\"; 1 } + { x = name().trim(); 1 }; // here\n"
+                                                                "println!(\"{x} {k}\");",
+    "the same arm of a match": "let mut x = \"\";\n"
+                               "let k = match n { 1 => ({ x = name().trim(); 1 }) + x.len(), _ => 0 }; // here\n"
+                               "println!(\"{k}\");",
+    "a labeled continue, used after the loops": "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n"
+                                                "        last = name().trim(); // here\n        continue 'o;\n    }\n}\n"
+                                                "println!(\"{last}\");",
+    "a labeled continue in an if, used after the loops": "let mut last = \"\";\n'o: for _ in 0..2 {\n"
+                                                         "    for j in 0..2 {\n        if j == 1 {\n"
+                                                         "            last = name().trim(); // here\n"
+                                                         "            continue 'o;\n        }\n    }\n}\n"
+                                                         "println!(\"{last}\");",
+    "a labeled continue, used in the next turn": "let mut last = \"\";\n'o: for _ in 0..2 {\n"
+                                                 "    println!(\"{last}\");\n    for _ in 0..2 {\n"
+                                                 "        last = name().trim(); // here\n        continue 'o;\n    }\n}",
+    "a labeled break out of a while": "let mut last = \"\";\nlet mut i = 0;\n'o: while i < 2 {\n    i += 1;\n"
+                                      "    loop {\n        last = name().trim(); // here\n        break 'o;\n    }\n}\n"
+                                      "println!(\"{last}\");",
+    "a break labeled with the inner loop's own": "let mut last = \"\";\nfor _ in 0..2 {\n    'i: for _ in 0..2 {\n"
+                                                 "        last = name().trim(); // here\n        break 'i;\n    }\n"
+                                                 "    println!(\"{last}\");\n}",
+}
 
 # A binding that a closure captures given such a borrow, which escapes the closure (E0521).
 ESCAPES = {
@@ -497,6 +610,9 @@ RETURNS = {
     "a guard's lending": CELLS + "fn head(c: &RefCell<Vec<i32>>) -> Option<&i32> {\n"
                          "    c.borrow().first() // here\n}\n// main\n"
                          "let c = RefCell::new(vec![1]);\nprintln!(\"{:?}\", head(&c));",
+    "a guard's field's lending": CELLS + "fn head(c: &RefCell<(Vec<i32>, i32)>) -> Option<&i32> {\n"
+                                 "    c.borrow().0.first() // here\n}\n// main\n"
+                                 "let c = RefCell::new((vec![1], 2));\nprintln!(\"{:?}\", head(&c));",
     "as_str of a clone, by the tail and by return": "fn f(s: &String) -> &str {\n    if s.len() > 5 {\n"
                                                     "        return s.clone().as_str(); // here\n    }\n"
                                                     "    s.clone().as_str()\n}\n// main\n"
@@ -1033,6 +1149,35 @@ AGREED["closures in values, or of types holding references, that rustc builds"] 
     "println!(\"{} {} {:?} {} {} {} {} {} {} {} {}\", o(Some(\"o\")), p(None), q(Some(\"qq\")), r((\"r\", 5)), u((\"uu\", 1)),\n"
     "         x(Some(\"x\")), y(&w), z(&w), a(&w), d(\" d \"), e(&[\"e\"]));")
 
+AGREED["borrows of temporaries through a local &mut, within a statement and past labeled jumps, that end in time"] = (
+    "let mut x = \"\";\nlet r = &mut x;\n*r = name().trim();\nx = \"b\";\nlet s = name();\nlet mut y = \"\";\n"
+    "let q = &mut y;\n*q = s.trim();\nlet mut v: Vec<&str> = Vec::new();\nlet w = vec![1];\nlet p = &mut v;\n"
+    "p.push(name().trim());\nlet mut o = String::new();\nlet t = &mut o;\n*t = name().trim().to_string();\n"
+    "let mut z = \"\";\nlet a = z.len() + { z = name().trim(); 1 };\n"
+    "let b = { z = name().trim(); 1 } + { z = \"c\"; z.len() };\n"
+    "z = \"f\";\nlet c = match n { 1 => ({ z = name().trim(); 1 }) + 0, _ => z.len() };\nz = \"g\";\n"
+    "let d = if n > 0 { z = name().trim(); 1 } else { z.len() };\nz = \"e\";\nlet mut last = \"\";\n"
+    "'o: for _ in 0..2 {\n    last = \"q\";\n    print!(\"{last} \");\n    for _ in 0..2 {\n"
+    "        last = name().trim();\n        continue 'o;\n    }\n}\nlast = \"r\";\nfor _ in 0..2 {\n    'i: for _ in 0..2 {\n"
+    "        last = name().trim();\n        break 'i;\n    }\n    last = \"z\";\n}\n'l: for _ in 0..2 {\n"
+    "    let mut k = \"\";\n    for _ in 0..2 {\n        k = name().trim();\n        break 'l;\n    }\n"
+    "    println!(\"{k}\");\n}\n"
+    "println!(\"{x} {y} {:?} [{o}] {a} {b} {c} {d} {z} {last}\", w);")
+
+AGREED["what a guard's field, element or * lends, used within its statement or made a value of its own"] = (
+    CELLS + "struct Q { v: Vec<String> }\n// main\nlet c = RefCell::new((vec![1, 2], 3));\n"
+    "let a = c.borrow().0.first().copied();\nlet b = c.borrow().0.len();\nlet d = c.borrow().1;\n"
+    "let e = &c.borrow().0;\nprintln!(\"{:?}\", c.borrow().0.first());\nlet f = c.borrow().0.iter().max().copied();\n"
+    "let t = RefCell::new((\" a \", 1));\nlet g = t.borrow().0.trim();\n"
+    "let q = RefCell::new(Q { v: vec![String::from(\" q \")] });\nlet h = q.borrow().v[0].trim().to_string();\n"
+    "let l = RefCell::new(vec![vec![4]]);\nlet k = l.borrow();\nlet m = k[0].first();\n"
+    "let mut o = c.borrow().0.first();\no = None;\nlet p = RefCell::new(Some(name()));\n"
+    "let p1 = p.borrow().as_deref().map(|s| s.len());\nlet p2 = p.borrow().as_ref().cloned();\n"
+    "let p3 = p.borrow().as_ref().unwrap().len();\nprintln!(\"{:?} {:?} {}\", p1, p2, p3);\n"
+    "let w = RefCell::new(\"\");\n*w.borrow_mut() = name().trim();\nlet z = RefCell::new(String::new());\n"
+    "z.borrow_mut().push_str(name().trim());\nlet mut y = z.borrow_mut();\n*y = name().trim().to_string();\n"
+    "drop(y);\nprintln!(\"{:?}\", z);\n"
+    "println!(\"{:?} {} {} {:?} {:?} {} {} {:?} {:?}\", a, b, d, e, f, g, h, m, o);")
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (
     "let v = vec![name()];\nlet r: Vec<usize> = v.iter().map(|s| s.len()).collect();\n"

@@ -177,7 +177,8 @@ private:
         const Expr* init = nullptr;              // the value that its `let` gives it
         const Pat::Bind* bound = nullptr;        // the name that its `let` binds, by which inference tells its type
         const parser::Type* parameter = nullptr; // the type that a parameter is declared with
-        bool plain = false; // its value surely holds no reference, so that a borrow of any part of it is one of it
+        bool plain = false;      // its value surely holds no reference, so that a borrow of any part of it is one of it
+        bool unclonable = false; // it was given an element or a value that is surely not `Clone`
     };
     // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
     // value nothing takes.
@@ -1165,6 +1166,20 @@ private:
                among(LENDS_PART_IF_ANY);
     }
 
+    // Whether a binding is a `&` (`unique`: a `&mut`), by its written type or by the `&` that its `let` gives it.
+    bool refers_shared(const Expr& value, bool unique = false) const {
+        const std::string* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id)
+            return false;
+        const Binding& binding = bindings_[*id];
+        const parser::Type* type = binding.parameter ? binding.parameter : binding.declared;
+        if (const auto* lent = type ? type->as<parser::Type::Ref>() : nullptr)
+            return lent->mutable_ == unique;
+        const auto* borrow = !type && binding.init ? binding.init->as<Expr::Unary>() : nullptr;
+        return borrow && borrow->op == (unique ? "&mut" : "&");
+    }
+
     // Whether a `clone` is of a `&` (written there, or that a binding's `let` gives it: `let r = &v;`) of a binding
     // whose `let` tells that it holds what is not `Clone` (`let v = vec![N(1)];`, `let v: Vec<N>`): rustc clones the
     // `&` itself.
@@ -1178,12 +1193,33 @@ private:
             return id ? &bindings_[*id] : nullptr;
         };
         const Expr* reference = &*call.receiver;
+        // A `&` of a slice, by its written type or by the range that its `let` takes it of: a slice is never `Clone`.
+        const auto slice = [](const parser::Type* type) {
+            const auto* lent = type ? type->as<parser::Type::Ref>() : nullptr;
+            const auto* of = lent ? lent->inner->as<parser::Type::Slice>() : nullptr;
+            return of && !of->array;
+        };
+        const auto ranged = [](const Expr& value) {
+            const auto* borrow = value.as<Expr::Unary>();
+            const auto* index = borrow && borrow->op == "&" ? borrow->operand->as<Expr::Index>() : nullptr;
+            return index && index->index->is<Expr::Range>();
+        };
+        if (ranged(*reference))
+            return true;
+        if (const Binding* binding = written(*reference)) {
+            if (slice(binding->parameter ? binding->parameter : binding->declared) ||
+                (binding->init && !binding->declared && ranged(*binding->init)))
+                return true;
+        }
         if (const Binding* binding = written(*reference); binding && binding->init && !binding->declared)
             reference = binding->init;
         const auto* borrow = reference->as<Expr::Unary>();
         const Binding* referent = borrow && borrow->op == "&" ? written(*borrow->operand) : nullptr;
-        if (!referent)
-            return false;
+        if (!referent || referent->unclonable)
+            return referent != nullptr;
+        // A `&` of a `&` clones into that `&`: a `&` is `Clone`; of a `&mut`, which is not, into the `&` itself.
+        if (refers_shared(*borrow->operand) || refers_shared(*borrow->operand, true))
+            return true;
         const Holding held = referent->declared ? compiler_.holding_of_type(*referent->declared)
                              : referent->init && !referent->init->is<Expr::Path>()
                                  ? compiler_.holding_before_compiling(*referent->init)
@@ -1195,8 +1231,13 @@ private:
         const std::string& method = call.method;
         // A `clone` of a `&` of what is not `Clone`, or of a `&` of a `&`, is a `&` that borrows what the receiver
         // does.
-        if (compiler_.clones_reference(call) || clones_referent(call))
+        if (compiler_.clones_reference(call) || clones_referent(call)) {
+            // Of a `&` of a `&`, the clone is that `&`, which lends what it does.
+            const auto* borrow = call.receiver->as<Expr::Unary>();
+            if (borrow && borrow->op == "&" && refers_shared(*borrow->operand))
+                return lent(*borrow->operand);
             return lent(*call.receiver);
+        }
         if (!may_lend(method) && !compiler_.function_names.contains(method))
             return {};
         const auto place = place_of(*call.receiver);
@@ -1881,9 +1922,22 @@ private:
     void given_elements(const Expr::MethodCall& call) {
         constexpr std::string_view ADDS[] = {"push", "push_back", "push_front", "insert"};
         const bool extends = call.method == "extend" && call.args.size() == 1;
-        if (!flow_ || (!extends && !std::ranges::contains(ADDS, call.method)))
+        if (!extends && !std::ranges::contains(ADDS, call.method))
             return;
         const auto place = place_of(*call.receiver);
+        // A binding given a value of its own that is surely not `Clone` holds what is not `Clone`, whatever its
+        // `let` tells.
+        const Kind held = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+        const bool collection = held == Kind::List || held == Kind::Map || held == Kind::Set;
+        if (place && place->second.empty() && (collection || !compiler_.function_names.contains(call.method))) {
+            for (const Expr& arg : call.args) {
+                const Holding given = compiler_.holding_before_compiling(arg);
+                if (given.kind == holding_forms::Kind::Owned && compiler_.surely_clone(given) == false)
+                    bindings_[place->first].unclonable = true;
+            }
+        }
+        if (!flow_)
+            return;
         if (!place || kind_of_place(place->first, place->second).first == Kind::Text ||
             !library_method(kind_of_place(place->first, place->second).first, call.method))
             return;
@@ -2677,7 +2731,10 @@ private:
             return expr(target, Touch::Change);
         }
         // A new value in the binding: what it held is let go, and what the value lends it holds, a `collect` into the
-        // type that its `let` writes as in the `let`.
+        // type that its `let` writes as in the `let`. One that is surely not `Clone` tells the binding's type.
+        if (const Holding given = compiler_.holding_before_compiling(*assign.value);
+            given.kind == holding_forms::Kind::Owned && compiler_.surely_clone(given) == false)
+            bindings_[place->first].unclonable = true;
         Lent made = lent(*assign.value);
         if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
             made = collected(*assign.value, declared);

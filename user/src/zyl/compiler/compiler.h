@@ -473,8 +473,14 @@ private:
                                         bool in_arm) const;
     // Whether a binding that an assignment in the innermost block being compiled (or in an arm's body without braces
     // in it) gives a borrow uses it beyond that block: after it, or in a later turn of a loop around it. `after` is
-    // what the rest of that block gave.
-    bool kept_beyond_block(std::string_view name, NextUse after, bool in_arm) const;
+    // what the rest of that block gave, and `label` the loop that a labeled `break` or `continue` there names.
+    bool kept_beyond_block(std::string_view name, NextUse after, bool in_arm, parser::Label label = {}) const;
+    // The binding that a local which refers to a place was given it from (`let r = &mut x;`, `for r in v.iter_mut()`),
+    // which keeps what is written through the local; none where that is not told.
+    const std::string* lender_of(std::string_view name) const;
+    // The type that a field, an element or a `*` (`step`) of a value of the written `type` has, as written; empty
+    // where that is not told.
+    std::string projected_type(std::string_view type, const Expr& step) const;
     // The parameter of the function being compiled that a place is reached from, whose caller's value it is, or of a
     // closure a parameter or a binding that it captures; none where it is reached from none of these.
     const std::string* parameter_place(const Expr& place) const;

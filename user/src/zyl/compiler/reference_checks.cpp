@@ -7,9 +7,11 @@
 // statement). Only what the holdings tell surely is refused: a value that they do not know, a `*` of a `Box`, an `Rc`
 // or a guard, and a method of the program's own whose signature does not tie its result to `&self` are left alone.
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "base/format.h"
+#include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/holding_forms.h"
@@ -285,12 +287,49 @@ NextUse first_touch(const Expr& value, std::string_view name) {
         return then(*loop->scrutinee, [&] { return body(loop->body, false); });
     if (const auto* loop = value.as<Expr::For>())
         return then(*loop->iter, [&] { return body(loop->body, false); });
-    return uses(value) ? NextUse::Used : NextUse::Nothing;
+    // A value that runs straight through, blocks included, is taken in order: what comes first in it, a use or a new
+    // value, is what it does. Anything that may leave a part out is a use wherever it mentions the name.
+    bool straight = true;
+    visit(value, [&](const Expr& each) {
+        const auto* binary = each.as<Expr::Binary>();
+        straight = straight && !(binary && (binary->op == "&&" || binary->op == "||")) &&
+                   !each.is<Expr::If, Expr::IfLet, Expr::Match, Expr::Loop, Expr::While, Expr::WhileLet, Expr::For,
+                            Expr::Closure, Expr::Break, Expr::Continue, Expr::Return, Expr::Try, Expr::Macro>();
+    });
+    if (!straight)
+        return uses(value) ? NextUse::Used : NextUse::Nothing;
+    NextUse found = NextUse::Nothing;
+    visit(value, [&](const Expr& each) {
+        if (found != NextUse::Nothing)
+            return;
+        if (const auto* assign = each.as<Expr::Assign>(); assign && assign->op == "=") {
+            const std::string* target = assign->target->plain_name();
+            if (target && *target == name)
+                found = uses(*assign->value) ? NextUse::Used : NextUse::Gone;
+            return;
+        }
+        const std::string* plain = each.plain_name();
+        if (plain && *plain == name)
+            found = NextUse::Used;
+    });
+    return found;
 }
 
 // What the statements after the one that gives the name a borrow do with it: a use that another binding of the name
 // may hide is not counted, nor anything after a `let` that binds it again or a new value given to it.
-NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::string_view name) {
+NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::string_view name,
+                 parser::Label* label = nullptr) {
+    // A labeled `break` or `continue` among the statements themselves leaves the loop that it names, where the caller
+    // follows it there.
+    const auto leaves = [&](const Expr& value) {
+        const parser::Label* named = value.is<Expr::Break>()      ? &value.as<Expr::Break>()->label
+                                     : value.is<Expr::Continue>() ? &value.as<Expr::Continue>()->label
+                                                                  : nullptr;
+        if (!label || !named || !*named)
+            return ends_path(value);
+        *label = *named;
+        return value.is<Expr::Break>() ? NextUse::Breaks : NextUse::Continues;
+    };
     for (const parser::Stmt& stmt : later) {
         if (const auto* let = stmt.as<parser::Stmt::Let>()) {
             if ((let->init && binds_inside(*let->init, name)) || let->else_block)
@@ -305,14 +344,14 @@ NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::str
                 return NextUse::Ends;
             if (const NextUse touch = first_touch(plain->expr, name); touch != NextUse::Nothing)
                 return touch;
-            if (const NextUse leaves = ends_path(plain->expr); leaves != NextUse::Nothing)
-                return leaves;
+            if (const NextUse left = leaves(plain->expr); left != NextUse::Nothing)
+                return left;
         }
     }
     if (!tail || binds_inside(*tail, name))
         return tail ? NextUse::Ends : NextUse::Nothing;
     const NextUse touch = first_touch(*tail, name);
-    return touch == NextUse::Nothing ? ends_path(*tail) : touch;
+    return touch == NextUse::Nothing ? leaves(*tail) : touch;
 }
 
 // Whether a `let` among the statements binds the name, which then lives no longer than their block.
@@ -436,6 +475,172 @@ uint32_t line_of_value(const Expr& value, uint32_t otherwise) {
             each.form);
     });
     return line ? line : otherwise;
+}
+
+// A type as written, of a field that a struct declares.
+std::string type_text(const parser::Type& type) {
+    const auto list = [](const std::vector<parser::Type>& types) {
+        std::string text;
+        for (const parser::Type& each : types)
+            text += (text.empty() ? "" : ", ") + type_text(each);
+        return text;
+    };
+    return std::visit(base::Overloaded{
+                          [&](const parser::Type::Path& path) {
+                              return path.args.empty() ? path.name : path.name + "<" + list(path.args) + ">";
+                          },
+                          [](const parser::Type::Ref& reference) { return "&" + type_text(*reference.inner); },
+                          [&](const parser::Type::Tuple& tuple) { return "(" + list(tuple.elems) + ")"; },
+                          [](const parser::Type::Slice& slice) { return "[" + type_text(*slice.elem) + "]"; },
+                          [](const parser::Type::Infer&) { return std::string("_"); },
+                      },
+                      type.form);
+}
+
+// The parts of a written list of types between `open` and `close` (a tuple's, a type's parameters), split at the
+// commas (or the `;` of an array) outside any inner brackets; none where the text is not so bracketed.
+std::vector<std::string_view> parts_between(std::string_view text, char open, char close) {
+    if (text.size() < 2 || text.front() != open || text.back() != close)
+        return {};
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    size_t start = 1;
+    for (size_t at = 1; at + 1 < text.size(); ++at) {
+        const char c = text[at];
+        depth += c == '<' || c == '(' || c == '[' ? 1 : c == '>' || c == ')' || c == ']' ? -1 : 0;
+        if (depth == 0 && (c == ',' || c == ';')) {
+            parts.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    parts.push_back(text.substr(start, text.size() - 1 - start));
+    for (std::string_view& part : parts) {
+        while (!part.empty() && part.front() == ' ')
+            part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ')
+            part.remove_suffix(1);
+    }
+    return parts;
+}
+
+// The label of a loop; none of what is no loop.
+const parser::Label* label_of_loop(const Expr& loop) {
+    if (const auto* each = loop.as<Expr::Loop>())
+        return &each->label;
+    if (const auto* each = loop.as<Expr::While>())
+        return &each->label;
+    if (const auto* each = loop.as<Expr::WhileLet>())
+        return &each->label;
+    if (const auto* each = loop.as<Expr::For>())
+        return &each->label;
+    return nullptr;
+}
+
+// Whether two blocks are one, or the copy of it that a part of a statement is compiled from (a value typed by its
+// place): the same statements on the same lines.
+bool same_block(const parser::Block& one, const parser::Block& other) {
+    if (&one == &other)
+        return true;
+    if (one.stmts.size() != other.stmts.size() || bool(one.tail) != bool(other.tail))
+        return false;
+    // Of each statement and the tail: its kind, the kind of its value and its line.
+    const auto shape = [](const Expr* value) {
+        return value ? std::pair(value->form.index(), line_of_value(*value, 0)) : std::pair(size_t{0}, uint32_t{0});
+    };
+    for (size_t at = 0; at < one.stmts.size(); ++at) {
+        if (one.stmts[at].form.index() != other.stmts[at].form.index() ||
+            shape(statement_value(one.stmts[at])) != shape(statement_value(other.stmts[at])))
+            return false;
+    }
+    return shape(tail_of(one)) == shape(tail_of(other)) && (one.tail || !one.stmts.empty());
+}
+
+// The block that a value holds as its own: a block's, a branch's of an `if` or a loop's body.
+const parser::Block* block_owned(const Expr& value) {
+    if (const auto* each = value.as<Expr::Block>())
+        return &each->block;
+    if (const auto* each = value.as<Expr::If>())
+        return &each->then_block;
+    if (const auto* each = value.as<Expr::IfLet>())
+        return &each->then_block;
+    if (const auto* each = value.as<Expr::Loop>())
+        return &each->body;
+    if (const auto* each = value.as<Expr::While>())
+        return &each->body;
+    if (const auto* each = value.as<Expr::WhileLet>())
+        return &each->body;
+    if (const auto* each = value.as<Expr::For>())
+        return &each->body;
+    return nullptr;
+}
+
+std::set<const Expr*> parts_of(const Expr& value) {
+    std::set<const Expr*> parts;
+    visit(value, [&](const Expr& each) { parts.insert(&each); });
+    return parts;
+}
+
+// Whether the statement that holds the inner block uses the binding after that block, as its evaluation goes on
+// (the place of an `=` after its value), before giving it a new value; the other arms of a `match` that holds the
+// block are not reached from it, nor the other branch of an `if` whose branch it is (which is within that part).
+NextUse used_after_within(const Expr& holding, const parser::Block& inner, std::string_view name) {
+    // The block itself, or else the one copy of it; two alike are not told apart.
+    const Expr* itself = nullptr;
+    std::vector<const Expr*> copies;
+    visit(holding, [&](const Expr& each) {
+        const parser::Block* own = block_owned(each);
+        if (own == &inner)
+            itself = &each;
+        else if (own && same_block(*own, inner))
+            copies.push_back(&each);
+    });
+    const Expr* owner = itself ? itself : copies.size() == 1 ? copies.front() : nullptr;
+    if (!owner)
+        return NextUse::Nothing;
+    const std::set<const Expr*> within = parts_of(*owner);
+    std::set<const Expr*> beside;
+    std::vector<const Expr*> places_after;
+    visit(holding, [&](const Expr& each) {
+        const auto holds_owner = [&](const Expr& part) { return parts_of(part).contains(owner); };
+        const auto skip = [&](const Expr& part) { beside.merge(parts_of(part)); };
+        if (const auto* choice = each.as<Expr::Match>()) {
+            const auto in_arm = [&](const Expr::Arm& arm) {
+                return holds_owner(arm.body) || (arm.guard && holds_owner(*arm.guard));
+            };
+            if (!std::ranges::any_of(choice->arms, in_arm))
+                return;
+            for (const Expr::Arm& arm : choice->arms) {
+                if (in_arm(arm))
+                    continue;
+                skip(arm.body);
+                if (arm.guard)
+                    skip(*arm.guard);
+            }
+        } else if (const auto* assign = each.as<Expr::Assign>(); assign && holds_owner(*assign->value)) {
+            places_after.push_back(&*assign->target);
+        }
+    });
+    bool past = false;
+    bool used = false;
+    bool gone = false;
+    visit(holding, [&](const Expr& each) {
+        if (&each == owner)
+            past = true;
+        if (!past || used || gone || within.contains(&each) || beside.contains(&each))
+            return;
+        if (const auto* assign = each.as<Expr::Assign>(); assign && assign->op == "=") {
+            const std::string* target = assign->target->plain_name();
+            if (target && *target == name) {
+                (expr_names(*assign->value).contains(name) ? used : gone) = true;
+                return;
+            }
+        }
+        const std::string* plain = each.plain_name();
+        used = (plain && *plain == name) || (each.is<Expr::Macro>() && expr_names(each).contains(name));
+    });
+    const bool placed =
+        std::ranges::any_of(places_after, [&](const Expr* place) { return expr_names(*place).contains(name); });
+    return used || placed ? NextUse::Used : gone ? NextUse::Gone : NextUse::Nothing;
 }
 
 } // namespace
@@ -674,11 +879,44 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         calls.push_back(base);
         base = &*call->receiver;
     }
+    // A field, an element or a `*` of a `RefCell`'s guard is a place in what the guard holds, which the lenders of
+    // that place's type borrow as they borrow the guard: the type comes from what the guard holds, step by step.
+    std::string guarded;
+    if (base->is<Expr::Field, Expr::Index, Expr::Unary>()) {
+        std::vector<const Expr*> steps;
+        const Expr* at = base;
+        while (true) {
+            if (const auto* field = at->as<Expr::Field>())
+                steps.push_back(at), at = &*field->base;
+            else if (const auto* index = at->as<Expr::Index>())
+                steps.push_back(at), at = &*index->base;
+            else if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
+                steps.push_back(at), at = &*unary->operand;
+            else
+                break;
+        }
+        const auto* call = at->as<Expr::MethodCall>();
+        const auto guard =
+            !call || function_names.contains(call->method) ? inferred_guards.end() : inferred_guards.find(call);
+        if (guard != inferred_guards.end())
+            guarded = guard->second;
+        for (const Expr* step : std::views::reverse(steps)) {
+            if (guarded.empty())
+                break;
+            guarded = projected_type(guarded, *step);
+        }
+    }
 
     // What the start of the chain makes: a temporary of a kind whose lenders are known, or something else. What `?`
     // takes out of a function's `Result` or `Option` is a temporary too.
     Made temporary = Made::Nothing;
     std::string_view record;
+    if (!guarded.empty()) {
+        const std::string_view name = std::string_view(guarded).substr(0, guarded.find('<'));
+        const Made library = guarded.starts_with('[') ? Made::List : made_of_type(name);
+        record = library != Made::Nothing ? "" : own_type_named(name);
+        temporary = library != Made::Nothing ? library : !record.empty() ? Made::Own : Made::Nothing;
+    }
     const auto made_by_function = [&](const parser::Type* result, bool payload) {
         const auto* declared = result ? result->as<parser::Type::Path>() : nullptr;
         if (declared && payload) {
@@ -695,7 +933,9 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     const bool taken_out = base->is<Expr::Try>();
     if (taken_out)
         base = &*base->as<Expr::Try>()->expr;
-    if (const auto* macro = base->as<Expr::Macro>(); macro && !taken_out)
+    if (!guarded.empty()) {
+        // Made above, from what the guard holds.
+    } else if (const auto* macro = base->as<Expr::Macro>(); macro && !taken_out)
         temporary = macro->name == "format" ? Made::Text : macro->name == "vec" ? Made::List : Made::Nothing;
     else if (const auto* literal = base->as<Expr::StructLit>(); literal && !taken_out) {
         record = own_type_named(resolve_self(literal->path).back());
@@ -794,14 +1034,14 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         } else if (lends_from(temporary, method)) {
             lent = true;
             walks = iterates;
-            // What an `Option`'s lenders give, which the holdings do not tell of a guard's: an `Option` of a
-            // reference, or an iterator, into it.
+            // What an `Option`'s or a `Result`'s lenders give, which the holdings do not tell of a guard's: one of a
             // reference, or an iterator, into it; and what takes that payload out, or hands it on, gives after.
             told = temporary == Made::Optional && !iterates;
             if (told && !holds_reference(made) && method.starts_with("iter"))
                 walks = true;
             else if (told && !holds_reference(made))
-                made = owned(Holder::Option, reference(method.ends_with("_mut") ? Kind::Unique : Kind::Shared, {}));
+                made = owned(made.holder == Holder::Result ? Holder::Result : Holder::Option,
+                             reference(method.ends_with("_mut") ? Kind::Unique : Kind::Shared, {}));
         } else if ((lent || walks) && (keeps_borrows(method) || lends(method))) {
             // An iterator over what a borrow reaches (`chars` of a `&str`) borrows what that does.
             walks = iterates && (walks || (lent && lends(method)));
@@ -848,6 +1088,42 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     return made;
 }
 
+std::string Compiler::projected_type(std::string_view type, const Expr& step) const {
+    // A `*` of the guard reaches what it holds.
+    if (step.is<Expr::Unary>())
+        return std::string(type);
+    const std::string_view name = type.substr(0, type.find('<'));
+    if (const auto* index = step.as<Expr::Index>()) {
+        // An element of a list, or a part of it by a range, which is a slice of the same elements.
+        std::vector<std::string_view> parts = type.starts_with('[') ? parts_between(type, '[', ']')
+                                              : name == "Vec" || name == "VecDeque"
+                                                  ? parts_between(type.substr(name.size()), '<', '>')
+                                                  : std::vector<std::string_view>{};
+        if (parts.empty())
+            return {};
+        return index->index->is<Expr::Range>() ? base::format("[{}]", parts.front()) : std::string(parts.front());
+    }
+    const auto* field = step.as<Expr::Field>();
+    if (!field)
+        return {};
+    if (type.starts_with('(')) {
+        const std::vector<std::string_view> parts = parts_between(type, '(', ')');
+        size_t at = 0;
+        const auto [end, failed] = std::from_chars(field->name.data(), field->name.data() + field->name.size(), at);
+        return failed == std::errc{} && end == field->name.data() + field->name.size() && at < parts.size()
+                   ? std::string(parts[at])
+                   : std::string();
+    }
+    // A field of the program's own struct, as it declares it (one of a generic struct is not followed).
+    const auto info = type.find('<') == std::string_view::npos ? structs.find(std::string(type)) : structs.end();
+    if (info == structs.end() || !info->second.field_types)
+        return {};
+    const auto position = std::ranges::find(info->second.fields, field->name);
+    if (position == info->second.fields.end())
+        return {};
+    return type_text((*info->second.field_types)[size_t(position - info->second.fields.begin())]);
+}
+
 const std::string* Compiler::parameter_place(const Expr& place) const {
     const Expr* at = &place.place_root({.derefs = true});
     // The parameters are the first scope's locals, and so are a closure's captures.
@@ -858,7 +1134,7 @@ const std::string* Compiler::parameter_place(const Expr& place) const {
                : nullptr;
 }
 
-bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_arm) const {
+bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_arm, parser::Label label) const {
     const std::vector<WalkedBlock>& blocks = fn_state.walked_blocks;
     if (blocks.empty() ||
         (!in_arm && declared_among(std::span(blocks.back().block->stmts).first(blocks.back().at), name)))
@@ -883,8 +1159,12 @@ bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_a
         // Another binding of the name anywhere in that statement is not followed.
         if (!holding || binds_inside(*holding, name))
             return false;
-        // An arm's body is no loop's.
+        // An arm's body is no loop's. A labeled `break` or `continue` leaves each loop up to the one that it names.
         const Expr* loop = inner < blocks.size() ? loop_with_body(*holding, *blocks[inner].block) : nullptr;
+        if (loop && label && *label_of_loop(*loop) != label)
+            loop = nullptr;
+        else if (loop)
+            label.reset();
         if (loop && after == NextUse::Breaks)
             after = NextUse::Nothing;
         else if (loop) {
@@ -907,12 +1187,18 @@ bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_a
                 return true;
             after = NextUse::Nothing;
         }
-        // A `break` or a `continue` skips the rest of each block up to its loop's body.
+        // A `break` or a `continue` skips the rest of each block up to its loop's body; otherwise the rest of the
+        // statement that holds the inner block comes first.
+        if (const NextUse within = after == NextUse::Nothing && inner < blocks.size()
+                                       ? used_after_within(*holding, *blocks[inner].block, name)
+                                       : NextUse::Nothing;
+            within != NextUse::Nothing)
+            return within == NextUse::Used;
         if (after == NextUse::Nothing) {
             const NextUse rest = outer.at == statements.size()
                                      ? NextUse::Nothing
                                      : next_use(statements.subspan(outer.at + 1),
-                                                outer.block->tail ? &*outer.block->tail : nullptr, name);
+                                                outer.block->tail ? &*outer.block->tail : nullptr, name, &label);
             if (rest == NextUse::Used)
                 return true;
             if (rest == NextUse::Gone || rest == NextUse::Ends)
@@ -979,14 +1265,122 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
                                *parameter,
                                fn_state.body ? "parametresinden erişilen yer işlevi çağıranındır"
                                              : "kapanışın dışındandır (parametresi ya da yakaladığı bir değer)"));
-    const std::string* name = place ? place_root(*place) : nullptr;
-    if (!name)
+    if (!place)
         return {};
-    const NextUse next = next_use(later, tail, *name);
-    if (next == NextUse::Used ||
-        (next != NextUse::Gone && next != NextUse::Ends && kept_beyond_block(*name, next, in_arm)))
-        return error_on_line(line, kept_and_used(*name));
+    // A place reached through a local that refers to it (a `*` of it, or a `&mut` that a method is called on) keeps
+    // the borrow in the local and in the binding that the local refers to, whose type holds the same lifetime.
+    std::vector<std::string_view> keeping;
+    const std::string* name = place_root(*place);
+    const std::string* through = place->place_root({.derefs = true}).plain_name();
+    // A `RefCell`'s guard made there (`c.borrow_mut().push(..)`, `*c.borrow_mut() = ..;`) writes into the cell,
+    // whose type then holds the borrow. A method's receiver is made before its arguments, so its guard is dropped
+    // after their temporaries, a use of what it holds.
+    if (!name && !through) {
+        const Expr* at = place;
+        bool guarded = false;
+        while (true) {
+            if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op == "*")
+                at = &*unary->operand;
+            else if (const auto* part = at->as<Expr::Field>())
+                at = &*part->base;
+            else if (const auto* part = at->as<Expr::Index>())
+                at = &*part->base;
+            else if (const auto* guard = at->as<Expr::MethodCall>();
+                     guard && !function_names.contains(guard->method) && inferred_guards.contains(guard))
+                at = &*guard->receiver, guarded = true;
+            else
+                break;
+        }
+        if (guarded && call && place == &*call->receiver)
+            return error_on_line(line, kept_and_used(shown(*place)));
+        through = guarded ? at->plain_name() : nullptr;
+    }
+    const Local* local = through && *through != "self" ? lookup(*through) : nullptr;
+    // A guard that a binding keeps is dropped at the end of its scope, or moved before: either is a use of what it
+    // holds.
+    if (local && local->guard)
+        return error_on_line(line, kept_and_used(*through));
+    if (!name && local)
+        keeping.push_back(*through);
+    else if (name)
+        keeping.push_back(*name);
+    if (local && (!name || is_reference(local->holds))) {
+        for (const std::string* lender = lender_of(*through); lender && keeping.size() < 8; lender = lender_of(*lender))
+            keeping.push_back(*lender);
+    }
+    for (const std::string_view each : keeping) {
+        parser::Label label;
+        const NextUse next = next_use(later, tail, each, &label);
+        if (next == NextUse::Used ||
+            (next != NextUse::Gone && next != NextUse::Ends && kept_beyond_block(each, next, in_arm, label)))
+            return error_on_line(line, kept_and_used(each));
+    }
     return {};
+}
+
+const std::string* Compiler::lender_of(std::string_view name) const {
+    const std::vector<WalkedBlock>& blocks = fn_state.walked_blocks;
+    if (blocks.empty())
+        return nullptr;
+    // A local given a new value may refer elsewhere since.
+    bool assigned = false;
+    visit_block(*blocks.front().block, [&](const Expr& each) {
+        const auto* assign = each.as<Expr::Assign>();
+        const std::string* target = assign ? assign->target->plain_name() : nullptr;
+        assigned = assigned || (target && *target == name);
+    });
+    if (assigned)
+        return nullptr;
+    // What a `&`, a `&mut` or a chain of the library's methods is taken of, through fields, elements and `*`s; none
+    // where the chain makes a value of its own or calls a method of the program's own.
+    const auto root = [&](const Expr& value) -> const std::string* {
+        const Expr* at = &value;
+        if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+            at = &*unary->operand;
+        constexpr std::string_view MAKING[] = {"clone",   "to_owned",  "to_vec", "cloned", "copied",
+                                               "collect", "to_string", "into",   "take",   "replace"};
+        bool made = false;
+        visit(*at, [&](const Expr& each) {
+            const auto* call = each.as<Expr::MethodCall>();
+            made = made ||
+                   (call && (std::ranges::contains(MAKING, call->method) || function_names.contains(call->method)));
+        });
+        if (made)
+            return nullptr;
+        const std::string* found = at->place_root({.derefs = true, .calls = true}).plain_name();
+        return found && *found != name && *found != "self" && lookup(*found) ? found : nullptr;
+    };
+    // The innermost binding of the name: a `let` before the statement in its block, or the loop or `if let` whose
+    // body the block is.
+    for (size_t inner = blocks.size(); inner > 0; --inner) {
+        const WalkedBlock& walked = blocks[inner - 1];
+        const auto before = std::span(walked.block->stmts).first(std::min(walked.at, walked.block->stmts.size()));
+        for (auto at = before.rbegin(); at != before.rend(); ++at) {
+            const auto* let = at->as<parser::Stmt::Let>();
+            if (let && binds(let->pat, name))
+                return let->init && !let->else_block ? root(*let->init) : nullptr;
+        }
+        if (inner == 1)
+            break;
+        const WalkedBlock& outer = blocks[inner - 2];
+        const Expr* holding = outer.at < outer.block->stmts.size() ? statement_value(outer.block->stmts[outer.at])
+                                                                   : tail_of(*outer.block);
+        const Expr* given = nullptr;
+        bool bound = false;
+        if (!holding)
+            continue;
+        visit(*holding, [&](const Expr& each) {
+            if (const auto* loop = each.as<Expr::For>(); loop && &loop->body == walked.block)
+                bound = binds(*loop->pat, name), given = &*loop->iter;
+            else if (const auto* branch = each.as<Expr::IfLet>(); branch && &branch->then_block == walked.block)
+                bound = binds(*branch->pat, name), given = &*branch->scrutinee;
+            else if (const auto* loop = each.as<Expr::WhileLet>(); loop && &loop->body == walked.block)
+                bound = binds(*loop->pat, name), given = &*loop->scrutinee;
+        });
+        if (bound)
+            return root(*given);
+    }
+    return nullptr;
 }
 
 Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {

@@ -519,6 +519,24 @@ public:
         return told;
     }
 
+    // Of each `clone` and `to_owned` called on a list that inference does not tell from a slice (`vec!` and an
+    // array make such a list), whether its elements are surely `Clone`: where the caller knows that it is no slice,
+    // the list is `Clone` then.
+    std::map<const void*, bool> list_clones(const Compiler& compiler) {
+        std::map<const void*, bool> told;
+        for (const auto& [call, receiver] : clones_) {
+            if (receiver.kind != Term::Var)
+                continue;
+            const Class& found = classes_[find(receiver.var)];
+            if (found.shape != Shape::List || !found.name.empty() || found.opaque || found.parts.empty())
+                continue;
+            std::vector<uint32_t> within{find(receiver.var)};
+            if (clonable(Term{.kind = Term::Var, .var = found.parts[0]}, compiler, within) == true)
+                told[call] = true;
+        }
+        return told;
+    }
+
     // What each `borrow` or `borrow_mut` of a `RefCell` makes a guard of, as its type is written, by the call.
     std::map<const void*, std::string> guards() {
         std::map<const void*, std::string> held;
@@ -4458,6 +4476,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_receivers = inference.receivers();
     inferred_guards = inference.guards();
     inferred_clones = inference.clones(*this);
+    inferred_list_clones = inference.list_clones(*this);
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
     inferred_list_elements = inference.list_elements();

@@ -121,12 +121,9 @@ UNTOLD = {
     "a text's windows": ("fn f<T>(x: T) -> usize { x.windows(2).count() }\n// main\nprintln!(\"{}\", f(named()));",
                          "String", "windows"),
     "a text's sort": ("fn f<T>(mut x: T) -> T { x.sort(); x }\n// main\nprintln!(\"{}\", f(named()));", "String", "sort"),
-    "a tuple's nth": ("fn f<T: std::fmt::Debug>(x: T) { println!(\"{:?}\", x.nth(0)); }\n// main\nf(pair());",
-                      "demet", "nth"),
     "a tuple's iter, rev and next": ("fn f<T: std::fmt::Debug>(x: &T) { println!(\"{:?}\", x.iter().rev().next()); }\n"
                                      "// main\nf(&(1, 2));", "demet", "iter"),
     "a tuple's len": ("fn f<T>(x: T) -> usize { x.len() }\n// main\nprintln!(\"{}\", f((n, 2)));", "demet", "len"),
-    "a tuple's next": ("fn f<T>(mut x: T) { println!(\"{:?}\", x.next()); }\n// main\nf(pair());", "demet", "next"),
     "a tuple's reverse": ("fn f<T: std::fmt::Debug>(mut x: T) { x.reverse(); println!(\"{:?}\", x); }\n// main\n"
                           "f((1, 2));", "demet", "reverse"),
 }
@@ -139,6 +136,45 @@ def test_a_lists_method_on_an_untold_text_or_tuple_stops_naming_it(name, tmp_pat
     refused_by_both(source, tmp_path, ("E0599",))
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and f"{kind} üzerinde '{method}' yöntemi yok" in ran.stderr, ran.stderr
+
+
+# A walk's own methods on a value of a type parameter that no bound makes a walk, and a value that is surely none (a
+# text, a number, a collection) given where a bound asks for one: rustc refuses both, where the machine would answer
+# from the characters of a text or the parts of a tuple. The complaint names the line.
+NO_WALK = {
+    "next, where the bound is AsRef<str>": ("fn f<T: AsRef<str>>(mut t: T) -> Option<char> {\n    t.next() // here\n}\n"
+                                             "// main\nprintln!(\"{:?}\", f(named()));", "E0599"),
+    "nth of a tuple": ("fn f<T: std::fmt::Debug>(x: T) {\n    println!(\"{:?}\", x.nth(0)); // here\n}\n// main\n"
+                       "f(pair());", "E0599"),
+    "next of a tuple": ("fn f<T>(mut x: T) {\n    println!(\"{:?}\", x.next()); // here\n}\n// main\nf(pair());",
+                        "E0599"),
+    "count, in a function of that name": ("fn count<T: std::fmt::Display>(t: T) -> usize {\n    t.count() // here\n}\n"
+                                          "// main\nprintln!(\"{}\", count(named()));", "E0599"),
+    "rev, where the bound is Clone": ("fn f<T: Clone>(t: T) -> String {\n    t.rev().collect() // here\n}\n// main\n"
+                                      "println!(\"{}\", f(\"abc\"));", "E0599"),
+    "count of a clone, in a generic impl": ("struct H<T> { x: T }\nimpl<T: Clone> H<T> {\n"
+                                            "    fn f(&self) -> usize { self.x.clone().count() } // here\n}\n// main\n"
+                                            "println!(\"{}\", H { x: named() }.f());", "E0599"),
+    "a String given for T: Iterator": ("fn f<T: Iterator<Item = char>>(mut t: T) -> Option<char> { t.next() }\n"
+                                       "// main\nprintln!(\"{:?}\", f(named())); // here", "E0277"),
+    "a String given where a where bounds": ("fn f<T>(t: T) -> usize where T: Iterator<Item = char> { t.count() }\n"
+                                            "// main\nprintln!(\"{}\", f(\"abc\".to_string())); // here", "E0277"),
+    "a &str given for impl Iterator": ("fn f(t: impl Iterator<Item = char>) -> usize { t.count() }\n// main\n"
+                                       "println!(\"{}\", f(\"abc\")); // here", "E0277"),
+    "a Vec given for I: Iterator": ("fn f<I: Iterator<Item = char>>(t: I) -> usize { t.count() }\n// main\n"
+                                    "println!(\"{}\", f(vec!['a', 'b'])); // here", "E0277"),
+    "a number given for &mut I": ("fn f<I: Iterator<Item = i32>>(t: &mut I) -> Option<i32> { t.next() }\n// main\n"
+                                  "let mut k = 5;\nprintln!(\"{:?}\", f(&mut k)); // here", "E0277"),
+}
+
+
+@pytest.mark.parametrize("name", NO_WALK)
+def test_a_walks_method_needs_a_walk(name, tmp_path):
+    body, code = NO_WALK[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, (code,))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: " in ours.stderr, ours.stderr
+    assert "yürüyüş (Iterator)" in ours.stderr, ours.stderr
 
 
 # Beside them, what rustc builds: a character's case, which Rust gives as a walk of characters, a text's and a
@@ -160,6 +196,30 @@ UNTOLD_AGREED = {
                                           "println!(\"{} {} {} {} {} {} {}\", z, a, b, h, l, m, last((\"q\", 1, 'r')));",
     "bytes": "let s = named();\nprintln!(\"{:?} {:?} {:?}\", b\"abc\".first(), s.as_bytes().iter().rev().next(), "
              "s.bytes().rev().nth(0));",
+    "walks given where a bound asks for one": "struct Counter { n: u32 }\nimpl Iterator for Counter {\n"
+        "    type Item = u32;\n    fn next(&mut self) -> Option<u32> {\n        self.n += 1;\n"
+        "        if self.n < 4 { Some(self.n) } else { None }\n    }\n}\n"
+        "fn first<T: Iterator<Item = char>>(mut t: T) -> Option<char> { t.next() }\n"
+        "fn words<'a, I: Iterator<Item = &'a str>>(i: I) -> usize { i.count() }\n"
+        "fn ints<I>(it: I) -> usize where I: Iterator<Item = i32> { it.count() }\n"
+        "fn total<I: Iterator<Item = u32>>(it: I) -> u32 { it.sum() }\n"
+        "fn both<T: Iterator<Item = char> + Clone>(t: T) -> usize { t.clone().count() + t.count() }\n"
+        "fn back(t: impl DoubleEndedIterator<Item = char>) -> String { t.rev().collect() }\n"
+        "fn second<I: Iterator<Item = char>>(it: &mut I) -> Option<char> { it.nth(1) }\n"
+        "fn texts<I: Iterator<Item = String>>(i: I) -> usize { i.count() }\n// main\n"
+        "let c = 'a';\nlet s = String::from(\"a,b c\");\nlet v = vec!['x', 'y'];\nlet w = vec![3, 4];\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", first(c.to_lowercase()), first(s.chars()), first(\"ab\".chars().rev()), "
+        "first(v.into_iter()));\n"
+        "println!(\"{} {} {} {}\", words(s.split(',')), words(s.split_whitespace()), words(s.lines()), "
+        "words(s.split(',').map(|p| p.trim())));\n"
+        "println!(\"{} {} {} {}\", ints(0..3), ints(w.iter().map(|x| x * 2)), ints(w.iter().copied().chain(vec![1])), "
+        "total(Counter { n: 0 }));\n"
+        "println!(\"{} {} {}\", both('ß'.to_uppercase()), back('ß'.to_uppercase()), back(s.chars()));\n"
+        "let mut it = s.chars();\n"
+        "println!(\"{:?} {:?} {} {}\", second(&mut it), second(&mut 'ﬃ'.to_uppercase()), "
+        "texts(s.split(',').map(String::from)), ints(w.chunks(1).map(|c| c[0])));\n"
+        "for u in c.to_uppercase() {\n    print!(\"{u}\");\n}\n"
+        "println!(\"{:?} {}\", c.to_lowercase().next(), c.to_uppercase().count());",
 }
 
 

@@ -493,6 +493,34 @@ REFUSED = {
          "a"),
     )
 } | {
+    # A value that inference types and a door of the library shows to be one of its own: taken out of a collection,
+    # cloned through a reference that the library lends, or given to the closure of a walk's method.
+    f"a value {how}": (body, binding) for how, body, binding in (
+        ("that a list's remove gives", "let mut v = Vec::new();\nv.push(String::from(\"a\"));\nlet x = v.remove(0);\n"
+                                       "let y = x; // moved\nprintln!(\"{x} {y}\"); // here", "x"),
+        ("that a VecDeque's remove gives", "let mut q = std::collections::VecDeque::new();\nq.push_back(vec![1]);\n"
+                                           "let x = q.remove(0);\nlet y = x; // moved\nprintln!(\"{:?}\", x); // here",
+         "x"),
+        ("cloned out of first", "let v = vec![P::new(\"a\")];\nlet x = v.first().unwrap().clone();\n"
+                                "let y = x; // moved\nprintln!(\"{:?} {:?}\", x, y); // here", "x"),
+        ("cloned out of last, a list", "let v = vec![vec![1]];\nlet x = v.last().unwrap().clone();\n"
+                                       "let y = x; // moved\nprintln!(\"{:?} {:?}\", x, y); // here", "x"),
+        ("cloned out of a map's get", "let mut m = HashMap::new();\nm.insert(1, vec![String::new()]);\n"
+                                      "let x = m.get(&1).unwrap().clone();\nlet y = x; // moved\n"
+                                      "println!(\"{:?}\", x); // here", "x"),
+        ("that get and cloned give", "let v = vec![String::from(\"a\")];\nlet x = v.get(0).cloned();\n"
+                                     "let y = x; // moved\nprintln!(\"{:?}\", x); // here", "x"),
+        ("cloned through a for's reference", "let v = vec![String::from(\"a\")];\nfor s in &v {\n"
+                                             "    let c = s.clone();\n    take(c); // moved\n"
+                                             "    println!(\"{c}\"); // here\n}", "c"),
+        ("that a walk's closure takes", "let v = vec![String::from(\"a\")];\nv.into_iter().for_each(|s| {\n"
+                                        "    let t = s; // moved\n    println!(\"{s} {t}\"); // here\n});", "s"),
+        ("that a walk's closure clones", "let v = vec![vec![1], vec![2]];\n"
+                                         "let w = v.iter().map(|x| x.clone()).collect::<Vec<_>>();\n"
+                                         "let mut it = w.into_iter();\nlet a = it.next().unwrap();\n"
+                                         "let b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    )
+} | {
     # A `Result` that holds a value that is not `Copy`, on either side, by each door that makes or takes one.
     f"a Result {how}": (RESULTS + body, binding) for how, body, binding in (
         ("made by Ok", "let r: Result<String, u8> = Ok(String::from(\"x\"));\nlet q = r; // moved\n"
@@ -1028,6 +1056,22 @@ AGREED = {
         "let mut again = read(n);\nlet moved = again;\nagain = read(n + 1);\n"
         "println!(\"{:?} {:?} {x} {y} {:?} {:?} {u} {u2} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", r, q, c, "
         "s, l, cl, lent, lent2, e, e2, o, o2, go(n), moved, again);",
+    "references that the library lends, and clones of them that stay references": "#[derive(Debug)]\n"
+        "struct N { s: String }\n// main\nlet v = vec![String::from(\"a\"), String::from(\"bb\")];\n"
+        "let r = v.first().unwrap();\nlet r2 = r;\nlet l = v.last().unwrap();\nlet l2 = l;\n"
+        "let w: Vec<&String> = v.iter().collect();\nlet c = w.first().unwrap().clone();\nlet c2 = c;\n"
+        "let s: &[String] = &v;\nlet sc = s.clone();\nlet sc2 = sc;\n"
+        "let ns = vec![N { s: String::from(\"n\") }];\nlet nr = ns.first().unwrap().clone();\nlet nr2 = nr;\n"
+        "let k = v.iter().filter(|s| {\n    let t = s.clone();\n    let u = t;\n    t.len() + u.len() > 2\n}).count();\n"
+        "println!(\"{r} {r2} {l} {l2} {c} {c2} {:?} {:?} {:?} {:?} {k}\", sc, sc2, nr, nr2.s);",
+    "Copy values that the library takes out or clones": "let mut v = Vec::new();\nv.push([1, 2]);\n"
+        "let x = v.remove(0);\nlet y = x;\nlet mut cs = vec![C { x: 1 }];\nlet c = cs.remove(0);\nlet c2 = c;\n"
+        "cs.push(c);\nlet d = cs.first().unwrap().clone();\nlet d2 = d;\nlet e = cs.get(0).cloned();\nlet e2 = e;\n"
+        "let mut q = std::collections::VecDeque::new();\nq.push_back(String::from(\"q\"));\nq.push_back(String::new());\n"
+        "let o = q.remove(0);\nlet o2 = o.clone();\nif let Some(t) = q.remove(0) {\n    let t2 = t;\n"
+        "    println!(\"{t2}\");\n}\nlet lens: Vec<usize> = cs.iter().map(|c| {\n    let a = c;\n    let b = c;\n"
+        "    (a.x + b.x) as usize\n}).collect();\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", x, y, c, c2, d, d2, e, e2, o, o2, lens);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -963,6 +963,7 @@ private:
     // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.
     std::map<const void*, std::string> inferred_guards;
     std::map<const void*, bool> inferred_clones; // of a `clone` or `to_owned`: whether what it is called on is `Clone`
+    std::map<const void*, bool> inferred_list_clones; // see `list_clones`: a list's elements are `Clone`
     // What a method, a field, an index or a `*` reaches through an `Rc` or an `Arc`, by the base it is reached
     // from, which nothing may change: rustc lends only a `&` of it (E0596).
     std::map<const void*, BehindShared> inferred_behind_shared;

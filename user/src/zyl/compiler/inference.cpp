@@ -105,6 +105,8 @@ constexpr std::string_view TEXT_METHODS[] = {
 constexpr std::string_view STRING_NUMBER_METHODS[] = {
     "find",     "rfind",    "get", "insert",   "insert_str", "remove",       "truncate",    "repeat",
     "replacen", "split_at", "pop", "as_bytes", "split_once", "strip_prefix", "strip_suffix"};
+// The library's traits that make a value a walk, which a bound of a type parameter may name.
+constexpr std::string_view WALKS[] = {"Iterator", "DoubleEndedIterator", "ExactSizeIterator", "FusedIterator"};
 // Macros whose arguments are only formatted.
 constexpr std::string_view FORMATTING_MACROS[] = {"print",  "println", "eprint",        "eprintln",
                                                   "format", "write",   "writeln",       "panic",
@@ -515,6 +517,24 @@ public:
             std::vector<uint32_t> within;
             if (const std::optional<bool> clone = clonable(receiver, compiler, within))
                 told[call] = *clone;
+        }
+        return told;
+    }
+
+    // Of each `clone` and `to_owned` called on a list that inference does not tell from a slice (`vec!` and an
+    // array make such a list), whether its elements are surely `Clone`: where the caller knows that it is no slice,
+    // the list is `Clone` then.
+    std::map<const void*, bool> list_clones(const Compiler& compiler) {
+        std::map<const void*, bool> told;
+        for (const auto& [call, receiver] : clones_) {
+            if (receiver.kind != Term::Var)
+                continue;
+            const Class& found = classes_[find(receiver.var)];
+            if (found.shape != Shape::List || !found.name.empty() || found.opaque || found.parts.empty())
+                continue;
+            std::vector<uint32_t> within{find(receiver.var)};
+            if (clonable(Term{.kind = Term::Var, .var = found.parts[0]}, compiler, within) == true)
+                told[call] = true;
         }
         return told;
     }
@@ -1711,11 +1731,54 @@ private:
             called_self_ = outer_self;
             called_self_value_ = outer_value;
         }};
+        if (called)
+            note_walk_arguments(called->first, called->second, arguments, parameters);
         for (size_t at = 0; at < arguments.size(); ++at)
             tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
         if (called)
             note_number_bounds(called->first, called->second);
         return result ? of_type(result) : NOTHING;
+    }
+
+    // The arguments given for a parameter of a type parameter that a bound makes a walk (`fn f<I: Iterator>(it: I)`,
+    // `it: &mut I`), which rustc refuses where one is not (a text, a number, a collection).
+    void note_walk_arguments(uint32_t function, uint32_t line, std::span<const Term> arguments,
+                             std::span<const Type* const> parameters) {
+        const auto bounds = compiler_.generic_bounds.find(function);
+        const auto bounded = [&](std::string_view name) {
+            return bounds != compiler_.generic_bounds.end() &&
+                   std::ranges::any_of(bounds->second, [&](const std::pair<std::string, std::string>& bound) {
+                       return bound.first == name && std::ranges::contains(WALKS, bound.second);
+                   });
+        };
+        for (size_t at = 0; at < arguments.size() && at < parameters.size(); ++at) {
+            const Type* type = parameters[at];
+            while (type && type->is<Type::Ref>())
+                type = &*type->as<Type::Ref>()->inner;
+            const auto* path = type ? type->as<Type::Path>() : nullptr;
+            if (!path || path->owner || path->callable)
+                continue;
+            // `impl Iterator<Item = T>`, which a parameter of a type parameter bounded so is read as.
+            const bool walk = std::ranges::contains(WALKS, path->name) && !compiler_.traits.contains(path->name);
+            if (walk || (path->args.empty() && bounded(path->name)))
+                walk_arguments_.push_back({line, arguments[at], no_walk(arguments[at])});
+        }
+    }
+
+    // What a value is, as a complaint names it, where it is surely no walk: a text, a number or a collection (also
+    // a reference to one, which inference does not tell apart from it).
+    std::optional<std::string> no_walk(Term given) {
+        const Class* found = given.kind == Term::Var ? &classes_[find(given.var)] : nullptr;
+        if (given.kind == Term::Opaque || given.kind == Term::Nothing ||
+            (found && (found->opaque || found->conflicts || found->by_trait || !found->parameter.empty())))
+            return std::nullopt;
+        constexpr Shape NO_WALKS[] = {Shape::List, Shape::Option, Shape::Result, Shape::Tuple, Shape::Map, Shape::Set};
+        if (found && std::ranges::contains(NO_WALKS, found->shape))
+            return std::string(kind_of(*found));
+        const std::string_view type = found ? integer(given.var) : given.type;
+        if ((found && found->shape != Shape::Unknown) || !(is_text_type(type) || is_integer(type) || is_float(type)))
+            return std::nullopt;
+        return std::string(type == TEXT ? STRING : type);
     }
 
     // The bounds of the called function on a number type, in what its type parameters stand for at this call.
@@ -2834,6 +2897,18 @@ public:
                                                          "rustc bunu derlemez: değerin türünü yazın",
                                                          choice.what, choice.trait)};
         }
+        for (const WalkArgument& argument : walk_arguments_) {
+            if (const auto given = argument.told ? argument.told : no_walk(argument.given))
+                return Refusal{argument.line, base::format("bir yürüyüş (Iterator) bekleyen parametreye {} verildi, ki "
+                                                           "rustc bunu derlemez",
+                                                           *given)};
+        }
+        if (!walk_calls_.empty()) {
+            const WalkCall& call = walk_calls_.front();
+            return Refusal{call.line, base::format("'{}' türünün sınırları onu bir yürüyüş (Iterator) yapmıyor: '{}' "
+                                                   "yöntemi yok, ki rustc bunu derlemez",
+                                                   call.parameter, *call.method)};
+        }
         // A number's own method needs its type named somewhere, for rustc looks the method up in it; one whose only
         // type is that of its literals is `{integer}` or `{float}` there. What meets what is not followed is left.
         for (const auto& [line, method, var] : own_number_calls_) {
@@ -3293,6 +3368,7 @@ private:
             return *result;
         const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
+        note_walk_call(call, receiver);
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
@@ -3344,6 +3420,32 @@ private:
             return NOTHING;
         }
         return unfollowed(call.args, is_number(receiver) ? NOTHING : receiver);
+    }
+
+    // A walk's own methods called on a value of a type parameter, which only a bound that makes it a walk offers:
+    // the machine would answer them from the characters of a text (its `to_lowercase` of a character, a walk in
+    // Rust, is one), whatever the bound.
+    void note_walk_call(const Expr::MethodCall& call, Term receiver) {
+        constexpr std::string_view WALK_ONLY[] = {"next", "rev", "nth", "count"};
+        // A trait of the program's that declares the method may give it to the type (`impl<T: Display> Tr for T`).
+        const auto declares = [&](const auto& trait) {
+            return std::ranges::contains(trait.second.methods, call.method, &parser::Func::name);
+        };
+        if (receiver.kind != Term::Var || !std::ranges::contains(WALK_ONLY, call.method) ||
+            std::ranges::any_of(compiler_.traits, declares))
+            return;
+        if (const std::string_view parameter = classes_[find(receiver.var)].parameter;
+            !parameter.empty() && !bound_as_walk(parameter))
+            walk_calls_.push_back({call.line, &call.method, parameter});
+    }
+
+    // Whether a bound of the function or of its impl makes values of the type parameter walks.
+    bool bound_as_walk(std::string_view parameter) const {
+        const auto walk = [&](const std::pair<std::string, std::string>& bound) {
+            return bound.first == parameter && std::ranges::contains(WALKS, bound.second);
+        };
+        return (function_ && std::ranges::any_of(function_->bounds, walk)) ||
+               (impl_ && std::ranges::any_of(impl_->bounds, walk));
     }
 
     // `x.into()` makes what the place of its value names, which the compiler tells the machine as a turbofish would,
@@ -4346,6 +4448,18 @@ private:
         uint32_t receiver;
     };
     std::vector<OwnNumberCall> own_number_calls_; // calls of a number's own methods, with their receivers
+    struct WalkCall {
+        uint32_t line;
+        const std::string* method;
+        std::string_view parameter;
+    };
+    std::vector<WalkCall> walk_calls_; // calls of a walk's own methods on a value of a type parameter that is none
+    struct WalkArgument {
+        uint32_t line;
+        Term given;
+        std::optional<std::string> told; // what it was where it was given, where it was surely no walk there
+    };
+    std::vector<WalkArgument> walk_arguments_; // see `note_walk_arguments`
     // The loops open here, innermost last, each with the values that its `break`s give.
     struct Loop {
         const parser::Label& label;
@@ -4458,6 +4572,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_receivers = inference.receivers();
     inferred_guards = inference.guards();
     inferred_clones = inference.clones(*this);
+    inferred_list_clones = inference.list_clones(*this);
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
     inferred_list_elements = inference.list_elements();

@@ -9,7 +9,8 @@
 // pattern binds a part of such a value by value. A reference to such a value is followed too, never as moved itself,
 // for a move out from behind it, which rustc refuses as well. Inference gives a reference the type of what it refers
 // to, so the type it found is read only for a value that its making shows to be one of its own (what a `collect`
-// makes, a text that a default makes). Anything else (a type parameter, a closure's result that its body does not
+// makes, a text that a default makes, an element that a list's `remove` takes out, a clone of a reference to a type
+// that inference finds `Clone`). Anything else (a type parameter, a closure's result that its body does not
 // show, an element that only inference types) is left unchecked, and so is a method whose way of taking `self` is
 // not established here.
 #include <algorithm>
@@ -53,16 +54,26 @@ struct Owned {
         Record,
         Ref,
         Closure,
-        Walk
+        Walk,
+        Value // a value of its own whose type is not known here: never a reference, so inference's type tells
     };
     Kind kind = Kind::Unknown;
-    std::string record{};       // of a `Record`: the program's type
+    std::string record{};       // of a `Record`: the program's type; of a `List`, `SLICE` or `DEQUE`
     bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
                                 // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
                                 // `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
 
-    bool known() const { return kind != Kind::Unknown && kind != Kind::Ref; }
+    // Whether the value is surely not `Copy`: an `Option` is where what it holds is, a tuple where a part is.
+    bool known() const {
+        if (!owns() || kind == Kind::Value)
+            return false;
+        if (kind == Kind::Option)
+            return parts.front().known();
+        return kind != Kind::Tuple || std::ranges::any_of(parts, &Owned::known);
+    }
+    // Whether the value is surely one of its own, of a type that is no reference, whether `Copy` or not.
+    bool owns() const { return kind != Kind::Unknown && kind != Kind::Ref; }
     static Owned reference(Owned to) {
         return to.known() ? Owned{.kind = Kind::Ref, .parts = {std::move(to)}} : Owned{};
     }
@@ -76,6 +87,10 @@ struct Owned {
 };
 
 using Kind = Owned::Kind;
+
+// What a `List` notes of a slice (`[T]`, behind a reference), and of a `VecDeque`.
+constexpr std::string_view SLICE = "[]";
+constexpr std::string_view DEQUE = "VecDeque";
 
 // The methods of the library's types that take `self` by value, as rustc's standard library declares them.
 constexpr std::string_view TEXT_CONSUMERS[] = {"into_bytes", "into_boxed_str"};
@@ -223,10 +238,14 @@ private:
                 owned.parts.push_back(of_type(part, generics, self));
             return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
         }
-        // `[T; N]`, the only form of a slice that a value of its own is declared with.
+        // `[T; N]`, the only form of a slice that a value of its own is declared with; `[T]` is what a reference
+        // to one refers to, which no clone makes a value of.
         if (const auto* array = type.as<parser::Type::Slice>()) {
             Owned element = of_type(*array->elem, generics, self);
-            return element.known() ? Owned{.kind = Kind::List, .parts = {std::move(element)}} : Owned{};
+            return element.known() ? Owned{.kind = Kind::List,
+                                           .record = array->array ? "" : std::string(SLICE),
+                                           .parts = {std::move(element)}}
+                                   : Owned{};
         }
         const auto* path = type.as<parser::Type::Path>();
         if (path && path->owner &&
@@ -290,7 +309,7 @@ private:
         if (name == "String")
             return {.kind = Kind::Text};
         if (name == "Vec" || name == "VecDeque")
-            return {.kind = Kind::List, .parts = {element()}};
+            return {.kind = Kind::List, .record = std::string(name == DEQUE ? name : ""), .parts = {element()}};
         if (name == "HashMap" || name == "BTreeMap") {
             Owned value = args.size() == 2 ? of_type(args[1], generics) : Owned{};
             return value.known() ? Owned{.kind = Kind::Map, .parts = {std::move(value)}} : Owned{.kind = Kind::Map};
@@ -531,10 +550,30 @@ private:
                            call.method != "to_owned");
         if (text && std::ranges::contains(TEXT_MAKERS, call.method))
             return {.kind = Kind::Text};
-        // What is taken out of a collection, or of one that a `&mut` reaches, is its element by value.
-        const bool element = held.kind == Kind::List && held.parts.front().known();
+        // What is taken out of a collection, or of one that a `&mut` reaches, is its element by value: a list's
+        // `remove` gives it as it is or in an `Option` (of a `VecDeque`), whose type inference tells.
+        const bool element = held.kind == Kind::List && held.parts.front().owns();
         if (element && call.method == "swap_remove")
             return held.parts.front();
+        if (element && call.method == "remove" && call.args.size() == 1) {
+            if (!held.parts.front().known())
+                return {.kind = Kind::Value};
+            return held.record == DEQUE ? Owned{.kind = Kind::Option, .parts = {held.parts.front()}}
+                                        : held.parts.front();
+        }
+        // What `first`, `last`, `front`, `back` and `get` (by a key, or by a number written as one) lend: a
+        // reference to an element or a value, in an `Option`.
+        constexpr std::string_view LENDERS[] = {"first", "last", "front", "back"};
+        const bool by_number = call.method == "get" && call.args.size() == 1 && call.args.front().is<Expr::Int>();
+        if (((held.kind == Kind::List &&
+              (by_number || (call.args.empty() && std::ranges::contains(LENDERS, call.method)))) ||
+             (held.kind == Kind::Map && !held.parts.empty() && call.method == "get" && call.args.size() == 1)) &&
+            held.parts.front().known() && !is_own_method(call.method))
+            return {.kind = Kind::Option, .parts = {Owned::reference(held.parts.front())}};
+        // `cloned` of such an `Option` gives a value of its own.
+        if (receiver.kind == Kind::Option && receiver.parts.front().kind == Kind::Ref && call.method == "cloned" &&
+            call.args.empty() && !is_own_method(call.method))
+            return {.kind = Kind::Option, .parts = {receiver.parts.front().parts.front()}};
         if ((element && (call.method == "pop" || call.method == "pop_front" || call.method == "pop_back")) ||
             (held.kind == Kind::Map && !held.parts.empty() && call.method == "remove"))
             return {.kind = Kind::Option, .parts = {held.parts.front()}};
@@ -543,6 +582,18 @@ private:
         if (receiver.kind == Kind::Ref && (call.method == "clone" || call.method == "to_owned") &&
             held.kind == Kind::Text)
             return held;
+        // A clone of a reference to a value of a type that is `Clone`, as inference finds it, is a value of that
+        // type (a list that is known to be no slice is, where its elements are); of a value, one of the same type.
+        if ((call.method == "clone" || call.method == "to_owned") && call.args.empty()) {
+            const auto clone = compiler_.inferred_clones.find(&call);
+            const bool list =
+                held.kind == Kind::List && held.record != SLICE && compiler_.inferred_list_clones.contains(&call);
+            if (receiver.kind == Kind::Ref && held.record != SLICE &&
+                ((clone != compiler_.inferred_clones.end() && clone->second) || list))
+                return held;
+            if (receiver.owns() && !receiver.known())
+                return receiver;
+        }
         if (receiver.kind == Kind::Ref && (call.method == "to_vec" || call.method == "split_off") &&
             (held.kind == Kind::List || (held.kind == Kind::Text && call.method == "split_off")))
             return held;
@@ -554,7 +605,7 @@ private:
         if (call.method == "ok_or" && call.args.size() == 1 && !is_own_method(call.method))
             return Owned::result(receiver.kind == Kind::Option ? receiver.parts.front() : Owned{},
                                  of_expr(call.args.front()));
-        if (!receiver.known())
+        if (!receiver.owns())
             return {};
         // Copies of the receiver, or a part split off it.
         constexpr std::string_view SAME[] = {"clone", "to_owned", "to_vec", "split_off"};
@@ -716,6 +767,37 @@ private:
                                     [&](const parser::Type* type) { return !type || mentions(*type); });
     }
 
+    // A value of its own whose type is not known here is of the type that inference found for the name bound to
+    // it. Since it is no reference, that type's outer form is its own (inference gives a reference the type of what
+    // it refers to, so of what it holds nothing is read that a reference may hide: an `Option` or a tuple may be
+    // `Copy`); a type that inference does not tell leaves it unfollowed.
+    Owned told(const Pat::Bind& bind, Owned owned) const {
+        if (owned.kind != Kind::Value)
+            return owned;
+        const auto found = compiler_.inferred_binding_types.find(&bind);
+        if (found == compiler_.inferred_binding_types.end())
+            return owned;
+        const std::string_view type = found->second;
+        if (own_type(type))
+            return record(type).known() ? record(type) : owned;
+        struct Outer {
+            std::string_view name;
+            Kind kind;
+        };
+        constexpr Outer OUTER[] = {{"Vec", Kind::List},  {"VecDeque", Kind::List}, {"Box", Kind::Box},
+                                   {"Rc", Kind::Shared}, {"Arc", Kind::Shared},    {"RefCell", Kind::Cell},
+                                   {"Cell", Kind::Cell}};
+        const std::string_view name = type.substr(0, type.find('<'));
+        if (const auto* outer = std::ranges::find(OUTER, name, &Outer::name);
+            outer != std::end(OUTER) && name.size() < type.size()) {
+            if (outer->kind == Kind::Cell)
+                return {.kind = Kind::Cell};
+            return {.kind = outer->kind, .record = std::string(name == DEQUE ? name : ""), .parts = {Owned{}}};
+        }
+        const Owned written = of_written(type);
+        return written.kind == Kind::Text || written.kind == Kind::Map || written.kind == Kind::Set ? written : owned;
+    }
+
     // The outer type of a type as inference writes it (`Vec<_>`, `HashMap`, `Option<String>`), with nothing known of
     // what it holds but an Option's payload.
     static Owned of_written(std::string_view type) {
@@ -730,7 +812,7 @@ private:
             return {};
         const std::string_view name = type.substr(0, open);
         if (name == "Vec" || name == "VecDeque")
-            return {.kind = Kind::List, .parts = {Owned{}}};
+            return {.kind = Kind::List, .record = std::string(name == DEQUE ? name : ""), .parts = {Owned{}}};
         if (name != "Option")
             return {};
         Owned payload = of_written(type.substr(open + 1, type.size() - open - 2));
@@ -923,8 +1005,8 @@ private:
     void declare_pattern(const Pat& pat, const Owned& owned) {
         const auto* bind = pat.as<Pat::Bind>();
         if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
-            return (void)declare(bind->name, owned);
-        if (pat.references > 0 || !owned.known())
+            return (void)declare(bind->name, told(*bind, owned));
+        if (pat.references > 0 || !owned.owns())
             return declare_names(pat);
         if (bind) {
             declare(bind->name, {});
@@ -1279,11 +1361,29 @@ private:
         if (!closures_.empty() && changes(call))
             note_change(*call.receiver);
         TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
+        given_item(call);
         TRY(each(call.args, Mode::Move));
         learn_from(call);
         if (diverging_.contains(call.method))
             flow_.reset();
         return {};
+    }
+
+    // The closure that an adapter or a consumer of a known walk is given takes each item, by value or by `&`, as
+    // the library's `Iterator` declares it.
+    void given_item(const Expr::MethodCall& call) {
+        constexpr std::string_view BY_VALUE[] = {"map", "for_each", "filter_map", "flat_map", "any",
+                                                 "all", "position", "find_map",   "map_while"};
+        constexpr std::string_view BY_REFERENCE[] = {"filter",  "find",       "take_while", "skip_while",
+                                                     "inspect", "max_by_key", "min_by_key"};
+        const bool by_value = std::ranges::contains(BY_VALUE, call.method);
+        const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
+        if ((!by_value && !std::ranges::contains(BY_REFERENCE, call.method)) || !closure ||
+            closure->params.size() != 1 || compiler_.function_names.contains(call.method) ||
+            is_own_method(call.method) || !walks(*call.receiver))
+            return;
+        const Owned items = items_of(*call.receiver);
+        given_items_[closure] = by_value ? items : Owned::reference(items);
     }
 
     // A collection holds values of one type, so one whose elements its making does not show (`Vec::new()`,
@@ -1297,12 +1397,16 @@ private:
         if (!id)
             return;
         Owned element = of_expr(value);
-        if (!element.known() || element.kind == Kind::Closure)
+        if (!element.owns() || element.kind == Kind::Closure)
             return;
         Owned& owned = bindings_[*id].owned;
         Owned& held = owned.kind == Kind::Ref ? owned.parts.front() : owned;
-        if ((!keyed && held.kind == Kind::List && held.parts.front().kind == Kind::Unknown) ||
-            (keyed && held.kind == Kind::Map && held.parts.empty())) {
+        // A value of its own whose type is not known here tells only that the elements are no references.
+        const auto open = [&](const Owned& part) {
+            return part.kind == Kind::Unknown || (part.kind == Kind::Value && element.kind != Kind::Value);
+        };
+        if ((!keyed && held.kind == Kind::List && open(held.parts.front())) ||
+            (keyed && held.kind == Kind::Map && (held.parts.empty() || open(held.parts.front())))) {
             held.parts = {std::move(element)};
             ++learned_;
             if (bindings_[*id].origin)
@@ -1821,7 +1925,10 @@ private:
         for (size_t at = 0; at < closure.params.size(); ++at) {
             const Pat& param = closure.params[at];
             const auto& type = at < closure.param_types.size() ? closure.param_types[at] : std::nullopt;
-            declare_pattern(param, type ? of_type(*type, generics_) : Owned{});
+            const auto given = given_items_.find(&closure);
+            declare_pattern(param, type                          ? of_type(*type, generics_)
+                                   : given != given_items_.end() ? given->second
+                                                                 : Owned{});
         }
         // What the closure gives: its declared result, or what its body's value is known to be.
         const auto* body = closure.body->as<Expr::Block>();
@@ -1903,6 +2010,8 @@ private:
                 owned = of_expr(*let->init);
             if (by_value && owned.kind == Kind::Unknown)
                 owned = made_of_its_own(*bind, *let->init);
+            if (by_value)
+                owned = told(*bind, std::move(owned));
             // `let v: Vec<_> = walk.collect();` holds what the walk gives.
             if (const auto* call = let->init->as<Expr::MethodCall>(); by_value && let->ty && call &&
                                                                       call->method == "collect" &&
@@ -1963,6 +2072,7 @@ private:
     // walked, and what it was found to be.
     std::map<const Expr::Closure*, Owned> closure_values_;
     std::map<uint32_t, Owned> closure_results_;
+    std::map<const Expr::Closure*, Owned> given_items_; // what the closure given to a walk's method takes
     const Expr* wanted_value_ = nullptr;
     mutable std::optional<Names> own_method_names_; // made when first asked
     // The associated types of the impl whose function's types are being read: at first the checked function's.

@@ -283,8 +283,16 @@ private:
         if (value.is<Expr::Str>())
             return {Holds::SharedRef, {Kind::Text, ""}};
         if (const auto* unary = value.as<Expr::Unary>()) {
-            if (unary->op == "&" || unary->op == "&mut")
-                return {unary->op == "&" ? Holds::SharedRef : Holds::MutRef, inferred()};
+            if (unary->op == "&" || unary->op == "&mut") {
+                // A reference to a place is of the place's kind where inference does not tell it, so that the
+                // library's lenders called through it lend from it.
+                auto kind = inferred();
+                if (const auto place = kind.first == Kind::Unknown ? place_of(*unary->operand) : std::nullopt)
+                    kind = kind_of_place(place->first, place->second);
+                else if (const auto* index = kind.first == Kind::Unknown ? unary->operand->as<Expr::Index>() : nullptr)
+                    kind = element_kind(*index);
+                return {unary->op == "&" ? Holds::SharedRef : Holds::MutRef, std::move(kind)};
+            }
             return unary->op == "*" ? std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}} : own();
         }
         if (const auto* macro = value.as<Expr::Macro>()) {
@@ -833,6 +841,42 @@ private:
             return true;
         const auto own = own_type(type->name);
         return own && (compiler_.program.types[*own].copy || compiler_.copy_impls.contains(type->name));
+    }
+
+    // The kind of an indexed list's element, where the list's declared or inferred type tells it.
+    std::pair<Kind, std::string> element_kind(const Expr::Index& index) const {
+        const auto place = place_of(*index.base);
+        if (!place)
+            return {Kind::Unknown, ""};
+        if (const parser::Type* type = declared_type(place->first, place->second)) {
+            if (const auto* reference = type->as<parser::Type::Ref>())
+                type = &*reference->inner;
+            if (const auto* slice = type->as<parser::Type::Slice>())
+                return kind_of_type(*slice->elem);
+            const auto* path = concrete_path(*type);
+            if (path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 &&
+                !own_type(path->name))
+                return kind_of_type(path->args.front());
+            return {Kind::Unknown, ""};
+        }
+        const Binding& binding = bindings_[place->first];
+        const auto found = place->second.empty() && binding.bound ? compiler_.inferred_binding_types.find(binding.bound)
+                                                                  : compiler_.inferred_binding_types.end();
+        if (found == compiler_.inferred_binding_types.end())
+            return {Kind::Unknown, ""};
+        std::string_view element = found->second;
+        for (const std::string_view list : {"Vec<", "VecDeque<", "["}) {
+            if (element.starts_with(list)) {
+                element.remove_prefix(list.size());
+                if (element.starts_with('['))
+                    return {Kind::List, ""};
+                const std::string_view name = element.substr(0, element.find_first_of("<>;]"));
+                if (own_type(name))
+                    return {Kind::Record, std::string(name)};
+                return {terms::is_text_type(name) ? Kind::Text : kind_named(name), ""};
+            }
+        }
+        return {Kind::Unknown, ""};
     }
 
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
@@ -2728,8 +2772,22 @@ private:
         const auto first = static_cast<uint32_t>(bindings_.size());
         closures_.push_back({first});
         scopes_.emplace_back();
-        for (const Pat& param : closure.params)
-            declare_names(param);
+        for (size_t at = 0; at < closure.params.size(); ++at) {
+            // A parameter written as a reference is held as one of its type, as a function's is.
+            const Pat& param = closure.params[at];
+            const auto* bind = param.as<Pat::Bind>();
+            const parser::Type* type =
+                at < closure.param_types.size() && closure.param_types[at] ? &*closure.param_types[at] : nullptr;
+            if (bind && bind->taken == Pat::Taken::Value && param.references == 0 && type &&
+                type->is<parser::Type::Ref>()) {
+                const auto [kind, record] = kind_of_type(*type);
+                const uint32_t id = declare(bind->name, holds_of_type(*type), kind, record);
+                bindings_[id].parameter = type;
+                bindings_[id].sequence = sequence_of_type(*type);
+            } else {
+                declare_names(param);
+            }
+        }
         auto outcome = expr(*closure.body, Touch::Value);
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)

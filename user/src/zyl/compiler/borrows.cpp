@@ -2844,6 +2844,7 @@ private:
             body, [&](const parser::Stmt& stmt) { return statement(stmt); },
             [&](const Expr& value) -> Outcome<void> {
                 TRY(expr(value, Touch::Value));
+                TRY(tail_guards(value, first, scope, false));
                 // What the block gives lends what its tail lends here, where the names that the block binds are
                 // still its own; it may not lend from those, which are dropped where it ends.
                 const Lent& made = tails_made_[&body] = lent(value);
@@ -2853,6 +2854,49 @@ private:
             }));
         TRY(drop_scope());
         close_scope();
+        return {};
+    }
+
+    // The temporaries of a block's tail live until after the block's own bindings are dropped, so a `RefCell`'s
+    // guard made there of one that the block owns outlives it (rustc: E0597). Followed where the tail keeps its
+    // temporaries: a method's receiver, an operand, a call's argument, an `if let`'s or a `match`'s scrutinee and a
+    // block's tail; an `if`'s condition and branches, a `match`'s arms, `&&`, `||`, loops and closures end theirs.
+    // `kept` tells whether the value itself is a temporary here, not moved on.
+    Outcome<void> tail_guards(const Expr& value, uint32_t first, std::string_view scope, bool kept) const {
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            const auto place = compiler_.inferred_guards.contains(call) ? place_of(*call->receiver) : std::nullopt;
+            if (kept && place && place->first >= first && bindings_[place->first].init &&
+                facts(place->first).holds == Holds::Own)
+                return error_on_line(call->line,
+                                     base::format("'{}' {} sonunda bırakılıyor, ama {} sonundaki ifadenin {}() ile "
+                                                  "aldığı ödünç ondan sonra bırakılıyor, ki rustc bunu derlemez: "
+                                                  "sonucu önce bir değişkene bağlayın ya da ifadeden sonra ';' koyun",
+                                                  bindings_[place->first].name, scope, scope, call->method));
+            TRY(tail_guards(*call->receiver, first, scope, true));
+            for (const Expr& arg : call->args)
+                TRY(tail_guards(arg, first, scope, false));
+        } else if (const auto* unary = value.as<Expr::Unary>()) {
+            TRY(tail_guards(*unary->operand, first, scope, true));
+        } else if (const auto* binary = value.as<Expr::Binary>()) {
+            if (binary->op != "&&" && binary->op != "||") {
+                TRY(tail_guards(*binary->lhs, first, scope, true));
+                TRY(tail_guards(*binary->rhs, first, scope, true));
+            }
+        } else if (const auto* field = value.as<Expr::Field>()) {
+            TRY(tail_guards(*field->base, first, scope, true));
+        } else if (const auto* index = value.as<Expr::Index>()) {
+            TRY(tail_guards(*index->base, first, scope, true));
+            TRY(tail_guards(*index->index, first, scope, false));
+        } else if (const auto* call = value.as<Expr::Call>()) {
+            for (const Expr& arg : call->args)
+                TRY(tail_guards(arg, first, scope, false));
+        } else if (const auto* form = value.as<Expr::IfLet>()) {
+            TRY(tail_guards(*form->scrutinee, first, scope, true));
+        } else if (const auto* match = value.as<Expr::Match>()) {
+            TRY(tail_guards(*match->scrutinee, first, scope, true));
+        } else if (const auto* block = value.as<Expr::Block>(); block && block->block.tail) {
+            TRY(tail_guards(*block->block.tail, first, scope, kept));
+        }
         return {};
     }
 

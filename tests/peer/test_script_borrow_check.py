@@ -530,6 +530,49 @@ def test_an_index_that_reads_the_vec_it_changes_is_refused(name, tmp_path):
     ours, used = refused_as_rustc(INDEXED[name], "E0502", tmp_path)
     assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
 
+# A borrow that a lender of the library's makes through a `&mut` binding borrows what it refers to, `*p`: each
+# lender of a list, a text, a map and an `Option` through a `let` of `&mut` of a local, and `first` through each other
+# door to a `&mut` (a field, an element, a function's and a closure's parameter, and `&` of a local changed itself).
+MUT_LENDERS = {
+    "first": ("vec![1, 2]", "first()", "push(3)"), "last": ("vec![1, 2]", "last()", "clear()"),
+    "get": ("vec![1, 2]", "get(0)", "push(3)"), "iter": ("vec![1, 2]", "iter()", "push(3)"),
+    "as_slice": ("vec![1, 2]", "as_slice()", "truncate(1)"), "an element's &": ("vec![1, 2]", "[0]", "clear()"),
+    "iter().max()": ("vec![1, 2]", "iter().max()", "push(3)"),
+    "as_str": ("String::from(\"a\")", "as_str()", "push('b')"), "trim": ("String::from(\" a\")", "trim()", "clear()"),
+    "chars": ("String::from(\"a\")", "chars()", "push('b')"),
+    "map's get": ("HashMap::from([(1, 2)])", "get(&1)", "insert(3, 4)"),
+    "keys": ("HashMap::from([(1, 2)])", "keys()", "clear()"),
+    "Option's as_ref": ("Some(String::from(\"a\"))", "as_ref()", "take()"),
+    "Option's as_deref": ("Some(String::from(\"a\"))", "as_deref()", "insert(String::new())"),
+}
+MUT_DOORS = {
+    f"{name} through a &mut of a local": f"let mut v = {value};\nlet p = &mut v;\n"
+                                         f"let f = {'&p' if lender.startswith('[') else 'p.'}{lender};\n"
+                                         f"p.{change};\nprintln!(\"{{:?}}\", f);"
+    for name, (value, lender, change) in MUT_LENDERS.items()
+} | {
+    "a &mut of a field": "let mut b = Bag::new();\nlet p = &mut b.items;\nlet f = p.first();\np.push(3);\n"
+                         "println!(\"{:?}\", f);",
+    "a &mut of an element": "let mut v = vec![vec![1], vec![2]];\nlet p = &mut v[1];\nlet f = p.first();\n"
+                            "p.push(3);\nprintln!(\"{:?}\", f);",
+    "a &mut of an element of a Vec of texts": "let mut v = vec![String::from(\" a\")];\nlet p = &mut v[0];\n"
+                                              "let f = p.trim();\np.clear();\nprintln!(\"{:?}\", f);",
+    "a &mut parameter": "fn bump(p: &mut Vec<i32>) {\n    let f = p.first();\n    p.push(3);\n"
+                        "    println!(\"{:?}\", f);\n}\n// main\nbump(&mut vec![1]);",
+    "a closure's &mut parameter": "let mut v = vec![1];\nlet mut c = |p: &mut Vec<i32>| {\n    let f = p.first();\n"
+                                  "    p.push(3);\n    println!(\"{:?}\", f);\n};\nc(&mut v);",
+    "a & of a local, the local changed": "let mut v = vec![1, 2];\nlet r = &v;\nlet f = r.first();\nv.push(3);\n"
+                                         "println!(\"{:?}\", f);",
+}
+
+
+@pytest.mark.parametrize("name", MUT_DOORS)
+def test_a_lenders_borrow_through_a_mut_binding_holds_it(name, tmp_path):
+    body = MUT_DOORS[name]
+    ours, used = refused_as_rustc(body if "// main" in body else "// main\n" + body, "E0502", tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
 # An array's element changed by the operator's method is `&mut a[_]`, which rustc tells from no other element; this
 # names the array.
 ARRAY_ELEMENTS = {
@@ -1279,6 +1322,23 @@ AGREED = {
                                   "let g = v.first().map(|s| s.as_str()).unwrap_or_default();\n"
                                   "let h = v.first().unwrap_or_else(|| panic!(\"x\"));\nw.push(3);\n"
                                   "println!(\"{} {} {} {:?}\", f, g, h, w);",
+    "lenders through a &mut binding, used before the change or copied out": "let mut v = vec![1, 2];\n"
+                                                                            "let p = &mut v;\nlet f = p.first();\n"
+                                                                            "println!(\"{:?}\", f);\np.push(3);\n"
+                                                                            "let n = p.len();\np.push(n as i32);\n"
+                                                                            "let c = p[0];\np.clear();\n"
+                                                                            "let l = p.last().copied();\np.push(c);\n"
+                                                                            "let mut s = String::from(\" a \");\n"
+                                                                            "let q = &mut s;\nlet t = q.trim().to_string();\n"
+                                                                            "q.push('x');\n"
+                                                                            "let mut w = vec![vec![1]];\nlet e = &mut w[0];\n"
+                                                                            "let g = e.get(0).cloned();\ne.push(2);\n"
+                                                                            "let mut b = Bag::new();\nlet i = &mut b.items;\n"
+                                                                            "let k = i.iter().sum::<i32>();\ni.push(k);\n"
+                                                                            "let mut h = |x: &mut Vec<i32>| {\n"
+                                                                            "    let m = x.first().copied();\n    x.push(1);\n"
+                                                                            "    m\n};\nlet z = h(&mut v);\n"
+                                                                            "println!(\"{:?} {:?} {} {:?} {:?} {:?} {:?}\", v, l, t, s, g, b.items, z);",
     "items that borrow another binding than the walk": "let w = vec![5];\nlet mut v = vec![1, 2];\n"
                                                         "let a: Vec<&i32> = v.iter().map(|_| &w[0]).collect();\n"
                                                         "let it = v.iter().map(|_| &w[1 - 1]);\nlet b: Vec<&i32> = it.collect();\n"

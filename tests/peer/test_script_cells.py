@@ -226,6 +226,68 @@ def test_the_nearest_programs_that_rustc_builds_agree(name, tmp_path):
     assert ours == theirs
 
 
+# The temporaries of a block's tail are dropped after the block's own bindings, so a guard that the tail makes of a
+# `RefCell` that the block owns outlives it (E0597): by each place where the tail keeps its temporaries, and each
+# kind of block. Beside them, the forms that rustc builds: a `;` or a statement after it, the guard moved on or ended
+# by an `if`'s condition, an arm or a loop, and a cell that the block does not own.
+TAIL_PRELUDE = "fn g(n: usize) -> usize { n }\nfn drop_it(r: std::cell::Ref<Vec<i32>>) -> usize { r.len() }\n"
+TAIL_GUARDS = {
+    "an if let's scrutinee": "let c = RefCell::new(vec![1, 2]);\nif let Some(x) = c.borrow().first() { // here\n"
+                             "    println!(\"{x}\");\n}",
+    "a match's scrutinee": "let c = RefCell::new(vec![1, 2]);\nmatch c.borrow().first() { // here\n"
+                           "    Some(x) => println!(\"{x}\"),\n    None => {}\n}",
+    "a method of the guard as a result": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n"
+                                         "    c.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f());",
+    "a deref of the guard": "fn f() -> i32 {\n    let c = RefCell::new(3);\n    *c.borrow() // here\n}\n"
+                            "// main\nprintln!(\"{}\", f());",
+    "an operand and borrow_mut": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n"
+                                 "    c.borrow_mut().len() + 1 // here\n}\n// main\nprintln!(\"{}\", f());",
+    "a call's argument": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n    g(c.borrow().len()) // here\n}\n"
+                         "// main\nprintln!(\"{}\", f());",
+    "an Rc of a RefCell": "fn f() -> usize {\n    let c = Rc::new(RefCell::new(vec![1]));\n"
+                          "    c.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f());",
+    "an inner block's tail": "let k = {\n    let d = RefCell::new(3);\n    *d.borrow() // here\n};\nprintln!(\"{k}\");",
+    "a tail of a tail": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n    { c.borrow().len() } // here\n}\n"
+                        "// main\nprintln!(\"{}\", f());",
+    "a closure's body": "let f = || {\n    let c = RefCell::new(3);\n    *c.borrow() // here\n};\nprintln!(\"{}\", f());",
+    "a loop's body": "for _ in 0..1 {\n    let c = RefCell::new(vec![1]);\n"
+                     "    if let Some(x) = c.borrow().first() { // here\n        println!(\"{x}\");\n    }\n}",
+}
+TAIL_AGREED = {
+    "a ; or a statement after it": "let c = RefCell::new(vec![1, 2]);\nif let Some(x) = c.borrow().first() {\n"
+                                   "    println!(\"{x}\");\n};\nlet k = {\n    let d = RefCell::new(3);\n"
+                                   "    let k = *d.borrow();\n    k\n};\nmatch c.borrow().first() {\n"
+                                   "    Some(x) => println!(\"{x} {k}\"),\n    None => {}\n}\nprintln!(\"end\");",
+    "ended or moved on in the tail": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n    drop_it(c.borrow())\n}\n"
+                                     "fn h() -> usize {\n    let c = RefCell::new(vec![1]);\n"
+                                     "    if c.borrow().len() > 0 { 1 } else { 0 }\n}\n"
+                                     "fn m() -> usize {\n    let c = RefCell::new(vec![1]);\n"
+                                     "    match 1 { _ => c.borrow().len() }\n}\n"
+                                     "fn l() -> usize {\n    let c = RefCell::new(vec![2]);\n    let mut t = 0;\n"
+                                     "    for x in c.borrow().iter() { t += *x as usize; }\n    t\n}\n"
+                                     "// main\nprintln!(\"{} {} {} {}\", f(), h(), m(), l());\n"
+                                     "let c = RefCell::new(vec![1, 2]);\nprintln!(\"{}\", c.borrow().len())",
+    "a cell that the block does not own": "fn p(c: RefCell<Vec<i32>>) -> usize {\n    c.borrow().len()\n}\n"
+                                          "fn q(c: &RefCell<Vec<i32>>) -> usize {\n    c.borrow().len()\n}\n"
+                                          "// main\nlet c = RefCell::new(vec![1, 2]);\nlet k = { c.borrow().len() };\n"
+                                          "let j = {\n    let r = &c;\n    r.borrow().len()\n};\n"
+                                          "println!(\"{} {} {} {}\", k, j, q(&c), p(c));",
+}
+
+
+@pytest.mark.parametrize("name", TAIL_GUARDS)
+def test_a_guard_that_a_tail_keeps_past_its_cell_is_refused(name, tmp_path):
+    source = in_main(TAIL_GUARDS[name], PRELUDE + TAIL_PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0597",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır:" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", TAIL_AGREED)
+def test_the_tails_that_rustc_builds_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(TAIL_AGREED[name], PRELUDE + TAIL_PRELUDE), tmp_path)
+    assert ours == theirs
+
+
 # A fold over a zip of `skip` of the `into_iter` of `String`s that were cloned out of a cell, by each holder and door:
 # Rust counts on both lengths there, so the other side is pulled once more than the pairs it gives.
 ZIPPED = {

@@ -295,8 +295,16 @@ private:
         if (value.is<Expr::Str>())
             return {Holds::SharedRef, {Kind::Text, ""}};
         if (const auto* unary = value.as<Expr::Unary>()) {
-            if (unary->op == "&" || unary->op == "&mut")
-                return {unary->op == "&" ? Holds::SharedRef : Holds::MutRef, inferred()};
+            if (unary->op == "&" || unary->op == "&mut") {
+                // A reference to a place is of the place's kind where inference does not tell it, so that the
+                // library's lenders called through it lend from it.
+                auto kind = inferred();
+                if (const auto place = kind.first == Kind::Unknown ? place_of(*unary->operand) : std::nullopt)
+                    kind = kind_of_place(place->first, place->second);
+                else if (const auto* index = kind.first == Kind::Unknown ? unary->operand->as<Expr::Index>() : nullptr)
+                    kind = element_kind(*index);
+                return {unary->op == "&" ? Holds::SharedRef : Holds::MutRef, std::move(kind)};
+            }
             return unary->op == "*" ? std::pair{Holds::Unknown, std::pair{Kind::Unknown, std::string()}} : own();
         }
         if (const auto* macro = value.as<Expr::Macro>()) {
@@ -909,6 +917,42 @@ private:
             return true;
         const auto own = own_type(type->name);
         return own && (compiler_.program.types[*own].copy || compiler_.copy_impls.contains(type->name));
+    }
+
+    // The kind of an indexed list's element, where the list's declared or inferred type tells it.
+    std::pair<Kind, std::string> element_kind(const Expr::Index& index) const {
+        const auto place = place_of(*index.base);
+        if (!place)
+            return {Kind::Unknown, ""};
+        if (const parser::Type* type = declared_type(place->first, place->second)) {
+            if (const auto* reference = type->as<parser::Type::Ref>())
+                type = &*reference->inner;
+            if (const auto* slice = type->as<parser::Type::Slice>())
+                return kind_of_type(*slice->elem);
+            const auto* path = concrete_path(*type);
+            if (path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 &&
+                !own_type(path->name))
+                return kind_of_type(path->args.front());
+            return {Kind::Unknown, ""};
+        }
+        const Binding& binding = bindings_[place->first];
+        const auto found = place->second.empty() && binding.bound ? compiler_.inferred_binding_types.find(binding.bound)
+                                                                  : compiler_.inferred_binding_types.end();
+        if (found == compiler_.inferred_binding_types.end())
+            return {Kind::Unknown, ""};
+        std::string_view element = found->second;
+        for (const std::string_view list : {"Vec<", "VecDeque<", "["}) {
+            if (element.starts_with(list)) {
+                element.remove_prefix(list.size());
+                if (element.starts_with('['))
+                    return {Kind::List, ""};
+                const std::string_view name = element.substr(0, element.find_first_of("<>;]"));
+                if (own_type(name))
+                    return {Kind::Record, std::string(name)};
+                return {terms::is_text_type(name) ? Kind::Text : kind_named(name), ""};
+            }
+        }
+        return {Kind::Unknown, ""};
     }
 
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
@@ -3120,8 +3164,22 @@ private:
         const auto first = static_cast<uint32_t>(bindings_.size());
         closures_.push_back({first});
         scopes_.emplace_back();
-        for (const Pat& param : closure.params)
-            declare_names(param);
+        for (size_t at = 0; at < closure.params.size(); ++at) {
+            // A parameter written as a reference is held as one of its type, as a function's is.
+            const Pat& param = closure.params[at];
+            const auto* bind = param.as<Pat::Bind>();
+            const parser::Type* type =
+                at < closure.param_types.size() && closure.param_types[at] ? &*closure.param_types[at] : nullptr;
+            if (bind && bind->taken == Pat::Taken::Value && param.references == 0 && type &&
+                type->is<parser::Type::Ref>()) {
+                const auto [kind, record] = kind_of_type(*type);
+                const uint32_t id = declare(bind->name, holds_of_type(*type), kind, record);
+                bindings_[id].parameter = type;
+                bindings_[id].sequence = sequence_of_type(*type);
+            } else {
+                declare_names(param);
+            }
+        }
         auto outcome = expr(*closure.body, Touch::Value);
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)
@@ -3178,6 +3236,7 @@ private:
             body, [&](const parser::Stmt& stmt) { return statement(stmt); },
             [&](const Expr& value) -> Outcome<void> {
                 TRY(expr(value, Touch::Value));
+                TRY(tail_guards(value, first, scope, false));
                 // What the block gives lends what its tail lends here, where the names that the block binds are
                 // still its own; it may not lend from those, which are dropped where it ends.
                 const Lent& made = tails_made_[&body] = lent(value);
@@ -3187,6 +3246,49 @@ private:
             }));
         TRY(drop_scope());
         close_scope();
+        return {};
+    }
+
+    // The temporaries of a block's tail live until after the block's own bindings are dropped, so a `RefCell`'s
+    // guard made there of one that the block owns outlives it (rustc: E0597). Followed where the tail keeps its
+    // temporaries: a method's receiver, an operand, a call's argument, an `if let`'s or a `match`'s scrutinee and a
+    // block's tail; an `if`'s condition and branches, a `match`'s arms, `&&`, `||`, loops and closures end theirs.
+    // `kept` tells whether the value itself is a temporary here, not moved on.
+    Outcome<void> tail_guards(const Expr& value, uint32_t first, std::string_view scope, bool kept) const {
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            const auto place = compiler_.inferred_guards.contains(call) ? place_of(*call->receiver) : std::nullopt;
+            if (kept && place && place->first >= first && bindings_[place->first].init &&
+                facts(place->first).holds == Holds::Own)
+                return error_on_line(call->line,
+                                     base::format("'{}' {} sonunda bırakılıyor, ama {} sonundaki ifadenin {}() ile "
+                                                  "aldığı ödünç ondan sonra bırakılıyor, ki rustc bunu derlemez: "
+                                                  "sonucu önce bir değişkene bağlayın ya da ifadeden sonra ';' koyun",
+                                                  bindings_[place->first].name, scope, scope, call->method));
+            TRY(tail_guards(*call->receiver, first, scope, true));
+            for (const Expr& arg : call->args)
+                TRY(tail_guards(arg, first, scope, false));
+        } else if (const auto* unary = value.as<Expr::Unary>()) {
+            TRY(tail_guards(*unary->operand, first, scope, true));
+        } else if (const auto* binary = value.as<Expr::Binary>()) {
+            if (binary->op != "&&" && binary->op != "||") {
+                TRY(tail_guards(*binary->lhs, first, scope, true));
+                TRY(tail_guards(*binary->rhs, first, scope, true));
+            }
+        } else if (const auto* field = value.as<Expr::Field>()) {
+            TRY(tail_guards(*field->base, first, scope, true));
+        } else if (const auto* index = value.as<Expr::Index>()) {
+            TRY(tail_guards(*index->base, first, scope, true));
+            TRY(tail_guards(*index->index, first, scope, false));
+        } else if (const auto* call = value.as<Expr::Call>()) {
+            for (const Expr& arg : call->args)
+                TRY(tail_guards(arg, first, scope, false));
+        } else if (const auto* form = value.as<Expr::IfLet>()) {
+            TRY(tail_guards(*form->scrutinee, first, scope, true));
+        } else if (const auto* match = value.as<Expr::Match>()) {
+            TRY(tail_guards(*match->scrutinee, first, scope, true));
+        } else if (const auto* block = value.as<Expr::Block>(); block && block->block.tail) {
+            TRY(tail_guards(*block->block.tail, first, scope, kept));
+        }
         return {};
     }
 

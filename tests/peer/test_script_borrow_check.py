@@ -830,6 +830,147 @@ def test_their_neighbours_that_rustc_builds_agree(name, tmp_path):
     assert ours == theirs
 
 
+# A binding whose making does not show plainly whether it holds a value of its own or a reference: what `clone`,
+# `unwrap` or `copied` gives, an element read out, a method of a value made in place, a generic function's result, a
+# pattern's binding in a `match`, an `if let`, a `for` or a `let`, a parameter of a type parameter. A change through
+# it (a part assigned, a changing method) is refused whatever it holds; a new value in it whole or a move of it, where
+# inference and the values' making show it to own what it holds.
+MADE = """#[derive(Debug, Clone)] struct Rec { a: Vec<i32>, s: String }
+#[derive(Debug, Clone, Copy)] struct Pt { a: i32, b: i32 }
+struct Maker(i32);
+impl Maker {
+    fn twice(&self) -> Vec<i32> { vec![self.0, self.0] }
+    fn name(&self) -> String { format!("m{}", self.0) }
+}
+fn rec() -> Rec { Rec { a: vec![1], s: String::from("r") } }
+"""
+
+OF_ANY_MAKING = {
+    "a clone of an element's field, assigned": ("let rs = vec![rec()];\nlet mut x = rs[0].a.clone();\n"
+                                                "let f = x.first();\nx = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
+    "a clone of a lent element, moved": ("let ws = vec![String::from(\"a\")];\n"
+                                         "let x = ws.iter().next().unwrap().clone();\nlet r = x.as_str();\n"
+                                         "let y = x;\nprintln!(\"{} {}\", r, y);", "E0505"),
+    "a clone of a lent element, assigned": ("let vv = vec![vec![1]];\nlet mut x = vv.iter().next().unwrap().clone();\n"
+                                            "let r = &x[0];\nx = vec![2];\nprintln!(\"{} {:?}\", r, x);", "E0506"),
+    "a clone of an element, its text changed": ("let rs = vec![rec()];\nlet mut x = rs[0].clone();\n"
+                                                "let t = x.s.as_str();\nx.s.push('k');\nprintln!(\"{}\", t);",
+                                                "E0502"),
+    "what unwrap gives, a part changed": ("let o = Some(rec());\nlet mut x = o.unwrap();\nlet r = &x.a;\n"
+                                          "x.a.push(2);\nprintln!(\"{:?}\", r);", "E0502"),
+    "what unwrap gives, assigned": ("let o = Some(vec![1]);\nlet mut x = o.unwrap();\nlet f = x.first();\n"
+                                    "x = vec![3];\nprintln!(\"{:?}\", f);", "E0506"),
+    "what pop and unwrap give, moved": ("let mut vs = vec![String::from(\"a\")];\nlet x = vs.pop().unwrap();\n"
+                                        "let t = x.trim();\ndrop(x);\nprintln!(\"{}\", t);", "E0505"),
+    "what copied gives, assigned": ("let v = vec![Pt { a: 1, b: 2 }];\nlet mut x = v.first().copied().unwrap();\n"
+                                    "let r = &x.a;\nx = Pt { a: 5, b: 0 };\nprintln!(\"{}\", r);", "E0506"),
+    "a copy of a walk's largest, assigned": ("let v = vec![Pt { a: 1, b: 2 }];\n"
+                                             "let mut x = v.iter().copied().max_by_key(|p| p.a).unwrap();\n"
+                                             "let r = &x;\nx = Pt { a: 5, b: 0 };\nprintln!(\"{:?}\", r);",
+                                             "E0506"),
+    "an element read out by *, assigned": ("let v = vec![Pt { a: 1, b: 2 }];\nlet mut x = *v.first().unwrap();\n"
+                                           "let r = &x.b;\nx = Pt { a: 5, b: 0 };\nprintln!(\"{}\", r);", "E0506"),
+    "an element read out, a field changed": ("let v = vec![Pt { a: 1, b: 2 }];\nlet mut x = v[0];\nlet r = &x.a;\n"
+                                             "x.a += 1;\nprintln!(\"{}\", r);", "E0506"),
+    "a method of a value made in place, changed": ("let mut x = Maker(1).twice();\nlet f = x.first();\nx.push(3);\n"
+                                                   "println!(\"{:?}\", f);", "E0502"),
+    "a method of a value made in place, moved": ("let x = Maker(1).name();\nlet r = x.as_str();\nlet y = x;\n"
+                                                 "println!(\"{} {}\", r, y);", "E0505"),
+    "a generic function's result, changed": ("let mut x = same(vec![1]);\nlet f = &x[0];\nx.clear();\n"
+                                             "println!(\"{}\", f);", "E0502"),
+    "a generic function's result, moved": ("let x = same(String::from(\"a\"));\nlet r = &x;\nlet y = x;\n"
+                                           "println!(\"{} {}\", r, y);", "E0505"),
+    "a generic function's Copy result, assigned": ("let mut x = same(Pt { a: 1, b: 2 });\nlet r = &x.a;\n"
+                                                   "x = Pt { a: 3, b: 4 };\nprintln!(\"{}\", r);", "E0506"),
+    "a for loop's variable, changed": ("for mut x in vec![vec![1]] {\n    let f = x.first();\n    x.push(2);\n"
+                                       "    println!(\"{:?}\", f);\n}", "E0502"),
+    "a for loop's copy, assigned": ("let v = vec![Pt { a: 1, b: 2 }];\nfor mut x in v.iter().copied() {\n"
+                                    "    let r = &x.a;\n    x = Pt { a: 5, b: 0 };\n    println!(\"{}\", r);\n}",
+                                    "E0506"),
+    "a for loop's element, moved": ("let vs = vec![String::from(\"a\")];\nfor x in vs {\n    let t = x.trim();\n"
+                                    "    drop(x);\n    println!(\"{}\", t);\n}", "E0505"),
+    "a match arm's binding, assigned": ("let o = Some(Pt { a: 1, b: 2 });\nmatch o {\n    Some(mut x) => {\n"
+                                        "        let r = &x.a;\n        x = Pt { a: 5, b: 0 };\n"
+                                        "        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0506"),
+    "an if let's binding, assigned": ("let o = Some(vec![1]);\nif let Some(mut x) = o {\n    let f = x.first();\n"
+                                      "    x = vec![4];\n    println!(\"{:?}\", f);\n}", "E0506"),
+    "a tuple's part, assigned": ("let o = Some(vec![1]);\nlet (mut x, _k) = (o.unwrap(), 1);\nlet f = x.first();\n"
+                                 "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
+    "a parameter of a value type, assigned": ("fn g(mut x: Rec) {\n    let r = x.a.first();\n    x = rec();\n"
+                                              "    println!(\"{:?}\", r);\n}\n// main\ng(rec());", "E0506"),
+    "a parameter of a type parameter, moved": ("fn g<T: std::fmt::Debug>(x: T) {\n    let r = &x;\n    let y = x;\n"
+                                               "    println!(\"{:?} {:?}\", r, y);\n}\n// main\ng(vec![1]);", "E0505"),
+}
+
+
+@pytest.mark.parametrize("name", OF_ANY_MAKING)
+def test_a_borrow_of_a_binding_of_any_making_is_refused(name, tmp_path):
+    body, code = OF_ANY_MAKING[name]
+    items, _, main = body.rpartition("// main\n")
+    ours, used = refused_as_rustc(MADE + items + "// main\n" + main, code, tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: the binding a reference, through which the borrow goes (a clone of a reference
+# to a reference, or of what is not `Clone`, is that reference; a map's walk gives pairs of references), the borrow
+# last used before the change, a copy taken out, another field changed.
+OF_ANY_MAKING_AGREED = {
+    "references of every making, given a new value and moved": (
+        "let vv = vec![vec![1, 2]];\nlet w = vec![7];\nlet o = Some(vec![3]);\n"
+        "let mut x = vv.iter().next().unwrap();\nlet f = x.first();\nx = &w;\nlet y = x;\n"
+        "let mut a = same(&vv[0]);\nlet g = &a[0];\na = &w;\ndrop(a);\n"
+        "let mut b = o.as_ref().unwrap();\nlet h = b.iter();\nb = &w;\n"
+        "let vr = vec![&vv[0]];\nlet mut c = vr.iter().next().unwrap().clone();\nlet i = c.first();\nc = &w;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", f, y, g, h.count(), b, i, c, x);"),
+    "references to records, and copies of references": (
+        "struct Plain(i32);\n// main\nlet ps = vec![Plain(1)];\nlet mut x = ps.first().unwrap().clone();\n"
+        "let r = &x.0;\nlet other = Plain(2);\nx = &other;\nlet pts = vec![Pt { a: 1, b: 2 }];\n"
+        "let refs = vec![&pts[0]];\nlet spare = Pt { a: 9, b: 9 };\nlet mut p = refs.first().copied().unwrap();\n"
+        "let q = &p.a;\np = &spare;\nlet mut z = *refs.first().unwrap();\nlet k = &z.b;\nz = &spare;\n"
+        "println!(\"{} {} {} {:?} {} {:?}\", r, x.0, q, p, k, z);"),
+    "a pattern's and a loop's references": (
+        "let o = Some(vec![1]);\nlet w = vec![2];\nmatch &o {\n    Some(x) => {\n        let f = x.first();\n"
+        "        let y = x;\n        println!(\"{:?} {:?}\", f, y);\n    }\n    None => {}\n}\n"
+        "let vv = vec![vec![3]];\nfor mut x in vv.iter() {\n    let f = x.first();\n    x = &w;\n"
+        "    println!(\"{:?} {:?}\", f, x);\n}\nif let Some(mut x) = o.as_ref() {\n    let f = &x[0];\n"
+        "    x = &w;\n    println!(\"{} {:?}\", f, x);\n}"),
+    "a map's walk gives references in a tuple": (
+        "let mut m = HashMap::new();\nm.insert(0, vec![1]);\nlet w = vec![7];\n"
+        "let mut y = m.iter().next().unwrap().clone();\nlet g = y.1.first();\ny = (&0, &w);\n"
+        "println!(\"{:?} {:?}\", g, y);"),
+    "borrows ended before, copies taken out, another field": (
+        "let o = Some(vec![1]);\nlet mut x = o.unwrap();\nlet f = x.first();\nprintln!(\"{:?}\", f);\n"
+        "x = vec![3];\nlet v = vec![Pt { a: 1, b: 2 }];\nlet mut p = v.first().copied().unwrap();\nlet k = p.a;\n"
+        "p = Pt { a: 5, b: 0 };\nlet rs = vec![rec()];\nlet mut c = rs[0].a.clone();\nlet n = c[0];\nc.push(n);\n"
+        "let mut r = Some(rec()).unwrap();\nlet a = &r.a;\nr.s.push('k');\nprintln!(\"{:?} {:?}\", a, r.s);\n"
+        "let y = same(String::from(\"b\"));\nlet t = y.len();\nlet z = y;\nlet mut e = Maker(2).twice();\n"
+        "let l = e[0];\ne = vec![l];\nfor mut q in vec![vec![1]] {\n    let g = q.len();\n    q.push(2);\n"
+        "    println!(\"{} {:?}\", g, q);\n}\n"
+        "println!(\"{:?} {} {:?} {:?} {} {:?} {:?} {}\", x, k, p, c, t, z, e, l);"),
+    "arrays, tuples and &strs of any making are Copy, moved while borrowed": (
+        "fn words() -> Vec<&'static str> { vec![\"a\", \"b\"] }\n// main\nlet a = [1, 2, 3];\nlet r = &a;\n"
+        "let b = a;\nlet arrs = vec![[1, 2]];\nlet mut c = arrs[0];\nlet f = c.first();\nlet d = c;\n"
+        "let mut e = same([3, 4]);\nlet g = &e[0];\nlet h = e;\nfor s in words() {\n    let t = s.trim();\n"
+        "    let u = s;\n    println!(\"{} {}\", t, u);\n}\nmatch Some([5, 6]) {\n    Some(k) => {\n"
+        "        let i = k.iter();\n        let j = k;\n        println!(\"{} {:?}\", i.count(), j);\n    }\n"
+        "    None => {}\n}\nlet mut tt = Some((1, \"a\")).unwrap();\nlet q = &tt.1;\nlet tu = tt;\n"
+        "let z = same(\"q\");\nlet y = z.trim();\nlet x = z;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {} {:?} {} {:?} {} {}\", r, b, f, d, g, h, q, tu, y, x);\n"
+        "c = [0, 0];\ne = [9, 9];\ntt = (0, \"z\");\nprintln!(\"{:?} {:?} {:?}\", c, e, tt);"),
+    "a parameter of a Copy type parameter, and of a reference": (
+        "fn g<T: Copy + std::fmt::Debug>(x: T) {\n    let r = &x;\n    let y = x;\n"
+        "    println!(\"{:?} {:?}\", r, y);\n}\nfn h<T: std::fmt::Debug>(x: &T) {\n    let r = &x;\n"
+        "    let y = x;\n    println!(\"{:?} {:?}\", r, y);\n}\n// main\ng(1);\nh(&vec![1]);"),
+}
+
+
+@pytest.mark.parametrize("name", OF_ANY_MAKING_AGREED)
+def test_the_neighbours_of_any_making_agree(name, tmp_path):
+    items, _, main = OF_ANY_MAKING_AGREED[name].rpartition("// main\n")
+    ours, theirs = judged_by_rustc(in_main(MADE + items + "// main\n" + main, PRELUDE), tmp_path)
+    assert ours == theirs
+
+
 # A value of a type that the function hides behind a trait (`impl Trait`, `Box<dyn Trait>`) may use what it holds
 # when it is dropped at the end of its block, as rustc reads it, unless it was handed on by value before.
 DROPPED = {

@@ -19,6 +19,7 @@
 #include <ranges>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/format.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
@@ -150,6 +151,7 @@ public:
                 bindings_[id].parameter = &param.ty;
                 bindings_[id].plain = no_reference(param.ty);
                 bindings_[id].sequence = sequence_of_type(param.ty);
+                bindings_[id].not_copy = of_a_parameter_not_copy(func, param.ty);
             } else {
                 declare_names(param.pat);
             }
@@ -160,6 +162,19 @@ public:
     }
 
 private:
+    // Whether a parameter's type is one of the function's type parameters that its bounds do not make `Copy`: each
+    // of them a trait of the library's that does not ask for it, so that the value given may be any other.
+    static bool of_a_parameter_not_copy(const parser::Func& func, const parser::Type& type) {
+        constexpr std::string_view NOT_COPY[] = {"Debug",      "Display", "Clone", "PartialEq", "Eq",
+                                                 "PartialOrd", "Ord",     "Hash",  "Default",   "Sized"};
+        const auto* path = type.as<parser::Type::Path>();
+        if (!path || !path->args.empty() || path->callable || !std::ranges::contains(func.generics, path->name))
+            return false;
+        return std::ranges::all_of(func.bounds, [&](const auto& bound) {
+            return bound.first != path->name || std::ranges::contains(NOT_COPY, bound.second);
+        });
+    }
+
     struct Binding {
         std::string name;
         Holds holds = Holds::Unknown;
@@ -175,10 +190,20 @@ private:
         Sequence sequence = Sequence::None;
         const parser::Type* declared = nullptr;  // the type that its `let` writes
         const Expr* init = nullptr;              // the value that its `let` gives it
-        const Pat::Bind* bound = nullptr;        // the name that its `let` binds, by which inference tells its type
         const parser::Type* parameter = nullptr; // the type that a parameter is declared with
         bool plain = false;      // its value surely holds no reference, so that a borrow of any part of it is one of it
         bool unclonable = false; // it was given an element or a value that is surely not `Clone`
+        // The name that a `let` or a pattern binds, by which what inference and the move check found of it is read:
+        // its type, and where its making does not tell it, what it holds, once it is first asked for (`learnt`).
+        const Pat::Bind* bind = nullptr;
+        bool learnt = false;
+        bool not_copy = false; // the move check found it a value of its own that is not `Copy`
+        // Its kind is the one that inference found, which tells a list from an array (`Copy` where its elements are)
+        // only where it names the `Vec`, and a `String` from a `&str` only where it names the `String`: whether it
+        // names them, so that a value of its own of that kind is not `Copy`.
+        bool kind_inferred = false;
+        bool inferred_moves = false;
+        bool taken_out = false; // its `let` gives it what is taken out of a value that holds no reference
     };
     // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
     // value nothing takes.
@@ -261,6 +286,10 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        if (binding.not_copy)
+            return binding.holds == Holds::Own;
+        if (binding.kind_inferred && (binding.kind == Kind::List || binding.kind == Kind::Text))
+            return binding.inferred_moves && binding.holds == Holds::Own;
         if (const auto* closure = binding.init ? binding.init->as<Expr::Closure>() : nullptr;
             closure && binding.holds == Holds::Own)
             return owning_closures_.contains(closure);
@@ -715,11 +744,221 @@ private:
                 holds = {holds_of_type(*let->ty), kind_of_type(*let->ty)};
             else if (let->init)
                 holds = made_by(*let->pat.as<Pat::Bind>(), *let->init, binding.lends);
-            binding.holds = holds.first;
+            binding.holds = holds.first == Holds::Unknown && binding.taken_out ? Holds::Own : holds.first;
             binding.kind = holds.second.first;
             binding.record = std::move(holds.second.second);
         }
+        if (binding.bind && !std::exchange(binding.learnt, true))
+            learn(binding, *binding.bind);
         return binding;
+    }
+
+    // What a binding holds, where its making left it unknown, by what the move check found of it: a value of its own
+    // that is not `Copy`; and its kind by the type that inference found, which is that of what a reference refers
+    // to as well, so that it tells which of the library's methods lend from it, not whether it owns its value.
+    void learn(Binding& binding, const Pat::Bind& bind) const {
+        if (const auto owning = compiler_.owning_bindings.find(&bind);
+            (binding.holds == Holds::Unknown || binding.holds == Holds::Own) &&
+            owning != compiler_.owning_bindings.end()) {
+            binding.holds = Holds::Own;
+            binding.not_copy = true;
+            if (binding.kind == Kind::Unknown && own_type(owning->second)) {
+                binding.kind = Kind::Record;
+                binding.record = owning->second;
+            } else if (binding.kind == Kind::Unknown) {
+                binding.kind = kind_named(owning->second);
+            }
+        }
+        const auto found = compiler_.inferred_binding_types.find(&bind);
+        if (binding.kind != Kind::Unknown || found == compiler_.inferred_binding_types.end())
+            return;
+        const std::string_view type = found->second;
+        const std::string_view name = type.substr(0, type.find('<'));
+        binding.kind_inferred = true;
+        binding.inferred_moves = type == "String" || type.starts_with("Vec<") || type.starts_with("VecDeque<");
+        if (own_type(name)) {
+            binding.kind = Kind::Record;
+            binding.record = std::string(name);
+        } else {
+            binding.kind = terms::is_text_type(type) ? Kind::Text
+                           : type.starts_with('[')   ? Kind::List
+                                                     : kind_named(name);
+        }
+    }
+
+    // Whether a value of the type that inference writes (`[i32]` for a list, `(String, P)`, `HashMap<u8, [P]>`) is
+    // surely `Clone` and holds no reference: numbers, `String`s and the program's types that are `Clone`, in the
+    // library's collections, `Option`s, `Box`es and tuples. A text that may be a `&str` is none.
+    bool clones_written(std::string_view type) const {
+        if (type.empty() || type.find('&') != std::string_view::npos)
+            return false;
+        constexpr std::string_view HOLDERS[] = {"String",  "Vec",      "VecDeque", "HashMap", "BTreeMap",
+                                                "HashSet", "BTreeSet", "Option",   "Box"};
+        for (size_t at = 0; at < type.size();) {
+            const auto word = [](char c) {
+                return base::ascii::is_alphanumeric(static_cast<unsigned char>(c)) || c == '_';
+            };
+            if (!word(type[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < type.size() && word(type[end]))
+                ++end;
+            const std::string_view name = type.substr(at, end - at);
+            at = end;
+            if (std::ranges::contains(holding_forms::PLAIN_TYPES, name) || std::ranges::contains(HOLDERS, name))
+                continue;
+            const auto own = own_type(name);
+            if (!own || compiler_.type_parameters.contains(name) ||
+                (!compiler_.clone_types.contains(name) && !compiler_.program.types[*own].copy &&
+                 !compiler_.copy_impls.contains(name)))
+                return false;
+        }
+        return true;
+    }
+
+    // How a value reaches into a binding whose value holds no reference, as far as that is sure: 0 for a place
+    // within it (by fields and by indexes that are no ranges, whose slices are not `Clone`) or a value copied or
+    // moved out of one, 1 for a reference to such a place, never a reference to a reference. `payload` is that of
+    // what an `Option` that the library's methods give holds (`v.first()`, `it.next()`, `o.copied()`), and `items`
+    // that of what a walk gives (`v.iter()`, `.copied()`, `.rev()`).
+    std::optional<int> reach(const Expr& value) const {
+        // A value made there of numbers, texts made anew and records of such values.
+        if (!value.plain_name() && !value.is<Expr::Field, Expr::Index, Expr::MethodCall>() && plain_value(value))
+            return 0;
+        if (const auto* index = value.as<Expr::Index>()) {
+            const auto base = index->index->is<Expr::Range>() ? std::nullopt : reach(*index->base);
+            return base ? std::optional(0) : std::nullopt;
+        }
+        if (const auto* field = value.as<Expr::Field>())
+            return reach(*field->base) ? std::optional(0) : std::nullopt;
+        if (const std::string* name = value.plain_name()) {
+            const auto id = find(*name);
+            return id && bindings_[*id].plain && facts(*id).holds == Holds::Own ? std::optional(0) : std::nullopt;
+        }
+        if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op == "*")
+            return reach(*unary->operand) == 1 ? std::optional(0) : std::nullopt;
+        // What a tuple, an array, `vec!`, `Some`, `Ok` or `Err` makes of such values.
+        const auto made_of = [&](std::span<const Expr> parts) {
+            const bool made = std::ranges::all_of(parts, [&](const Expr& part) { return reach(part) == 0; });
+            return made ? std::optional(0) : std::nullopt;
+        };
+        if (const auto* parts = value.as<Expr::Tuple>())
+            return made_of(parts->elems);
+        if (const auto* parts = value.as<Expr::Array>())
+            return made_of(parts->elems);
+        if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats)
+            return made_of(macro->args);
+        if (const auto* made = value.as<Expr::Call>()) {
+            const auto* callee = made->callee->as<Expr::Path>();
+            const bool wraps = callee && callee->segments.size() == 1 && made->args.size() == 1 &&
+                               std::ranges::contains(std::initializer_list<std::string_view>{"Some", "Ok", "Err"},
+                                                     callee->segments.front()) &&
+                               !compiler_.fns.contains(callee->segments.front());
+            if (wraps)
+                return made_of(made->args);
+            return callee && !find(callee->segments.front()) ? generic_reach(*made, segs(callee->segments))
+                                                             : std::nullopt;
+        }
+        const auto* call = library_call(value);
+        constexpr std::string_view OPTIONS[] = {"unwrap", "expect"};
+        if (call && std::ranges::contains(OPTIONS, call->method))
+            return payload(*call->receiver);
+        // A clone of what is `Clone` is a value of its own; of what is not, the reference that it is called on.
+        const auto clone = call ? compiler_.inferred_clones.find(call) : compiler_.inferred_clones.end();
+        if (call && call->method == "clone" && call->args.empty() && clone != compiler_.inferred_clones.end() &&
+            clone->second && reach(*call->receiver))
+            return 0;
+        return std::nullopt;
+    }
+    // A function of the program's whose result is one of its type parameters, given as a parameter of that type
+    // a value that holds no reference, gives a value of that type: one of its own (`id(P { a: 1 })`).
+    std::optional<int> generic_reach(const Expr::Call& call, const std::string& path) const {
+        const auto function = compiler_.fns.find(path);
+        if (function == compiler_.fns.end())
+            return std::nullopt;
+        const auto generics = compiler_.generic_parameters.find(function->second);
+        const auto result = compiler_.result_types.find(function->second);
+        const auto parameters = compiler_.parameter_types.find(function->second);
+        const auto* named = result != compiler_.result_types.end() && result->second
+                                ? result->second->as<parser::Type::Path>()
+                                : nullptr;
+        if (!named || !named->args.empty() || generics == compiler_.generic_parameters.end() ||
+            !std::ranges::contains(generics->second, named->name) || parameters == compiler_.parameter_types.end() ||
+            parameters->second.size() != call.args.size())
+            return std::nullopt;
+        for (size_t at = 0; at < call.args.size(); ++at) {
+            const auto* given = parameters->second[at] ? parameters->second[at]->as<parser::Type::Path>() : nullptr;
+            if (given && given->name == named->name && given->args.empty() && reach(call.args[at]) == 0)
+                return 0;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<int> payload(const Expr& value) const {
+        if (value.plain_name() || value.is<Expr::Field, Expr::Index>())
+            return reach(value) == 0 ? std::optional(0) : std::nullopt;
+        const auto* call = library_call(value);
+        if (!call)
+            return std::nullopt;
+        constexpr std::string_view ELEMENTS[] = {"first", "last", "get"};
+        constexpr std::string_view ITEMS[] = {"next",       "next_back",  "last",   "nth",    "max", "min",
+                                              "max_by_key", "min_by_key", "max_by", "min_by", "find"};
+        if (std::ranges::contains(ELEMENTS, call->method) && reach(*call->receiver))
+            return 1;
+        if (std::ranges::contains(ITEMS, call->method))
+            return items(*call->receiver);
+        if ((call->method == "copied" || call->method == "cloned") && payload(*call->receiver) == 1)
+            return 0;
+        return std::nullopt;
+    }
+    std::optional<int> items(const Expr& value) const {
+        const auto* call = library_call(value);
+        if (!call)
+            return std::nullopt;
+        // A map's walk gives pairs of references, which are no reference to a place themselves.
+        const auto place = call->method == "iter" ? place_of(*call->receiver) : std::nullopt;
+        const Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+        if (kind == Kind::List || kind == Kind::Set)
+            return reach(*call->receiver) ? std::optional(1) : std::nullopt;
+        if (call->method == "copied" || call->method == "cloned")
+            return items(*call->receiver) == 1 ? std::optional(0) : std::nullopt;
+        constexpr std::string_view HANDING_ON[] = {"rev", "skip", "take"};
+        return std::ranges::contains(HANDING_ON, call->method) ? items(*call->receiver) : std::nullopt;
+    }
+
+    // A call of the library's method that no method of the program's of that name may stand for, and whose
+    // arguments are no ranges, which would take a slice.
+    const Expr::MethodCall* library_call(const Expr& value) const {
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || std::ranges::any_of(call->args, [](const Expr& arg) { return arg.is<Expr::Range>(); }))
+            return nullptr;
+        if (!compiler_.function_names.contains(call->method))
+            return call;
+        // The program has a method of that name, which a receiver of the library's kind reaches only where none of
+        // its traits gives it to the library's types.
+        const auto place = place_of(*call->receiver);
+        const Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+        return collection(kind) && library_method(kind, call->method) ? call : nullptr;
+    }
+
+    // What is copied or moved out of a value that holds no reference, by a place or by the library's methods that
+    // give one of its elements (`*v.first().unwrap()`, `v.iter().copied().max().unwrap()`, `o.unwrap()`), and what
+    // a `clone` makes of such a place or of a reference to one, where inference finds it of a type that is `Clone`
+    // (not the reference that a clone of what is not `Clone` gives): a value of its own.
+    std::optional<std::pair<Holds, std::pair<Kind, std::string>>> taken_out(const Pat::Bind& bind,
+                                                                            const Expr& value) const {
+        const auto made = std::pair{Holds::Own, std::pair{Kind::Unknown, std::string()}};
+        if (reach(value) == 0)
+            return made;
+        const auto* call = value.as<Expr::MethodCall>();
+        const auto found = compiler_.inferred_binding_types.find(&bind);
+        if (!call || call->method != "clone" || !call->args.empty() || compiler_.function_names.contains("clone") ||
+            found == compiler_.inferred_binding_types.end() || !clones_written(found->second) ||
+            !reach(*call->receiver))
+            return std::nullopt;
+        return made;
     }
 
     std::optional<uint32_t> find(std::string_view name) const {
@@ -852,8 +1091,15 @@ private:
     void declare_names(const Pat& pat) {
         Names names;
         pat_names(pat, names);
+        const auto first = static_cast<uint32_t>(bindings_.size());
         for (const std::string& name : names)
             declare(name);
+        each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
+            for (uint32_t id = first; bind && id < bindings_.size(); ++id) {
+                if (bindings_[id].name == name && !bindings_[id].bind)
+                    bindings_[id].bind = bind;
+            }
+        });
     }
 
     // A binding and the fields down to a place, where the expression names one: `x`, `x.a.b`.
@@ -936,8 +1182,8 @@ private:
             return {Kind::Unknown, ""};
         }
         const Binding& binding = bindings_[place->first];
-        const auto found = place->second.empty() && binding.bound ? compiler_.inferred_binding_types.find(binding.bound)
-                                                                  : compiler_.inferred_binding_types.end();
+        const auto found = place->second.empty() && binding.bind ? compiler_.inferred_binding_types.find(binding.bind)
+                                                                 : compiler_.inferred_binding_types.end();
         if (found == compiler_.inferred_binding_types.end())
             return {Kind::Unknown, ""};
         std::string_view element = found->second;
@@ -2373,8 +2619,17 @@ private:
                     broken = {line, access, path};
             }
         }
-        if (owner.holds != Holds::Own && owner.holds != Holds::MutRef)
+        if (owner.holds == Holds::SharedRef)
             return {};
+        // Of a binding that may hold a reference, a change through it (a changing method, a new value in a part, a
+        // `&mut` of a part) meets what is lent of it alike: rustc refuses it where the binding owns its value, where
+        // it is a `&mut` and where it is a `&`, which lets nothing change. A new value in it whole, a `&mut` of it
+        // whole and a move of it leave what a reference lent as it was, so only what its own value lends would
+        // forbid them, and that is not known here.
+        if (owner.holds == Holds::Unknown &&
+            (access == Touch::Borrow || access == Touch::Value || access == Touch::Move ||
+             (path.empty() && (access == Touch::Assign || access == Touch::MutBorrow))))
+            access = Touch::Read;
         if (access == Touch::Unsure)
             access = Touch::Read;
         if (access == Touch::Value)
@@ -2643,8 +2898,8 @@ private:
         if (!place->second.empty())
             return false;
         const Binding& binding = bindings_[place->first];
-        if (const auto found = binding.bound ? compiler_.inferred_binding_types.find(binding.bound)
-                                             : compiler_.inferred_binding_types.end();
+        if (const auto found = binding.bind ? compiler_.inferred_binding_types.find(binding.bind)
+                                            : compiler_.inferred_binding_types.end();
             found != compiler_.inferred_binding_types.end()) {
             const std::string_view type = found->second;
             return type.starts_with("Vec<Option<") || type.starts_with("VecDeque<Option<") ||
@@ -2867,8 +3122,23 @@ private:
             hold(declare(payload->name), {.form = Shape::Ref, .loans = made.loans});
             return;
         }
+        const auto first = static_cast<uint32_t>(bindings_.size());
         declare_parts(pat, made);
+        if (reach(scrutinee) == 0)
+            own_from(first);
         lend_refs(pat, scrutinee, line);
+    }
+
+    // The bindings from `first` on that a pattern binds by value of a value that holds no reference (a place within
+    // one, or what is taken out of one) hold values of their own, moved or copied out of it: no reference in it
+    // turns a pattern's binding into one by reference.
+    void own_from(uint32_t first) {
+        for (uint32_t id = first; id < bindings_.size(); ++id) {
+            Binding& binding = bindings_[id];
+            if (binding.bind && binding.bind->taken == Pat::Taken::Value && binding.holds == Holds::Unknown &&
+                !binding.let)
+                binding.holds = Holds::Own;
+        }
     }
 
     // The `ref` and `ref mut` bindings of a pattern matched on a place borrow it, or the field that they bind, as
@@ -3093,7 +3363,11 @@ private:
                         declare_names(part);
                 }
             } else {
+                const auto first = static_cast<uint32_t>(bindings_.size());
                 declare_names(*form.pat);
+                // A walk by value of a collection that holds no reference, or of copies of its elements.
+                if (reach(*form.iter) == 0 || items(*form.iter) == 0)
+                    own_from(first);
             }
         };
         const auto next = [&] {
@@ -3425,22 +3699,28 @@ private:
         }
         const auto* bind = let->pat.as<Pat::Bind>();
         if (!bind || bind->taken != Pat::Taken::Value || let->pat.references != 0) {
+            const auto first = static_cast<uint32_t>(bindings_.size());
             declare_parts(let->pat, made);
+            if (let->init && !let->ty && let->pat.references == 0 && reach(*let->init) == 0)
+                own_from(first);
             if (let->init)
                 lend_refs(let->pat, *let->init);
             return {};
         }
         // A copy's making is worked out here, where what it copies is in sight.
         auto copy = let->init && !let->ty ? copy_made(*let->init) : std::nullopt;
+        const bool taken = !copy && let->init && !let->ty && taken_out(*bind, *let->init);
         const std::string* whole = let->init ? let->init->plain_name() : nullptr;
         const bool scalar = whole && find(*whole) && scalars_.contains(*find(*whole));
         const bool plain = let->ty ? no_reference(*let->ty) : let->init && plain_value(*let->init);
         const uint32_t id = declare(bind->name);
+        bindings_[id].bind = bind;
         bindings_[id].plain = plain;
         note_scalar(id, let->ty ? &*let->ty : nullptr, bind, let->init ? &*let->init : nullptr);
         if (scalar)
             scalars_.insert(id);
         bindings_[id].sequence = sequence_made(*let);
+        bindings_[id].taken_out = taken;
         if (copy) {
             bindings_[id].holds = copy->first;
             bindings_[id].kind = copy->second.first;
@@ -3450,7 +3730,6 @@ private:
         }
         bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].init = let->init ? &*let->init : nullptr;
-        bindings_[id].bound = bind;
         bindings_[id].lends = made.form;
         hold(id, made);
         if (!made.loans.empty() && let->init && gives_opaque(*let->init))

@@ -950,6 +950,11 @@ private:
     std::map<const Pat*, const parser::Type*> inferred;
     std::map<const Pat::Bind*, std::string_view> inferred_bindings;
     std::map<const Pat::Bind*, std::string> inferred_binding_types; // each whole, see `binding_types`
+    // The bindings that the move check found to hold a value of their own that is not `Copy`, as their making or
+    // the pattern that takes it apart shows, for the borrow check, which walks after it.
+    // Each with the name of its type where that is a text, a collection or the program's own type ("String", "Vec",
+    // "HashMap", "HashSet" or the type's), and none otherwise.
+    mutable std::map<const Pat::Bind*, std::string> owning_bindings;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
     // The parts of a value being made for a place of a declared type, which each take the type of their own place
     // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.

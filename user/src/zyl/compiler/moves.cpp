@@ -1000,12 +1000,28 @@ private:
             declare(name, {});
     }
 
+    // The name of the type of a value of its own, where it is a text, a collection or of the program's type.
+    static std::string type_name(const Owned& owned) {
+        switch (owned.kind) {
+        case Kind::Text: return "String";
+        case Kind::List: return "Vec";
+        case Kind::Map: return "HashMap";
+        case Kind::Set: return "HashSet";
+        case Kind::Record: return owned.record;
+        default: return "";
+        }
+    }
+
     // The names that a pattern binds, each by value with what is known of the part that it takes where the value
     // matched is known; any other by reference or as not known.
     void declare_pattern(const Pat& pat, const Owned& owned) {
         const auto* bind = pat.as<Pat::Bind>();
-        if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
-            return (void)declare(bind->name, told(*bind, owned));
+        if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value) {
+            const Owned made = told(*bind, owned);
+            if (made.known())
+                compiler_.owning_bindings[bind] = type_name(made);
+            return (void)declare(bind->name, made);
+        }
         if (pat.references > 0 || !owned.owns())
             return declare_names(pat);
         if (bind) {
@@ -1736,6 +1752,11 @@ private:
                 return lent->op == "&mut" ? place->owned.parts.front() : Owned{};
             return Owned::reference(element(*lent->operand));
         }
+        // A list made there gives its elements.
+        if (iterated.is<Expr::Macro, Expr::Array>()) {
+            const Owned list = of_expr(iterated);
+            return list.kind == Kind::List && !list.parts.empty() ? list.parts.front() : Owned{};
+        }
         // `env::args()` gives the program's arguments as texts.
         if (const auto* made = iterated.as<Expr::Call>()) {
             const auto* callee = made->callee->as<Expr::Path>();
@@ -2032,6 +2053,8 @@ private:
                 bindings_[id].owned = seed->second;
                 bindings_[id].open = false;
             }
+            if (bindings_[id].owned.known())
+                compiler_.owning_bindings[bind] = type_name(bindings_[id].owned);
             restore({id, "", {}});
             if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
                 if (const auto value = closure_values_.find(closure); value != closure_values_.end())

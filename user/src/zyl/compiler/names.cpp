@@ -154,9 +154,6 @@ Names expr_names(const Expr& expr) {
     return names;
 }
 
-namespace {
-
-// Calls `visit` for each name that the pattern binds, with its binding (none for the name before an `@`).
 void each_binding(const Pat& pat, base::FunctionRef<void(const std::string& name, const Pat::Bind* bind)> visit) {
     const auto add_all = [&](const std::vector<Pat>& parts) {
         for (const Pat& part : parts)
@@ -179,8 +176,6 @@ void each_binding(const Pat& pat, base::FunctionRef<void(const std::string& name
                },
                pat.form);
 }
-
-} // namespace
 
 void pat_names(const Pat& pat, Names& names) {
     each_binding(pat, [&](const std::string& name, const Pat::Bind*) { names.insert(name); });

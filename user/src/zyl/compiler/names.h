@@ -30,6 +30,8 @@ Names expr_names(const Expr& expr);
 
 // Adds the names that a pattern binds.
 void pat_names(const Pat& pat, Names& names);
+// Calls `visit` for each name that the pattern binds, with its binding (none for the name before an `@`).
+void each_binding(const Pat& pat, base::FunctionRef<void(const std::string& name, const Pat::Bind* bind)> visit);
 // What the `ref` and `ref mut` bindings of a pattern lend of the value that it matches: they must reach that value and
 // not a copy of it, and a `ref mut` one may change it. In order, so that of several patterns the greatest counts.
 enum class Lending : uint8_t { Nothing, Shared, Mutable };

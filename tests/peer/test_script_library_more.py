@@ -410,3 +410,93 @@ println!("{:?}", 1.cmp(&2) == Ordering::Less);""",
 def test_what_rustc_makes_of_it(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(JUDGED[name], PRELUDE), tmp_path)
     assert ours == theirs
+
+
+# An `Option`'s and a `Result`'s walk gives its zero or one values with every method of a walk, and `replace` leaves
+# `Some(x)` in the place it was called on by each door that names one (a local, a field, an element, a `&mut` in a
+# variable or a parameter, a RefCell's guard), beside the `replace` of a RefCell, a Cell and a `String`.
+OPTION_METHODS = {
+    "the walk of an Option": """
+let o = Some(3);
+let e: Option<i32> = None;
+let n: Vec<i32> = o.iter().map(|x| x * 2).collect();
+println!("{:?} {} {} {}", n, o.iter().count(), e.iter().count(), o.iter().len());
+println!("{} {:?} {:?}", o.iter().sum::<i32>(), o.iter().rev().next(), e.iter().next());
+let c: Vec<i32> = o.iter().chain(e.iter()).chain(o.iter()).copied().collect();
+let mut w = o.iter();
+println!("{:?} {:?} {:?} {:?}", c, w.next(), w.next(), o.into_iter().map(|x| x + 1).collect::<Vec<_>>());
+let v = vec![Some(1), None, Some(3)];
+let f: Vec<i32> = v.iter().flatten().cloned().collect();
+for x in o.iter() { println!("{} {:?}", x, f); }""",
+    "the walk of a Result": """
+let r: Result<u8, String> = Ok(3);
+let e: Result<u8, String> = Err("x".into());
+let v: Vec<&u8> = r.iter().collect();
+println!("{:?} {} {} {:?}", v, r.iter().count(), e.iter().count(), e.iter().next());
+let mut q: Result<String, String> = Ok("a".into());
+for x in q.iter_mut() { x.push('b'); }
+let mut s = Some(String::from("a"));
+for x in s.iter_mut() { x.push('b'); }
+if let Some(x) = s.iter_mut().next() { x.push('c'); }
+println!("{:?} {:?} {}", q, s, r.iter().map(|x| x - 3).sum::<u8>());""",
+    "replace by each door": """
+use std::cell::{Cell, RefCell};
+struct S { o: Option<u8> }
+fn put(o: &mut Option<u8>, x: u8) -> Option<u8> { o.replace(x) }
+fn put_text(o: &mut Option<String>) -> Option<String> { o.replace(String::from("t")) }
+// main
+let mut o = Some(3u8);
+let old = o.replace(5);
+let mut e: Option<u8> = None;
+let was = e.replace(250);
+println!("{:?} {:?} {:?} {:?}", o, old, e, was);
+let mut s = S { o: None };
+let a = s.o.replace(1);
+let b = s.o.replace(2);
+let mut v = vec![Some(1u8), None];
+let c = v[n].replace(7);
+let d = v[0].replace(8);
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", s.o, a, b, v, c, d);
+let r = &mut o;
+let h = r.replace(6);
+let k = put(&mut o, 9);
+let mut t = Some(String::from("a"));
+let u = t.replace(String::from("b"));
+t.as_mut().unwrap().push('!');
+let p = put_text(&mut t);
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", o, h, k, t, u, p);
+let cell = RefCell::new(Some(1));
+let g = cell.borrow_mut().replace(4);
+let rc = RefCell::new(5);
+let m = rc.replace(6);
+let ce = Cell::new(1);
+let q = ce.replace(2);
+println!("{:?} {:?} {:?} {} {} {} {}", cell, g, rc, m, ce.get(), q, "aba".replace("a", "c"));
+let mut w = Some(1u8);
+let z = w.replace(w.unwrap() + 1);
+println!("{:?} {:?}", w, z);
+let mut small: Option<u8> = Some(0);
+println!("{}", small.replace(1).unwrap() - 1);
+println!("{}", small.replace(1).unwrap() - 2);""",
+}
+
+
+@pytest.mark.parametrize("name", OPTION_METHODS)
+def test_an_option_walks_and_replaces_as_rust_does(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(OPTION_METHODS[name]), tmp_path)
+    assert ours == theirs
+
+
+# Where the place that `replace` changes is not one the compiler can name (what `unwrap` of a map's `get_mut` gives),
+# or a `&mut` to a field's `Copy` Option, which the machine cannot write through, the program stops with a panic
+# rather than going on with the change lost.
+@pytest.mark.parametrize("body", [
+    "let mut m = std::collections::HashMap::new();\nm.insert(1, Some(1));\n"
+    "let q = m.get_mut(&1).unwrap().replace(2);\nprintln!(\"{:?} {:?}\", m, q);",
+    "struct S { o: Option<u8> }\nfn put(o: &mut Option<u8>) -> Option<u8> { o.replace(1) }\n"
+    "fn out(o: &mut Option<u8>) -> Option<u8> { o.take() }\n// main\nlet mut s = S { o: None };\n"
+    "println!(\"{:?} {:?}\", if n > 5 { out(&mut s.o) } else { put(&mut s.o) }, s.o);",
+])
+def test_a_replace_that_is_not_followed_is_a_panic(body, tmp_path):
+    ran = subprocess.run([RUNNER, compiled(in_main(body), tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout

@@ -159,6 +159,8 @@ constexpr std::string_view HAND_OVER = ":moved";
 // The hint of a `clone` of what an `Rc` holds (`(*rc).clone()`), which clones that, where the `Rc`'s own `clone`
 // shares it.
 constexpr std::string_view CLONE_HELD = "held";
+// The hint of an `Option`'s `replace` whose place the compiler writes itself.
+constexpr std::string_view PLACE_WRITTEN = "placed";
 // The hint of a call that the library type's own method answers, before a method of the same name that a trait of the
 // program's gives the value's kind (one that takes its receiver by value, called through a `&`).
 constexpr std::string_view LIBRARY_OWN = "library";

@@ -398,6 +398,8 @@ private:
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
+    Outcome<void> replace_in(const parser::Expr::MethodCall& call);
+    Outcome<void> write_back(const parser::Expr& place, parser::Expr value);
     // What the machine is told of a collection that a call walks by value, which its value does not show: "VecDeque",
     // "Moved" (a list whose elements are not `Copy` by their type), "Copy" (one whose elements are), "String" (a list
     // that is made of `String`s, which Rust does not copy), or nothing. None where the collection is not walked by

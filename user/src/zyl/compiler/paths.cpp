@@ -471,6 +471,25 @@ Outcome<Expr> Compiler::pinned_place(const Expr& place) {
     return pinned;
 }
 
+// What `take` and `replace` leave in the place they were called on. A variable that holds a `&mut` (`let r = &mut o;
+// r.take()`, a parameter `o: &mut Option<T>`) changes what that points at, as `*r = value` does.
+Outcome<void> Compiler::write_back(const Expr& place, Expr value) {
+    const uint32_t line = fn_state.line;
+    const Local* local = local_named_by(place);
+    if (local && local->holds.kind == Holding::Kind::Unique) {
+        Expr pointed(Expr::Unary{"*", place.clone(), line});
+        TRY(assignment(Expr::Assign{"=", std::move(pointed), std::move(value), line}));
+        emit(Op::Pop);
+    } else if (local) {
+        TRY(expr(value));
+        emit(Op::StoreCell, local->slot);
+    } else {
+        TRY(assignment(Expr::Assign{"=", place.clone(), std::move(value), line}));
+        emit(Op::Pop);
+    }
+    return {};
+}
+
 // `option.take()` leaves `None` in the place it was called on, as Rust's does; any other value stays, and so does a
 // RefCell or Cell, whose own `take` has emptied it.
 Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
@@ -482,14 +501,40 @@ Outcome<void> Compiler::take_from(const Expr::MethodCall& call) {
     TRY(receiver(*call.receiver));
     TRY(test_variant({"Some"}, store_temporary(), not_an_option));
     const uint32_t line = fn_state.line;
-    if (const Local* local = local_named_by(*call.receiver)) {
-        // A variable that holds a `&mut` (`let r = &mut o; r.take()`) leaves `None` where that points.
-        TRY(node(Expr::Path{{"None"}, line}));
-        emit(Op::StoreCell, local->slot);
-    } else {
-        TRY(assignment(Expr::Assign{"=", call.receiver->clone(), Expr(Expr::Path{{"None"}, line}), line}));
-        emit(Op::Pop);
-    }
+    TRY(write_back(*call.receiver, Expr(Expr::Path{{"None"}, line})));
+    land(not_an_option);
+    emit(Op::Load, taken, code::SHARE);
+    return {};
+}
+
+// `option.replace(x)` leaves `Some(x)` in the place it was called on and gives what the place held, as Rust's does.
+// A RefCell's or a Cell's own `replace` has done its work, and so has a set's: only an `Option`, of either variant, is
+// written back.
+Outcome<void> Compiler::replace_in(const Expr::MethodCall& call) {
+    TRY(args(call.args));
+    const std::string given = base::format("#{}", fn_state.next_slot);
+    const Local& hidden = bind_local(given);
+    TRY(receiver(*call.receiver));
+    emit(Op::Load, hidden.slot, code::SHARE);
+    emit(Op::CallMethod, str_const(base::format("replace:{}", code::PLACE_WRITTEN)), 1);
+    const uint32_t taken = store_temporary();
+
+    TRY(receiver(*call.receiver));
+    const uint32_t held = store_temporary();
+    const VariantInfo some = TRY(resolve_variant({"Some"}));
+    const VariantInfo none = TRY(resolve_variant({"None"}));
+    emit(Op::Load, held);
+    emit(Op::IsVariant, some.type, some.index);
+    const Jumps is_option{emit(Op::JumpIf)};
+    emit(Op::Load, held);
+    emit(Op::IsVariant, none.type, none.index);
+    const Jumps not_an_option{emit(Op::JumpIfNot)};
+    land(is_option);
+    const uint32_t line = fn_state.line;
+    std::vector<Expr> payload;
+    payload.emplace_back(Expr::Path{{given}, line});
+    Expr made(Expr::Call{Expr(Expr::Path{{"Some"}, line}), std::move(payload), line});
+    TRY(write_back(*call.receiver, std::move(made)));
     land(not_an_option);
     emit(Op::Load, taken, code::SHARE);
     return {};
@@ -574,6 +619,20 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         Expr::MethodCall pinned = call;
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return take_from(pinned);
+    }
+    // And its own `replace`, on the same terms, where no type of the program's has a `replace` that the call might
+    // find instead (whose parameters' types the call is to be given).
+    const auto own_replace = own_methods.find("Option::replace");
+    const bool replaces =
+        call.method == "replace" && call.args.size() == 1 &&
+        (own_replace == own_methods.end() || choice_finds_own("Option", "replace", own_replace->second)) &&
+        std::ranges::none_of(fns, [](const auto& fn) { return fn.first.ends_with("::replace"); });
+    if (replaces && is_stable_place(*call.receiver))
+        return replace_in(call);
+    if (replaces && is_place(*call.receiver)) {
+        Expr::MethodCall pinned = call;
+        *pinned.receiver = TRY(pinned_place(*call.receiver));
+        return replace_in(pinned);
     }
     std::optional<Lent> lent;
     if (scalar_changing_methods.contains(call.method))

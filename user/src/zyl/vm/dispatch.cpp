@@ -84,6 +84,16 @@ constexpr Native COMMON_METHODS[] = {
     // `String`s by what made them.
     {"iter iter_mut into_iter",
      [](const Call& call) -> Result<V> {
+         // An `Option` or a `Result` walks its zero or one values: the payload of `Some` or `Ok`, nothing else.
+         if (call.self.is_enum(code::OPTION) || call.self.is_enum(code::RESULT)) {
+             const bool present =
+                 call.self.is_variant(code::OPTION, code::SOME) || call.self.is_variant(code::RESULT, code::OK);
+             V walk = V::iterator(present ? Items(std::vector<V>{call.self.fields()[0]}) : Items());
+             walk.cursor().lent = call.name == "into_iter" ? Lent::Nothing
+                                  : call.name == "iter"    ? Lent::Shared
+                                                           : Lent::Mutable;
+             return walk;
+         }
          if (!call.self.is(V::Map) && !call.self.is(V::List))
              return call.self;
          // An array of `Copy` values walked by value walks a copy of its own.

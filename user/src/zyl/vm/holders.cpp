@@ -140,8 +140,11 @@ constexpr Native CELL_METHODS[] = {
     {"clamp", cell_clamp, 2},
 };
 
-// `take` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leaves `None` where it points.
+// `take` and `replace(x)` of an Option behind a `&mut` (`cell.borrow_mut().take()`), which leave `None` and `Some(x)`
+// where it points.
 constexpr Native TAKE_BEHIND_BORROW{"take", [](const Call& call) { return replace_with(call, none()); }};
+constexpr Native REPLACE_BEHIND_BORROW{"replace", [](const Call& call) { return replace_with(call, some(call.arg())); },
+                                       1};
 
 Natives methods_of(Holder holder) {
     switch (holder) {
@@ -168,6 +171,8 @@ std::optional<HolderMethod> holder_method(const V& receiver, std::string_view na
             return HolderMethod{*native, *link};
         if (link->holder() == Holder::Borrow && name == "take" && link->content().is_enum(code::OPTION))
             return HolderMethod{TAKE_BEHIND_BORROW, *link};
+        if (link->holder() == Holder::Borrow && name == "replace" && link->content().is_enum(code::OPTION))
+            return HolderMethod{REPLACE_BEHIND_BORROW, *link};
     }
     return std::nullopt;
 }

@@ -130,6 +130,15 @@ constexpr Native OPTION_METHODS[] = {
     {"unwrap_err expect_err", unwrap_err},
     {"cmp", compare_method, 1},
     {"partial_cmp", partial_compare_method, 1},
+    // `take` and `replace` give what the place held; the compiler writes the place, where it can name one.
+    {"replace",
+     [](const Call& call) -> Result<V> {
+         if (call.hint != code::PLACE_WRITTEN)
+             return panic("Option üzerinde 'replace' burada izlenmez: değeri bir değişkene, alana ya da öğeye koyup "
+                          "onun üzerinde çağırın");
+         return call.self;
+     },
+     1},
     {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
 };
 

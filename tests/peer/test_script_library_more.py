@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import FORJ, RUNNER, compiled, in_main, judged_by_rustc, marked_line, refused_by_both
+from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc, marked_line, refused_by_both
 
 PRELUDE = """
 fn named() -> String { String::from("ab") }
@@ -500,3 +500,21 @@ def test_an_option_walks_and_replaces_as_rust_does(name, tmp_path):
 def test_a_replace_that_is_not_followed_is_a_panic(body, tmp_path):
     ran = subprocess.run([RUNNER, compiled(in_main(body), tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+
+
+# A walk's or a map entry's `Debug` shows the library's inner types (`Iter([1, 2])`, `Map { iter: .. }`), which the
+# machine does not have: where rustc prints one, the program stops with a panic that says so, never a text of its own.
+@pytest.mark.parametrize("body", [
+    "let v = vec![1, 2];\nprintln!(\"{:?}\", v.iter());",
+    "let v = vec![1, 2];\nprintln!(\"{:?}\", v.iter().map(|x| x + 1));",
+    "println!(\"{:?}\", \"ab\".chars());",
+    "let mut m = std::collections::HashMap::new();\nm.insert(1, 2);\nprintln!(\"{:?}\", m.entry(1));",
+    "let v = vec![1, 2];\nlet w = v.into_iter().rev();\nlet t = format!(\"{:?}\", (1, w));\nprintln!(\"{}\", t.len());",
+])
+def test_the_debug_text_of_a_walk_is_a_panic(body, tmp_path):
+    source = in_main(body)
+    rust = tmp_path / "judged.rs"
+    rust.write_text(source)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", rust], check=True, capture_output=True)
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "" and "gösterilemez" in ran.stderr, ran.stderr

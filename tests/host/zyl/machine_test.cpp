@@ -226,8 +226,12 @@ TEST(Machine, Text) {
             {R"(format!("{:99999999999999999999999}", 1))", "! biçim genişliği çok büyük"},
             {R"(format!("{:>4} {:?} {:?}", N(1), [N(2)], N(3)))", R"x("<1> [N(2)] N(3)")x"},
             {R"(format!("{}", [N(2)]))", "! '{}' liste göstermez: Rust'ta Display gerçeklemez ('{:?}' ile gösterin)"},
-            {"(main, io::stdin(), HashMap::new().entry(1), [1, 1].collect::<HashSet>())",
-             "(<fn>, Stdin, <entry>, {1})"},
+            {"(io::stdin(), [1, 1].collect::<HashSet>())", "(Stdin, {1})"},
+            {"main", "! bir işlev ya da kapanış gösterilemez: Rust'ta Debug gerçeklemez"},
+            {"HashMap::new().entry(1)",
+             "! bir eşleme girdisi (entry) gösterilemez: Rust'ın gösterdiği iç yapı burada yok"},
+            {"[1, 2].iter()",
+             "! bir yineleyici gösterilemez: Rust'ın gösterdiği iç yapı burada yok; önce toplayın (collect)"},
         },
         R"(struct N(i64); impl Display for N { fn fmt(&self, f: F) { write!(f, "<{}>", self.0) } })");
 }

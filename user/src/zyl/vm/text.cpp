@@ -286,7 +286,9 @@ Result<void> Printer::show(const V& wrapped, Style style) {
             TRY(show(range.element(range.end), Style::Debug));
         break;
     }
-    case V::Fn: out_ += "<fn>"; break;
+    // A closure or a function has no `Debug` in Rust, and a walk's or an entry's would show the library's inner
+    // types, which the machine does not have: each stops rather than print a text of its own.
+    case V::Fn: return panic("bir işlev ya da kapanış gösterilemez: Rust'ta Debug gerçeklemez");
     case V::Iterator:
         if (value.walks_plainly() && value.cursor().arguments) { // the arguments that are left
             const Cursor& cursor = value.cursor();
@@ -297,11 +299,11 @@ Result<void> Printer::show(const V& wrapped, Style style) {
             TRY(show(V(std::move(left)), Style::Debug));
             out_ += " }";
         } else {
-            out_ += "<yineleyici>";
+            return panic("bir yineleyici gösterilemez: Rust'ın gösterdiği iç yapı burada yok; önce toplayın (collect)");
         }
         break;
     case V::Stdin: out_ += "Stdin"; break;
-    case V::Entry: out_ += "<entry>"; break;
+    case V::Entry: return panic("bir eşleme girdisi (entry) gösterilemez: Rust'ın gösterdiği iç yapı burada yok");
     case V::Duration:
     case V::Instant:
         if (!debug) // Rust's have no Display

@@ -626,7 +626,8 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     const bool replaces =
         call.method == "replace" && call.args.size() == 1 &&
         (own_replace == own_methods.end() || choice_finds_own("Option", "replace", own_replace->second)) &&
-        std::ranges::none_of(fns, [](const auto& fn) { return fn.first.ends_with("::replace"); });
+        std::ranges::none_of(fns, [](const auto& fn) { return fn.first.ends_with("::replace"); }) &&
+        !may_be_cell(holding_of(*call.receiver));
     if (replaces && is_stable_place(*call.receiver))
         return replace_in(call);
     if (replaces && is_place(*call.receiver)) {

@@ -2008,41 +2008,6 @@ private:
         return made.loans.empty() ? Lent{} : made;
     }
 
-    // The names that a pattern inside a closure's body binds.
-    static Names bound_inside(const Expr& body) {
-        Names names;
-        const auto in_block = [&](const parser::Block& block) {
-            for (const parser::Stmt& stmt : block.stmts) {
-                if (const auto* let = stmt.as<parser::Stmt::Let>())
-                    pat_names(let->pat, names);
-            }
-        };
-        visit(body, [&](const Expr& each) {
-            if (const auto* closure = each.as<Expr::Closure>())
-                std::ranges::for_each(closure->params, [&](const Pat& pat) { pat_names(pat, names); });
-            else if (const auto* choice = each.as<Expr::Match>())
-                std::ranges::for_each(choice->arms, [&](const Expr::Arm& arm) { pat_names(arm.pat, names); });
-            else if (const auto* branch = each.as<Expr::IfLet>()) {
-                pat_names(*branch->pat, names);
-                in_block(branch->then_block);
-            } else if (const auto* loop = each.as<Expr::WhileLet>()) {
-                pat_names(*loop->pat, names);
-                in_block(loop->body);
-            } else if (const auto* loop = each.as<Expr::For>()) {
-                pat_names(*loop->pat, names);
-                in_block(loop->body);
-            } else if (const auto* block = each.as<Expr::Block>())
-                in_block(block->block);
-            else if (const auto* branch = each.as<Expr::If>())
-                in_block(branch->then_block);
-            else if (const auto* loop = each.as<Expr::Loop>())
-                in_block(loop->body);
-            else if (const auto* loop = each.as<Expr::While>())
-                in_block(loop->body);
-        });
-        return names;
-    }
-
     // ---- borrows held in the parts of a value
     //
     // A tuple, a struct, an `Option`, a list or a map that is given what holds a borrow holds it too, and so does a
@@ -3614,61 +3579,43 @@ private:
                (path->callable || std::ranges::contains(TRAITS, path->name) || compiler_.traits.contains(path->name));
     }
 
-    // A statement's value is thrown away where it is made: what the blocks, branches, arms and `break`s that give it
-    // lend does not outlive them.
-    void discard(const Expr& value) {
+    // The blocks and arms that give a value, through its blocks, branches and arms, and the bodies of the loops whose
+    // `break`s give it.
+    static void mark_givers(const Expr& value, std::set<const void*>& givers, std::set<const parser::Block*>& loops) {
         if (const auto* inner = value.as<Expr::Block>()) {
-            discard(inner->block);
+            mark_givers(inner->block, givers, loops);
         } else if (const auto* branch = value.as<Expr::If>()) {
-            discard(branch->then_block);
+            mark_givers(branch->then_block, givers, loops);
             if (branch->else_branch)
-                discard(*branch->else_branch);
+                mark_givers(*branch->else_branch, givers, loops);
         } else if (const auto* branch = value.as<Expr::IfLet>()) {
-            discard(branch->then_block);
+            mark_givers(branch->then_block, givers, loops);
             if (branch->else_branch)
-                discard(*branch->else_branch);
+                mark_givers(*branch->else_branch, givers, loops);
         } else if (const auto* choice = value.as<Expr::Match>()) {
             for (const Expr::Arm& arm : choice->arms) {
-                discarded_.insert(&arm.body);
-                discard(arm.body);
+                givers.insert(&arm.body);
+                mark_givers(arm.body, givers, loops);
             }
         } else if (const auto* loop = value.as<Expr::Loop>()) {
-            discarded_loops_.insert(&loop->body);
+            loops.insert(&loop->body);
         }
     }
-    void discard(const parser::Block& block) {
-        discarded_.insert(&block);
+    static void mark_givers(const parser::Block& block, std::set<const void*>& givers,
+                            std::set<const parser::Block*>& loops) {
+        givers.insert(&block);
         if (block.tail)
-            discard(*block.tail);
+            mark_givers(*block.tail, givers, loops);
     }
+
+    // A statement's value is thrown away where it is made: what the blocks, branches, arms and `break`s that give it
+    // lend does not outlive them.
+    void discard(const Expr& value) { mark_givers(value, discarded_, discarded_loops_); }
+    void discard(const parser::Block& block) { mark_givers(block, discarded_, discarded_loops_); }
 
     // A `let` without a type binds its value whole as it is made, which no coercion reaches: what the blocks,
     // branches, arms and `break`s that give it lend keeps its type on the way out.
-    void keep(const Expr& value) {
-        if (const auto* inner = value.as<Expr::Block>()) {
-            keep(inner->block);
-        } else if (const auto* branch = value.as<Expr::If>()) {
-            keep(branch->then_block);
-            if (branch->else_branch)
-                keep(*branch->else_branch);
-        } else if (const auto* branch = value.as<Expr::IfLet>()) {
-            keep(branch->then_block);
-            if (branch->else_branch)
-                keep(*branch->else_branch);
-        } else if (const auto* choice = value.as<Expr::Match>()) {
-            for (const Expr::Arm& arm : choice->arms) {
-                kept_.insert(&arm.body);
-                keep(arm.body);
-            }
-        } else if (const auto* loop = value.as<Expr::Loop>()) {
-            kept_loops_.insert(&loop->body);
-        }
-    }
-    void keep(const parser::Block& block) {
-        kept_.insert(&block);
-        if (block.tail)
-            keep(*block.tail);
-    }
+    void keep(const Expr& value) { mark_givers(value, kept_, kept_loops_); }
 
     Outcome<void> statement(const parser::Stmt& stmt) {
         if (const auto* line = stmt.as<parser::Stmt::Expr>()) {

@@ -181,6 +181,40 @@ void pat_names(const Pat& pat, Names& names) {
     each_binding(pat, [&](const std::string& name, const Pat::Bind*) { names.insert(name); });
 }
 
+Names bound_inside(const Expr& body) {
+    Names names;
+    const auto in_block = [&](const parser::Block& block) {
+        for (const parser::Stmt& stmt : block.stmts) {
+            if (const auto* let = stmt.as<parser::Stmt::Let>())
+                pat_names(let->pat, names);
+        }
+    };
+    visit(body, [&](const Expr& each) {
+        if (const auto* closure = each.as<Expr::Closure>())
+            std::ranges::for_each(closure->params, [&](const Pat& pat) { pat_names(pat, names); });
+        else if (const auto* choice = each.as<Expr::Match>())
+            std::ranges::for_each(choice->arms, [&](const Expr::Arm& arm) { pat_names(arm.pat, names); });
+        else if (const auto* branch = each.as<Expr::IfLet>()) {
+            pat_names(*branch->pat, names);
+            in_block(branch->then_block);
+        } else if (const auto* loop = each.as<Expr::WhileLet>()) {
+            pat_names(*loop->pat, names);
+            in_block(loop->body);
+        } else if (const auto* loop = each.as<Expr::For>()) {
+            pat_names(*loop->pat, names);
+            in_block(loop->body);
+        } else if (const auto* block = each.as<Expr::Block>())
+            in_block(block->block);
+        else if (const auto* branch = each.as<Expr::If>())
+            in_block(branch->then_block);
+        else if (const auto* loop = each.as<Expr::Loop>())
+            in_block(loop->body);
+        else if (const auto* loop = each.as<Expr::While>())
+            in_block(loop->body);
+    });
+    return names;
+}
+
 Lending lending(const Pat& pat) {
     Lending found = Lending::Nothing;
     each_binding(pat, [&](const std::string&, const Pat::Bind* bind) {

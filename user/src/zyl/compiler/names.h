@@ -30,6 +30,9 @@ Names expr_names(const Expr& expr);
 
 // Adds the names that a pattern binds.
 void pat_names(const Pat& pat, Names& names);
+// The names that a pattern anywhere inside binds: a closure's parameters, an arm's, an `if let`'s, a `while let`'s or
+// a `for`'s pattern, and a `let` of any block within.
+Names bound_inside(const Expr& value);
 // Calls `visit` for each name that the pattern binds, with its binding (none for the name before an `@`).
 void each_binding(const Pat& pat, base::FunctionRef<void(const std::string& name, const Pat::Bind* bind)> visit);
 // What the `ref` and `ref mut` bindings of a pattern lend of the value that it matches: they must reach that value and

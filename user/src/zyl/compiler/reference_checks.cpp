@@ -143,38 +143,7 @@ bool binds(const Pat& pat, std::string_view name) {
 
 // Whether a pattern anywhere inside binds the name again, which hides the binding that is followed.
 bool binds_inside(const Expr& value, std::string_view name) {
-    bool found = false;
-    const auto in_block = [&](const parser::Block& block) {
-        for (const parser::Stmt& stmt : block.stmts) {
-            if (const auto* let = stmt.as<parser::Stmt::Let>())
-                found = found || binds(let->pat, name);
-        }
-    };
-    visit(value, [&](const Expr& each) {
-        if (const auto* closure = each.as<Expr::Closure>())
-            found = found || std::ranges::any_of(closure->params, [&](const Pat& pat) { return binds(pat, name); });
-        else if (const auto* choice = each.as<Expr::Match>())
-            found =
-                found || std::ranges::any_of(choice->arms, [&](const Expr::Arm& arm) { return binds(arm.pat, name); });
-        else if (const auto* branch = each.as<Expr::IfLet>()) {
-            found = found || binds(*branch->pat, name);
-            in_block(branch->then_block);
-        } else if (const auto* loop = each.as<Expr::WhileLet>()) {
-            found = found || binds(*loop->pat, name);
-            in_block(loop->body);
-        } else if (const auto* loop = each.as<Expr::For>()) {
-            found = found || binds(*loop->pat, name);
-            in_block(loop->body);
-        } else if (const auto* inner = each.as<Expr::Block>())
-            in_block(inner->block);
-        else if (const auto* branch = each.as<Expr::If>())
-            in_block(branch->then_block);
-        else if (const auto* loop = each.as<Expr::Loop>())
-            in_block(loop->body);
-        else if (const auto* loop = each.as<Expr::While>())
-            in_block(loop->body);
-    });
-    return found;
+    return bound_inside(value).contains(name);
 }
 
 // The binding that a place is of: itself, or what a field or an element is reached from; none of a place reached

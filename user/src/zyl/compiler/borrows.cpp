@@ -1942,37 +1942,11 @@ private:
     // What a tuple, a struct of the program's, `Some`, `Ok` or `Err` that a closure gives holds, as `held_in_parts`
     // finds it of a value made here.
     Lent given_in_parts(const Expr& value, const Given& names) const {
+        if (auto parts =
+                lent_by_parts(value, [&](const Expr& part, const parser::Type*) { return given_by(part, names); }))
+            return std::move(*parts);
         Lent made{.form = Shape::Other};
-        if (const auto* tuple = value.as<Expr::Tuple>()) {
-            for (size_t at = 0; at < tuple->elems.size(); ++at)
-                place_at(made, given_by(tuple->elems[at], names), base::format("{}", at));
-        } else if (const auto* call = value.as<Expr::Call>()) {
-            const auto* callee = call->callee->as<Expr::Path>();
-            if (!callee || callee->segments.size() != 1 || find(callee->segments.front()))
-                return {};
-            const std::string& name = callee->segments.front();
-            const auto record = compiler_.structs.find(name);
-            const bool wraps = (name == "Some" || name == "Ok" || name == "Err") && !compiler_.fns.contains(name);
-            if (!wraps &&
-                (record == compiler_.structs.end() || !record->second.is_tuple || !record->second.field_types))
-                return {};
-            for (size_t at = 0; at < call->args.size(); ++at) {
-                if (wraps || (at < record->second.field_types->size() &&
-                              may_hold_borrow((*record->second.field_types)[at], name)))
-                    place_at(made, given_by(call->args[at], names), base::format("{}", at));
-            }
-        } else if (const auto* literal = value.as<Expr::StructLit>()) {
-            const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
-            const auto record = compiler_.structs.find(name);
-            if (literal->path.size() != 1 || record == compiler_.structs.end() || !record->second.field_types)
-                return {};
-            const auto& fields = record->second.fields;
-            for (const Expr::NamedField& field : literal->fields) {
-                const auto at = static_cast<size_t>(std::ranges::find(fields, field.name) - fields.begin());
-                if (at < record->second.field_types->size() && may_hold_borrow((*record->second.field_types)[at], name))
-                    place_at(made, given_by(field.value, names), field.name);
-            }
-        } else if (const auto* field = value.as<Expr::Field>()) {
+        if (const auto* field = value.as<Expr::Field>()) {
             // A part of a binding of the body made of parts.
             const std::string* base = field->base->plain_name();
             const auto held = base ? names.holding.find(*base) : names.holding.end();
@@ -2071,48 +2045,64 @@ private:
         return std::ranges::any_of(path->args, [&](const auto& part) { return may_hold_borrow(part, record); });
     }
 
-    // What a value made of parts lends: a tuple, an array, `vec!`, `Some`, `Ok` or `Err` of what lends, a struct of
-    // the program's whose field is declared to hold a reference, a part of a holder taken by a field or an index.
-    Lent held_in_parts(const Expr& value) const {
+    // The parts of a tuple, of `Some`, `Ok` or `Err`, and of a tuple struct's or a struct's literal of the program's
+    // whose field may hold a borrow, each placed by what `part` finds that it lends (given the type that its field is
+    // declared with, where it is a field); none where the value is not made so.
+    std::optional<Lent> lent_by_parts(const Expr& value,
+                                      base::FunctionRef<Lent(const Expr&, const parser::Type*)> part) const {
         Lent made{.form = Shape::Other};
         if (const auto* tuple = value.as<Expr::Tuple>()) {
             for (size_t at = 0; at < tuple->elems.size(); ++at)
-                place_at(made, lent(tuple->elems[at]), base::format("{}", at));
-        } else if (const auto* array = value.as<Expr::Array>()) {
-            for (const Expr& element : array->elems)
-                place_at(made, lent(element), "[]");
-        } else if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec") {
-            for (const Expr& element : macro->args)
-                place_at(made, lent(element), "[]");
+                place_at(made, part(tuple->elems[at], nullptr), base::format("{}", at));
         } else if (const auto* call = value.as<Expr::Call>()) {
             const auto* callee = call->callee->as<Expr::Path>();
             if (!callee || callee->segments.size() != 1 || find(callee->segments.front()))
-                return {};
+                return Lent{};
             const std::string& name = callee->segments.front();
             const auto record = compiler_.structs.find(name);
             const bool wraps = (name == "Some" || name == "Ok" || name == "Err") && !compiler_.fns.contains(name);
             if (!wraps &&
                 (record == compiler_.structs.end() || !record->second.is_tuple || !record->second.field_types))
-                return {};
+                return Lent{};
             for (size_t at = 0; at < call->args.size(); ++at) {
                 if (wraps)
-                    place_at(made, lent(call->args[at]), base::format("{}", at));
+                    place_at(made, part(call->args[at], nullptr), base::format("{}", at));
                 else if (at < record->second.field_types->size() &&
                          may_hold_borrow((*record->second.field_types)[at], name))
-                    place_at(made, undirected(lent_as(call->args[at], (*record->second.field_types)[at])),
-                             base::format("{}", at));
+                    place_at(made, part(call->args[at], &(*record->second.field_types)[at]), base::format("{}", at));
             }
         } else if (const auto* literal = value.as<Expr::StructLit>()) {
             const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
             const auto record = compiler_.structs.find(name);
             if (literal->path.size() != 1 || record == compiler_.structs.end() || !record->second.field_types)
-                return {};
+                return Lent{};
             const auto& fields = record->second.fields;
             for (const Expr::NamedField& field : literal->fields) {
                 const auto at = static_cast<size_t>(std::ranges::find(fields, field.name) - fields.begin());
                 if (at < record->second.field_types->size() && may_hold_borrow((*record->second.field_types)[at], name))
-                    place_at(made, undirected(lent_as(field.value, (*record->second.field_types)[at])), field.name);
+                    place_at(made, part(field.value, &(*record->second.field_types)[at]), field.name);
             }
+        } else {
+            return std::nullopt;
+        }
+        return made;
+    }
+
+    // What a value made of parts lends: a tuple, an array, `vec!`, `Some`, `Ok` or `Err` of what lends, a struct of
+    // the program's whose field is declared to hold a reference, a part of a holder taken by a field or an index.
+    Lent held_in_parts(const Expr& value) const {
+        const auto part = [&](const Expr& given, const parser::Type* declared) {
+            return declared ? undirected(lent_as(given, *declared)) : lent(given);
+        };
+        if (auto parts = lent_by_parts(value, part))
+            return std::move(*parts);
+        Lent made{.form = Shape::Other};
+        if (const auto* array = value.as<Expr::Array>()) {
+            for (const Expr& element : array->elems)
+                place_at(made, lent(element), "[]");
+        } else if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec") {
+            for (const Expr& element : macro->args)
+                place_at(made, lent(element), "[]");
         } else if (value.is<Expr::Field>()) {
             const auto place = flow_ && !flow_->empty() ? place_of(value) : std::nullopt;
             if (!place)

@@ -2364,18 +2364,8 @@ private:
     Sequence sequence_of_place(uint32_t binding, std::string_view path) const {
         if (path.empty())
             return bindings_[binding].sequence;
-        const size_t dot = path.rfind('.');
-        const auto [kind, record] =
-            kind_of_place(binding, dot == std::string_view::npos ? std::string_view() : path.substr(0, dot));
-        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
-        if (found == compiler_.structs.end() || !found->second.field_types ||
-            compiler_.type_parameters.contains(record))
-            return Sequence::None;
-        const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
-        const auto& fields = found->second.fields;
-        const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
-        return at < found->second.field_types->size() ? sequence_of_type((*found->second.field_types)[at])
-                                                      : Sequence::None;
+        const parser::Type* field = declared_type(binding, path);
+        return field ? sequence_of_type(*field) : Sequence::None;
     }
 
     bool index_mut_place(uint32_t binding, std::string_view path) const {

@@ -504,7 +504,8 @@ def test_a_replace_that_is_not_followed_is_a_panic(body, tmp_path):
 
 # `take` of an `Option` that is a temporary or a place the compiler names gives what rustc's does beside the lent
 # `&mut`s below: a clone, what `cloned` or `map` makes, a list's element, a `Cell` lent by `iter_mut`, what a map's
-# entry gives, and another changer (`pop`) of a `&mut` that `iter_mut` lends.
+# entry gives, another changer (`pop`) of a `&mut` that `iter_mut` lends, and a tuple's `&mut`, which is written
+# through.
 TAKEN_HERE = """
 use std::cell::Cell;
 use std::collections::HashMap;
@@ -528,7 +529,11 @@ let i = m.entry(1).or_insert(None).take();
 let mut ws = vec![String::from("ab")];
 let j = ws.iter_mut().next().unwrap().pop();
 println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {} {}", a, b, c, d, e, f, w, o, g, h, cells[0].get());
-println!("{:?} {:?} {:?} {:?}", i, m, j, ws);"""
+let mut p = Some(8);
+let mut pair = (&mut p, 1);
+let k = pair.0.take();
+println!("{:?} {:?} {:?} {:?} {:?} {}", i, m, j, ws, k, pair.1);
+println!("{:?}", p);"""
 
 
 def test_a_take_of_a_temporary_or_a_named_place_is_rusts(tmp_path):
@@ -537,8 +542,9 @@ def test_a_take_of_a_temporary_or_a_named_place_is_rusts(tmp_path):
 
 
 # `take` of an `Option` behind a `&mut` that the library lends (a map's or a list's lenders, through `unwrap`,
-# `expect`, `?`, a walk's `next`, `nth` or `last`, a part of a map's item, a binding or a loop given one) is a panic
-# that names it, since the machine cannot reach that place; it never runs on with the `Option` left as it was.
+# `expect`, `?`, a walk's `next`, `nth` or `last`, a part of a map's item, a binding, a loop, a walk in a variable or a
+# list given one) or that a function of the program's gives is a panic, since the machine cannot reach that place; it
+# never runs on with the `Option` left as it was.
 LENT = "let mut m = std::collections::HashMap::new();\nm.insert(1, Some(String::from(\"a\")));\n"
 LIST = "let mut v = vec![Some(1), Some(n)];\n"
 
@@ -555,6 +561,14 @@ LIST = "let mut v = vec![Some(1), Some(n)];\n"
     LIST + "let t = v.iter_mut().rev().nth(0).unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
     LIST + "let t = v.iter_mut().last().unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
     LIST + "for x in v.iter_mut() { x.take(); }\nprintln!(\"{:?}\", v);",
+    LIST + "let t = v.iter_mut().enumerate().next().unwrap().1.take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let t = v.iter_mut().zip(0..1).next().unwrap().0.take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let mut it = v.iter_mut();\nlet t = it.next().unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let mut c: Vec<_> = v.iter_mut().collect();\nlet t = c[0].take();\nprintln!(\"{:?} {:?}\", t, v);",
+    "fn pick(v: &mut Vec<Option<usize>>) -> &mut Option<usize> { &mut v[0] }\n// main\n" + LIST +
+    "let t = pick(&mut v).take();\nprintln!(\"{:?} {:?}\", t, v);",
+    "struct S { o: Option<usize> }\nimpl S { fn slot(&mut self) -> &mut Option<usize> { &mut self.o } }\n// main\n"
+    "let mut s = S { o: Some(n) };\nlet t = s.slot().take();\nprintln!(\"{:?} {:?}\", t, s.o);",
     "let mut o = Some(Some(n));\nlet t = o.as_mut().unwrap().take();\nprintln!(\"{:?} {:?}\", t, o);",
     "use std::collections::HashMap;\nfn first(m: &mut HashMap<i32, Option<i32>>) -> Option<i32> { m.get_mut(&1)?.take() }\n"
     "// main\nlet mut m = HashMap::new();\nm.insert(1, Some(7));\nlet t = first(&mut m);\nprintln!(\"{:?} {:?}\", t, m);",

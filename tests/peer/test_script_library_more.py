@@ -518,3 +518,79 @@ def test_the_debug_text_of_a_walk_is_a_panic(body, tmp_path):
     subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", rust], check=True, capture_output=True)
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and ran.stdout == "" and "gösterilemez" in ran.stderr, ran.stderr
+
+
+# `take` of an `Option` that is a temporary or a place the compiler names gives what rustc's does beside the lent
+# `&mut`s below: a clone, what `cloned` or `map` makes, a list's element, a `Cell` lent by `iter_mut`, what a map's
+# entry gives, another changer (`pop`) of a `&mut` that `iter_mut` lends, and a tuple's `&mut`, which is written
+# through.
+TAKEN_HERE = """
+use std::cell::Cell;
+use std::collections::HashMap;
+// main
+let mut a = Some(1).take();
+let v = vec![Some(n), None];
+let b = v.clone().pop().unwrap().take();
+let c = v.iter().cloned().next().unwrap().take();
+let mut w = vec![Some(2), Some(3)];
+let d = w.iter_mut().map(|x| x.clone()).next().unwrap().take();
+let e = w.iter_mut().next().unwrap().clone().take();
+let f = w[1].take();
+let mut o = Some(4);
+let g = o.take();
+a.take();
+let mut cells = vec![Cell::new(5), Cell::new(6)];
+let h = cells.iter_mut().next().unwrap().take();
+let mut m = HashMap::new();
+m.insert(1, Some(7));
+let i = m.entry(1).or_insert(None).take();
+let mut ws = vec![String::from("ab")];
+let j = ws.iter_mut().next().unwrap().pop();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {} {}", a, b, c, d, e, f, w, o, g, h, cells[0].get());
+let mut p = Some(8);
+let mut pair = (&mut p, 1);
+let k = pair.0.take();
+println!("{:?} {:?} {:?} {:?} {:?} {}", i, m, j, ws, k, pair.1);
+println!("{:?}", p);"""
+
+
+def test_a_take_of_a_temporary_or_a_named_place_is_rusts(tmp_path):
+    ours, theirs = judged_by_rustc(in_main(TAKEN_HERE), tmp_path)
+    assert ours == theirs
+
+
+# `take` of an `Option` behind a `&mut` that the library lends (a map's or a list's lenders, through `unwrap`,
+# `expect`, `?`, a walk's `next`, `nth` or `last`, a part of a map's item, a binding, a loop, a walk in a variable or a
+# list given one) or that a function of the program's gives is a panic, since the machine cannot reach that place; it
+# never runs on with the `Option` left as it was.
+LENT = "let mut m = std::collections::HashMap::new();\nm.insert(1, Some(String::from(\"a\")));\n"
+LIST = "let mut v = vec![Some(1), Some(n)];\n"
+
+
+@pytest.mark.parametrize("body", [
+    LENT + "let t = m.get_mut(&1).unwrap().take();\nprintln!(\"{:?} {:?}\", t, m);",
+    LENT + "let t = m.get_mut(&1).expect(\"k\").take();\nprintln!(\"{:?} {:?}\", t, m);",
+    LENT + "let t = m.values_mut().next().unwrap().take();\nprintln!(\"{:?} {:?}\", t, m);",
+    LENT + "let t = m.iter_mut().next().unwrap().1.take();\nprintln!(\"{:?} {:?}\", t, m);",
+    LENT + "let e = m.get_mut(&1).unwrap();\nlet t = e.take();\nprintln!(\"{:?} {:?}\", t, m);",
+    LENT + "if let Some(e) = m.get_mut(&1) { e.take(); }\nprintln!(\"{:?}\", m);",
+    LENT + "let t = m.get_mut(&1).map(|e| e.take());\nprintln!(\"{:?} {:?}\", t, m);",
+    LIST + "let t = v.iter_mut().next().unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let t = v.iter_mut().rev().nth(0).unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let t = v.iter_mut().last().unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "for x in v.iter_mut() { x.take(); }\nprintln!(\"{:?}\", v);",
+    LIST + "let t = v.iter_mut().enumerate().next().unwrap().1.take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let t = v.iter_mut().zip(0..1).next().unwrap().0.take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let mut it = v.iter_mut();\nlet t = it.next().unwrap().take();\nprintln!(\"{:?} {:?}\", t, v);",
+    LIST + "let mut c: Vec<_> = v.iter_mut().collect();\nlet t = c[0].take();\nprintln!(\"{:?} {:?}\", t, v);",
+    "fn pick(v: &mut Vec<Option<usize>>) -> &mut Option<usize> { &mut v[0] }\n// main\n" + LIST +
+    "let t = pick(&mut v).take();\nprintln!(\"{:?} {:?}\", t, v);",
+    "struct S { o: Option<usize> }\nimpl S { fn slot(&mut self) -> &mut Option<usize> { &mut self.o } }\n// main\n"
+    "let mut s = S { o: Some(n) };\nlet t = s.slot().take();\nprintln!(\"{:?} {:?}\", t, s.o);",
+    "let mut o = Some(Some(n));\nlet t = o.as_mut().unwrap().take();\nprintln!(\"{:?} {:?}\", t, o);",
+    "use std::collections::HashMap;\nfn first(m: &mut HashMap<i32, Option<i32>>) -> Option<i32> { m.get_mut(&1)?.take() }\n"
+    "// main\nlet mut m = HashMap::new();\nm.insert(1, Some(7));\nlet t = first(&mut m);\nprintln!(\"{:?} {:?}\", t, m);",
+])
+def test_a_take_through_a_lent_mut_is_a_panic(body, tmp_path):
+    ran = subprocess.run([RUNNER, compiled(in_main(body), tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "", ran.stdout

@@ -629,8 +629,8 @@ AGREED["changes through what the adapters hand on, where they are &muts, cells o
     "shared.set(7);\nlet guard = RefCell::new(vec![n]);\nguard.borrow_mut().push(14);\n{ let mut m = guard.borrow_mut(); m.push(15); }\n"
     "let mut p = Some(1);\nlet q = &mut p;\nq.take();\nlet mut e = vec![n];\nlet mut f = vec![&mut e];\nf[0].push(16);\n"
     "let mut k = vec![1];\nlet mut pair = (&mut k, 1);\npair.0.push(17);\nlet held = vec![&c];\nheld[0].set(8);\n"
-    "let mut opts = vec![Some(n)];\nopts.iter_mut().next().unwrap().take();\n"
-    "let mut col: Vec<_> = opts.iter_mut().collect();\ncol[0].take();\nlet mut d = v.iter_mut().collect::<Vec<_>>();\n"
+    "let mut opts = vec![Some(n)];\n"
+    "let col: Vec<_> = opts.iter_mut().collect();\nassert_eq!(col.len(), 1);\nlet mut d = v.iter_mut().collect::<Vec<_>>();\n"
     "d[0].push(18);\nlet mut e2 = vec![n];\nlet mut pushed = Vec::new();\npushed.push(&mut e2);\npushed[0].push(19);\nprintln!(\"{:?} {:?} {}\", e, k, c.get());\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?} {:?} {} {} {:?} {:?}\", v, g, a, u, o, old, took, x, y, b.get(), "
     "cells.get(), guard, p);")

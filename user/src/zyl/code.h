@@ -161,6 +161,9 @@ constexpr std::string_view HAND_OVER = ":moved";
 constexpr std::string_view CLONE_HELD = "held";
 // The hint of an `Option`'s `replace` whose place the compiler writes itself.
 constexpr std::string_view PLACE_WRITTEN = "placed";
+// The hint of an `Option`'s `take` on a `&mut` that the library lent (`m.get_mut(&k).unwrap().take()`), whose place
+// the machine cannot reach.
+constexpr std::string_view LENT_PLACE = "lent";
 // The hint of a call that the library type's own method answers, before a method of the same name that a trait of the
 // program's gives the value's kind (one that takes its receiver by value, called through a `&`).
 constexpr std::string_view LIBRARY_OWN = "library";

@@ -442,6 +442,29 @@ bool is_place(const Expr& place) {
     return place.plain_name() != nullptr;
 }
 
+// A `&mut` that a collection or an `Option` of the library lends (`m.get_mut(&k).unwrap()`,
+// `v.iter_mut().next().unwrap()`, `o.as_mut()?`, a part of what a map's `iter_mut` gives), which the machine hands
+// over as the value itself rather than as a way to the place that holds it.
+bool lent_by_library(const Expr& expr) {
+    if (const auto* field = expr.as<Expr::Field>())
+        return lent_by_library(*field->base);
+    if (const auto* tried = expr.as<Expr::Try>())
+        return lent_by_library(*tried->expr);
+    const auto* call = expr.as<Expr::MethodCall>();
+    if (!call)
+        return false;
+    static const std::set<std::string_view> lenders = {"iter_mut",  "values_mut", "last_mut", "first_mut",
+                                                       "front_mut", "back_mut",   "as_mut",   "as_deref_mut"};
+    if (lenders.contains(call->method) || (call->method == "get_mut" && call->args.size() == 1))
+        return true;
+    // What hands on the `&mut`s it is given, one of them or a walk of them.
+    static const std::set<std::string_view> handing_on = {
+        "unwrap", "expect",     "next",       "next_back", "last",   "nth",        "nth_back",   "find",
+        "rev",    "skip",       "take",       "step_by",   "filter", "skip_while", "take_while", "peekable",
+        "fuse",   "max_by_key", "min_by_key", "max_by",    "min_by", "enumerate",  "zip",        "chain"};
+    return handing_on.contains(call->method) && lent_by_library(*call->receiver);
+}
+
 } // namespace
 
 bool is_stable_place(const Expr& place) {
@@ -476,7 +499,9 @@ Outcome<Expr> Compiler::pinned_place(const Expr& place) {
 Outcome<void> Compiler::write_back(const Expr& place, Expr value) {
     const uint32_t line = fn_state.line;
     const Local* local = local_named_by(place);
-    if (local && local->holds.kind == Holding::Kind::Unique) {
+    // So does a field or an element that holds one (`let mut c: Vec<_> = v.iter_mut().collect(); c[0].take()`).
+    if ((local && local->holds.kind == Holding::Kind::Unique) ||
+        (!local && holding_of(place).kind == Holding::Kind::Unique)) {
         Expr pointed(Expr::Unary{"*", place.clone(), line});
         TRY(assignment(Expr::Assign{"=", std::move(pointed), std::move(value), line}));
         emit(Op::Pop);
@@ -653,9 +678,16 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     args_given_borrows = enclosing_borrows;
     fn_state.moved_arguments = outer;
 
-    const std::string hint = call.turbofish      ? std::string(call.turbofish->name())
-                             : clones_held(call) ? std::string(code::CLONE_HELD)
-                                                 : sort_hint(call);
+    // An `Option`'s `take` on a `&mut` that the library or a function lends, not a place the compiler names, is told
+    // so: the machine cannot reach that place, and stops there rather than lose the change.
+    const std::string hint =
+        call.turbofish      ? std::string(call.turbofish->name())
+        : clones_held(call) ? std::string(code::CLONE_HELD)
+        : takes && !bound_method(call) &&
+                (lent_by_library(*call.receiver) ||
+                 (!is_place(*call.receiver) && holding_of(*call.receiver).kind == Holding::Kind::Unique))
+            ? std::string(code::LENT_PLACE)
+            : sort_hint(call);
     const std::string method = walks          ? walking(call)
                                : hint.empty() ? bound_method(call).value_or(call.method)
                                               : base::format("{}:{}", call.method, hint);

@@ -139,7 +139,14 @@ constexpr Native OPTION_METHODS[] = {
          return call.self;
      },
      1},
-    {"take as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
+    {"take",
+     [](const Call& call) -> Result<V> {
+         if (call.hint == code::LENT_PLACE)
+             return panic("Option üzerinde 'take' burada izlenmez: değeri bir değişkene, alana ya da öğeye koyup onun "
+                          "üzerinde çağırın");
+         return call.self;
+     }},
+    {"as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
 };
 
 } // namespace

@@ -793,6 +793,49 @@ OUT_OF_SCOPE = {
     "an assignment before a break": "let s = String::from(\"a\");\nlet mut r = s.as_str();\nloop {\n"
                                     "    let w = String::from(\"b\");\n    r = w.as_str(); // here\n    break;\n}\n"
                                     "println!(\"{}\", r);",
+    "a block's tail: an element of a clone of a &": "let v = vec![1, 2];\nlet r = &v;\nlet x = {\n"
+                                                     "    let w = r.clone();\n    &w[0] // here\n};\n"
+                                                     "println!(\"{}\", x);",
+    "an assignment of a text of a clone of a &": "let s = String::from(\"a\");\nlet r = &s;\nlet mut x = \"\";\n"
+                                                 "if n > 0 {\n    let w = r.clone();\n    x = w.as_str(); // here\n}\n"
+                                                 "println!(\"{}\", x);",
+    "a while let's binding of what a list pops, given to a binding from outside": "let mut st = vec![String::from(\"a\")];\n"
+                                                                                  "let mut out = \"\";\n"
+                                                                                  "while let Some(w) = st.pop() {\n"
+                                                                                  "    out = w.as_str(); // here\n}\n"
+                                                                                  "println!(\"{}\", out);",
+    "an arm's binding of what a list pops": "let mut st = vec![vec![1]];\nlet r = match st.pop() {\n"
+                                            "    Some(w) => &w[0], // here\n    None => &0,\n};\nprintln!(\"{}\", r);",
+    # Of a binding that holds references, or is one, a borrow of its own storage, where nothing derefs it on the way.
+    "a list of references: an element borrowed": "let s = String::from(\"a\");\nlet r = {\n"
+                                                  "    let w = vec![s.as_str()];\n    &w[0] // here\n};\n"
+                                                  "println!(\"{}\", r);",
+    "a list of references collected for its declared type: a walk": "let s = String::from(\"a b\");\nlet it = {\n"
+                                                                    "    let w: Vec<&str> = s.split(' ').collect();\n"
+                                                                    "    w.iter() // here\n};\n"
+                                                                    "println!(\"{}\", it.count());",
+    "a list of references: its first, given to a macro": "let s = String::from(\"a\");\nprintln!(\"{:?}\", {\n"
+                                                         "    let w = vec![s.as_str()];\n    w.first() // here\n});",
+    "a list filled later: an element borrowed": "let r = {\n    let mut w = Vec::new();\n    w.push(n);\n"
+                                                "    &w[0] // here\n};\nprintln!(\"{}\", r);",
+    "a map of references: a value borrowed": "let s = String::from(\"a\");\nlet r = {\n"
+                                             "    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n"
+                                             "    &w[&1] // here\n};\nprintln!(\"{}\", r);",
+    "a tuple that holds a reference: its field borrowed": "let s = String::from(\"a\");\nlet r = {\n"
+                                                          "    let w = (s.as_str(), 1);\n    &w.0 // here\n};\n"
+                                                          "println!(\"{}\", r);",
+    "a record that holds a reference: its field borrowed": "struct Lends<'a> { s: &'a str }\n// main\n"
+                                                           "let s = String::from(\"a\");\nlet r = {\n"
+                                                           "    let w = Lends { s: &s };\n    &w.s // here\n};\n"
+                                                           "println!(\"{}\", r);",
+    "a break of a list of references": "let s = String::from(\"a\");\nlet r = loop {\n"
+                                       "    let w = vec![s.as_str()];\n    break &w[0]; // here\n};\n"
+                                       "println!(\"{}\", r);",
+    "&w of a binding that is a reference": "let v = vec![1];\nlet r = {\n    let w = &v;\n    &w // here\n};\n"
+                                           "println!(\"{:?}\", r);",
+    "&w of a text that a method lends, by an arm": "let s = String::from(\"a\");\nlet r = match n {\n    1 => {\n"
+                                                   "        let w = s.as_str();\n        &w // here\n    }\n"
+                                                   "    _ => &\"z\",\n};\nprintln!(\"{}\", r);",
 }
 
 
@@ -852,6 +895,43 @@ AGREED = {
         "let l = if let Some(w) = Some(s.as_str()) { w.trim() } else { \"\" };\n"
         "let m = match o.clone() {\n    Some(w) => w.len(),\n    None => 0,\n};\n"
         "println!(\"{} {} {} {} {} {} {} {:?} {} {} {} {} {}\", a, b, c.count(), d, e, f, g, h, i, j, k, l, m);"),
+    "scopes that give what the references in them borrow, or a borrow that a declared type derefs": (
+        "struct Lends<'a> { s: &'a str, n: i32 }\n"
+        "fn size(v: &Vec<i32>) -> usize { v.len() }\n// main\n"
+        "let s = String::from(\" a \");\nlet v = vec![1, 2];\nlet t: Vec<&str> = vec![&s];\n"
+        "let a = {\n    let w = vec![s.as_str()];\n    w[0]\n};\n"
+        "let b = {\n    let w = vec![s.as_str()];\n    w[0].trim()\n};\n"
+        "let c: &str = {\n    let w = vec![s.as_str()];\n    &w[0]\n};\n"
+        "let d = {\n    let w: Vec<&str> = s.split(' ').collect();\n    w.first().copied()\n};\n"
+        "let e = {\n    let w = t.clone();\n    w.first().unwrap().trim()\n};\n"
+        "let f: &str = {\n    let w = t.clone();\n    w.first().unwrap()\n};\n"
+        "let g = {\n    let w = vec![s.as_str()];\n    *w.first().unwrap()\n};\n"
+        "let h = {\n    let w = vec![s.as_str()];\n    &w[0][1..]\n};\n"
+        "let i = {\n    let w = vec![s.as_str()];\n    &*w[0]\n};\n"
+        "let j = {\n    let w = vec![s.as_str()];\n    (w[0], w.len())\n};\n"
+        "let k: &Vec<i32> = {\n    let w = &v;\n    &w\n};\n"
+        "let l = {\n    let w = &v;\n    size(&w)\n};\n"
+        "let m = {\n    let w = (s.as_str(), 1);\n    w.0.trim()\n};\n"
+        "let o = {\n    let w = Lends { s: &s, n: 2 };\n    w.s\n};\n"
+        "let p: &String = {\n    let w = Box::new(&s);\n    &w\n};\n"
+        "let q = {\n    let w = vec![s.as_str()];\n    w.iter().copied().collect::<Vec<_>>()\n};\n"
+        "let r = {\n    let w = vec![s.as_str()];\n    w.iter().map(|x| x.trim()).collect::<Vec<_>>()\n};\n"
+        "let u = {\n    let w = vec![s.as_str()];\n    w.first().map(|x| x.trim())\n};\n"
+        "let x = {\n    let w = vec![s.as_str()];\n    w.iter().max().copied()\n};\n"
+        "let y = {\n    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n    (w[&1], w.get(&1).copied())\n};\n"
+        "let z = {\n    let w = &v;\n    ((&w).iter().count(), w.iter(), &w[0])\n};\n"
+        "let mut out = &v;\n{\n    let w = &v;\n    out = &w;\n}\n"
+        "let later = loop {\n    if n > 5 {\n        break \"z\";\n    }\n    let w = vec![s.as_str()];\n    break &w[0];\n};\n"
+        "println!(\"{}\", later);\n"
+        "let mut st = vec![String::from(\"a\")];\nlet mut popped = String::new();\nwhile let Some(w) = st.pop() {\n"
+        "    let t = w.as_str();\n    popped = t.to_string();\n}\nlet mut refs = vec![s.as_str()];\nlet mut kept = \"\";\n"
+        "while let Some(w) = refs.pop() {\n    kept = w.trim();\n}\nlet v2 = vec![String::from(\"b\")];\n"
+        "let mut lent = vec![&v2[0]];\nlet mut through = \"\";\nwhile let Some(w) = lent.pop() {\n"
+        "    through = w.as_str();\n}\nprintln!(\"{} {} {}\", popped, kept, through);\n"
+        "let bag = Bag::new();\nlet r = &bag;\nlet lone = {\n    let w = r.clone();\n    &w.name\n};\nlet nums = vec![3];\nlet r = &nums;\nlet nums = 4;\n"
+        "let again = {\n    let w = r.clone();\n    w[0] + nums\n};\nprintln!(\"{} {}\", lone, again);\n"
+        "println!(\"{} {} {} {:?} {} {} {} {} {} {:?} {:?} {} {} {} {} {:?} {:?} {:?} {:?} {:?} {} {} {:?}\", a, b, c, d, e, "
+        "f, g, h, i, j, k, l, m, o, p, q, r, u, x, y, z.0, z.1.count(), z.2);\nprintln!(\"{:?}\", out);"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

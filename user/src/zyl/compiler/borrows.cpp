@@ -14,6 +14,7 @@
 // binding that holds a value of its own, or a `&mut`, is checked against its borrows: a `&` lets nothing change
 // through it, and of a binding whose making is not seen nothing is refused.
 #include <algorithm>
+#include <compare>
 #include <map>
 #include <ranges>
 #include <set>
@@ -66,6 +67,15 @@ constexpr std::string_view BY_REFERENCE[] = {
     "values",    "chars",     "bytes",        "lines",        "trim",         "as_str", "as_slice", "starts_with",
     "ends_with", "to_string", "to_uppercase", "to_lowercase", "clone",        "to_vec", "capacity", "split_whitespace"};
 
+// Whether a borrow is of a binding's own storage, not through a reference that the binding holds: `&w`, `&w[0]` of
+// a `Vec`, `w.iter()`. It is a mark on the value that leaves a scope, not part of the borrow's identity, so that the
+// flows of borrows compare as they did without it.
+struct OwnStorage {
+    bool on = false;
+    auto operator<=>(const OwnStorage&) const { return std::strong_ordering::equal; }
+    bool operator==(const OwnStorage&) const { return true; }
+};
+
 // A borrow of `owner`'s place `path` held by `holder`, made on `line`.
 struct Loan {
     uint32_t holder;
@@ -75,6 +85,7 @@ struct Loan {
     bool unique;
     std::string part{};  // where in the holder it is held, as `place_at` writes it
     bool itself = false; // `&x` of a binding whole, which borrows the binding whatever it holds, a reference too
+    OwnStorage direct{};
     auto operator<=>(const Loan&) const = default;
 };
 // Where a borrow was broken, and how; none (line 0) while it is whole.
@@ -482,14 +493,43 @@ private:
         if (call->method == "to_string" ||
             (id && facts(*id).kind == Kind::Text && std::ranges::contains(TEXTS, call->method)))
             return true;
+        // An element taken out of a list of its own that holds no reference (`st.pop()`).
+        constexpr std::string_view TAKES_OUT[] = {"pop", "pop_front", "pop_back"};
+        if (id && std::ranges::contains(TAKES_OUT, call->method) && call->args.empty())
+            return bindings_[*id].plain && facts(*id).holds == Holds::Own && facts(*id).kind == Kind::List;
         if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
             return false;
-        // A copy of what a binding holds, which a parameter's type tells through its `&`.
+        // A copy of what a binding holds, which a parameter's type tells through its `&`, or its `let` as a `&` of
+        // a binding that holds none.
         const Binding& receiver = bindings_[*id];
         const parser::Type* type = receiver.parameter ? receiver.parameter : receiver.declared;
         if (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
             type = &*reference->inner;
-        return receiver.plain || (type && no_reference(*type));
+        const auto referent = lent_whole(*id);
+        return receiver.plain || (type && no_reference(*type)) ||
+               (referent && bindings_[*referent].plain && clones_lent(*referent));
+    }
+
+    // The binding that a binding's `let` lends whole (`let r = &v;`), where that is still the one in sight.
+    std::optional<uint32_t> lent_whole(uint32_t id) const {
+        const Binding& binding = bindings_[id];
+        const auto* borrow = binding.init && !binding.declared ? binding.init->as<Expr::Unary>() : nullptr;
+        const std::string* name = borrow && borrow->op == "&" ? borrow->operand->plain_name() : nullptr;
+        const auto referent = name ? find(*name) : std::nullopt;
+        return referent && *referent < id ? referent : std::nullopt;
+    }
+
+    // Whether a clone of a `&` of the binding copies its value, which is surely `Clone`, rather than the `&`.
+    bool clones_lent(uint32_t referent) const {
+        const Binding& held = bindings_[referent];
+        if (facts(referent).kind == Kind::Text && held.holds == Holds::Own)
+            return true; // a `String`
+        const parser::Type* type = held.declared ? held.declared : held.parameter;
+        const Holding holding = type ? compiler_.holding_of_type(*type)
+                                : held.init && !held.init->is<Expr::Path>()
+                                    ? compiler_.holding_before_compiling(*held.init)
+                                    : Holding{};
+        return holding.kind == holding_forms::Kind::Owned && compiler_.surely_clone(holding) == true;
     }
 
     // What a `let` of a copy of a binding's value makes, worked out where the binding is in sight: the same as that
@@ -547,6 +587,13 @@ private:
         if (receiver.holds != Holds::Unknown && (reference || (type && receiver.holds == Holds::Own)) &&
             clones_to_own(reference ? *reference->inner : *type))
             return Made{Holds::Own, kind_of_type(*type)};
+        // Of a `&` that its `let` makes of a binding whose value is surely `Clone`: a copy of that value.
+        if (const auto referent = lent_whole(*id);
+            referent && receiver.holds == Holds::SharedRef && clones_lent(*referent)) {
+            const Binding& held = facts(*referent);
+            if (held.holds == Holds::Own)
+                return Made{Holds::Own, {held.kind, held.record}};
+        }
         return std::nullopt;
     }
 
@@ -675,12 +722,47 @@ private:
     // it, or of any part of it, then cannot leave its scope.
     bool owns_itself(uint32_t id) const { return bindings_[id].plain && facts(id).holds == Holds::Own; }
 
+    // Whether `&` of a place borrows the storage of the binding that it is rooted in, not what a reference held
+    // there points to: the binding whole, whatever it holds, and of one that holds a value of its own, an element of
+    // its list, array or map, or a field of its tuple or of its record of the program's.
+    bool own_storage(const Expr& place, uint32_t owner) const {
+        if (place.plain_name())
+            return true;
+        const Binding& binding = facts(owner);
+        if (binding.holds != Holds::Own)
+            return false;
+        if (const auto* index = place.as<Expr::Index>(); index && index->base->plain_name())
+            return binding.kind == Kind::List || binding.kind == Kind::Map ||
+                   (binding.init && !binding.declared && binding.init->is<Expr::Array, Expr::Repeat>());
+        const auto* field = place.as<Expr::Field>();
+        if (!field || !field->base->plain_name())
+            return false;
+        if (binding.kind == Kind::Record) {
+            const auto found = compiler_.structs.find(binding.record);
+            return found != compiler_.structs.end() && std::ranges::contains(found->second.fields, field->name) &&
+                   !compiler_.fns.contains(base::format("{}::deref", binding.record));
+        }
+        return binding.declared ? binding.declared->is<parser::Type::Tuple>()
+                                : binding.init && binding.init->is<Expr::Tuple>();
+    }
+
+    // What a value lends, none of it marked as of a binding's own storage: where it may have been dereferenced.
+    static Lent undirected(Lent made) {
+        for (auto& [loan, broken] : made.loans)
+            loan.direct = {};
+        return made;
+    }
+
     // A value that leaves the scope whose bindings start at `first` (a block's tail, an arm's or a closure's value,
     // a `break`'s or a `return`'s) may not hold a borrow of one of them that its drop there ends (rustc: E0597, or
-    // E0515 of a function's or a closure's result).
-    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope) const {
+    // E0515 of a function's or a closure's result). Of a binding that may hold references, only a borrow of its own
+    // storage is ended so, and only where the value keeps its type (`kept`): one given where a type is asked for
+    // may be dereferenced on the way out to what a reference in it borrows (`let x: &str = { ..; &w[0] }`). A walk
+    // or an `Option` that borrows it is never dereferenced so.
+    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false) const {
+        const bool undereferenced = kept || value.form == Shape::Iter || value.form == Shape::Option;
         for (const auto& [loan, broken] : value.loans) {
-            if (loan.owner < first || !owns_itself(loan.owner))
+            if (loan.owner < first || (!owns_itself(loan.owner) && !(loan.direct.on && undereferenced)))
                 continue;
             return error_on_line(loan.line,
                                  base::format("'{}' {} sonunda bırakılıyor, ama {} verdiği değer ondan ödünç alıyor, "
@@ -839,7 +921,7 @@ private:
             return held;
         for (const auto& [loan, broken] : *flow_) {
             if (loan.holder == holder)
-                held.emplace_back(loan, broken);
+                held.emplace_back(loan, broken).first.direct = {};
         }
         return held;
     }
@@ -862,6 +944,7 @@ private:
                 return {};
             Lent made = lending(Shape::Ref, place->first, place->second, unary->op == "&mut");
             made.loans.back().first.itself = unary->operand->plain_name() != nullptr;
+            made.loans.back().first.direct.on = own_storage(*unary->operand, place->first);
             return made;
         }
         if (const auto* name = value.plain_name()) {
@@ -878,7 +961,7 @@ private:
         if (const auto* call = value.as<Expr::MethodCall>())
             return lent_by_method(*call);
         if (const auto* call = value.as<Expr::Call>())
-            return lent_by_call(*call);
+            return undirected(lent_by_call(*call));
         if (const auto* closure = value.as<Expr::Closure>()) {
             const auto made = closures_made_.find(closure);
             return made == closures_made_.end() ? Lent{} : made->second;
@@ -1109,7 +1192,7 @@ private:
                 receiver.form = receiver.form == Shape::None ? held.form : receiver.form;
                 std::ranges::move(held.loans, std::back_inserter(receiver.loans));
             }
-            return lent_through(function->second, lends->second, std::move(receiver), call.args, 0);
+            return undirected(lent_through(function->second, lends->second, std::move(receiver), call.args, 0));
         }
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
@@ -1118,6 +1201,14 @@ private:
         Lent receiver;
         if (place) {
             const Binding& binding = bindings_[place->first];
+            // A list, a map or a set of a binding's own lends from its storage, whatever its elements are.
+            const bool storage = place->second.empty() && facts(place->first).holds == Holds::Own &&
+                                 (kind == Kind::List || kind == Kind::Map || kind == Kind::Set);
+            const auto lending = [&](Shape form, uint32_t owner, std::string path, bool unique) {
+                Lent made = this->lending(form, owner, std::move(path), unique);
+                made.loans.back().first.direct.on = storage;
+                return made;
+            };
             // A reader's `lines` and `bytes` take it by value.
             const bool reads = (method == "lines" || method == "bytes") && kind != Kind::Text;
             if ((lends_walk(method) && !reads) || among(LENDS_WALK_MUT)) {
@@ -1165,7 +1256,13 @@ private:
     }
 
     // What a method of the library called on a value that lends `receiver` (not a place) hands on of it.
+    // What a method of the library gives of what its receiver lends. A method called on a reference derefs it, so
+    // that what it gives borrows no binding's own storage through it, and what its arguments and its closure's
+    // values lend is marked so nowhere: they may be dereferenced where their types are asked for.
     Lent handed_on(Lent receiver, const Expr::MethodCall& call) const {
+        return hands_on(receiver.form == Shape::Ref ? undirected(std::move(receiver)) : std::move(receiver), call);
+    }
+    Lent hands_on(Lent receiver, const Expr::MethodCall& call) const {
         const std::string& method = call.method;
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
@@ -1188,13 +1285,15 @@ private:
             }
             if (among(ITEMS_BY_CLOSURE) && call.args.size() == 1) {
                 // The walk still borrows what it borrowed; its items hold only what the closure's values hold.
-                Lent given = given_by_closure(call.args.front(), receiver);
+                Lent given = undirected(given_by_closure(call.args.front(), receiver));
                 receiver.items = !given.loans.empty();
                 receiver.indexed = false;
                 receiver.walk_only.clear();
-                for (const auto& [loan, broken] : receiver.loans) {
+                for (auto& [loan, broken] : receiver.loans) {
                     if (std::ranges::none_of(given.loans, [&](const auto& held) { return held.first == loan; }))
                         receiver.walk_only.push_back(loan);
+                    else
+                        loan.direct = {};
                 }
                 std::ranges::move(given.loans, std::back_inserter(receiver.loans));
                 return receiver;
@@ -1205,8 +1304,8 @@ private:
                 const bool both = receiver.items && !receiver.indexed && !items.loans.empty();
                 receiver.items = method == "chain" ? receiver.items && !receiver.indexed : both;
                 receiver.indexed = false;
-                std::ranges::move(lent(call.args.front()).loans, std::back_inserter(receiver.loans));
-                std::ranges::move(items.loans, std::back_inserter(receiver.loans));
+                std::ranges::move(undirected(lent(call.args.front())).loans, std::back_inserter(receiver.loans));
+                std::ranges::move(undirected(std::move(items)).loans, std::back_inserter(receiver.loans));
                 return receiver;
             }
             if (among(REMAKES_ITEMS)) {
@@ -1225,9 +1324,9 @@ private:
             if (among(TAKES_PAYLOAD)) {
                 // `unwrap_or` and `unwrap_or_else` may give their default instead, which lends what it lends.
                 if (method == "unwrap_or" && call.args.size() == 1)
-                    std::ranges::move(lent(call.args.front()).loans, std::back_inserter(receiver.loans));
+                    std::ranges::move(undirected(lent(call.args.front())).loans, std::back_inserter(receiver.loans));
                 if (method == "unwrap_or_else" && call.args.size() == 1)
-                    std::ranges::move(given_by_closure(call.args.front(), {}).loans,
+                    std::ranges::move(undirected(given_by_closure(call.args.front(), {})).loans,
                                       std::back_inserter(receiver.loans));
                 return {.form = Shape::Ref, .loans = std::move(receiver.loans)};
             }
@@ -1235,8 +1334,8 @@ private:
                 return receiver;
             // An `Option`'s `map` to a reference into its payload (`|s| s.as_str()`) or into what it captures.
             if (among(PAYLOAD_BY_CLOSURE) && call.args.size() == 1) {
-                Lent given = given_by_closure(call.args.front(),
-                                              {.form = Shape::Iter, .items = true, .loans = std::move(receiver.loans)});
+                Lent given = undirected(given_by_closure(
+                    call.args.front(), {.form = Shape::Iter, .items = true, .loans = std::move(receiver.loans)}));
                 return given.loans.empty() ? Lent{} : Lent{.form = Shape::Option, .loans = std::move(given.loans)};
             }
             return {};
@@ -1645,7 +1744,8 @@ private:
                     place_at(made, lent(call->args[at]), base::format("{}", at));
                 else if (at < record->second.field_types->size() &&
                          may_hold_borrow((*record->second.field_types)[at], name))
-                    place_at(made, lent_as(call->args[at], (*record->second.field_types)[at]), base::format("{}", at));
+                    place_at(made, undirected(lent_as(call->args[at], (*record->second.field_types)[at])),
+                             base::format("{}", at));
             }
         } else if (const auto* literal = value.as<Expr::StructLit>()) {
             const std::string name = literal->path.front() == "Self" ? self_type_ : literal->path.front();
@@ -1656,7 +1756,7 @@ private:
             for (const Expr::NamedField& field : literal->fields) {
                 const auto at = static_cast<size_t>(std::ranges::find(fields, field.name) - fields.begin());
                 if (at < record->second.field_types->size() && may_hold_borrow((*record->second.field_types)[at], name))
-                    place_at(made, lent_as(field.value, (*record->second.field_types)[at]), field.name);
+                    place_at(made, undirected(lent_as(field.value, (*record->second.field_types)[at])), field.name);
             }
         } else if (value.is<Expr::Field>()) {
             const auto place = flow_ && !flow_->empty() ? place_of(value) : std::nullopt;
@@ -2590,7 +2690,7 @@ private:
             TRY(block(branch.then_block));
             if (const auto tail = tails_made_.find(&branch.then_block);
                 tail != tails_made_.end() && !discarded_.contains(&branch.then_block))
-                TRY(leaves_scope(tail->second, first, "bloğun"));
+                TRY(leaves_scope(tail->second, first, "bloğun", kept_.contains(&branch.then_block)));
             close_scope();
             return {};
         };
@@ -2614,7 +2714,7 @@ private:
             TRY(expr(arm.body, Touch::Value));
             arms_made_[&arm.body] = lent(arm.body);
             if (!discarded_.contains(&arm.body))
-                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun"));
+                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun", kept_.contains(&arm.body)));
             close_scope();
             join(after, flow_);
         }
@@ -2686,9 +2786,12 @@ private:
             made = lent(*form.scrutinee);
             return flow_;
         };
-        return loop(
-            form.label, top, [&] { declare_matched(*form.pat, made, *form.scrutinee); },
-            [] -> Outcome<void> { return {}; }, form.body);
+        const auto bind = [&] {
+            const auto first = static_cast<uint32_t>(bindings_.size());
+            declare_matched(*form.pat, made, *form.scrutinee);
+            own_matched(*form.pat, *form.scrutinee, first);
+        };
+        return loop(form.label, top, bind, [] -> Outcome<void> { return {}; }, form.body);
     }
 
     // The loop's iterator holds what it lends from its first pass to its last; the loop's variable holds it too
@@ -2751,8 +2854,11 @@ private:
         if (form.value) {
             TRY(expr(*form.value, Touch::Value));
             Lent made = lent(*form.value);
+            // The first `break` with a value gives the loop its type, which the later ones are coerced to.
+            const auto before = scope ? breaks_made_.find(scope->body) : breaks_made_.end();
+            const bool first = before == breaks_made_.end() || before->second.empty();
             if (scope && !scope->discarded)
-                TRY(leaves_scope(made, scope->first, "döngünün"));
+                TRY(leaves_scope(made, scope->first, "döngünün", first && kept_loops_.contains(scope->body)));
             // The loop gives what its `break`s lend.
             if (scope)
                 breaks_made_[scope->body].push_back(std::move(made));
@@ -2854,7 +2960,7 @@ private:
                 // still its own; it may not lend from those, which are dropped where it ends.
                 const Lent& made = tails_made_[&body] = lent(value);
                 if (!discarded_.contains(&body))
-                    TRY(leaves_scope(made, first, scope));
+                    TRY(leaves_scope(made, first, scope, kept_.contains(&body)));
                 return {};
             }));
         TRY(drop_scope());
@@ -2938,6 +3044,34 @@ private:
             discard(*block.tail);
     }
 
+    // A `let` without a type binds its value whole as it is made, which no coercion reaches: what the blocks,
+    // branches, arms and `break`s that give it lend keeps its type on the way out.
+    void keep(const Expr& value) {
+        if (const auto* inner = value.as<Expr::Block>()) {
+            keep(inner->block);
+        } else if (const auto* branch = value.as<Expr::If>()) {
+            keep(branch->then_block);
+            if (branch->else_branch)
+                keep(*branch->else_branch);
+        } else if (const auto* branch = value.as<Expr::IfLet>()) {
+            keep(branch->then_block);
+            if (branch->else_branch)
+                keep(*branch->else_branch);
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                kept_.insert(&arm.body);
+                keep(arm.body);
+            }
+        } else if (const auto* loop = value.as<Expr::Loop>()) {
+            kept_loops_.insert(&loop->body);
+        }
+    }
+    void keep(const parser::Block& block) {
+        kept_.insert(&block);
+        if (block.tail)
+            keep(*block.tail);
+    }
+
     Outcome<void> statement(const parser::Stmt& stmt) {
         if (const auto* line = stmt.as<parser::Stmt::Expr>()) {
             line_ = line->line;
@@ -2949,6 +3083,8 @@ private:
             return {};
         line_ = let->line;
         Lent made;
+        if (let->init && !let->ty && let->pat.is<Pat::Bind>())
+            keep(*let->init);
         if (let->init) {
             made_closure_ = {};
             // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
@@ -3016,6 +3152,8 @@ private:
     std::vector<LoopScope> loop_scopes_;
     std::set<const void*> discarded_;                // the blocks and arms whose values statements throw away
     std::set<const parser::Block*> discarded_loops_; // and the bodies of such loops
+    std::set<const void*> kept_;                     // the blocks and arms whose values a `let` binds as they are
+    std::set<const parser::Block*> kept_loops_;      // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
 };

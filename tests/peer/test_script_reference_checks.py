@@ -693,6 +693,7 @@ PARAMETER_LENT = {
     "in an Rc::new": "let b = std::rc::Rc::new(|s: &str| s.trim()); // here\nprintln!(\"{}\", b(\" x \"));",
     "in Some": "let o = Some(|s: &str| s.trim()); // here\nprintln!(\"{}\", o.unwrap()(\" x \"));",
     "a block's value": "let f = {\n    |s: &str| s.trim() // here\n};\nprintln!(\"{}\", f(\" x \"));",
+    "a loop's break": "let f = loop {\n    break |s: &str| s.trim(); // here\n};\nprintln!(\"{}\", f(\" x \"));",
     "given to a type parameter": "let f = id(|s: &str| s.trim()); // here\nprintln!(\"{}\", f(\" x \"));",
     "in a tuple given to a type parameter": "let f = id((1, |s: &str| s)); // here\nprintln!(\"{}\", (f.1)(\"x\"));",
     # Its `&` inside another type: an Option's, a Result's, a tuple's, a list's, a slice's, another `&`'s.

@@ -8,6 +8,7 @@
 // or a guard, and a method of the program's own whose signature does not tie its result to `&self` are left alone.
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <set>
 
 #include "base/format.h"
@@ -405,6 +406,36 @@ std::vector<const Expr*> break_values(const Expr& loop, const parser::Label& lab
     });
     std::erase_if(all, [&](const Expr* each) { return inner.contains(each); });
     return all;
+}
+
+// The values that a branching form gives, one for each way through it: the tails of an `if`'s, an `if let`'s or a
+// `match`'s branches, a block's tail and the values of a `loop`'s `break`s. None where `value` does not branch.
+std::optional<std::vector<const Expr*>> branch_values(const Expr& value) {
+    std::vector<const Expr*> given;
+    const auto tail_of = [&](const parser::Block& block) {
+        if (block.tail)
+            given.push_back(&*block.tail);
+    };
+    if (const auto* branch = value.as<Expr::If>()) {
+        tail_of(branch->then_block);
+        if (branch->else_branch)
+            given.push_back(&*branch->else_branch);
+    } else if (const auto* branch = value.as<Expr::IfLet>()) {
+        tail_of(branch->then_block);
+        if (branch->else_branch)
+            given.push_back(&*branch->else_branch);
+    } else if (const auto* choice = value.as<Expr::Match>()) {
+        for (const Expr::Arm& arm : choice->arms)
+            given.push_back(&arm.body);
+    } else if (const auto* block = value.as<Expr::Block>()) {
+        tail_of(block->block);
+    } else if (const auto* loop = value.as<Expr::Loop>()) {
+        for (const Expr* leave : break_values(value, loop->label))
+            given.push_back(&*leave->as<Expr::Break>()->value);
+    } else {
+        return std::nullopt;
+    }
+    return given;
 }
 
 // A block's tail whose names are none that the block binds itself, which are dropped before it is taken.
@@ -1353,30 +1384,11 @@ const std::string* Compiler::lender_of(std::string_view name) const {
 }
 
 Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {
-    // What an `if`, an `if let`, a `match` or a block gives is what the tail of the branch taken gives, whose
-    // temporaries are dropped as the function returns too.
-    const auto tail_of = [&](const parser::Block& block) -> Outcome<void> {
-        return block.tail ? check_returned_borrow(*block.tail) : Outcome<void>{};
-    };
-    if (const auto* branch = value.as<Expr::If>()) {
-        TRY(tail_of(branch->then_block));
-        return branch->else_branch ? check_returned_borrow(*branch->else_branch) : Outcome<void>{};
-    }
-    if (const auto* branch = value.as<Expr::IfLet>()) {
-        TRY(tail_of(branch->then_block));
-        return branch->else_branch ? check_returned_borrow(*branch->else_branch) : Outcome<void>{};
-    }
-    if (const auto* choice = value.as<Expr::Match>()) {
-        for (const Expr::Arm& arm : choice->arms)
-            TRY(check_returned_borrow(arm.body));
-        return {};
-    }
-    if (const auto* inner_block = value.as<Expr::Block>())
-        return tail_of(inner_block->block);
-    // What a `loop` gives is what its `break`s give.
-    if (const auto* loop = value.as<Expr::Loop>()) {
-        for (const Expr* leave : break_values(value, loop->label))
-            TRY(check_returned_borrow(*leave->as<Expr::Break>()->value));
+    // What a branching form gives is what the branch taken gives, whose temporaries are dropped as the function
+    // returns too.
+    if (const auto given = branch_values(value)) {
+        for (const Expr* each : *given)
+            TRY(check_returned_borrow(*each));
         return {};
     }
     // Rust extends no temporary of a function's result: its `&`s of values made there are refused too (E0515).
@@ -1649,9 +1661,6 @@ Outcome<void> Compiler::check_closures_without_signature(const Expr& value) cons
             TRY(check_closures_without_signature(part));
         return {};
     };
-    const auto tail_of = [&](const parser::Block& block) -> Outcome<void> {
-        return block.tail ? check_closures_without_signature(*block.tail) : Outcome<void>{};
-    };
     if (const auto* closure = value.as<Expr::Closure>())
         return check_closure_without_signature(*closure);
     if (const auto* tuple = value.as<Expr::Tuple>())
@@ -1660,19 +1669,9 @@ Outcome<void> Compiler::check_closures_without_signature(const Expr& value) cons
         return each(array->elems);
     if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats)
         return each(macro->args);
-    if (const auto* block = value.as<Expr::Block>())
-        return tail_of(block->block);
-    if (const auto* branch = value.as<Expr::If>()) {
-        TRY(tail_of(branch->then_block));
-        return branch->else_branch ? check_closures_without_signature(*branch->else_branch) : Outcome<void>{};
-    }
-    if (const auto* branch = value.as<Expr::IfLet>()) {
-        TRY(tail_of(branch->then_block));
-        return branch->else_branch ? check_closures_without_signature(*branch->else_branch) : Outcome<void>{};
-    }
-    if (const auto* choice = value.as<Expr::Match>()) {
-        for (const Expr::Arm& arm : choice->arms)
-            TRY(check_closures_without_signature(arm.body));
+    if (const auto given = branch_values(value)) {
+        for (const Expr* part : *given)
+            TRY(check_closures_without_signature(*part));
         return {};
     }
     // The library's wrappers, whose parameter no bound asks a signature of.

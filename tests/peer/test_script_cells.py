@@ -230,7 +230,14 @@ def test_the_nearest_programs_that_rustc_builds_agree(name, tmp_path):
 # `RefCell` that the block owns outlives it (E0597): by each place where the tail keeps its temporaries, and each
 # kind of block. Beside them, the forms that rustc builds: a `;` or a statement after it, the guard moved on or ended
 # by an `if`'s condition, an arm or a loop, and a cell that the block does not own.
-TAIL_PRELUDE = "fn g(n: usize) -> usize { n }\nfn drop_it(r: std::cell::Ref<Vec<i32>>) -> usize { r.len() }\n"
+TAIL_PRELUDE = """fn g(n: usize) -> usize { n }
+fn drop_it(r: std::cell::Ref<Vec<i32>>) -> usize { r.len() }
+fn pick<'a>(c: &'a RefCell<Vec<i32>>) -> &'a RefCell<Vec<i32>> { c }
+struct Cells { c: RefCell<Vec<i32>> }
+impl Cells { fn cell(&self) -> &RefCell<Vec<i32>> { &self.c } }
+struct Lent<'a> { r: &'a RefCell<Vec<i32>> }
+struct Plain(i32);
+"""
 TAIL_GUARDS = {
     "an if let's scrutinee": "let c = RefCell::new(vec![1, 2]);\nif let Some(x) = c.borrow().first() { // here\n"
                              "    println!(\"{x}\");\n}",
@@ -252,6 +259,44 @@ TAIL_GUARDS = {
     "a closure's body": "let f = || {\n    let c = RefCell::new(3);\n    *c.borrow() // here\n};\nprintln!(\"{}\", f());",
     "a loop's body": "for _ in 0..1 {\n    let c = RefCell::new(vec![1]);\n"
                      "    if let Some(x) = c.borrow().first() { // here\n        println!(\"{x}\");\n    }\n}",
+    # every door by which the cell is reached: a reference to it (shadowing, of a reference, given by a function, a
+    # method, an `if`, a pattern, an assignment, a field), an element or an `Option` of its own, and a clone of an
+    # `Rc` or of a `RefCell`, which is a new owner of the cell, dropped with the block
+    "a shadowing reference": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n    let c = &c;\n"
+                             "    c.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f());",
+    "a reference to a reference": "let k = {\n    let c = RefCell::new(vec![1]);\n    let r = &c;\n    let q = &r;\n"
+                                  "    q.borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a reference that a function gives": "let k = {\n    let c = RefCell::new(vec![1]);\n    let r = pick(&c);\n"
+                                         "    r.borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a function's result as the receiver": "let k = {\n    let c = RefCell::new(vec![1]);\n"
+                                           "    pick(&c).borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a method that lends the cell": "let k = {\n    let h = Cells { c: RefCell::new(vec![1]) };\n"
+                                    "    h.cell().borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a field through a reference": "let k = {\n    let h = Cells { c: RefCell::new(vec![1]) };\n    let r = &h;\n"
+                                   "    r.c.borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a reference field to a cell of the block": "let k = {\n    let c = RefCell::new(vec![1]);\n"
+                                                "    let h = Lent { r: &c };\n    h.r.borrow().len() // here\n};\n"
+                                                "println!(\"{k}\");",
+    "a reference chosen by an if": "let k = {\n    let c = RefCell::new(vec![1]);\n"
+                                   "    let r = if n > 0 { &c } else { &c };\n    r.borrow().len() // here\n};\n"
+                                   "println!(\"{k}\");",
+    "a reference a tuple pattern takes": "let k = {\n    let c = RefCell::new(vec![1]);\n    let (r, _m) = (&c, 2);\n"
+                                         "    r.borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a reference given anew": "let c = RefCell::new(vec![1]);\nlet k = {\n    let d = RefCell::new(vec![2]);\n"
+                              "    let mut r = &c;\n    println!(\"{}\", r.borrow().len());\n    r = &d;\n"
+                              "    r.borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "an element of a list of its own": "let k = {\n    let v = vec![RefCell::new(vec![1])];\n"
+                                       "    v[0].borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "an Option of its own": "let k = {\n    let o = Some(RefCell::new(vec![1]));\n"
+                            "    o.as_ref().unwrap().borrow().len() // here\n};\nprintln!(\"{k}\");",
+    "a clone of an Rc given by reference": "fn f(c: &Rc<RefCell<Vec<i32>>>) -> usize {\n    let d = c.clone();\n"
+                                           "    d.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f(&shared()));",
+    "Rc::clone and a deref": "fn f() -> i32 {\n    let c = Rc::new(RefCell::new(3));\n    let d = Rc::clone(&c);\n"
+                             "    *d.borrow() // here\n}\n// main\nprintln!(\"{}\", f());",
+    "a clone of an Rc in a closure": "let c = shared();\nlet f = |x: &Rc<RefCell<Vec<i32>>>| {\n    let y = x.clone();\n"
+                                     "    y.borrow().len() // here\n};\nprintln!(\"{}\", f(&c));",
+    "a clone of a RefCell": "fn f(c: &RefCell<Vec<i32>>) -> usize {\n    let d = c.clone();\n"
+                            "    d.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f(&RefCell::new(vec![1])));",
 }
 TAIL_AGREED = {
     "a ; or a statement after it": "let c = RefCell::new(vec![1, 2]);\nif let Some(x) = c.borrow().first() {\n"
@@ -272,6 +317,28 @@ TAIL_AGREED = {
                                           "// main\nlet c = RefCell::new(vec![1, 2]);\nlet k = { c.borrow().len() };\n"
                                           "let j = {\n    let r = &c;\n    r.borrow().len()\n};\n"
                                           "println!(\"{} {} {} {}\", k, j, q(&c), p(c));",
+    "references to a cell from outside": "fn pair(q: &&Rc<RefCell<Vec<i32>>>) -> usize {\n    let d = q.clone();\n"
+                                         "    d.borrow().len()\n}\n"
+                                         "fn plain(c: &RefCell<Plain>) -> i32 {\n    let d = c.clone();\n    d.borrow().0\n}\n"
+                                         "// main\nlet c = RefCell::new(vec![1, 2]);\nlet s = shared();\n"
+                                         "let a = {\n    let h = Lent { r: &c };\n    h.r.borrow().len()\n};\n"
+                                         "let b = {\n    let t = (&c, 1);\n    t.0.borrow().len()\n};\n"
+                                         "let d = {\n    let r = &c;\n    let q = &r;\n    q.borrow().len()\n};\n"
+                                         "let e = {\n    pick(&c).borrow().len()\n};\n"
+                                         "let f = {\n    let o = Some(&c);\n    o.unwrap().borrow().len()\n};\n"
+                                         "let g = {\n    let r = if n > 0 { &c } else { &c };\n    r.borrow().len()\n};\n"
+                                         "let h = {\n    let (r, _m) = (&c, 2);\n    r.borrow().len()\n};\n"
+                                         "let i = {\n    let v = vec![&c];\n    v[0].borrow().len()\n};\n"
+                                         "let j = {\n    let c = &s;\n    c.borrow().len()\n};\n"
+                                         "let k = {\n    s.clone().borrow().len()\n};\n"
+                                         "let l = (|| {\n    let r = &s;\n    r.borrow().len()\n})();\n"
+                                         "let m = (|x: &RefCell<Vec<i32>>| {\n    let y = x;\n    y.borrow().len()\n})(&c);\n"
+                                         "let cells = Cells { c: RefCell::new(vec![4]) };\n"
+                                         "let o = {\n    cells.cell().borrow().len()\n};\n"
+                                         "let mut t = 0;\nfor x in &vec![RefCell::new(vec![5])] {\n"
+                                         "    t += {\n        let d = x;\n        d.borrow().len()\n    };\n}\n"
+                                         "println!(\"{a} {b} {d} {e} {f} {g} {h} {i} {j} {k} {l} {m} {o} {t}\");\n"
+                                         "println!(\"{} {}\", pair(&&s), plain(&RefCell::new(Plain(3))));",
 }
 
 

@@ -3475,14 +3475,14 @@ private:
     // `kept` tells whether the value itself is a temporary here, not moved on.
     Outcome<void> tail_guards(const Expr& value, uint32_t first, std::string_view scope, bool kept) const {
         if (const auto* call = value.as<Expr::MethodCall>()) {
-            const auto place = compiler_.inferred_guards.contains(call) ? place_of(*call->receiver) : std::nullopt;
-            if (kept && place && place->first >= first && bindings_[place->first].init &&
-                facts(place->first).holds == Holds::Own)
+            const auto cell =
+                kept && compiler_.inferred_guards.contains(call) ? cell_owner(*call->receiver) : std::nullopt;
+            if (cell && *cell >= first)
                 return error_on_line(call->line,
                                      base::format("'{}' {} sonunda bırakılıyor, ama {} sonundaki ifadenin {}() ile "
                                                   "aldığı ödünç ondan sonra bırakılıyor, ki rustc bunu derlemez: "
                                                   "sonucu önce bir değişkene bağlayın ya da ifadeden sonra ';' koyun",
-                                                  bindings_[place->first].name, scope, scope, call->method));
+                                                  bindings_[*cell].name, scope, scope, call->method));
             TRY(tail_guards(*call->receiver, first, scope, true));
             for (const Expr& arg : call->args)
                 TRY(tail_guards(arg, first, scope, false));
@@ -3509,6 +3509,115 @@ private:
             TRY(tail_guards(*block->block.tail, first, scope, kept));
         }
         return {};
+    }
+
+    // The binding whose storage holds the `RefCell` that a guard is made of, where that is followed: the one that the
+    // receiver names, where the cell lies in its own value (through fields, elements, a `Box` and an `Rc`, which
+    // lend from the place that holds them), else the one that a reference on the way to it borrows (`let c = &c;`,
+    // `pick(&c)`, `h.cell()`, a field that is a reference). A reference to a reference reborrows only what the inner
+    // one borrows, which outlives both.
+    std::optional<uint32_t> cell_owner(const Expr& receiver) const {
+        const Expr* at = &receiver;
+        while (const auto* unary = at->as<Expr::Unary>()) {
+            if (unary->op != "&" && unary->op != "*")
+                return std::nullopt;
+            at = &*unary->operand;
+        }
+        std::vector<std::pair<Loan, Broken>> loans;
+        if (const auto place = lent_place(*at)) {
+            if (stores_cell(place->first, place->second))
+                return place->first;
+            loans = part_loans(held_by(place->first), place->second, true);
+        } else {
+            loans = lent(*at).loans;
+        }
+        for (const auto& [loan, broken] : loans) {
+            if (stores_cell(loan.owner, loan.path))
+                return loan.owner;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the value at `path` of a binding lies in the binding's own storage: the binding owns its value (a
+    // clone of an `Rc` or a `RefCell` is a new owner of the same cell), and no reference lies on the way there, as
+    // one that the binding holds there or a field declared as one.
+    bool stores_cell(uint32_t id, std::string_view path) const {
+        if (!owns_value(id) || !part_loans(held_by(id), path, true).empty())
+            return false;
+        const Binding& binding = facts(id);
+        std::string record = binding.kind == Kind::Record ? binding.record : "";
+        for (size_t start = 0; !path.empty() && start <= path.size() && !record.empty();) {
+            const size_t dot = std::min(path.find('.', start), path.size());
+            const std::string_view name = path.substr(start, dot - start);
+            start = dot + 1;
+            const auto found = compiler_.structs.find(record);
+            record.clear();
+            if (found == compiler_.structs.end() || !found->second.field_types)
+                break;
+            const auto& fields = found->second.fields;
+            const auto field = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+            if (field >= found->second.field_types->size())
+                break;
+            const parser::Type& type = (*found->second.field_types)[field];
+            if (type.is<parser::Type::Ref>())
+                return false;
+            if (const auto* named = type.as<parser::Type::Path>(); named && own_type(named->name))
+                record = named->name;
+        }
+        return true;
+    }
+
+    // Whether a `clone` is one of an `Rc` or an `Arc`, or of a `RefCell` of a value that is surely `Clone`, by the
+    // type that what it is called on is declared with or that inference finds of it.
+    bool clones_holder(const Expr::MethodCall& call) const {
+        const auto* name = call.receiver->plain_name();
+        const auto source = name ? find(*name) : std::nullopt;
+        const Binding* held = source ? &facts(*source) : nullptr;
+        const parser::Type* type = !held ? nullptr : held->parameter ? held->parameter : held->declared;
+        while (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        if (const auto* path = type ? type->as<parser::Type::Path>() : nullptr) {
+            if (path->name == "Rc" || path->name == "Arc")
+                return true;
+            return path->name == "RefCell" && path->args.size() == 1 && clones_to_own(path->args.front());
+        }
+        if (type || !held || !held->bind)
+            return false;
+        const auto found = compiler_.inferred_binding_types.find(held->bind);
+        return found != compiler_.inferred_binding_types.end() &&
+               (found->second.starts_with("Rc<") || found->second.starts_with("Arc<"));
+    }
+
+    // Whether a binding owns its value: by its making, or as a clone of an `Rc`, an `Arc` or a `RefCell` that is
+    // `Clone`, unless what is cloned is a reference to a reference, whose clone is the inner reference.
+    bool owns_value(uint32_t id) const {
+        const Binding& binding = facts(id);
+        const Expr* init = binding.declared ? nullptr : binding.init;
+        const Expr* cloned = nullptr;
+        if (const auto* call = init ? init->as<Expr::MethodCall>() : nullptr;
+            call && call->method == "clone" && call->args.empty() && !compiler_.function_names.contains("clone")) {
+            if (!clones_holder(*call))
+                return binding.holds == Holds::Own;
+            cloned = &*call->receiver;
+        } else if (const auto* call = init ? init->as<Expr::Call>() : nullptr; call && call->args.size() == 1) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            constexpr std::string_view CLONES[] = {"Rc::clone", "Arc::clone"};
+            if (callee && !find(callee->segments.front()) && std::ranges::contains(CLONES, segs(callee->segments)))
+                return true;
+        }
+        if (!cloned)
+            return binding.holds == Holds::Own;
+        const auto* name = cloned->plain_name();
+        const auto source = name ? find(*name) : std::nullopt;
+        if (!source)
+            return true;
+        const Binding& held = facts(*source);
+        const parser::Type* type = held.parameter ? held.parameter : held.declared;
+        const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr;
+        if (reference)
+            return !reference->inner->is<parser::Type::Ref>();
+        const auto referent = lent_whole(*source);
+        return !(held.holds == Holds::SharedRef && referent && facts(*referent).holds != Holds::Own);
     }
 
     // The end of a block, where what its bindings of an `impl` or `dyn` value hold is used by their drop.

@@ -453,6 +453,43 @@ TEMPORARIES = {
                                         "f = c.borrow().0.iter().max(); // here\nprintln!(\"{:?}\", f);",
     "a push of what a guard's field lends": CELLS + "// main\nlet c = RefCell::new((vec![1, 2], 3));\nlet mut v = Vec::new();\n"
                                                 "v.push(c.borrow().0.first()); // here\nprintln!(\"{:?}\", v);",
+    # the same of a map or a set inside a tuple, and through the fields of a generic struct by what its parameters
+    # stand for
+    "get of a guard's map in a tuple": CELLS + "// main\nlet c = RefCell::new((std::collections::HashMap::new(), 1));\n"
+                                       "c.borrow_mut().0.insert(1, name());\n"
+                                       "let f = c.borrow().0.get(&1); // here\nprintln!(\"{:?}\", f);",
+    "a walk of a guard's set in a tuple": CELLS + "// main\nlet mut s = std::collections::HashSet::new();\ns.insert(3);\n"
+                                          "let c = RefCell::new((s, 1));\n"
+                                          "let f = c.borrow().0.iter().next(); // here\nprintln!(\"{:?}\", f);",
+    "as_str of an element of a generic struct's field": CELLS + "struct G<T> { v: Vec<T> }\n// main\n"
+                                                        "let c = Rc::new(RefCell::new(G { v: vec![name()] }));\n"
+                                                        "let f = c.borrow().v[0].as_str(); // here\nprintln!(\"{}\", f);",
+    "first of a nested generic field in a guard's list": CELLS + "struct Two<A, B> { a: A, b: Vec<B> }\n// main\n"
+                                                         "let c = RefCell::new(vec![Two { a: 1, b: vec![vec![name()]] }]);\n"
+                                                         "let f = c.borrow()[0].b[0].first(); // here\n"
+                                                         "println!(\"{:?} {}\", f, c.borrow()[0].a);",
+    # what a closure given to an adapter gives back of what it is given (a guard's lender's, or any other temporary's)
+    "map of a guard's first to as_str": CELLS + "// main\nlet c = RefCell::new(vec![name()]);\n"
+                                        "let f = c.borrow().first().map(|s| s.as_str()); // here\nprintln!(\"{:?}\", f);",
+    "map of a guard's as_ref, then unwrap_or": CELLS + "// main\nlet c = Rc::new(RefCell::new(Some(name())));\n"
+                                               "let f = c.borrow().as_ref().map(|s| s.as_str()).unwrap_or(\"\"); // here\n"
+                                               "println!(\"{}\", f);",
+    "map to the item itself, to a & of a part, to a tuple": CELLS + "// main\nlet c = RefCell::new(vec![(1, name())]);\n"
+                                                             "let mut f = None;\nprintln!(\"{:?}\", f);\n"
+                                                             "f = c.borrow().first().map(|p| &p.1[..]); // here\n"
+                                                             "let g = c.borrow().first().map(|p| p);\n"
+                                                             "let h = c.borrow().first().map(|p| (p.1.trim(), 1));\n"
+                                                             "println!(\"{:?} {:?} {:?}\", f, g, h);",
+    "and_then of a guard's get": CELLS + "// main\nlet c = RefCell::new(vec![name()]);\n"
+                                 "let f = c.borrow().get(0).and_then(|s| s.split(' ').next()); // here\n"
+                                 "println!(\"{:?}\", f);",
+    "a walk's map, collected and taken": CELLS + "// main\nlet c = RefCell::new(vec![name()]);\n"
+                                         "let f: Vec<&str> = c.borrow().iter().map(|s| s.trim()).collect(); // here\n"
+                                         "let g = c.borrow().iter().map(|s| s.as_str()).filter(|s| !s.is_empty()).max();\n"
+                                         "let h = c.borrow().iter().flat_map(|s| s.split(' ')).next();\n"
+                                         "println!(\"{:?} {:?} {:?}\", f, g, h);",
+    "map of a clone's first": "let v = vec![name()];\nlet f = v.clone().first().map(|s| s.as_str()); // here\n"
+                              "println!(\"{:?}\", f);",
     # A block's tail keeps its temporaries to the end of the statement around the block.
     "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
     "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
@@ -1179,6 +1216,32 @@ AGREED["what a guard's field, element or * lends, used within its statement or m
     "z.borrow_mut().push_str(name().trim());\nlet mut y = z.borrow_mut();\n*y = name().trim().to_string();\n"
     "drop(y);\nprintln!(\"{:?}\", z);\n"
     "println!(\"{:?} {} {} {:?} {:?} {} {} {:?} {:?}\", a, b, d, e, f, g, h, m, o);")
+
+AGREED["what a guard's map, set or generic struct lends, or an adapter's closure gives of it, kept by none"] = (
+    CELLS + "use std::collections::HashSet;\nstruct G<T> { v: Vec<T> }\n"
+    "struct Two<A, B> { a: A, b: Vec<B> }\n// main\n"
+    "let c = RefCell::new((HashMap::new(), 1));\nc.borrow_mut().0.insert(1, 2);\n"
+    "let a = c.borrow().0.get(&1).copied();\nlet b = c.borrow().0.len();\n"
+    "let mut s = HashSet::new();\ns.insert(3);\nlet t = RefCell::new((s, 1));\n"
+    "let d = t.borrow().0.iter().next().copied();\nlet e = t.borrow().0.contains(&3);\n"
+    "let g = RefCell::new(G { v: vec![\" x \"] });\nlet f = g.borrow().v[0].trim();\n"
+    "let q = RefCell::new(Two { a: name(), b: vec![5] });\nlet h = q.borrow().a.len();\nlet i = q.borrow().b[0];\n"
+    "let j = q.borrow().a.clone();\nlet l = RefCell::new(vec![name()]);\n"
+    "let k = l.borrow().first().map(|s| s.len());\nlet m = l.borrow().first().map(|s| s.to_string());\n"
+    "let o = l.borrow().first().map(|s| s.chars().next());\nlet p = l.borrow().first().map(|_| \"x\");\n"
+    "let r = l.borrow().first().map(|s| s.as_str()).is_some();\nlet u = l.borrow().iter().map(|s| s.len()).max();\n"
+    "let w: String = l.borrow().iter().map(|s| s.as_str()).collect();\n"
+    "let x: Vec<char> = l.borrow().iter().flat_map(|s| s.chars()).collect();\n"
+    "let y = l.borrow().iter().map(|s| s.as_str()).count();\nlet z = l.borrow().iter().map(|s| s).count();\n"
+    "let n2 = t.borrow().0.iter().copied().map(|x| x).max();\n"
+    "let n3 = l.borrow().first().map(|s| s.as_str()).map(|s| s.to_uppercase());\n"
+    "println!(\"{:?} {} {:?} {} {} {} {} {}\", a, b, d, e, f, h, i, j);\n"
+    "println!(\"{:?} {:?} {:?} {:?} {} {:?} {} {:?} {} {} {:?} {:?}\", k, m, o, p, r, u, w, x, y, z, n2, n3);")
+
+AGREED["a closure that calls a method of the program's own of a lender's name"] = (
+    "struct Bag { b: Vec<u8> }\nimpl Bag {\n    fn first(&self) -> usize { self.b.len() }\n}\n// main\n"
+    "let m = vec![Bag { b: vec![2] }].iter().map(|p| p.first()).max();\n"
+    "let k = Some(Bag { b: vec![] }).as_ref().map(|p| p.first());\nprintln!(\"{:?} {:?}\", m, k);")
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (
     "let v = vec![name()];\nlet r: Vec<usize> = v.iter().map(|s| s.len()).collect();\n"

@@ -544,16 +544,38 @@ public:
         std::map<const void*, std::string> held;
         for (const auto& [call, var] : guards_) {
             std::vector<uint32_t> within;
-            // A map or a set is named by the library's type that it is, which is all that the guard's lenders need.
-            const Class& found = classes_[find(var)];
-            const bool map = found.shape == Shape::Map;
-            held[call] = map || found.shape == Shape::Set ? std::string(!found.name.empty() ? found.name
-                                                                        : map               ? "HashMap"
-                                                                                            : "HashSet") +
-                                                                "<…>"
-                                                          : written(var, within);
+            held[call] = guarded(var, within);
         }
         return held;
+    }
+
+    // A type as `written` writes it, but for a map or a set, named by the library's type that it is, which is all
+    // that the guard's lenders need, and a value of the program's generic type with what its parameters stand for,
+    // which the types of its fields are written with.
+    std::string guarded(uint32_t var, std::vector<uint32_t>& within) {
+        var = find(var);
+        if (std::ranges::contains(within, var))
+            return "…";
+        const Class& found = classes_[var];
+        const bool map = found.shape == Shape::Map;
+        if (map || found.shape == Shape::Set)
+            return std::string(!found.name.empty() ? found.name : map ? "HashMap" : "HashSet") + "<…>";
+        const bool generic = found.shape == Shape::Record && !found.name.empty() && !found.parts.empty();
+        if (!generic && found.shape != Shape::Tuple && found.shape != Shape::List && found.shape != Shape::Option &&
+            found.shape != Shape::Result)
+            return written(var, within);
+        std::string parts;
+        within.push_back(var);
+        for (const uint32_t part : found.parts)
+            parts += (parts.empty() ? "" : ", ") + guarded(part, within);
+        within.pop_back();
+        switch (found.shape) {
+        case Shape::List: return found.name.empty() ? "[" + parts + "]" : std::string(found.name) + "<" + parts + ">";
+        case Shape::Option: return "Option<" + parts + ">";
+        case Shape::Result: return "Result<" + parts + ">";
+        case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
+        default: return std::string(found.name) + "<" + parts + ">";
+        }
     }
 
     // A receiver that is a text or a tuple where the call stands, also through a `&mut` or a holder that derefs to

@@ -72,6 +72,66 @@ constexpr std::string_view MAP_LENDS[] = {"get", "get_mut", "get_key_value", "fi
 constexpr std::string_view OPTIONAL_LENDS[] = {"as_ref", "as_mut", "as_deref", "as_deref_mut", "iter", "iter_mut"};
 
 bool lends(std::string_view method);
+bool keeps_borrows(std::string_view method);
+
+// Whether a closure given to an adapter gives back a borrow of what it is given, which then lends what that lends:
+// its parameter itself, a `&` of a place in it, a lender called on it or on such a place (`|s| s.as_str()`,
+// `|p| &p.name[..]`, `|s| s.trim().split(' ')`), or a tuple, `Some` or `Ok` that holds one. What a walk over values
+// gives of its items (`|s| s.chars().next()`, what `flat_map` flattens of `|s| s.chars()`), a field or an element taken
+// out of it (`|p| p.r`, `|v| v[0]`), a `*` of it and a body with statements are not followed.
+bool gives_back_its_argument(const Expr& given, const Names& own_methods, bool flattened) {
+    const auto* closure = given.as<Expr::Closure>();
+    const auto* param = closure && closure->params.size() == 1 ? closure->params.front().as<Pat::Bind>() : nullptr;
+    if (!param || closure->params.front().references != 0)
+        return false;
+    const auto place = [&](const Expr& at, auto& self) -> bool {
+        if (const std::string* name = at.plain_name())
+            return *name == param->name;
+        if (const auto* field = at.as<Expr::Field>())
+            return self(*field->base, self);
+        if (const auto* index = at.as<Expr::Index>())
+            return self(*index->base, self);
+        if (const auto* unary = at.as<Expr::Unary>(); unary && unary->op == "*")
+            return self(*unary->operand, self);
+        return false;
+    };
+    // What a value borrows of the parameter: nothing, a reference into it, or a walk over values that borrows it.
+    enum class Borrow : uint8_t { None, Reference, Walk };
+    const auto borrowed = [&](const Expr& at, auto& self) -> Borrow {
+        if (const std::string* name = at.plain_name())
+            return *name == param->name ? Borrow::Reference : Borrow::None;
+        if (const auto* block = at.as<Expr::Block>())
+            return block->block.stmts.empty() && block->block.tail ? self(*block->block.tail, self) : Borrow::None;
+        if (const auto* unary = at.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
+            return place(*unary->operand, place) ? Borrow::Reference : Borrow::None;
+        if (const auto* call = at.as<Expr::MethodCall>()) {
+            const Borrow of = place(*call->receiver, place) ? Borrow::Reference : self(*call->receiver, self);
+            const std::string& method = call->method;
+            if (of == Borrow::None || own_methods.contains(method) || !(lends(method) || keeps_borrows(method)))
+                return Borrow::None;
+            if (std::ranges::contains(WALKS_VALUES, method))
+                return Borrow::Walk;
+            // A walk over values hands on its borrow through the adapters that pass it on; what takes its items
+            // out gives values.
+            return of == Borrow::Walk && !std::ranges::contains(PASSES_WALK, method) ? Borrow::None : of;
+        }
+        const auto any = [&](std::span<const Expr> parts) {
+            return std::ranges::any_of(parts, [&](const Expr& part) { return self(part, self) != Borrow::None; });
+        };
+        if (const auto* tuple = at.as<Expr::Tuple>())
+            return any(tuple->elems) ? Borrow::Reference : Borrow::None;
+        if (const auto* call = at.as<Expr::Call>(); call && call->args.size() == 1) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            const bool wraps = callee && callee->segments.size() == 1 &&
+                               (callee->segments.front() == "Some" || callee->segments.front() == "Ok");
+            return wraps && any(call->args) ? Borrow::Reference : Borrow::None;
+        }
+        return Borrow::None;
+    };
+    // Of what `flat_map` flattens, the items count: a walk over values gives none.
+    const Borrow given_back = borrowed(*closure->body, borrowed);
+    return flattened ? given_back == Borrow::Reference : given_back != Borrow::None;
+}
 
 bool lends_from(Made made, std::string_view method) {
     const auto among = [&](std::span<const std::string_view> names) { return std::ranges::contains(names, method); };
@@ -997,6 +1057,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     bool walks = started && started->holder == Holder::Iterator;
     Holding made;
     bool told = false; // `made` is what this walk worked out of an `Option`'s lender, which the holdings did not know
+    bool references = false; // an `Option`'s payload or an iterator's items are references into the temporary
+    bool handed = false;     // so, handed on by an adapter's closure, which the holdings do not follow
     const auto clones_text = [&](const Expr::MethodCall& call) {
         const auto found = inferred_receivers.find(&call);
         return found != inferred_receivers.end() && found->second == terms::STRING;
@@ -1007,6 +1069,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         const Holding receiver = holding_before_compiling(*call.receiver);
         const Holding before = std::exchange(made, holding_before_compiling(*each));
         const bool iterates = made.holder == Holder::Iterator;
+        const bool was_handed = std::exchange(handed, false);
+        const bool had_references = std::exchange(references, false);
         if (function_names.contains(method)) {
             // A method of the program's own lends from the temporary that it is called on, or from what its receiver
             // borrows of one, where its signature leaves what its result borrows to elision with `&self`, and from an
@@ -1034,6 +1098,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         } else if (lends_from(temporary, method)) {
             lent = true;
             walks = iterates;
+            references = !std::ranges::contains(WALKS_VALUES, method);
             // What an `Option`'s or a `Result`'s lenders give, which the holdings do not tell of a guard's: one of a
             // reference, or an iterator, into it; and what takes that payload out, or hands it on, gives after.
             told = temporary == Made::Optional && !iterates;
@@ -1048,9 +1113,38 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
             told = told && !walks && is_optional(before);
             if (told && !holds_reference(made))
                 made = std::ranges::contains(TAKES_PAYLOAD, method) ? inner(before) : before;
-        } else if ((lent || walks) && std::ranges::contains(REMAKES_ITEMS, method)) {
-            lent = told = false;
+            // Items that a closure handed on as references stay so through the adapters that pass them on, and in
+            // what gives one of them or collects them into a list.
+            references = had_references && (keeps_borrows(method) ? method != "enumerate" && method != "collect"
+                                                                  : !std::ranges::contains(WALKS_VALUES, method));
+            handed = was_handed && had_references && !told && keeps_borrows(method) && method != "enumerate" &&
+                     before.holder == Holder::Iterator;
+            if (handed && !holds_reference(made)) {
+                const Holding item = items_of(before);
+                if (made.holder == Holder::Iterator)
+                    made = before;
+                else if (std::ranges::contains(GIVES_ONE_ITEM, method))
+                    made = owned(Holder::Option, item);
+                else if (method == "collect" && made.kind == Kind::Owned && made.holder == Holder::List &&
+                         (!made.inner || made.inner->kind == Kind::Unknown))
+                    made = owned(Holder::List, item);
+            }
+        } else if ((lent || walks) && (std::ranges::contains(REMAKES_ITEMS, method) ||
+                                       std::ranges::contains(PAYLOAD_BY_CLOSURE, method))) {
+            // What a closure gives back of what it is given is still a borrow of the temporary.
+            const bool by_closure =
+                std::ranges::contains(ITEMS_BY_CLOSURE, method) || std::ranges::contains(PAYLOAD_BY_CLOSURE, method);
+            handed = had_references && by_closure && call.args.size() == 1 &&
+                     gives_back_its_argument(call.args.front(), function_names, method == "flat_map");
+            lent = references = handed;
             walks = walks && iterates;
+            // The holdings do not follow a closure's result before compiling: it is a reference, in the `Option`
+            // or among the items.
+            told = handed && !iterates;
+            if (handed && !holds_reference(made))
+                made = iterates ? iterator(reference(Kind::Shared, {}))
+                                : owned(before.holder == Holder::Result ? Holder::Result : Holder::Option,
+                                        reference(Kind::Shared, {}));
         } else {
             lent = walks = told = false;
         }
@@ -1114,14 +1208,40 @@ std::string Compiler::projected_type(std::string_view type, const Expr& step) co
                    ? std::string(parts[at])
                    : std::string();
     }
-    // A field of the program's own struct, as it declares it (one of a generic struct is not followed).
-    const auto info = type.find('<') == std::string_view::npos ? structs.find(std::string(type)) : structs.end();
+    // A field of the program's own struct, as it declares it, with what the type parameters of a generic one stand
+    // for in place of their names.
+    const auto info = structs.find(name);
     if (info == structs.end() || !info->second.field_types)
         return {};
     const auto position = std::ranges::find(info->second.fields, field->name);
     if (position == info->second.fields.end())
         return {};
-    return type_text((*info->second.field_types)[size_t(position - info->second.fields.begin())]);
+    const std::string declared = type_text((*info->second.field_types)[size_t(position - info->second.fields.begin())]);
+    const auto parameters = type_parameters.find(name);
+    if (parameters == type_parameters.end() || parameters->second.empty())
+        return name.size() == type.size() ? declared : std::string();
+    const std::vector<std::string_view> arguments = parts_between(type.substr(name.size()), '<', '>');
+    if (arguments.size() != parameters->second.size())
+        return {};
+    std::string projected;
+    for (size_t at = 0; at < declared.size();) {
+        const auto word = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        };
+        size_t end = at;
+        while (end < declared.size() && word(declared[end]))
+            ++end;
+        if (end == at) {
+            projected += declared[at++];
+            continue;
+        }
+        const std::string_view name_there = std::string_view(declared).substr(at, end - at);
+        const auto parameter = std::ranges::find(parameters->second, name_there);
+        projected += parameter == parameters->second.end() ? name_there
+                                                           : arguments[size_t(parameter - parameters->second.begin())];
+        at = end;
+    }
+    return projected;
 }
 
 const std::string* Compiler::parameter_place(const Expr& place) const {

@@ -448,6 +448,8 @@ private:
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
     // method_sets.cpp: a call on a text or a tuple of a method that Rust's type does not have is refused.
     Outcome<void> check_method_set(const Expr::MethodCall& call) const;
+    // A `clone` of a range of a list or a text (`v[1..].clone()`), which is a `[T]` or a `str`: neither is `Clone`.
+    Outcome<void> check_unsized_clone(const Expr::MethodCall& call) const;
     bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
     // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where
     // there is one; `compiled` says that the place has been, so that what its closures give is known.

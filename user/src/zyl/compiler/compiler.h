@@ -459,6 +459,8 @@ private:
     // closure gives back.
     Outcome<void> check_call_result(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
+    bool changed_through_unique(const Expr& place, bool itself) const;
+    bool through_list_index(const Expr& place) const;
     // reference_checks.cpp: what rustc refuses of a reference, where what the values hold tells it surely: a cast of
     // a reference to a number (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a `let` or an
     // assignment of a borrow from a temporary that its own statement makes, used after that statement or given to a

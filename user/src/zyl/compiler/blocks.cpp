@@ -152,6 +152,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         bound.declared = local.declared;
         bound.moved_by_making = !let.ty && let.init ? moved_by_making(*let.init) : "";
         bound.list_form = !let.ty && let.init ? list_form_of(*let.init, true) : "";
+        bound.untold_elements = !let.ty && let.init && makes_untold_collection(*let.init);
         declare_access(bound, bind->mutable_, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
         if (!let.init && !bind->mutable_)
             bound.access = Access::Later;

@@ -122,6 +122,9 @@ struct Local {
     std::string_view list_form{};       // of a value without a written type: see `list_form_of`
     std::string_view element_form{};    // of its elements, where it is such a list: see `element_form_of`
     std::string element_class{};        // what kind of value its elements are, as inference found them
+    // Made by a `Vec::new()` or the like of a `let` without a type, and given no element yet: what a closure pushed
+    // into it is expected to be is not known.
+    mutable bool untold_elements = false;
 };
 
 struct Loop {
@@ -507,6 +510,11 @@ private:
     // The same of the arguments that a call of the program's function gives to a parameter whose type is a type
     // parameter of it that no `Fn` bound names (`fn id<T>(x: T) -> T`).
     Outcome<void> check_closures_given_to_type_parameters(const Segments& path, std::span<const Expr> args) const;
+    // A closure given to a method of the program's for a parameter of the method's own type parameter, and one
+    // pushed into a collection that nothing has told the elements of yet (`Vec::new()` of a `let` without a type).
+    Outcome<void> check_closures_given_to_method(const Expr::MethodCall& call) const;
+    bool makes_untold_collection(const Expr& value) const;
+    bool elided_struct(const parser::Type& type) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;

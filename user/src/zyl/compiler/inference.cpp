@@ -2786,7 +2786,7 @@ public:
         });
         for (const std::string& name : func.generics) {
             const bool own = own_parameter(name, func.bounds);
-            const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
+            const Term inside = bound_by(name, func.bounds, func.callable_bounds, func.written_bounds);
             if (inside.kind != Term::Opaque) {
                 // One that `Into` bounds converts by its `into`, and meets no other type either.
                 if (own &&

@@ -569,8 +569,11 @@ Outcome<void> Compiler::replace_in(const Expr::MethodCall& call) {
 // and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     if (!lends_part(call.args) && !through_range(*call.receiver))
-        return method_call(call);
-    return lending_parts(call.args, !changes_receiver(call.method), [&] { return method_call(call); });
+        TRY(method_call(call));
+    else
+        TRY(lending_parts(call.args, !changes_receiver(call.method), [&] { return method_call(call); }));
+    // What rustc's borrow check refuses comes after what its type check does.
+    return check_closures_given_to_method(call);
 }
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {

@@ -3,6 +3,7 @@ method that neither the type (with what it derefs to and the prelude's traits) n
 refused as rustc refuses it (no method of that name), naming the method, the type and the line, by every door that
 makes such a value; the nearest calls that rustc builds must print what rustc's build prints and end alike."""
 
+import re
 import subprocess
 
 import pytest
@@ -110,22 +111,115 @@ def test_what_a_trait_may_add_is_not_refused(name, tmp_path):
     assert subprocess.run([FORJ, "build", source], capture_output=True).returncode == 0
 
 
-# Where inference does not know the receiver (a value of a type parameter), the machine meets the text or the tuple
-# only when the call runs: a list's method, which neither Rust's type has, stops there with a panic that names it and
-# the kind, rather than answering from a list of characters or parts.
+# `str`'s own `as_str` is unstable (E0658), so a `&str` has none, by whatever door it comes; and a range of a list or a
+# text is a `[T]` or a `str`, which is not `Clone` (E0599), wherever the list lies.
+NOT_THERE = {
+    "as_str of a literal": ("println!(\"{}\", \"abc\".as_str()); // here", "E0658"),
+    "as_str of a trim": ("let s = named();\nprintln!(\"{}\", s.trim().as_str()); // here", "E0658"),
+    "as_str of a parameter": ("fn f(s: &str) -> &str {\n    s.as_str() // here\n}\n// main\nprintln!(\"{}\", f(\"x\"));", "E0658"),
+    "as_str of a list's element in a for": ("let v = vec![\"a\"];\nfor s in &v {\n    println!(\"{}\", s.as_str()); // here\n}", "E0658"),
+    "as_str in a closure given to map": ("let o: Option<&str> = Some(\"a\");\n"
+                                         "println!(\"{:?}\", o.map(|s| s.as_str())); // here", "E0658"),
+    "as_str of a walk's next": ("let s = named();\nprintln!(\"{}\", s.split('b').next().unwrap().as_str()); // here", "E0658"),
+    "clone of a range of a list's element": ("let v = vec![vec![1, 2, 3]];\nlet w = v[0][0..1].clone(); // here\n"
+                                             "println!(\"{:?}\", w);", "E0599"),
+    "clone of a whole range of a list": ("let v = vec![1, 2];\nlet w = v[..].clone(); // here\nprintln!(\"{:?}\", w);", "E0599"),
+    "clone of a range of a slice parameter": ("fn f(v: &[i32]) -> Vec<i32> {\n    v[1..].clone() // here\n}\n// main\n"
+                                              "println!(\"{:?}\", f(&[1, 2]));", "E0599"),
+    "clone of a range of a text": ("let s = named();\nlet w = s[0..1].clone(); // here\nprintln!(\"{}\", w);", "E0599"),
+    "clone of an inclusive range of a field": ("struct S { v: Vec<u8> }\n// main\nlet s = S { v: vec![1, 2] };\n"
+                                               "let w = s.v[..=0].clone(); // here\nprintln!(\"{:?}\", w);", "E0599"),
+}
+
+
+@pytest.mark.parametrize("name", NOT_THERE)
+def test_as_str_of_a_str_and_clone_of_a_range_are_refused(name, tmp_path):
+    body, code = NOT_THERE[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, (code,))
+    method = "as_str" if "as_str" in name else "clone"
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: " in ours.stderr, ours.stderr
+    assert f"'{method}' yöntemi yok" in ours.stderr, ours.stderr
+
+
+def test_as_str_of_a_string_and_copies_of_a_range_agree(tmp_path):
+    source = source_of("""fn p(s: &String) -> &str { s.as_str() }
+fn q(s: &mut String) -> usize { s.as_str().len() }
+// main
+let s = String::from("ab");
+let v = vec![String::from("x"), String::from("y")];
+let w: Vec<&str> = v.iter().map(|s| s.as_str()).collect();
+let o = Some(String::from("z"));
+let r = Rc::new(String::from("rc"));
+let b = Box::new(String::from("bx"));
+let mut m = String::from("m");
+let mut it = "abc".chars();
+it.next();
+let f = |s: &String| s.as_str().len();
+for t in &v {
+    print!("{}", t.as_str());
+}
+let t = &&s;
+println!("{} {} {} {:?} {:?} {} {} {} {} {}", s.as_str(), p(&s), q(&mut m), w, o.as_ref().map(|x| x.as_str()),
+         r.as_str(), b.as_str(), it.as_str(), f(&s), t.as_str());
+let l = vec![1, 2, 3];
+println!("{:?} {:?} {:?} {} {}", l[1..].to_vec(), (&l[..2]).clone(), l[..1].to_owned(), l.clone()[0..1].len(),
+         s[..1].to_owned());""")
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+
+
+# A method of the library on a value of a type parameter is one that a bound gives it (or any type has): of one that
+# no bound gives, rustc knows nothing, and the machine would answer it from the text, tuple or list that a caller
+# gave. The complaint names the type parameter, the method and the line.
+UNBOUNDED = {
+    "a text's first": "fn f<T: std::fmt::Debug>(x: T) {\n    println!(\"{:?}\", x.first()); // here\n}\n// main\nf(named());",
+    "a text's iter, in a generic impl": "struct H<T> { x: T }\n"
+                                        "impl<T> H<T> {\n    fn f(&self) -> usize { self.x.iter().count() } // here\n}\n"
+                                        "// main\nprintln!(\"{}\", H { x: named() }.f());",
+    "a text's len, in a generic impl": "struct H<T> { x: T }\nimpl<T> H<T> {\n    fn f(&self) -> usize { self.x.len() } // here\n}\n"
+                                       "// main\nprintln!(\"{}\", H { x: named() }.f());",
+    "a text's windows": "fn f<T>(x: T) -> usize {\n    x.windows(2).count() // here\n}\n// main\nprintln!(\"{}\", f(named()));",
+    "a text's sort": "fn f<T>(mut x: T) -> T {\n    x.sort(); // here\n    x\n}\n// main\nprintln!(\"{}\", f(named()));",
+    "a list's len, where the bound is Debug": "fn f<T: std::fmt::Debug>(x: T) -> usize {\n    x.len() // here\n}\n// main\n"
+                                              "println!(\"{}\", f(vec![1]));",
+    "a number's to_string, unbounded": "fn f<T>(x: T) -> String {\n    x.to_string() // here\n}\n// main\n"
+                                       "println!(\"{}\", f(n));",
+    "a number's method on a clone, where the bound is Clone": "fn f<T: Clone>(x: &T) -> u32 {\n"
+                                                               "    x.clone().count_ones() // here\n}\n// main\n"
+                                                               "println!(\"{}\", f(&3u8));",
+    "a tuple's iter, rev and next": "fn f<T: std::fmt::Debug>(x: &T) {\n    println!(\"{:?}\", x.iter().rev().next()); // here\n}\n"
+                                    "// main\nf(&(1, 2));",
+    "a tuple's len, where the bounds are PartialOrd and Display": "fn f<T: PartialOrd + std::fmt::Display>(x: T) -> usize {\n"
+                                                                  "    x.len() // here\n}\n// main\nprintln!(\"{}\", f(n));",
+    "a text's len, where the bound is AsRef<str>": "fn f<T: AsRef<str>>(x: T) -> usize {\n    x.len() // here\n}\n"
+                                                   "// main\nprintln!(\"{}\", f(named()));",
+    "a tuple's reverse": "fn f<T: std::fmt::Debug>(mut x: T) {\n    x.reverse(); // here\n    println!(\"{:?}\", x);\n}\n// main\n"
+                         "f((1, 2));",
+}
+
+
+@pytest.mark.parametrize("name", UNBOUNDED)
+def test_a_method_that_no_bound_gives_is_refused(name, tmp_path):
+    source = source_of(UNBOUNDED[name])
+    ours = refused_by_both(source, tmp_path, ("E0599",))
+    method = next(m for m in re.findall(r"\.(\w+)\(", source.splitlines()[marked_line(source) - 1])
+                  if m not in ("clone", "f"))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'T' türünün sınırları ona" in ours.stderr, ours.stderr
+    assert f"'{method}'" in ours.stderr, ours.stderr
+
+
+# Where a trait of the program's bounds the type parameter, which an impl may give any type, the machine meets the
+# text or the tuple only when the call runs: a list's method, which neither Rust's type has, stops there with a panic
+# that names it and the kind, rather than answering from a list of characters or parts.
 UNTOLD = {
-    "a text's first": ("fn f<T: std::fmt::Debug>(x: T) { println!(\"{:?}\", x.first()); }\n// main\nf(named());",
-                       "String", "first"),
-    "a text's iter, in a generic impl": ("struct H<T> { x: T }\nimpl<T> H<T> { fn f(&self) -> usize { self.x.iter().count() } }\n"
-                                         "// main\nprintln!(\"{}\", H { x: named() }.f());", "String", "iter"),
-    "a text's windows": ("fn f<T>(x: T) -> usize { x.windows(2).count() }\n// main\nprintln!(\"{}\", f(named()));",
+    "a text's windows": ("trait Named { fn name(&self) -> String; }\n"
+                         "impl Named for String { fn name(&self) -> String { self.clone() } }\n"
+                         "fn f<T: Named>(x: T) -> usize { x.windows(2).count() }\n// main\nprintln!(\"{}\", f(named()));",
                          "String", "windows"),
-    "a text's sort": ("fn f<T>(mut x: T) -> T { x.sort(); x }\n// main\nprintln!(\"{}\", f(named()));", "String", "sort"),
-    "a tuple's iter, rev and next": ("fn f<T: std::fmt::Debug>(x: &T) { println!(\"{:?}\", x.iter().rev().next()); }\n"
-                                     "// main\nf(&(1, 2));", "demet", "iter"),
-    "a tuple's len": ("fn f<T>(x: T) -> usize { x.len() }\n// main\nprintln!(\"{}\", f((n, 2)));", "demet", "len"),
-    "a tuple's reverse": ("fn f<T: std::fmt::Debug>(mut x: T) { x.reverse(); println!(\"{:?}\", x); }\n// main\n"
-                          "f((1, 2));", "demet", "reverse"),
+    "a tuple's len": ("trait Named { fn name(&self) -> String; }\n"
+                      "impl Named for (usize, i32) { fn name(&self) -> String { String::new() } }\n"
+                      "fn f<T: Named>(x: T) -> usize { x.len() }\n// main\nprintln!(\"{}\", f((n, 2)));", "demet", "len"),
 }
 
 
@@ -136,6 +230,29 @@ def test_a_lists_method_on_an_untold_text_or_tuple_stops_naming_it(name, tmp_pat
     refused_by_both(source, tmp_path, ("E0599",))
     ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and f"{kind} üzerinde '{method}' yöntemi yok" in ran.stderr, ran.stderr
+
+
+# Beside them, what the bounds give, and what every type and every `&` has, which rustc builds.
+BOUNDED = {
+    "the methods that library bounds give": "struct H<T> { x: T }\nimpl<T: Clone> H<T> { fn f(&self) -> T { self.x.clone() } }\n"
+        "fn g<T: AsRef<str>>(x: T) -> usize { let s = x.as_ref(); s.len() + x.as_ref().chars().count() }\n"
+        "fn h<T: std::fmt::Display + PartialOrd>(a: T, b: T) -> String { if a < b { a.to_string() } else { b.to_string() } }\n"
+        "fn k<T: Ord + Copy>(a: T, b: T) -> T { a.max(b).min(a.clamp(a, b)) }\n"
+        "fn m<T: Into<String>>(x: T) -> usize { let s: String = x.into(); s.len() }\n"
+        "fn d<T: std::ops::Deref<Target = str>>(x: T) -> usize { x.len() }\n"
+        "fn e<T>(x: T) -> usize where T: IntoIterator<Item = u8> { x.into_iter().count() }\n"
+        "// main\nprintln!(\"{} {} {} {} {} {} {}\", H { x: 3 }.f(), g(\"ab\"), h(1, 2), k(3, 4), m(\"xy\"), "
+        "d(String::from(\"q\")), e(vec![1, 2]));",
+    "what every type and every & has": "fn f<T>(x: &T) -> &T { x.clone() }\nfn g<T: Clone>(x: &T) -> T { x.clone() }\n"
+        "fn c<T>(x: T) -> T { x.into() }\n"
+        "// main\nprintln!(\"{} {} {}\", f(&1), g(&2), c(3));",
+}
+
+
+@pytest.mark.parametrize("name", BOUNDED)
+def test_what_the_bounds_give_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(BOUNDED[name]), tmp_path)
+    assert ours == theirs
 
 
 # A walk's own methods on a value of a type parameter that no bound makes a walk, and a value that is surely none (a

@@ -733,6 +733,30 @@ PARAMETER_LENT = {
     "a loop's break": "let f = loop {\n    break |s: &str| s.trim(); // here\n};\nprintln!(\"{}\", f(\" x \"));",
     "given to a type parameter": "let f = id(|s: &str| s.trim()); // here\nprintln!(\"{}\", f(\" x \"));",
     "in a tuple given to a type parameter": "let f = id((1, |s: &str| s)); // here\nprintln!(\"{}\", (f.1)(\"x\"));",
+    # A collection whose elements nothing has told yet, and a method of the program's whose parameter is its own
+    # type parameter, expect no signature of a closure either.
+    "pushed into a Vec::new": "let mut fs = Vec::new();\nfs.push(|s: &str| s); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "pushed in a tuple into a vec![]": "let mut fs = vec![];\nfs.push((1, |s: &str| s.trim())); // here\n"
+                                       "println!(\"{}\", (fs[0].1)(\" x \"));",
+    "pushed to the back of a VecDeque::new": "let mut fs = std::collections::VecDeque::new();\n"
+                                             "fs.push_back(|s: &str| s); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "inserted into a HashMap::new": "let mut fs = HashMap::new();\nfs.insert(1, |s: &str| s); // here\n"
+                                    "println!(\"{}\", fs[&1](\"x\"));",
+    # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
+    # written without its lifetimes holds by them.
+    "an Option's map to a trim": "let f = |o: Option<&str>| o.map(|s| s.trim()); // here\nprintln!(\"{:?}\", f(Some(\" x \")));",
+    "an Option's and_then": "let f = |o: Option<&str>| o.and_then(|s| s.split(',').next()); // here\n"
+                            "println!(\"{:?}\", f(Some(\"a,b\")));",
+    "an Option's filter": "let f = |o: Option<&str>| o.filter(|s| !s.is_empty()); // here\nprintln!(\"{:?}\", f(None));",
+    "a struct's field held by its lifetime": "struct Wrap<'a> { s: &'a str }\n// main\nlet f = |w: Wrap| w.s; // here\n"
+                                             "println!(\"{}\", f(Wrap { s: \"x\" }));",
+    "a struct's field through a &, trimmed": "struct Wrap<'a> { s: &'a str }\n// main\nlet f = |w: &Wrap| w.s.trim(); // here\n"
+                                             "println!(\"{}\", f(&Wrap { s: \"x\" }));",
+    "a struct's Option field, of '_": "struct Wrap<'a> { o: Option<&'a str> }\n// main\nlet f = |w: Wrap<'_>| w.o; // here\n"
+                                      "println!(\"{:?}\", f(Wrap { o: None }));",
+    "the struct itself": "struct Wrap<'a> { s: &'a str }\n// main\nlet f = |w: Wrap| w; // here\nprintln!(\"{}\", f(Wrap { s: \"x\" }).s);",
+    "given to a method's type parameter": "struct K;\nimpl K {\n    fn take<F>(&self, f: F) -> F { f }\n}\n// main\n"
+                                          "let f = K.take(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
     # Its `&` inside another type: an Option's, a Result's, a tuple's, a list's, a slice's, another `&`'s.
     "an Option's unwrap": "let f = |o: Option<&str>| o.unwrap(); // here\nprintln!(\"{}\", f(Some(\"x\")));",
     "an Option's unwrap_or": "let f = |o: Option<&str>| o.unwrap_or(\"d\"); // here\nprintln!(\"{}\", f(None));",
@@ -1171,7 +1195,17 @@ AGREED = {
 
 AGREED["closures in values, or of types holding references, that rustc builds"] = (
     WORDS + "fn word(s: &str) -> String { s.trim().to_string() }\n"
-    "fn apply<F: Fn(&str) -> &str>(f: F) -> String {\n    f(\" a \").to_string()\n}\n// main\n"
+    "fn apply<F: Fn(&str) -> &str>(f: F) -> String {\n    f(\" a \").to_string()\n}\n"
+    "struct K;\nimpl K {\n    fn take<F>(&self, f: F) -> F { f }\n    fn keep<F: Fn(&str) -> &str>(&self, f: F) -> F { f }\n}\n"
+    "struct Wrap<'a> { s: &'a str, n: usize }\n"
+    "// main\n"
+    "let held = |w: Wrap<'static>| w.s;\nlet count = |w: Wrap| w.n;\nlet size = |w: Wrap| w.s.len();\n"
+    "let copy = |w: &Wrap| w.s.to_string();\nlet c = name();\nlet lens = |o: Option<&str>| o.map(|s| s.len());\n"
+    "let owned = |o: Option<&str>| o.map(|s| s.to_string());\nlet captured = |o: Option<&str>| o.map(|_| c.as_str());\n"
+    "let trimmed = |o: Option<&str>| o.map(|s| s.trim().len()).unwrap_or(0);\n"
+    "println!(\"{} {} {} {} {:?} {:?} {:?} {}\", held(Wrap { s: \"h\", n: 1 }), count(Wrap { s: \"\", n: 2 }), "
+    "size(Wrap { s: \"abc\", n: 0 }), copy(&Wrap { s: \"w\", n: 0 }), lens(Some(\"ab\")), owned(None), captured(Some(\"x\")), "
+    "trimmed(Some(\" ab \")));\n"
     "let fs: Vec<fn(&str) -> &str> = vec![|s| s.trim()];\nlet b: Box<dyn Fn(&str) -> &str> = Box::new(|s| s.trim());\n"
     "let c: Box<dyn Fn(&str) -> &str> = Box::new(|s: &str| s.trim());\nlet t: (fn(&str) -> &str, i32) = (|s| s, 1);\n"
     "let l = vec![|s: &str| s.len()];\nlet k = (|_s: &str| \"k\", 1);\nlet n = Box::new(|s: &str| s.len() + 1);\n"
@@ -1181,6 +1215,14 @@ AGREED["closures in values, or of types holding references, that rustc builds"] 
     "let z = |w: &W| w.label().len();\nlet a = |w: &W| w.fixed();\nlet d = |s: &str| word(s);\n"
     "let e = |v: &[&str]| v.len();\nlet g = id(|s: &str| s.len());\nlet h = |s: &String| s.clone();\n"
     "let i = |o: Option<&str>| o.clone().is_some();\n"
+    "let mut pushed: Vec<fn(&str) -> &str> = Vec::new();\npushed.push(|s| s.trim());\npushed.push(|s: &str| s);\n"
+    "let mut lens = Vec::new();\nlens.push(|s: &str| s.len());\nlet mut boxed = Vec::new();\n"
+    "boxed.push(Box::new(|s: &str| s.to_string()));\n"
+    "fn kept<F: Fn(&str) -> &str>(f: F) -> F { f }\nfn again<F>(f: F) -> F where F: Fn(&str) -> &str { f }\n"
+    "let j = K.take(|s: &str| s.len());\nlet m = K.keep(|s: &str| s.trim());\nlet kk = kept(|s: &str| s);\n"
+    "let ag = again(|s: &str| s.trim());\n"
+    "println!(\"{} {} {} {} {} {} {} {}\", pushed[0](\" p \"), pushed[1](\"q\"), lens[0](\"ab\"), boxed[0](\"b\"), j(\"jj\"), "
+    "m(\" m \"), kk(\"k\"), ag(\" a \"));\n"
     "fn through<F>(f: F) -> usize where F: Fn(&str) -> &str {\n    f(\" a \").len()\n}\n"
     "println!(\"{} {} {} {}\", g(\"g\"), h(&name()), i(None), through(|s: &str| s.trim()));\n"
     "println!(\"{} {} {} {} {} {} {} {}\", fs[0](\" f \"), b(\" b \"), c(\" c \"), (t.0)(\"t\"), l[0](\"ll\"), (k.0)(\"\"), n(\"n\"), apply(|s| s));\n"

@@ -228,6 +228,33 @@ CHANGES = {
     "a ref mut in a match": ("let t = (vec![n], 1);\nmatch t { (ref mut v, _) => v.push(1) }", "'t'"),
     "a ref mut in an if let": ("let o = Some(vec![n]);\nif let Some(ref mut v) = o { v.push(1); }", "'o'"),
 }
+# A `&mut` that a field, a tuple's part or an array's element of a binding holds changes what it refers to, not the
+# binding: that needs no `mut`, by a changing method, an assignment or an index through it, however deep it lies.
+# What changes the binding itself (the `&mut` in it, a field of its own), a list's index (its `IndexMut` needs the
+# list as `&mut`) and a `&mut` behind a `&` still do.
+HELD = ("use std::collections::HashMap;\n"
+        "struct H<'a> { o: &'a mut Option<i32>, v: &'a mut Vec<i32>, s: &'a mut String, m: &'a mut HashMap<i32, i32>, n: i32 }\n"
+        "struct G<'a> { h: H<'a> }\nstruct R<'a, 'b> { r: &'b H<'a> }\n")
+MADE = ("let (mut o, mut v, mut s, mut m) = (Some(1), vec![3, 1], String::new(), HashMap::new());\n"
+        "let h = H { o: &mut o, v: &mut v, s: &mut s, m: &mut m, n: 0 };\n")
+AGREED["changes through a &mut that a binding holds"] = (
+    HELD + "fn by_value(h: H) { h.v.push(1); h.o.take(); }\n" + MAIN + MADE +
+    "h.v.sort();\nh.s.push_str(\"k\");\nh.m.insert(1, 2);\nlet was = h.o.replace(7);\nh.v[1] += 1;\nh.v[0] = 8;\n"
+    "let g = G { h };\ng.h.v.push(9);\nlet taken = g.h.o.take();\nlet n2 = g.h.n;\nby_value(g.h);\n"
+    "let (mut a, mut b) = (vec![1], 5);\nlet t = (&mut a, &mut b, 1);\nt.0.push(4);\n*t.1 += 1;\nt.0[0] = 2;\n"
+    "let mut w = String::from(\"x\");\nlet arr = [&mut w];\narr[0].push_str(\"y\");\n"
+    "let (mut c, mut d) = (1, 2);\nlet refs = [&mut c, &mut d];\n*refs[0] += 10;\n*refs[1] = 0;\n"
+    "println!(\"{} {}\", c, d);\n"
+    "println!(\"{:?} {:?} {} {:?} {:?} {:?} {:?} {:?} {} {}\", was, taken, n2, o, v, s, m, a, b, w);")
+CHANGES |= {
+    "a field of its own beside a &mut": (HELD + MAIN + MADE + "h.n = 1;", "'h'"),
+    "the &mut that a field holds": (HELD + MAIN + MADE + "let mut q = None;\nh.o = &mut q;", "'h'"),
+    "a &mut element of a list": ("let mut w = String::from(\"x\");\nlet l = vec![&mut w];\nl[0].push_str(\"y\");", "'l'"),
+    "a &mut behind a &": (HELD + MAIN + MADE + "let r = R { r: &h };\nr.r.v.push(1);", "'r'"),
+    "what a list's &mut element refers to": ("let (mut a, mut b) = (1, 2);\nlet l = vec![&mut a, &mut b];\n*l[0] += 10;", "'l'"),
+    "what a list parameter's &mut element refers to": ("fn f(l: Vec<&mut i32>) { *l[0] = 1; }\n" + MAIN +
+                                                        "let mut a = 1;\nf(vec![&mut a]);", "'l'"),
+}
 for name, (body, binding) in CHANGES.items():
     complaint = f"{binding} başvurusu: onunla değiştirilemez" if binding.endswith("&") else f"{binding} {NOT_MUT}"
     REFUSED[f"a change to a binding that is not mut: {name}"] = (body, complaint)

@@ -176,7 +176,8 @@ TEST(Library, ArgumentsOfAKindThatIsNotTaken) {
             {"Some(1).and_then(Some(2))", "! kapanış bekleniyordu: 'and_then' yöntemine Option verildi"},
             {"[2, 1].sort_by_key(0..1)", "! kapanış bekleniyordu: 'sort_by_key' yöntemine aralık verildi"},
             {"HashSet::new().union([1])", "! küme ya da eşleme bekleniyordu: 'union' yöntemine liste verildi"},
-            {R"((['a', 'b'].as_str(), "ab".as_str()))", R"(("ab", "ab"))"},
+            {R"((['a', 'b'].as_str(), String::from("ab").as_str()))", R"(("ab", "ab"))"},
+            {R"("ab".as_str())", "1. satır: &str üzerinde 'as_str' yöntemi yok, ki rustc bunu derlemez"},
             {R"(let mut c = "héllo".chars(); c.next(); c.as_str())", R"("éllo")"},
             {"[1].as_str()", "! Vec üzerinde 'as_str' yöntemi yok"},
             {"1.as_str()", "! tamsayı üzerinde 'as_str' yöntemi yok"},
@@ -201,7 +202,8 @@ TEST(Library, ClosuresThatMethodsCall) {
         {"[1, 2].map(2)",
          "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki rustc bunu derlemez"},
         {"[1, 2].filter(|n| n.f()).count()", "! tamsayı üzerinde 'f' yöntemi yok"},
-        {"let f = |n: i64| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
+        {"let f = |n: i64| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())",
+         "([2, 3], [2])"},
     });
 }
 

@@ -152,6 +152,7 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         bound.declared = local.declared;
         bound.moved_by_making = !let.ty && let.init ? moved_by_making(*let.init) : "";
         bound.list_form = !let.ty && let.init ? list_form_of(*let.init, true) : "";
+        bound.untold_elements = !let.ty && let.init && makes_untold_collection(*let.init);
         declare_access(bound, bind->mutable_, let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr);
         if (!let.init && !bind->mutable_)
             bound.access = Access::Later;
@@ -407,6 +408,38 @@ Failure Compiler::unchangeable(const Local& local) const {
     return error(base::format("'{}' mut olarak bildirilmedi: değiştirilemez", local.name));
 }
 
+// Whether a change of a place reaches it through a `&mut` that a field, a tuple's part or an array's element of a
+// binding that owns its value holds (`h.o.take()`, `t.0.push(1)`, `a[0].push_str("x")`, `h.v[0] = 1` of `h.v: &mut
+// Vec<i32>`): that changes what the `&mut` refers to, and not the binding, which needs no `mut`. The steps down to the
+// `&mut` must be the language's own, which a binding not `mut` lends as they are: a list's index is its `IndexMut`,
+// which needs a
+// `&mut` of the list. `itself`: the place's own value is reached through too, as a method's receiver is.
+bool Compiler::changed_through_unique(const Expr& place, bool itself) const {
+    std::vector<const Expr*> chain{&place};
+    while (const Expr* base = base_of(*chain.back()))
+        chain.push_back(base);
+    for (size_t at = chain.size() - 1; at-- > (itself ? 0 : 1);) {
+        const auto* element = chain[at]->as<Expr::Index>();
+        if (element && list_form_of(*element->base, false) != "array")
+            return false;
+        const Holding::Kind kind = holding_before_compiling(*chain[at]).kind;
+        if (kind == Holding::Kind::Shared) // a `&mut` behind a `&` lends no `&mut`
+            return false;
+        if (kind == Holding::Kind::Unique)
+            return true;
+    }
+    return false;
+}
+
+// Whether a place is reached through the index of a list that is no array (a `Vec`'s, a `VecDeque`'s, a map's).
+bool Compiler::through_list_index(const Expr& place) const {
+    for (const Expr* each = &place; const Expr* base = base_of(*each); each = base) {
+        if (each->is<Expr::Index>() && list_form_of(*base, false) != "array")
+            return true;
+    }
+    return false;
+}
+
 Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
     if (const BehindShared* shared = shared_holder_of(place))
         return error(base::format("bir {} içindeki veri değiştirilemez: {} yalnız & başvurusu verir, ki rustc bunu "
@@ -414,6 +447,15 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
                                   shared->holder, shared->holder, lends ? "E0596" : "E0594"));
     if (const auto through = shared_on_the_way(place, false, false))
         return error(base::format("{} bir & başvurusu: onunla değiştirilemez", *through));
+    // What an element of a list refers to (`*v[0] += 1` of a `Vec<&mut i32>`, or of `Box`es) is reached through the
+    // list's `IndexMut`, which needs the list as `&mut`, whatever the element is.
+    if (const auto* unary = place.as<Expr::Unary>(); unary && unary->op == "*") {
+        const auto [root, part] = root_of(*unary->operand);
+        const Local* local = part ? local_named_by(*root) : nullptr;
+        if (local && effective_access(*local) == Access::Owner && !changed_through_unique(*unary->operand, true) &&
+            through_list_index(*unary->operand))
+            return unchangeable(*local);
+    }
     const auto [root, part] = root_of(place);
     const Local* local = local_named_by(*root);
     if (!local)
@@ -422,7 +464,8 @@ Outcome<void> Compiler::check_change(const Expr& place, bool lends) const {
     const bool allowed = !part ? access == Access::Mutable || access == Access::SharedMutable ||
                                      (local->access == Access::Later && !lends)
                                : access != Access::Owner && access != Access::Shared && access != Access::SharedMutable;
-    return allowed ? Outcome<void>() : unchangeable(*local);
+    const bool owned_through_unique = access == Access::Owner && part && changed_through_unique(place, false);
+    return allowed || owned_through_unique ? Outcome<void>() : unchangeable(*local);
 }
 
 // Whether a call of a method of the library's changes its receiver, whatever kind of value that is. `take()`,
@@ -453,7 +496,8 @@ Outcome<void> Compiler::check_receiver(const Expr::MethodCall& call) const {
     if (!local)
         return {};
     const Access access = effective_access(*local);
-    if (access != Access::Owner && access != Access::Shared && access != Access::SharedMutable)
+    if ((access != Access::Owner && access != Access::Shared && access != Access::SharedMutable) ||
+        (access == Access::Owner && part && changed_through_unique(*call.receiver, true)))
         return {};
 
     bool changes = false;

@@ -122,6 +122,9 @@ struct Local {
     std::string_view list_form{};       // of a value without a written type: see `list_form_of`
     std::string_view element_form{};    // of its elements, where it is such a list: see `element_form_of`
     std::string element_class{};        // what kind of value its elements are, as inference found them
+    // Made by a `Vec::new()` or the like of a `let` without a type, and given no element yet: what a closure pushed
+    // into it is expected to be is not known.
+    mutable bool untold_elements = false;
 };
 
 struct Loop {
@@ -448,6 +451,8 @@ private:
     Outcome<void> check_receiver(const Expr::MethodCall& call) const;
     // method_sets.cpp: a call on a text or a tuple of a method that Rust's type does not have is refused.
     Outcome<void> check_method_set(const Expr::MethodCall& call) const;
+    // A `clone` of a range of a list or a text (`v[1..].clone()`), which is a `[T]` or a `str`: neither is `Clone`.
+    Outcome<void> check_unsized_clone(const Expr::MethodCall& call) const;
     bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
     // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where
     // there is one; `compiled` says that the place has been, so that what its closures give is known.
@@ -457,6 +462,8 @@ private:
     // closure gives back.
     Outcome<void> check_call_result(const Expr::MethodCall& call) const;
     Failure unchangeable(const Local& local) const;
+    bool changed_through_unique(const Expr& place, bool itself) const;
+    bool through_list_index(const Expr& place) const;
     // reference_checks.cpp: what rustc refuses of a reference, where what the values hold tells it surely: a cast of
     // a reference to a number (E0606), a `*` of a number, `char` or `bool` of its own (E0614), and a `let` or an
     // assignment of a borrow from a temporary that its own statement makes, used after that statement or given to a
@@ -503,6 +510,11 @@ private:
     // The same of the arguments that a call of the program's function gives to a parameter whose type is a type
     // parameter of it that no `Fn` bound names (`fn id<T>(x: T) -> T`).
     Outcome<void> check_closures_given_to_type_parameters(const Segments& path, std::span<const Expr> args) const;
+    // A closure given to a method of the program's for a parameter of the method's own type parameter, and one
+    // pushed into a collection that nothing has told the elements of yet (`Vec::new()` of a `let` without a type).
+    Outcome<void> check_closures_given_to_method(const Expr::MethodCall& call) const;
+    bool makes_untold_collection(const Expr& value) const;
+    bool elided_struct(const parser::Type& type) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where
     // it keeps none. `extended`: where a `let` keeps the temporaries of the `&`s that it writes as long as itself.
     std::optional<Holding> kept_temporary_borrow(const Expr& value, bool extended = true) const;

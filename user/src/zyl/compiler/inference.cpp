@@ -2808,7 +2808,7 @@ public:
         });
         for (const std::string& name : func.generics) {
             const bool own = own_parameter(name, func.bounds);
-            const Term inside = bound_by(name, func.bounds, {}, func.written_bounds);
+            const Term inside = bound_by(name, func.bounds, func.callable_bounds, func.written_bounds);
             if (inside.kind != Term::Opaque) {
                 // One that `Into` bounds converts by its `into`, and meets no other type either.
                 if (own &&
@@ -2929,6 +2929,12 @@ public:
             const WalkCall& call = walk_calls_.front();
             return Refusal{call.line, base::format("'{}' türünün sınırları onu bir yürüyüş (Iterator) yapmıyor: '{}' "
                                                    "yöntemi yok, ki rustc bunu derlemez",
+                                                   call.parameter, *call.method)};
+        }
+        if (!unbounded_calls_.empty()) {
+            const WalkCall& call = unbounded_calls_.front();
+            return Refusal{call.line, base::format("'{}' türünün sınırları ona '{}' yöntemini vermiyor, ki rustc bunu "
+                                                   "derlemez (E0599): yöntemi veren bir trait'i sınır olarak yazın",
                                                    call.parameter, *call.method)};
         }
         // A number's own method needs its type named somewhere, for rustc looks the method up in it; one whose only
@@ -3328,8 +3334,12 @@ private:
             return std::nullopt;
         if ((method == "borrow" || method == "borrow_mut" || method == "deref" || method == "as_ref" ||
              method == "as_mut" || method == "as_slice") &&
-            count == 0)
+            count == 0) {
+            // Of a value of a type parameter, what its bound names (`AsRef<str>`, `Deref<Target = [u8]>`).
+            if (receiver.kind == Term::Var && !classes_[find(receiver.var)].parameter.empty())
+                return OPAQUE;
             return receiver;
+        }
         if (shape_of(receiver) != Shape::Unknown)
             return std::nullopt;
         if ((std::ranges::contains(HOLDER_METHODS, method) && count == 0) ||
@@ -3453,12 +3463,75 @@ private:
         const auto declares = [&](const auto& trait) {
             return std::ranges::contains(trait.second.methods, call.method, &parser::Func::name);
         };
-        if (receiver.kind != Term::Var || !std::ranges::contains(WALK_ONLY, call.method) ||
-            std::ranges::any_of(compiler_.traits, declares))
+        if (receiver.kind != Term::Var || std::ranges::any_of(compiler_.traits, declares))
             return;
-        if (const std::string_view parameter = classes_[find(receiver.var)].parameter;
-            !parameter.empty() && !bound_as_walk(parameter))
+        const std::string_view parameter = classes_[find(receiver.var)].parameter;
+        if (parameter.empty() || bound_as_walk(parameter))
+            return;
+        if (std::ranges::contains(WALK_ONLY, call.method))
             walk_calls_.push_back({call.line, &call.method, parameter});
+        else if (!bounds_give(parameter, call.method))
+            unbounded_calls_.push_back({call.line, &call.method, parameter});
+    }
+
+    // Whether the bounds of a type parameter, of the function and of its impl, give its values a method of the
+    // name, or may: one of the library's traits that is not listed here may give any. What every type has, and a
+    // `&` of any type (a class does not tell `x: T` from `x: &T`), is given to all.
+    bool bounds_give(std::string_view parameter, std::string_view method) const {
+        constexpr std::string_view EVERY_TYPE[] = {"clone",  "clone_from", "to_owned", "into",    "try_into",
+                                                   "borrow", "borrow_mut", "deref",    "type_id", "fmt"};
+        if (std::ranges::contains(EVERY_TYPE, method))
+            return true;
+        // found by asking rustc about a call of each on a value of a type parameter of that bound alone
+        static constexpr std::pair<std::string_view, std::array<std::string_view, 11>> GIVEN[] = {
+            {"Clone", {"clone", "clone_from"}},
+            {"Copy", {"clone", "clone_from"}},
+            {"Debug", {"fmt"}},
+            {"Display", {"fmt", "to_string"}},
+            {"ToString", {"to_string"}},
+            {"PartialEq", {"eq", "ne"}},
+            {"Eq", {"eq", "ne"}},
+            {"PartialOrd", {"partial_cmp", "lt", "le", "gt", "ge", "eq", "ne"}},
+            {"Ord", {"cmp", "max", "min", "clamp", "partial_cmp", "lt", "le", "gt", "ge", "eq", "ne"}},
+            {"Hash", {"hash"}},
+            {"AsRef", {"as_ref"}},
+            {"AsMut", {"as_mut"}},
+            {"Into", {"into"}},
+            {"TryInto", {"try_into"}},
+            {"From", {}},
+            {"TryFrom", {}},
+            {"FromStr", {}},
+            {"IntoIterator", {"into_iter"}},
+            {"Borrow", {"borrow"}},
+            {"BorrowMut", {"borrow", "borrow_mut"}},
+            {"Any", {"type_id"}},
+            {"Error", {"fmt", "to_string", "source", "description", "cause"}},
+            {"Add", {"add"}},
+            {"Sub", {"sub"}},
+            {"Mul", {"mul"}},
+            {"Div", {"div"}},
+            {"Rem", {"rem"}},
+            {"Neg", {"neg"}},
+            {"Not", {"not"}},
+            {"AddAssign", {"add_assign"}},
+            {"SubAssign", {"sub_assign"}},
+            {"MulAssign", {"mul_assign"}},
+            {"DivAssign", {"div_assign"}},
+            {"Default", {}},
+            {"Sized", {}},
+            {"Send", {}},
+            {"Sync", {}},
+            {"Unpin", {}},
+        };
+        const auto given = [&](const std::pair<std::string, std::string>& bound) {
+            if (bound.first != parameter)
+                return false;
+            const auto* listed = std::ranges::find(
+                GIVEN, bound.second, &std::pair<std::string_view, std::array<std::string_view, 11>>::first);
+            return listed == std::end(GIVEN) || std::ranges::contains(listed->second, method);
+        };
+        return (function_ && std::ranges::any_of(function_->bounds, given)) ||
+               (impl_ && std::ranges::any_of(impl_->bounds, given));
     }
 
     // Whether a bound of the function or of its impl makes values of the type parameter walks.
@@ -4475,7 +4548,8 @@ private:
         const std::string* method;
         std::string_view parameter;
     };
-    std::vector<WalkCall> walk_calls_; // calls of a walk's own methods on a value of a type parameter that is none
+    std::vector<WalkCall> walk_calls_;      // calls of a walk's own methods on a value of a type parameter that is none
+    std::vector<WalkCall> unbounded_calls_; // of the library's other methods, on one that no bound gives them
     struct WalkArgument {
         uint32_t line;
         Term given;

@@ -35,8 +35,10 @@ constexpr std::string_view TEXT_METHODS[] = {
 // clang-format on
 
 // Of those, the ones that only a `String` has, which a `&str` lacks (it cannot grow, shrink or give up its bytes),
-// each found by asking rustc about a call of it on a `&str`.
+// each found by asking rustc about a call of it on a `&str`. `str`'s own `as_str` is not stable, and a `&str`
+// finds no other.
 constexpr std::string_view STRING_ONLY_METHODS[] = {"as_mut_str",
+                                                    "as_str",
                                                     "capacity",
                                                     "clear",
                                                     "drain",
@@ -142,6 +144,27 @@ Outcome<void> Compiler::check_method_set(const Expr::MethodCall& call) const {
     const std::string_view shown = type == terms::TEXT ? terms::STRING : type;
     return error_on_line(call.line,
                          base::format("{} üzerinde '{}' yöntemi yok, ki rustc bunu derlemez", shown, call.method));
+}
+
+// A range of a list or a text names a `[T]` or a `str`, which rustc calls a method on as it stands before it takes a
+// `&` of it: `clone` needs a value that is `Clone`, which neither is (E0599), though the machine would copy the part.
+// `(&v[1..]).clone()`, `v[1..].to_vec()` and `to_owned` are what builds. An `Index` of the program's own may give
+// any type for a range, and a trait of its own may give `[T]` a `clone`: then the call is left to them.
+Outcome<void> Compiler::check_unsized_clone(const Expr::MethodCall& call) const {
+    const auto* part = call.receiver->as<Expr::Index>();
+    if (call.method != "clone" || !call.args.empty() || !part || !part->index->is<Expr::Range>())
+        return {};
+    for (const auto& [name, taken] : own_methods) {
+        if (name.ends_with("::index"))
+            return {};
+    }
+    for (const auto& [name, trait] : traits) {
+        if (std::ranges::contains(trait.methods, call.method, &parser::Func::name))
+            return {};
+    }
+    return error_on_line(call.line, "bir aralığın gösterdiği parça ([T] ya da str) üzerinde 'clone' yöntemi yok, ki "
+                                    "rustc bunu derlemez (E0599): `to_vec()`, `to_owned()` ya da `(&v[..]).clone()` "
+                                    "yazın");
 }
 
 } // namespace kovra::zyl::compiler

@@ -569,12 +569,16 @@ Outcome<void> Compiler::replace_in(const Expr::MethodCall& call) {
 // and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
     if (!lends_part(call.args) && !through_range(*call.receiver))
-        return method_call(call);
-    return lending_parts(call.args, !changes_receiver(call.method), [&] { return method_call(call); });
+        TRY(method_call(call));
+    else
+        TRY(lending_parts(call.args, !changes_receiver(call.method), [&] { return method_call(call); }));
+    // What rustc's borrow check refuses comes after what its type check does.
+    return check_closures_given_to_method(call);
 }
 
 Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     TRY(check_library_call(call));
+    TRY(check_unsized_clone(call));
     TRY(check_shared_receiver(call));
     if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(receiver_step_call(call)) ||
         TRY(prelude_reference_call(call)) || TRY(unfollowed_prelude_call(call)))

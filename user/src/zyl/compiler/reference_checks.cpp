@@ -1570,6 +1570,19 @@ Lent lent_as_type(const parser::Type& type) {
     return holds_elided_reference(type) ? Lent::Holds : Lent::Nothing;
 }
 
+// What a field lends whose type names the lifetimes of a struct of the program's that is written without them
+// (`w.s` of `w: Wrap`, `s: &'a str`): each of those is elided there, and only `'static` is not one of them.
+Lent lent_as_held(const parser::Type& type) {
+    if (const auto* ref = type.as<parser::Type::Ref>(); ref && ref->lifetime != "static")
+        return Lent::Reference;
+    const auto* path = type.as<parser::Type::Path>();
+    if (path && path->name == "Option" && path->args.size() == 1 && path->args.front().is<parser::Type::Ref>() &&
+        path->args.front().as<parser::Type::Ref>()->lifetime != "static")
+        return Lent::Optional;
+    const bool named = path && std::ranges::any_of(path->lifetimes, [](const std::string& l) { return l != "static"; });
+    return named || lent_as_type(type) != Lent::Nothing ? Lent::Holds : Lent::Nothing;
+}
+
 struct ParameterLending {
     const Names& parameters; // those written as a `&` without a lifetime, which the body binds nowhere again
     const Names& own_methods;
@@ -1579,6 +1592,10 @@ struct ParameterLending {
     const ByName<uint32_t>& functions;
     base::FunctionRef<std::optional<Ties>(uint32_t)> ties;
     const std::map<uint32_t, const parser::Type*>& result_types;
+    // The declared type of a field of a struct of the program's that takes lifetimes, where its type is written
+    // without them; none otherwise.
+    base::FunctionRef<const parser::Type*(const parser::Type&, std::string_view)> elided_field;
+    base::FunctionRef<bool(const parser::Type&)> elided; // such a struct itself, which holds what it borrows
 
     // The value's part that borrows a parameter, or none.
     const Expr* lending(const Expr& value) const {
@@ -1702,12 +1719,47 @@ struct ParameterLending {
         return form == Lent::Nothing ? Lent::Holds : form;
     }
 
+    // Whether a closure given to an `Option`'s `map` or `and_then` gives back what its parameter, the payload,
+    // borrows (`o.map(|s| s.trim())`): its result then borrows it too.
+    bool payload_lent(const Expr& given) const {
+        const auto* closure = given.as<Expr::Closure>();
+        const auto* bind = closure && closure->params.size() == 1 ? closure->params[0].as<Pat::Bind>() : nullptr;
+        const parser::Type* written =
+            bind && !closure->param_types.empty() && closure->param_types[0] ? &*closure->param_types[0] : nullptr;
+        if (!bind || bind->taken != Pat::Taken::Value || (written && !written->is<parser::Type::Ref>()) ||
+            binds_inside(*closure->body, bind->name))
+            return false;
+        const Names payload{bind->name};
+        const std::map<std::string, const parser::Type*, std::less<>> untyped;
+        const ParameterLending inner{.parameters = payload,
+                                     .own_methods = own_methods,
+                                     .types = untyped,
+                                     .functions = functions,
+                                     .ties = ties,
+                                     .result_types = result_types,
+                                     .elided_field = elided_field,
+                                     .elided = elided};
+        return inner.lending(*closure->body) != nullptr;
+    }
+
     // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
     Lent lent(const Expr& value) const {
         if (const std::string* name = value.plain_name(); name && parameters.contains(*name))
             return Lent::Reference;
-        if (const parser::Type* type = type_of(value))
-            return lent_as_type(*type);
+        if (const auto* field = value.as<Expr::Field>()) {
+            const parser::Type* base = type_of(*field->base);
+            while (base && base->is<parser::Type::Ref>())
+                base = &*base->as<parser::Type::Ref>()->inner;
+            if (const parser::Type* held = base ? elided_field(*base, field->name) : nullptr)
+                return lent_as_held(*held);
+        }
+        if (const parser::Type* type = type_of(value)) {
+            const parser::Type* held = type;
+            while (held->is<parser::Type::Ref>())
+                held = &*held->as<parser::Type::Ref>()->inner;
+            const Lent form = lent_as_type(*type);
+            return form == Lent::Nothing && elided(*held) ? Lent::Holds : form;
+        }
         if (value.plain_name())
             return Lent::Nothing;
         if (const auto* call = value.as<Expr::Call>()) {
@@ -1752,6 +1804,10 @@ struct ParameterLending {
                 return Lent::Walk;
             return among(WALKS_VALUES) ? Lent::WalkOfValues : Lent::Nothing;
         case Lent::Optional:
+            if (call->method == "filter" && call->args.size() == 1)
+                return Lent::Optional;
+            if ((call->method == "map" || call->method == "and_then") && call->args.size() == 1)
+                return payload_lent(call->args.front()) ? Lent::Optional : Lent::Nothing;
             return among(TAKES_PAYLOAD) && call->method != "unwrap_or_default" ? Lent::Reference : Lent::Nothing;
         case Lent::Walk:
             if (among(PASSES_WALK) || call->method == "enumerate")
@@ -1830,6 +1886,60 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
     return {};
 }
 
+// `Vec::new()`, `VecDeque::new()`, `HashMap::new()` and the like without a turbofish, and an empty `vec![]`.
+bool Compiler::makes_untold_collection(const Expr& value) const {
+    if (const auto* macro = value.as<Expr::Macro>())
+        return macro->name == "vec" && macro->args.empty();
+    const auto* call = value.as<Expr::Call>();
+    const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+    if (!callee || callee->segments.size() < 2 || callee->turbofish)
+        return false;
+    constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashMap", "BTreeMap", "LinkedList"};
+    const std::string& type = callee->segments[callee->segments.size() - 2];
+    const std::string& made = callee->segments.back();
+    return std::ranges::contains(COLLECTIONS, type) && !structs.contains(type) && !enums.contains(type) &&
+           (made == "new" || made == "with_capacity");
+}
+
+Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& call) const {
+    // The element that a collection's method puts in is what its type parameter is made by, where nothing else has
+    // told it: rustc expects no signature of a closure there.
+    if (const Local* local = local_named_by(*call.receiver); local && local->untold_elements) {
+        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front", "insert"};
+        const bool puts = std::ranges::contains(PUTS, call.method) && !call.args.empty();
+        if (puts)
+            TRY(check_closures_without_signature(call.args.back()));
+        local->untold_elements = false; // what it was given, or what the call made of it, tells them from now on
+    }
+    // Of a method of the program's: each of that name whose parameter there is its own type parameter, with no
+    // `Fn` bound, which tells no signature either.
+    const std::string suffix = base::format("::{}", call.method);
+    for (size_t at = 0; at < call.args.size(); ++at) {
+        bool generic = false, other = false;
+        for (const auto& [name, taken] : own_methods) {
+            if (!name.ends_with(suffix))
+                continue;
+            const auto function = fns.find(name);
+            const auto generics =
+                function == fns.end() ? generic_parameters.end() : generic_parameters.find(function->second);
+            const auto parameters =
+                function == fns.end() ? parameter_types.end() : parameter_types.find(function->second);
+            const parser::Type* type = parameters == parameter_types.end() || at + 1 >= parameters->second.size()
+                                           ? nullptr
+                                           : parameters->second[at + 1];
+            const auto* named = type ? type->as<parser::Type::Path>() : nullptr;
+            if (generics != generic_parameters.end() && named && named->args.empty() && !named->callable &&
+                std::ranges::contains(generics->second, named->name))
+                generic = true;
+            else
+                other = true;
+        }
+        if (generic && !other)
+            TRY(check_closures_without_signature(call.args[at]));
+    }
+    return {};
+}
+
 Outcome<void> Compiler::check_untyped_closure_parameter(const Expr::Closure& closure) const {
     for (size_t at = 0; at < closure.params.size(); ++at) {
         const auto* bind = closure.params[at].as<Pat::Bind>();
@@ -1862,6 +1972,14 @@ Outcome<void> Compiler::check_untyped_closure_parameter(const Expr::Closure& clo
     return {};
 }
 
+// A struct of the program's that takes lifetimes, written without them or with `'_`.
+bool Compiler::elided_struct(const parser::Type& type) const {
+    const auto* path = type.as<parser::Type::Path>();
+    const auto lifetimes = path ? type_lifetimes.find(path->name) : type_lifetimes.end();
+    return lifetimes != type_lifetimes.end() && lifetimes->second > 0 && find_struct({path->name}) &&
+           std::ranges::all_of(path->lifetimes, [](const std::string& lifetime) { return lifetime == "_"; });
+}
+
 Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
     // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple, and the types of
     // those bound to one that holds such a `&` (`Option<&str>`, `(&str, i32)`, `&&str`, `&W`).
@@ -1873,7 +1991,8 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         const bool plain = bind && bind->taken == Pat::Taken::Value && !binds_inside(*closure.body, bind->name);
         if (plain && ref && ref->lifetime.empty())
             parameters.insert(bind->name);
-        if (plain && holds_elided_reference(type))
+        const parser::Type* held = ref ? &*ref->inner : &type;
+        if (plain && (holds_elided_reference(type) || elided_struct(*held)))
             types.emplace(bind->name, &type);
         const auto* parts = pat.as<Pat::Tuple>();
         const auto* types = type.as<parser::Type::Tuple>();
@@ -1906,12 +2025,23 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
             tied.arguments.push_back(*lends->second.parameter);
         return tied;
     };
+    const auto elided_field = [&](const parser::Type& type, std::string_view name) -> const parser::Type* {
+        const auto* path = type.as<parser::Type::Path>();
+        const StructInfo* record = path ? find_struct({path->name}) : nullptr;
+        if (!record || !record->field_types || !elided_struct(type))
+            return nullptr;
+        const auto at = std::ranges::find(record->fields, name);
+        return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
+    };
+    const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
     const ParameterLending lends{.parameters = parameters,
                                  .own_methods = function_names,
                                  .types = types,
                                  .functions = fns,
                                  .ties = ties,
-                                 .result_types = result_types};
+                                 .result_types = result_types,
+                                 .elided_field = elided_field,
+                                 .elided = elided};
     for (const Expr* result : results) {
         const Expr* found = lends.lending(*result);
         if (!found)

@@ -379,9 +379,10 @@ struct Func {
     bool has_self;
     SelfParam self_param = SelfParam::Value;
     bool lifetimes = false; // its signature names a lifetime, so that what a reference it gives borrows is written
-    std::vector<std::string> generics{};                        // the names of its type parameters
-    std::vector<std::pair<std::string, std::string>> bounds{};  // a type parameter and the name of a bound of it
-    std::vector<std::pair<std::string, Type>> written_bounds{}; // and such a bound with its parameters (`Conv<u8>`)
+    std::vector<std::string> generics{};                         // the names of its type parameters
+    std::vector<std::pair<std::string, std::string>> bounds{};   // a type parameter and the name of a bound of it
+    std::vector<std::pair<std::string, Type>> written_bounds{};  // and such a bound with its parameters (`Conv<u8>`)
+    std::vector<std::pair<std::string, Type>> callable_bounds{}; // a type parameter and its `Fn(..) -> R`
     // The lifetime of `&'a self`, and what each lifetime of the signature outlives (`'b: 'a` as {b, a}).
     std::string self_lifetime{};
     std::vector<std::pair<std::string, std::string>> outlives{};

@@ -104,6 +104,7 @@ void Parser::read_bounds_into(Func& func, Bounds bounds) {
     }
     func.bounds = std::move(bounds.traits);
     func.written_bounds = std::move(bounds.written);
+    func.callable_bounds = std::move(bounds.callable);
 }
 
 Outcome<std::optional<Func::SelfParam>> Parser::eat_self_param() {

@@ -566,6 +566,9 @@ REFUSED = {
                                       "println!(\"{:?} {:?}\", a, b); // here", "a"),
         ("that a closure hands back in a tuple", "let f = |s, t| (t, s);\nlet a = f(1, String::new());\n"
                                                  "let b = a; // moved\nprintln!(\"{:?}\", a); // here", "a"),
+        ("that a closure hands back after statements", "let f = |s| {\n    println!(\"in\");\n    s\n};\n"
+                                                       "let a = f(vec![1]);\nlet b = a; // moved\n"
+                                                       "println!(\"{:?}\", a); // here", "a"),
         ("that a closure hands back in Some", "let f = |s| Some(s);\nlet a = f(vec![1]);\nlet b = a; // moved\n"
                                               "println!(\"{:?}\", a); // here", "a"),
         ("that a closure hands back, of a walk's item", "let w = vec![vec![String::new()]];\nlet f = |s| { s };\n"
@@ -1126,7 +1129,8 @@ AGREED = {
         "fn eat(x: &[i32]) -> usize {\n    x.len()\n}\n// main\nlet v = vec![1, 2];\nlet w = vec![vec![3]];\n"
         "let f = |s| s;\nlet a = f(&v);\nlet a2 = a;\nlet g = |s, t| (t, s);\nlet b = g(&v, 2);\nlet b2 = b;\n"
         "let h = |&s| s;\nlet c = h(&7);\nlet c2 = c;\nlet so = |s| Some(s);\nlet o = so(&v);\nlet o2 = o;\n"
-        "let k = |s| { s };\nlet t = k(\"t\");\nlet t2 = t;\n"
+        "let k = |s| { s };\nlet t = k(\"t\");\nlet t2 = t;\nlet sh = |s| {\n    let s = &v;\n    s\n};\n"
+        "let q = sh(vec![0]);\nlet q2 = q;\nprintln!(\"{:?} {:?}\", q, q2);\n"
         "let m = |s| s;\nfor x in &w {\n    let e = m(x);\n    let e2 = e;\n    println!(\"{:?} {:?}\", e, e2);\n}\n"
         "let i = id(&w);\nlet i2 = i;\nfor x in w.iter() {\n    let j = id(x);\n    let j2 = j;\n"
         "    println!(\"{:?} {:?}\", j, j2);\n}\nlet mut st = Default::default();\nif n > 5 {\n    st = \"q\";\n}\n"

@@ -912,15 +912,22 @@ private:
 
     // What a call of a closure gives whose body's value is made of its parameters alone, as they are, in a tuple,
     // `Some`, `Ok` or `Err` (`|s| s`, `|a, b| (b, a)`, `|s| Some(s)`), where inference alone types them: that made of
-    // what the call hands it there, which is a value of its own exactly where the argument is one. `given` is what
-    // its body shows without the call.
+    // what the call hands it there, which is a value of its own exactly where the argument is one. A parameter that
+    // a `let` of the body declares again is not the parameter. `given` is what its body shows without the call.
     Owned forwarded(const Expr::Closure& closure, const std::vector<Expr>& args, const Owned& given) const {
         const auto* body = closure.body->as<Expr::Block>();
-        const Expr* value = !body                                           ? &*closure.body
-                            : body->block.stmts.empty() && body->block.tail ? &*body->block.tail
-                                                                            : nullptr;
+        const Expr* value = !body ? &*closure.body : body->block.tail ? &*body->block.tail : nullptr;
+        Names declared;
+        if (body) {
+            for (const parser::Stmt& stmt : body->block.stmts) {
+                if (const auto* let = stmt.as<parser::Stmt::Let>())
+                    pat_names(let->pat, declared);
+            }
+        }
         const auto handed = [&](this const auto& self, const Expr& part) -> Owned {
             if (const auto* path = part.as<Expr::Path>(); path && path->segments.size() == 1) {
+                if (declared.contains(path->segments.front()))
+                    return {};
                 for (size_t at = 0; at < closure.params.size(); ++at) {
                     const auto* bind = closure.params[at].as<Pat::Bind>();
                     if (!bind || bind->name != path->segments.front())

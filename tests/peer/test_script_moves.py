@@ -580,6 +580,9 @@ REFUSED = {
         ("that a default makes and a later list types", "let mut a = Default::default();\nif n > 5 {\n"
                                                         "    a = vec![1];\n}\nlet b = a; // moved\n"
                                                         "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("that a default makes and a declared binding types", "let a = Default::default();\n"
+                                                              "let b: [Vec<i32>; 1] = a; // moved\n"
+                                                              "println!(\"{:?} {:?}\", a, b); // here", "a"),
         ("that a default makes and a parameter types", "let a = Default::default();\nmake_all(a); // moved\n"
                                                        "println!(\"{:?}\", a); // here", "a"),
         ("that a generic function gives of a default, an array", "let mut a = id(Default::default());\n"
@@ -1135,7 +1138,10 @@ AGREED = {
         "let i = id(&w);\nlet i2 = i;\nfor x in w.iter() {\n    let j = id(x);\n    let j2 = j;\n"
         "    println!(\"{:?} {:?}\", j, j2);\n}\nlet mut st = Default::default();\nif n > 5 {\n    st = \"q\";\n}\n"
         "let st2 = st;\nlet mut sl = Default::default();\nif n > 5 {\n    sl = &v[..];\n}\nlet sl2 = sl;\n"
-        "let eq = sl == v;\nlet fed = Default::default();\nlet fed2 = fed;\nlet arr = [[1], [2]];\n"
+        "let eq = sl == v;\nlet fed = Default::default();\nlet fed2 = fed;\nlet ds = Default::default();\n"
+        "let ds2: &[i32] = ds;\nlet dt = Default::default();\nlet dt2: &str = dt;\nlet dv = Default::default();\n"
+        "println!(\"{:?} {:?} {:?} {dt} {dt2} {:?}\", ds, ds2, dv, dt.len());\nlet dv2: Vec<u8> = dv;\n"
+        "let arr = [[1], [2]];\n"
         "let ac = (&arr).clone();\nlet ac2 = ac;\nlet sc = (&w[..]).clone();\nlet sc2 = sc;\n"
         "let text = String::from(\"x\");\nlet rr = & &text;\nlet rc = rr.clone();\nlet rc2 = rc;\n"
         "let rr = &&text;\nlet rd = rr.clone();\nlet rd2 = rd;\nlet ints = [1, 2];\n"

@@ -1508,8 +1508,9 @@ private:
 
     // An `Option` first given a bare `None` is shown by a value of its own put into it: by an assignment of
     // `Some(v)` or of another such `Option`, or by its `replace`, `insert` or `get_or_insert`. So is a value of its
-    // own whose type only inference tells (`Default::default()`), by any value of its own assigned to it: a
-    // binding's type is one, and no coercion makes a reference of such a value.
+    // own whose type only inference tells (`Default::default()`), by any value of its own assigned to it, or by the
+    // declared type of a binding that it is given to: a binding's type is one, and no coercion makes a reference of
+    // such a value.
     void learn_option(const Expr& target, Owned given, bool assigned = false) {
         const auto* name = target.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
@@ -2121,6 +2122,9 @@ private:
                                                                       call->method == "collect" &&
                                                                       !compiler_.function_names.contains(call->method))
                 owned = with_elements(std::move(owned), *call->receiver);
+            // A value of its own given whole to a binding of a declared type is of that type.
+            if (by_value && let->ty && owned.known())
+                learn_option(*let->init, owned, true);
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));

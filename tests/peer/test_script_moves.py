@@ -84,6 +84,7 @@ fn twice<T: Clone>(x: &T) -> Vec<T> {
     vec![x.clone(), x.clone()]
 }
 """
+INFERRED = "fn id<T>(x: T) -> T {\n    x\n}\nfn fresh<T: Default>() -> T {\n    T::default()\n}\n// main\n"
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
@@ -555,6 +556,58 @@ REFUSED = {
                                     "        println!(\"{e}\"); // here\n    }\n}", "e"),
         ("returned", "fn give(r: Result<String, String>) -> Result<String, String> {\n    let q = r; // moved\n"
                      "    r // here\n}\n// main\nprintln!(\"{:?}\", give(read(n)));", "r"),
+    )
+} | {
+    # A value of its own whose type only inference tells: what a closure gives back of what it is handed, a
+    # default that a later value or a parameter types, what a generic function gives of either, and a clone through
+    # a reference to a list whose elements inference finds `Clone`.
+    f"a value {how}": (INFERRED + body, binding) for how, body, binding in (
+        ("that a closure hands back", "let v = vec![1];\nlet f = |s| s;\nlet a = f(v);\nlet b = a; // moved\n"
+                                      "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("that a closure hands back in a tuple", "let f = |s, t| (t, s);\nlet a = f(1, String::new());\n"
+                                                 "let b = a; // moved\nprintln!(\"{:?}\", a); // here", "a"),
+        ("that a closure hands back after statements", "let f = |s| {\n    println!(\"in\");\n    s\n};\n"
+                                                       "let a = f(vec![1]);\nlet b = a; // moved\n"
+                                                       "println!(\"{:?}\", a); // here", "a"),
+        ("that a closure hands back in Some", "let f = |s| Some(s);\nlet a = f(vec![1]);\nlet b = a; // moved\n"
+                                              "println!(\"{:?}\", a); // here", "a"),
+        ("that a closure hands back, of a walk's item", "let w = vec![vec![String::new()]];\nlet f = |s| { s };\n"
+                                                        "for x in w {\n    let a = f(x);\n    make_all(a); // moved\n"
+                                                        "    println!(\"{:?}\", a); // here\n}", "a"),
+        ("that a closure hands back, through a generic function", "let f = |s| s;\nlet a = id(f(String::new()));\n"
+                                                                  "let g = move || a.len(); // moved\n"
+                                                                  "println!(\"{} {}\", g(), a); // here", "a"),
+        ("that a default makes and a later list types", "let mut a = Default::default();\nif n > 5 {\n"
+                                                        "    a = vec![1];\n}\nlet b = a; // moved\n"
+                                                        "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("that a default makes and a declared binding types", "let a = Default::default();\n"
+                                                              "let b: [Vec<i32>; 1] = a; // moved\n"
+                                                              "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("that a default makes and a parameter types", "let a = Default::default();\nmake_all(a); // moved\n"
+                                                       "println!(\"{:?}\", a); // here", "a"),
+        ("that a generic function gives of a default, an array", "let mut a = id(Default::default());\n"
+                                                                 "if n > 5 {\n    a = [String::new()];\n}\n"
+                                                                 "let b = a; // moved\nprintln!(\"{:?}\", a); // here",
+         "a"),
+        ("that a function's defaulted type parameter makes", "let mut a = fresh();\nif n > 5 {\n"
+                                                             "    a = vec![String::new()];\n}\nlet b = a; // moved\n"
+                                                             "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("that a for takes out of a list that extend fills", "let o = vec![vec![1]];\nlet mut w = Vec::new();\n"
+                                                             "w.extend(o);\nfor x in w {\n    let y = x; // moved\n"
+                                                             "    println!(\"{:?} {:?}\", x, y); // here\n}", "x"),
+        ("that pop takes out of a list that extend fills by a walk", "let o = vec![String::new()];\n"
+                                                                     "let mut w = Vec::new();\n"
+                                                                     "w.extend(o.into_iter().rev());\n"
+                                                                     "let x = w.pop().unwrap();\ntake(x); // moved\n"
+                                                                     "println!(\"{x}\"); // here", "x"),
+        ("cloned through a reference to a list of lists", "let a = vec![vec![1]];\nlet r = &a;\nlet c = r.clone();\n"
+                                                          "let d = c; // moved\nprintln!(\"{:?} {:?}\", c, d); // here",
+         "c"),
+        ("cloned through a reference to an array of lists", "let a = [vec![1], vec![2]];\nlet c = (&a).clone();\n"
+                                                            "let d = c; // moved\nprintln!(\"{:?}\", c); // here", "c"),
+        ("cloned through a reference to a list of slices", "let s = [1, 2];\nlet w = vec![&s[..]];\nlet r = &w;\n"
+                                                           "let c = r.clone();\nlet d = c; // moved\n"
+                                                           "println!(\"{:?} {:?}\", c, d); // here", "c"),
     )
 }
 
@@ -1072,6 +1125,32 @@ AGREED = {
         "    println!(\"{t2}\");\n}\nlet lens: Vec<usize> = cs.iter().map(|c| {\n    let a = c;\n    let b = c;\n"
         "    (a.x + b.x) as usize\n}).collect();\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", x, y, c, c2, d, d2, e, e2, o, o2, lens);",
+    # What a closure hands back is a reference where it was handed one, or `Copy`; a default may be a `&str` or a
+    # slice; a generic function gives a reference of a reference; a clone of a reference to what is `Copy`, or to a
+    # slice, is a copy or the reference; each may be used after it is given on.
+    "values that inference types, which are references or Copy": INFERRED +
+        "fn eat(x: &[i32]) -> usize {\n    x.len()\n}\n// main\nlet v = vec![1, 2];\nlet w = vec![vec![3]];\n"
+        "let f = |s| s;\nlet a = f(&v);\nlet a2 = a;\nlet g = |s, t| (t, s);\nlet b = g(&v, 2);\nlet b2 = b;\n"
+        "let h = |&s| s;\nlet c = h(&7);\nlet c2 = c;\nlet so = |s| Some(s);\nlet o = so(&v);\nlet o2 = o;\n"
+        "let k = |s| { s };\nlet t = k(\"t\");\nlet t2 = t;\nlet sh = |s| {\n    let s = &v;\n    s\n};\n"
+        "let q = sh(vec![0]);\nlet q2 = q;\nprintln!(\"{:?} {:?}\", q, q2);\n"
+        "let m = |s| s;\nfor x in &w {\n    let e = m(x);\n    let e2 = e;\n    println!(\"{:?} {:?}\", e, e2);\n}\n"
+        "let i = id(&w);\nlet i2 = i;\nfor x in w.iter() {\n    let j = id(x);\n    let j2 = j;\n"
+        "    println!(\"{:?} {:?}\", j, j2);\n}\nlet mut st = Default::default();\nif n > 5 {\n    st = \"q\";\n}\n"
+        "let st2 = st;\nlet mut sl = Default::default();\nif n > 5 {\n    sl = &v[..];\n}\nlet sl2 = sl;\n"
+        "let eq = sl == v;\nlet fed = Default::default();\nlet fed2 = fed;\nlet ds = Default::default();\n"
+        "let ds2: &[i32] = ds;\nlet dt = Default::default();\nlet dt2: &str = dt;\nlet dv = Default::default();\n"
+        "println!(\"{:?} {:?} {:?} {dt} {dt2} {:?}\", ds, ds2, dv, dt.len());\nlet dv2: Vec<u8> = dv;\n"
+        "let arr = [[1], [2]];\n"
+        "let ac = (&arr).clone();\nlet ac2 = ac;\nlet sc = (&w[..]).clone();\nlet sc2 = sc;\n"
+        "let text = String::from(\"x\");\nlet rr = & &text;\nlet rc = rr.clone();\nlet rc2 = rc;\n"
+        "let rr = &&text;\nlet rd = rr.clone();\nlet rd2 = rd;\nlet ints = [1, 2];\n"
+        "let mut ex: Vec<i32> = Vec::new();\n"
+        "ex.extend(&ints);\nlet mut er = Vec::new();\ner.extend(w.iter());\nfor x in er {\n    let y = x;\n"
+        "    println!(\"{:?} {:?} {rd} {rd2}\", x, y);\n}\nlet e1 = ex.pop().unwrap();\nlet e2 = e1;\n"
+        "println!(\"{e1} {e2}\");\n"
+        "println!(\"{:?} {:?} {:?} {:?} {c} {c2} {t} {t2} {:?} {:?} {st} {st2} {:?} {:?} {eq} {} {} {:?} {:?} {:?} "
+        "{:?} {rc} {rc2} {:?} {:?}\", a, a2, b, b2, i, i2, sl, sl2, eat(fed), eat(fed2), ac, ac2, sc, sc2, o, o2);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -533,7 +533,7 @@ public:
             if (found.shape != Shape::List || !found.name.empty() || found.opaque || found.parts.empty())
                 continue;
             std::vector<uint32_t> within{find(receiver.var)};
-            if (clonable(Term{.kind = Term::Var, .var = found.parts[0]}, compiler, within) == true)
+            if (clonable(Term{.kind = Term::Var, .var = found.parts[0]}, compiler, within, true) == true)
                 told[call] = true;
         }
         return told;
@@ -4455,7 +4455,10 @@ private:
     // by its derive or its impl. Inference gives a `&` the type of what it refers to, and a `&` is `Clone`: so a
     // value that holds what is not `Clone` is not told (`Vec<&N>` is `Clone`), nor is a list whose library type is
     // not told (a slice or an array), a holder, a character, a bool or what a type parameter or a trait stands for.
-    std::optional<bool> clonable(Term term, const Compiler& compiler, std::vector<uint32_t>& within) {
+    // A list that inference does not tell from a slice is `Clone` where its elements are, as a part of a value
+    // (`part`): a part is sized, so it is a `Vec`, an array or a `&` of a slice, and each of them is.
+    std::optional<bool> clonable(Term term, const Compiler& compiler, std::vector<uint32_t>& within,
+                                 bool part = false) {
         const auto plain_clone = [](std::string_view type) {
             return is_integer(type) || is_float(type) || type == STRING || type == STR;
         };
@@ -4474,12 +4477,12 @@ private:
         const auto all = [&]() -> std::optional<bool> {
             bool sure = !found.parts.empty();
             for (const uint32_t part : found.parts) {
-                sure = sure && clonable(Term{.kind = Term::Var, .var = part}, compiler, within) == true;
+                sure = sure && clonable(Term{.kind = Term::Var, .var = part}, compiler, within, true) == true;
             }
             return sure ? std::optional(true) : std::nullopt;
         };
         switch (found.shape) {
-        case Shape::List: return found.name.empty() ? std::nullopt : all();
+        case Shape::List: return found.name.empty() && !part ? std::nullopt : all();
         case Shape::Option:
         case Shape::Result:
         case Shape::Map:

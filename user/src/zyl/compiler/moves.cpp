@@ -179,7 +179,8 @@ private:
     struct Binding {
         std::string name;
         Owned owned;
-        bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows
+        bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows, or a
+                           // value of its own whose type nothing tells here, which a value assigned to it shows
         const parser::Stmt::Let* origin = nullptr; // the `let` that declares it, by which what it learns is kept
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
@@ -847,7 +848,10 @@ private:
             const std::string& name = segments.front();
             if (const auto id = find(name)) {
                 const auto result = closure_results_.find(*id);
-                return result == closure_results_.end() ? Owned{} : result->second;
+                const Owned given = result == closure_results_.end() ? Owned{} : result->second;
+                const auto bound = closures_bound_.find(*id);
+                return bound == closures_bound_.end() || given.known() ? given
+                                                                       : forwarded(*bound->second, call.args, given);
             }
             if (std::ranges::contains(nested_, name))
                 return {};
@@ -880,6 +884,11 @@ private:
             Owned made = of_named(type, {}, {});
             if ((made.kind == Kind::Box || made.kind == Kind::Shared) && call.args.size() == 1)
                 made.parts = {of_expr(call.args.front())};
+            // `Default::default()` makes a value of its own, which only its place types: a reference to a text
+            // or a slice has a default too, but inference writes those apart, and no other reference has one.
+            if (made.kind == Kind::Unknown && segs(segments) == "Default::default" && call.args.empty() &&
+                !compiler_.traits.contains(type))
+                return {.kind = Kind::Value};
             return made;
         }
         if (segments.size() == 2 && variant_owner(segments).known())
@@ -895,8 +904,67 @@ private:
             return {};
         if (Owned given = generic_result(call, *callee, function->second); given.kind != Kind::Unknown)
             return given;
+        if (defaulted_parameter(*callee))
+            return {.kind = Kind::Value};
         // `Self` names nothing outside an impl.
         return declared_result(function->second, segments.size() == 1 ? std::string_view("\x01") : type);
+    }
+
+    // What a call of a closure gives whose body's value is made of its parameters alone, as they are, in a tuple,
+    // `Some`, `Ok` or `Err` (`|s| s`, `|a, b| (b, a)`, `|s| Some(s)`), where inference alone types them: that made of
+    // what the call hands it there, which is a value of its own exactly where the argument is one. A parameter that
+    // a `let` of the body declares again is not the parameter. `given` is what its body shows without the call.
+    Owned forwarded(const Expr::Closure& closure, const std::vector<Expr>& args, const Owned& given) const {
+        const auto* body = closure.body->as<Expr::Block>();
+        const Expr* value = !body ? &*closure.body : body->block.tail ? &*body->block.tail : nullptr;
+        Names declared;
+        if (body) {
+            for (const parser::Stmt& stmt : body->block.stmts) {
+                if (const auto* let = stmt.as<parser::Stmt::Let>())
+                    pat_names(let->pat, declared);
+            }
+        }
+        const auto handed = [&](this const auto& self, const Expr& part) -> Owned {
+            if (const auto* path = part.as<Expr::Path>(); path && path->segments.size() == 1) {
+                if (declared.contains(path->segments.front()))
+                    return {};
+                for (size_t at = 0; at < closure.params.size(); ++at) {
+                    const auto* bind = closure.params[at].as<Pat::Bind>();
+                    if (!bind || bind->name != path->segments.front())
+                        continue;
+                    const bool typed = at < closure.param_types.size() && closure.param_types[at];
+                    return typed || closure.params[at].references != 0 || bind->taken != Pat::Taken::Value ||
+                                   at >= args.size()
+                               ? Owned{}
+                               : of_expr(args[at]);
+                }
+                return {};
+            }
+            if (const auto* tuple = part.as<Expr::Tuple>()) {
+                Owned made{.kind = Kind::Tuple};
+                for (const Expr& each : tuple->elems)
+                    made.parts.push_back(self(each));
+                return std::ranges::any_of(made.parts, &Owned::known) ? made : Owned{};
+            }
+            const auto* call = part.as<Expr::Call>();
+            const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+            if (!callee || callee->segments.size() != 1 || call->args.size() != 1 ||
+                compiler_.fns.contains(callee->segments.front()))
+                return {};
+            const std::string& name = callee->segments.front();
+            if (name == "Some") {
+                Owned payload = self(call->args.front());
+                return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
+            }
+            if (name == "Ok" || name == "Err")
+                return name == "Ok" ? Owned::result(self(call->args.front()), {})
+                                    : Owned::result({}, self(call->args.front()));
+            return {};
+        };
+        if (!value)
+            return given;
+        Owned made = handed(*value);
+        return made.kind == Kind::Unknown ? given : made;
     }
 
     // What a generic function gives where its declared result is one of its own type parameters (`fn id<T>(x: T) ->
@@ -932,14 +1000,20 @@ private:
         const auto declared = compiler_.parameter_types.find(function);
         if (declared == compiler_.parameter_types.end())
             return {};
+        // An argument that is a value of its own whose type only inference tells shows no more than that: so is
+        // the result, of the type that inference finds for it.
+        Owned shown;
         for (size_t index = 0; index < declared->second.size() && index < call.args.size(); ++index) {
             const parser::Type* type = declared->second[index];
             if (!type)
                 continue;
-            if (Owned given = shown_for(*type, of_expr(call.args[index]), parameter->name); given.known())
+            Owned given = shown_for(*type, of_expr(call.args[index]), parameter->name);
+            if (given.known())
                 return wrap(std::move(given));
+            if (given.kind == Kind::Value && !wrapped)
+                shown = std::move(given);
         }
-        return {};
+        return shown;
     }
 
     // What a value known to be `given`, of the declared type `type`, shows its type parameter `name` to be.
@@ -961,7 +1035,7 @@ private:
         if (!path || path->callable || path->owner)
             return {};
         if (path->args.empty())
-            return path->name == name && given.known() ? given : Owned{};
+            return path->name == name && (given.known() || given.kind == Kind::Value) ? given : Owned{};
         struct Holder {
             std::string_view name;
             Kind kind;
@@ -1408,11 +1482,13 @@ private:
     // to an element (`v[i] = s`). What is put in is never a reference where it is known to be a value of its own,
     // and no coercion makes one of it. A binding that refers to the collection learns what it refers to.
     void learn_element(const Expr& collection, const Expr& value, bool keyed) {
+        learn_element(collection, of_expr(value), keyed);
+    }
+    void learn_element(const Expr& collection, Owned element, bool keyed) {
         const auto* name = collection.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         if (!id)
             return;
-        Owned element = of_expr(value);
         if (!element.owns() || element.kind == Kind::Closure)
             return;
         Owned& owned = bindings_[*id].owned;
@@ -1431,11 +1507,16 @@ private:
     }
 
     // An `Option` first given a bare `None` is shown by a value of its own put into it: by an assignment of
-    // `Some(v)` or of another such `Option`, or by its `replace`, `insert` or `get_or_insert`.
-    void learn_option(const Expr& target, Owned given) {
+    // `Some(v)` or of another such `Option`, or by its `replace`, `insert` or `get_or_insert`. So is a value of its
+    // own whose type only inference tells (`Default::default()`), by any value of its own assigned to it, or by the
+    // declared type of a binding that it is given to: a binding's type is one, and no coercion makes a reference of
+    // such a value.
+    void learn_option(const Expr& target, Owned given, bool assigned = false) {
         const auto* name = target.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
-        if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Unknown || given.kind != Kind::Option)
+        const Kind held = id ? bindings_[*id].owned.kind : Kind::Unknown;
+        if (!id || !bindings_[*id].open ||
+            !(held == Kind::Unknown ? given.kind == Kind::Option : held == Kind::Value && assigned && given.known()))
             return;
         bindings_[*id].owned = std::move(given);
         bindings_[*id].open = false;
@@ -1453,6 +1534,9 @@ private:
         constexpr std::string_view PUSHERS[] = {"push", "push_back", "push_front"};
         if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
             return learn_element(*call.receiver, call.args.front(), false);
+        // `extend` puts in what a `for` over its argument would bind.
+        if (call.method == "extend" && call.args.size() == 1 && !is_own_method(call.method))
+            return learn_element(*call.receiver, items_of(call.args.front()), false);
         if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
             const auto place = place_of(*call.receiver);
             const bool keyed =
@@ -1575,7 +1659,7 @@ private:
             element && assign.op == "=" && !element->index->is<Expr::Range>())
             learn_element(*element->base, *assign.value, false);
         if (assign.op == "=")
-            learn_option(*assign.target, of_expr(*assign.value));
+            learn_option(*assign.target, of_expr(*assign.value), true);
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
             return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
@@ -2038,6 +2122,9 @@ private:
                                                                       call->method == "collect" &&
                                                                       !compiler_.function_names.contains(call->method))
                 owned = with_elements(std::move(owned), *call->receiver);
+            // A value of its own given whole to a binding of a declared type is of that type.
+            if (by_value && let->ty && owned.known())
+                learn_option(*let->init, owned, true);
         }
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
@@ -2045,10 +2132,13 @@ private:
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;
+            if (bindings_[id].owned.kind == Kind::Value)
+                bindings_[id].open = true;
             // What a later put showed, on an earlier walk of the whole function, holds from the start: a
             // collection's or an `Option`'s type is one throughout.
             if (const auto seed = shown_.find(let);
-                seed != shown_.end() && (bindings_[id].open ? bindings_[id].owned.kind == Kind::Unknown
+                seed != shown_.end() && (bindings_[id].open ? bindings_[id].owned.kind == Kind::Unknown ||
+                                                                  bindings_[id].owned.kind == Kind::Value
                                                             : bindings_[id].owned.kind == seed->second.kind)) {
                 bindings_[id].owned = seed->second;
                 bindings_[id].open = false;
@@ -2059,6 +2149,7 @@ private:
             if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
                 if (const auto value = closure_values_.find(closure); value != closure_values_.end())
                     closure_results_[id] = value->second;
+                closures_bound_[id] = closure;
             }
         } else {
             declare_pattern(let->pat, let->ty     ? of_type(*let->ty, generics_)
@@ -2095,7 +2186,8 @@ private:
     // walked, and what it was found to be.
     std::map<const Expr::Closure*, Owned> closure_values_;
     std::map<uint32_t, Owned> closure_results_;
-    std::map<const Expr::Closure*, Owned> given_items_; // what the closure given to a walk's method takes
+    std::map<uint32_t, const Expr::Closure*> closures_bound_; // the closure that a `let` binds, by the binding
+    std::map<const Expr::Closure*, Owned> given_items_;       // what the closure given to a walk's method takes
     const Expr* wanted_value_ = nullptr;
     mutable std::optional<Names> own_method_names_; // made when first asked
     // The associated types of the impl whose function's types are being read: at first the checked function's.

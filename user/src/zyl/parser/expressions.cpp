@@ -86,6 +86,11 @@ Outcome<Expr> Parser::unary() {
     TRY(check_height());
 
     const uint32_t op_line = line();
+    // `&&x` is a reference to a reference, as `& &x` is: a clone of it is a reference.
+    if (eat("&&")) {
+        const std::string_view inner = eat_word("mut") ? "&mut" : "&";
+        return Expr(Expr::Unary{"&", Expr(Expr::Unary{inner, TRY(unary()), op_line}), op_line});
+    }
     if (const auto op = eat_prefix_operator())
         return Expr(Expr::Unary{*op, TRY(unary()), op_line});
     return postfix();

@@ -894,6 +894,15 @@ OF_ANY_MAKING = {
                                         "        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0506"),
     "an if let's binding, assigned": ("let o = Some(vec![1]);\nif let Some(mut x) = o {\n    let f = x.first();\n"
                                       "    x = vec![4];\n    println!(\"{:?}\", f);\n}", "E0506"),
+    "a match arm's binding of a copied element, assigned": (
+        "let v = vec![Pt { a: 1, b: 2 }];\nmatch v.first().copied() {\n    Some(mut x) => {\n        let r = &x.a;\n"
+        "        x = Pt { a: 5, b: 0 };\n        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0506"),
+    "an if let's binding of a walk's copy, assigned": (
+        "let v = vec![Pt { a: 1, b: 2 }];\nif let Some(mut x) = v.iter().copied().next() {\n    let r = &x.a;\n"
+        "    x = Pt { a: 5, b: 0 };\n    println!(\"{}\", r);\n}", "E0506"),
+    "an if let's binding of a cloned element, assigned": (
+        "let vv = vec![vec![1]];\nif let Some(mut x) = vv.first().cloned() {\n    let f = x.first();\n"
+        "    x = vec![2];\n    println!(\"{:?}\", f);\n}", "E0506"),
     "a tuple's part, assigned": ("let o = Some(vec![1]);\nlet (mut x, _k) = (o.unwrap(), 1);\nlet f = x.first();\n"
                                  "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
     "a parameter of a value type, assigned": ("fn g(mut x: Rec) {\n    let r = x.a.first();\n    x = rec();\n"
@@ -934,6 +943,13 @@ OF_ANY_MAKING_AGREED = {
         "let vv = vec![vec![3]];\nfor mut x in vv.iter() {\n    let f = x.first();\n    x = &w;\n"
         "    println!(\"{:?} {:?}\", f, x);\n}\nif let Some(mut x) = o.as_ref() {\n    let f = &x[0];\n"
         "    x = &w;\n    println!(\"{} {:?}\", f, x);\n}"),
+    "what a pattern binds of a copied element, changed apart or after the borrow": (
+        "let v = vec![Pt { a: 1, b: 2 }];\nif let Some(mut x) = v.first() {\n    let r = &x.a;\n"
+        "    let o = Pt { a: 5, b: 0 };\n    x = &o;\n    println!(\"{} {:?}\", r, x);\n}\n"
+        "match v.first().copied() {\n    Some(mut x) => {\n        let r = &x.a;\n        x.b = 7;\n"
+        "        println!(\"{} {:?}\", r, x);\n        x = Pt { a: 5, b: 0 };\n        println!(\"{:?}\", x);\n    }\n"
+        "    None => {}\n}\nif let Some(mut x) = v.first().copied() {\n    let k = x.a;\n    let r = &x.a;\n"
+        "    let y = x;\n    println!(\"{} {}\", k, r);\n    x = Pt { a: 5, b: 0 };\n    println!(\"{:?} {:?}\", x, y);\n}"),
     "a map's walk gives references in a tuple": (
         "let mut m = HashMap::new();\nm.insert(0, vec![1]);\nlet w = vec![7];\n"
         "let mut y = m.iter().next().unwrap().clone();\nlet g = y.1.first();\ny = (&0, &w);\n"

@@ -3215,7 +3215,9 @@ private:
     // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
     // own of the scope that it binds it in.
     void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
-        if (!plain_value(scrutinee))
+        // Of an `Option` that the library's methods give of a copy or a clone of an element, its payload too
+        // (`Some(x)` of `v.first().copied()`).
+        if (!plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0)
             return;
         Names names;
         bound_by_value(pat, names);

@@ -903,6 +903,18 @@ OF_ANY_MAKING = {
     "an if let's binding of a cloned element, assigned": (
         "let vv = vec![vec![1]];\nif let Some(mut x) = vv.first().cloned() {\n    let f = x.first();\n"
         "    x = vec![2];\n    println!(\"{:?}\", f);\n}", "E0506"),
+    "a clone of a walk's item in Some, moved": (
+        "let v = vec![vec![1]];\nlet o = Some(v.iter().next().unwrap().clone());\nlet f = o.as_ref();\nlet p = o;\n"
+        "println!(\"{:?} {:?}\", f, p);", "E0505"),
+    "a clone of a walk's item in a tuple, assigned": (
+        "let v = vec![vec![1]];\nlet (mut x, _k) = (v.iter().next().unwrap().clone(), 1);\nlet f = x.first();\n"
+        "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
+    "a clone of a walk's largest list, moved": (
+        "let vv = vec![vec![1]];\nlet x = vv.iter().max().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", f, y);", "E0505"),
+    "a clone of a walk's list, moved": (
+        "let vv = vec![vec![1]];\nlet x = vv.iter().next().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", f, y);", "E0505"),
     "a tuple's part, assigned": ("let o = Some(vec![1]);\nlet (mut x, _k) = (o.unwrap(), 1);\nlet f = x.first();\n"
                                  "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
     "a parameter of a value type, assigned": ("fn g(mut x: Rec) {\n    let r = x.a.first();\n    x = rec();\n"
@@ -950,6 +962,11 @@ OF_ANY_MAKING_AGREED = {
         "        println!(\"{} {:?}\", r, x);\n        x = Pt { a: 5, b: 0 };\n        println!(\"{:?}\", x);\n    }\n"
         "    None => {}\n}\nif let Some(mut x) = v.first().copied() {\n    let k = x.a;\n    let r = &x.a;\n"
         "    let y = x;\n    println!(\"{} {}\", k, r);\n    x = Pt { a: 5, b: 0 };\n    println!(\"{:?} {:?}\", x, y);\n}"),
+    "a clone of a walk's array is Copy, of a reference to a reference a reference": (
+        "let vv = vec![[1, 2]];\nlet x = vv.iter().next().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
+        "let a = vec![1];\nlet refs = vec![&a];\nlet z = refs.iter().next().unwrap().clone();\nlet g = z.first();\n"
+        "let u = z;\nlet s = String::from(\"s\");\nlet ss = vec![&s];\nlet t = ss.iter().last().unwrap().clone();\n"
+        "let h = t.as_str();\nlet k = t;\nprintln!(\"{:?} {:?} {:?} {:?} {} {}\", f, y, g, u, h, k);"),
     "a map's walk gives references in a tuple": (
         "let mut m = HashMap::new();\nm.insert(0, vec![1]);\nlet w = vec![7];\n"
         "let mut y = m.iter().next().unwrap().clone();\nlet g = y.1.first();\ny = (&0, &w);\n"

@@ -535,7 +535,9 @@ private:
                                                     "min_by", "max_by_key", "min_by_key", "reduce"};
         if (std::ranges::contains(ONE_OF_THEM, call.method) &&
             (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk)) {
-            if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver); item.known())
+            // Of a walk of references to known values, a reference in an `Option`, as `first` lends one.
+            if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver);
+                item.known() || item.kind == Kind::Ref)
                 return {.kind = Kind::Option, .parts = {std::move(item)}};
         }
         if (call.method == "to_string" && call.args.empty())

@@ -915,6 +915,9 @@ OF_ANY_MAKING = {
     "a clone of a walk's list, moved": (
         "let vv = vec![vec![1]];\nlet x = vv.iter().next().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
         "println!(\"{:?} {:?}\", f, y);", "E0505"),
+    "a binding given its value after its let, moved": (
+        "let x;\nif n > 0 {\n    x = vec![1];\n} else {\n    x = vec![2];\n}\nlet f = x.first();\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", f, y);", "E0505"),
     "a tuple's part, assigned": ("let o = Some(vec![1]);\nlet (mut x, _k) = (o.unwrap(), 1);\nlet f = x.first();\n"
                                  "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
     "a parameter of a value type, assigned": ("fn g(mut x: Rec) {\n    let r = x.a.first();\n    x = rec();\n"
@@ -967,6 +970,9 @@ OF_ANY_MAKING_AGREED = {
         "let a = vec![1];\nlet refs = vec![&a];\nlet z = refs.iter().next().unwrap().clone();\nlet g = z.first();\n"
         "let u = z;\nlet s = String::from(\"s\");\nlet ss = vec![&s];\nlet t = ss.iter().last().unwrap().clone();\n"
         "let h = t.as_str();\nlet k = t;\nprintln!(\"{:?} {:?} {:?} {:?} {} {}\", f, y, g, u, h, k);"),
+    "bindings given a reference or an array after their let": (
+        "let w = vec![1];\nlet x;\nx = &w;\nlet f = x.first();\nlet y = x;\nlet a;\na = [1, 2];\nlet g = a.first();\n"
+        "let b = a;\nprintln!(\"{:?} {:?} {:?} {:?}\", f, y, g, b);"),
     "a map's walk gives references in a tuple": (
         "let mut m = HashMap::new();\nm.insert(0, vec![1]);\nlet w = vec![7];\n"
         "let mut y = m.iter().next().unwrap().clone();\nlet g = y.1.first();\ny = (&0, &w);\n"

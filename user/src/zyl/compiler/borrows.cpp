@@ -3043,6 +3043,19 @@ private:
         if (const Holding given = compiler_.holding_before_compiling(*assign.value);
             given.kind == holding_forms::Kind::Owned && compiler_.surely_clone(given) == false)
             bindings_[place->first].unclonable = true;
+        // A binding declared without a value or a type holds what the first value given it holds (`let x;`).
+        if (Binding& given = bindings_[place->first]; given.bind && !given.init && !given.declared &&
+                                                      !given.parameter && facts(place->first).holds == Holds::Unknown) {
+            auto holds = made_by(*given.bind, *assign.value, Shape::None);
+            if (holds.first == Holds::Unknown && taken_out(*given.bind, *assign.value))
+                holds.first = Holds::Own;
+            given.holds = holds.first;
+            given.plain = plain_value(*assign.value);
+            if (given.kind == Kind::Unknown) {
+                given.kind = holds.second.first;
+                given.record = std::move(holds.second.second);
+            }
+        }
         Lent made = lent(*assign.value);
         if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
             made = collected(*assign.value, declared);

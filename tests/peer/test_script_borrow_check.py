@@ -918,6 +918,12 @@ OF_ANY_MAKING = {
     "a binding given its value after its let, moved": (
         "let x;\nif n > 0 {\n    x = vec![1];\n} else {\n    x = vec![2];\n}\nlet f = x.first();\nlet y = x;\n"
         "println!(\"{:?} {:?}\", f, y);", "E0505"),
+    "a clone through a slice's reference, moved": (
+        "fn g(refs: &[&Vec<i32>]) {\n    let x = refs[0].clone();\n    let f = x.first();\n    let y = x;\n"
+        "    println!(\"{:?} {:?}\", f, y);\n}\n// main\nlet a = vec![1];\ng(&[&a]);", "E0505"),
+    "an array declared of Strings, moved": (
+        "fn g(arr: [String; 1]) {\n    let f = arr.first();\n    let b = arr;\n    println!(\"{:?} {:?}\", f, b);\n}\n"
+        "// main\ng([String::new()]);", "E0505"),
     "a tuple's part, assigned": ("let o = Some(vec![1]);\nlet (mut x, _k) = (o.unwrap(), 1);\nlet f = x.first();\n"
                                  "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
     "a parameter of a value type, assigned": ("fn g(mut x: Rec) {\n    let r = x.a.first();\n    x = rec();\n"
@@ -973,6 +979,13 @@ OF_ANY_MAKING_AGREED = {
     "bindings given a reference or an array after their let": (
         "let w = vec![1];\nlet x;\nx = &w;\nlet f = x.first();\nlet y = x;\nlet a;\na = [1, 2];\nlet g = a.first();\n"
         "let b = a;\nprintln!(\"{:?} {:?} {:?} {:?}\", f, y, g, b);"),
+    "arrays declared of references, numbers, Copy records and arrays are Copy": (
+        "fn g(arr: [&Vec<i32>; 1]) {\n    let f = arr.first();\n    let b = arr;\n    println!(\"{:?} {:?}\", f, b);\n}\n"
+        "fn h(refs: &[&Vec<i32>]) {\n    let x = refs[0];\n    let f = x.first();\n    let y = x;\n"
+        "    let z = refs.iter().next().unwrap().clone();\n    println!(\"{:?} {:?} {:?}\", f, y, z);\n}\n// main\n"
+        "let a = vec![1];\ng([&a]);\nh(&[&a]);\nlet ns: [i32; 2] = [1, 2];\nlet f = ns.first();\nlet b = ns;\n"
+        "let ps: [Pt; 1] = [Pt { a: 1, b: 2 }];\nlet g = &ps[0];\nlet c = ps;\nlet nn: [[u8; 2]; 1] = [[1, 2]];\n"
+        "let h = nn.iter();\nlet d = nn;\nprintln!(\"{:?} {:?} {:?} {:?} {} {:?}\", f, b, g, c, h.count(), d);"),
     "a map's walk gives references in a tuple": (
         "let mut m = HashMap::new();\nm.insert(0, vec![1]);\nlet w = vec![7];\n"
         "let mut y = m.iter().next().unwrap().clone();\nlet g = y.1.first();\ny = (&0, &w);\n"

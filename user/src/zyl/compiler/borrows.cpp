@@ -294,6 +294,22 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        // An array declared of `&`s, numbers or `Copy` records (or arrays of them) is `Copy`.
+        const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
+        if (const auto* array = written ? written->as<parser::Type::Slice>() : nullptr; array && array->array) {
+            const auto copy = [&](this const auto& self, const parser::Type& type) -> bool {
+                if (const auto* inner = type.as<parser::Type::Slice>())
+                    return inner->array && self(*inner->elem);
+                const auto* path = type.as<parser::Type::Path>();
+                if (shared_reference(&type) || !path || !path->args.empty() || compiler_.aliases.contains(path->name))
+                    return shared_reference(&type);
+                if (const auto own = own_type(path->name))
+                    return compiler_.program.types[*own].copy || compiler_.copy_impls.contains(path->name);
+                return std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
+            };
+            if (copy(*array->elem))
+                return false;
+        }
         if (binding.not_copy)
             return binding.holds == Holds::Own;
         if (binding.kind_inferred && (binding.kind == Kind::List || binding.kind == Kind::Text))

@@ -241,11 +241,14 @@ private:
         // `[T; N]`, the only form of a slice that a value of its own is declared with; `[T]` is what a reference
         // to one refers to, which no clone makes a value of.
         if (const auto* array = type.as<parser::Type::Slice>()) {
+            // A slice, which only a reference reaches, may hold references (`&[&Vec<i32>]`); an array of them is
+            // `Copy`.
             Owned element = of_type(*array->elem, generics, self);
-            return element.known() ? Owned{.kind = Kind::List,
-                                           .record = array->array ? "" : std::string(SLICE),
-                                           .parts = {std::move(element)}}
-                                   : Owned{};
+            return element.known() || (!array->array && element.kind == Kind::Ref)
+                       ? Owned{.kind = Kind::List,
+                               .record = array->array ? "" : std::string(SLICE),
+                               .parts = {std::move(element)}}
+                       : Owned{};
         }
         const auto* path = type.as<parser::Type::Path>();
         if (path && path->owner &&

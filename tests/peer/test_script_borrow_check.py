@@ -1038,6 +1038,7 @@ MUT_MOVED = {
     "push": THROUGH_MUT + "let mut vs = Vec::new();\nvs.push(x);" + USED,
     "a for": THROUGH_MUT + "for a in x {\n    *a += 1;\n}" + USED,
     "a move closure": THROUGH_MUT + "let c = move || x.len();" + USED,
+    "a closure that gives it": THROUGH_MUT + "let c = || x;" + USED,
     "a match arm's binding": THROUGH_MUT + "match x {\n    y => y.push(1),\n}" + USED,
     "a block's value": THROUGH_MUT + "let y = { x };" + USED,
     "a branch's value": THROUGH_MUT + "let y = if n > 0 { x } else { x };" + USED,
@@ -1085,6 +1086,11 @@ MUT_MOVED_AGREED = {
         "    println!(\"{}\", a);\n}\nprintln!(\"{:?} {:?} {} {:?} {:?} {:?} {} {:?} {:?} {:?} {}\", f, y, k, z, h.seen, o, "
         "same, c, r, rr, x.len());\nlet mut s = String::from(\"a\");\nlet t = &mut s;\nlet g = t.as_str();\n"
         "let mut u = String::new();\nu.push_str(t);\nprintln!(\"{} {}\", g, u);"),
+    "read by closures, given back by a return": (
+        "fn look(t: &Vec<i32>) -> usize { t.len() }\nfn g(x: &mut Vec<i32>) -> &mut Vec<i32> {\n"
+        "    let f = x.first();\n    if f.is_some() {\n        return x;\n    }\n    println!(\"{:?}\", f);\n    x\n}\n"
+        "// main\n" + THROUGH_MUT + "let c = || x.len();\nlet d = || look(x);\nprintln!(\"{:?} {} {}\", f, c(), d());\n"
+        "let mut v = vec![2];\ng(&mut v).push(3);\nprintln!(\"{:?}\", v);"),
     "reborrowed & by a branch and a loop": (
         THROUGH_MUT + "let other = vec![2];\nlet y: &Vec<i32> = if n > 0 { x } else { &other };\n"
         "let z: &Vec<i32> = loop {\n    break x;\n};\nlet u: &Vec<i32> = { x };\n"

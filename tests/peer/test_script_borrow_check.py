@@ -894,6 +894,36 @@ OF_ANY_MAKING = {
                                         "        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0506"),
     "an if let's binding, assigned": ("let o = Some(vec![1]);\nif let Some(mut x) = o {\n    let f = x.first();\n"
                                       "    x = vec![4];\n    println!(\"{:?}\", f);\n}", "E0506"),
+    "a match arm's binding of a copied element, assigned": (
+        "let v = vec![Pt { a: 1, b: 2 }];\nmatch v.first().copied() {\n    Some(mut x) => {\n        let r = &x.a;\n"
+        "        x = Pt { a: 5, b: 0 };\n        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0506"),
+    "an if let's binding of a walk's copy, assigned": (
+        "let v = vec![Pt { a: 1, b: 2 }];\nif let Some(mut x) = v.iter().copied().next() {\n    let r = &x.a;\n"
+        "    x = Pt { a: 5, b: 0 };\n    println!(\"{}\", r);\n}", "E0506"),
+    "an if let's binding of a cloned element, assigned": (
+        "let vv = vec![vec![1]];\nif let Some(mut x) = vv.first().cloned() {\n    let f = x.first();\n"
+        "    x = vec![2];\n    println!(\"{:?}\", f);\n}", "E0506"),
+    "a clone of a walk's item in Some, moved": (
+        "let v = vec![vec![1]];\nlet o = Some(v.iter().next().unwrap().clone());\nlet f = o.as_ref();\nlet p = o;\n"
+        "println!(\"{:?} {:?}\", f, p);", "E0505"),
+    "a clone of a walk's item in a tuple, assigned": (
+        "let v = vec![vec![1]];\nlet (mut x, _k) = (v.iter().next().unwrap().clone(), 1);\nlet f = x.first();\n"
+        "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
+    "a clone of a walk's largest list, moved": (
+        "let vv = vec![vec![1]];\nlet x = vv.iter().max().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", f, y);", "E0505"),
+    "a clone of a walk's list, moved": (
+        "let vv = vec![vec![1]];\nlet x = vv.iter().next().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", f, y);", "E0505"),
+    "a binding given its value after its let, moved": (
+        "let x;\nif n > 0 {\n    x = vec![1];\n} else {\n    x = vec![2];\n}\nlet f = x.first();\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", f, y);", "E0505"),
+    "a clone through a slice's reference, moved": (
+        "fn g(refs: &[&Vec<i32>]) {\n    let x = refs[0].clone();\n    let f = x.first();\n    let y = x;\n"
+        "    println!(\"{:?} {:?}\", f, y);\n}\n// main\nlet a = vec![1];\ng(&[&a]);", "E0505"),
+    "an array declared of Strings, moved": (
+        "fn g(arr: [String; 1]) {\n    let f = arr.first();\n    let b = arr;\n    println!(\"{:?} {:?}\", f, b);\n}\n"
+        "// main\ng([String::new()]);", "E0505"),
     "a tuple's part, assigned": ("let o = Some(vec![1]);\nlet (mut x, _k) = (o.unwrap(), 1);\nlet f = x.first();\n"
                                  "x = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
     "a parameter of a value type, assigned": ("fn g(mut x: Rec) {\n    let r = x.a.first();\n    x = rec();\n"
@@ -934,6 +964,28 @@ OF_ANY_MAKING_AGREED = {
         "let vv = vec![vec![3]];\nfor mut x in vv.iter() {\n    let f = x.first();\n    x = &w;\n"
         "    println!(\"{:?} {:?}\", f, x);\n}\nif let Some(mut x) = o.as_ref() {\n    let f = &x[0];\n"
         "    x = &w;\n    println!(\"{} {:?}\", f, x);\n}"),
+    "what a pattern binds of a copied element, changed apart or after the borrow": (
+        "let v = vec![Pt { a: 1, b: 2 }];\nif let Some(mut x) = v.first() {\n    let r = &x.a;\n"
+        "    let o = Pt { a: 5, b: 0 };\n    x = &o;\n    println!(\"{} {:?}\", r, x);\n}\n"
+        "match v.first().copied() {\n    Some(mut x) => {\n        let r = &x.a;\n        x.b = 7;\n"
+        "        println!(\"{} {:?}\", r, x);\n        x = Pt { a: 5, b: 0 };\n        println!(\"{:?}\", x);\n    }\n"
+        "    None => {}\n}\nif let Some(mut x) = v.first().copied() {\n    let k = x.a;\n    let r = &x.a;\n"
+        "    let y = x;\n    println!(\"{} {}\", k, r);\n    x = Pt { a: 5, b: 0 };\n    println!(\"{:?} {:?}\", x, y);\n}"),
+    "a clone of a walk's array is Copy, of a reference to a reference a reference": (
+        "let vv = vec![[1, 2]];\nlet x = vv.iter().next().unwrap().clone();\nlet f = x.first();\nlet y = x;\n"
+        "let a = vec![1];\nlet refs = vec![&a];\nlet z = refs.iter().next().unwrap().clone();\nlet g = z.first();\n"
+        "let u = z;\nlet s = String::from(\"s\");\nlet ss = vec![&s];\nlet t = ss.iter().last().unwrap().clone();\n"
+        "let h = t.as_str();\nlet k = t;\nprintln!(\"{:?} {:?} {:?} {:?} {} {}\", f, y, g, u, h, k);"),
+    "bindings given a reference or an array after their let": (
+        "let w = vec![1];\nlet x;\nx = &w;\nlet f = x.first();\nlet y = x;\nlet a;\na = [1, 2];\nlet g = a.first();\n"
+        "let b = a;\nprintln!(\"{:?} {:?} {:?} {:?}\", f, y, g, b);"),
+    "arrays declared of references, numbers, Copy records and arrays are Copy": (
+        "fn g(arr: [&Vec<i32>; 1]) {\n    let f = arr.first();\n    let b = arr;\n    println!(\"{:?} {:?}\", f, b);\n}\n"
+        "fn h(refs: &[&Vec<i32>]) {\n    let x = refs[0];\n    let f = x.first();\n    let y = x;\n"
+        "    let z = refs.iter().next().unwrap().clone();\n    println!(\"{:?} {:?} {:?}\", f, y, z);\n}\n// main\n"
+        "let a = vec![1];\ng([&a]);\nh(&[&a]);\nlet ns: [i32; 2] = [1, 2];\nlet f = ns.first();\nlet b = ns;\n"
+        "let ps: [Pt; 1] = [Pt { a: 1, b: 2 }];\nlet g = &ps[0];\nlet c = ps;\nlet nn: [[u8; 2]; 1] = [[1, 2]];\n"
+        "let h = nn.iter();\nlet d = nn;\nprintln!(\"{:?} {:?} {:?} {:?} {} {:?}\", f, b, g, c, h.count(), d);"),
     "a map's walk gives references in a tuple": (
         "let mut m = HashMap::new();\nm.insert(0, vec![1]);\nlet w = vec![7];\n"
         "let mut y = m.iter().next().unwrap().clone();\nlet g = y.1.first();\ny = (&0, &w);\n"
@@ -968,6 +1020,95 @@ OF_ANY_MAKING_AGREED = {
 def test_the_neighbours_of_any_making_agree(name, tmp_path):
     items, _, main = OF_ANY_MAKING_AGREED[name].rpartition("// main\n")
     ours, theirs = judged_by_rustc(in_main(MADE + items + "// main\n" + main, PRELUDE), tmp_path)
+    assert ours == theirs
+
+
+# A `&mut` is not `Copy`: taken whole by value by any door (a `let`, a pattern, a call, `Some`, `vec!`, a `for`, a
+# `move` closure, a block's value, a statement) it is moved on, and a borrow made through it, or through a reborrow
+# of it, is broken (E0505). Where a `&mut` is asked for it is reborrowed `&mut`, which breaks it too (E0502).
+THROUGH_MUT = "let mut w = vec![1];\nlet x = &mut w;\nlet f = x.first();\n"
+USED = "\nprintln!(\"{:?}\", f);"
+MUT_MOVED = {
+    "a let": THROUGH_MUT + "let y = x;" + USED,
+    "a let of a tuple's part": THROUGH_MUT + "let (mut y, _k) = (x, 1);" + USED,
+    "drop": THROUGH_MUT + "drop(x);" + USED,
+    "a generic function": "fn id<T>(t: T) -> T { t }\n// main\n" + THROUGH_MUT + "let y = id(x);" + USED,
+    "Some": THROUGH_MUT + "let o = Some(x);" + USED,
+    "vec!": THROUGH_MUT + "let o = vec![x];" + USED,
+    "push": THROUGH_MUT + "let mut vs = Vec::new();\nvs.push(x);" + USED,
+    "a for": THROUGH_MUT + "for a in x {\n    *a += 1;\n}" + USED,
+    "a move closure": THROUGH_MUT + "let c = move || x.len();" + USED,
+    "a closure that gives it": THROUGH_MUT + "let c = || x;" + USED,
+    "a match arm's binding": THROUGH_MUT + "match x {\n    y => y.push(1),\n}" + USED,
+    "a block's value": THROUGH_MUT + "let y = { x };" + USED,
+    "a branch's value": THROUGH_MUT + "let y = if n > 0 { x } else { x };" + USED,
+    "a statement": THROUGH_MUT + "x;" + USED,
+    "an index lent": "let mut w = vec![1];\nlet x = &mut w;\nlet f = &x[0];\nlet y = x;" + USED,
+    "a String's slice": "let mut s = String::from(\"a\");\nlet x = &mut s;\nlet f = x.as_str();\nlet y = x;" + USED,
+    "a parameter": "fn g(x: &mut Vec<i32>) {\n    let f = x.first();\n    let y = x;\n    println!(\"{:?}\", f);\n}\n"
+                   "// main\ng(&mut vec![1]);",
+    "a reborrow": "let mut w = vec![1];\nlet v = &mut w;\nlet p = &mut *v;\nlet f = p.first();\nlet y = p;" + USED,
+    "what a reborrow lends from": "let mut w = vec![1];\nlet v = &mut w;\nlet p = &mut *v;\nlet f = p.first();\n"
+                                  "let y = v;" + USED,
+    "a String matched whole": "let s = String::from(\"a\");\nlet f = s.as_str();\nmatch s {\n    t => drop(t),\n}"
+                              + USED,
+}
+MUT_REBORROWED = {
+    "a typed let": THROUGH_MUT + "let y: &mut Vec<i32> = x;" + USED,
+    "a parameter of &mut": "fn look(t: &mut Vec<i32>) -> usize { t.len() }\n// main\n" + THROUGH_MUT +
+                           "let k = look(x);" + USED,
+    "an assignment": THROUGH_MUT + "let mut other = vec![2];\nlet mut y = &mut other;\ny = x;" + USED,
+    "pushed into a Vec of &mut": THROUGH_MUT + "let mut o: Vec<&mut Vec<i32>> = Vec::new();\no.push(x);" + USED,
+}
+
+
+@pytest.mark.parametrize("name", MUT_MOVED)
+def test_a_mut_reference_moved_while_a_borrow_through_it_is_used_is_refused(name, tmp_path):
+    ours, used = refused_as_rustc(MUT_MOVED[name], "E0505", tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", MUT_REBORROWED)
+def test_a_mut_reference_reborrowed_mut_while_a_borrow_through_it_is_used_is_refused(name, tmp_path):
+    assert refused_by_both(source_of(MUT_REBORROWED[name]), tmp_path, ("E0502",)).returncode == 1
+
+
+# Their neighbours that rustc builds: a `&mut` given where a `&` is asked for is reborrowed `&` (a typed `let`, a
+# parameter, a field, an assignment, the library's methods), read, borrowed, cloned or compared, moved after the last
+# use of the borrow, or matched by parts, `_` or `ref`; a `&` and a number are `Copy`.
+MUT_MOVED_AGREED = {
+    "reborrowed &": (
+        "fn look(t: &Vec<i32>) -> usize { t.len() }\nfn size(t: &[i32]) -> usize { t.len() }\n"
+        "struct H<'a> { seen: &'a Vec<i32> }\n// main\n" + THROUGH_MUT +
+        "let y: &Vec<i32> = x;\nlet k = look(x) + size(x);\nlet other = vec![2];\nlet mut z: &Vec<i32> = &other;\n"
+        "z = x;\nlet h = H { seen: x };\nlet mut o = vec![0];\no.extend_from_slice(x);\nlet _ = x;\n"
+        "let same = x == &other;\nlet c = x.clone();\nlet r = &*x;\nlet rr = &x;\nfor a in x.iter() {\n"
+        "    println!(\"{}\", a);\n}\nprintln!(\"{:?} {:?} {} {:?} {:?} {:?} {} {:?} {:?} {:?} {}\", f, y, k, z, h.seen, o, "
+        "same, c, r, rr, x.len());\nlet mut s = String::from(\"a\");\nlet t = &mut s;\nlet g = t.as_str();\n"
+        "let mut u = String::new();\nu.push_str(t);\nprintln!(\"{} {}\", g, u);"),
+    "read by closures, given back by a return": (
+        "fn look(t: &Vec<i32>) -> usize { t.len() }\nfn g(x: &mut Vec<i32>) -> &mut Vec<i32> {\n"
+        "    let f = x.first();\n    if f.is_some() {\n        return x;\n    }\n    println!(\"{:?}\", f);\n    x\n}\n"
+        "// main\n" + THROUGH_MUT + "let c = || x.len();\nlet d = || look(x);\nprintln!(\"{:?} {} {}\", f, c(), d());\n"
+        "let mut v = vec![2];\ng(&mut v).push(3);\nprintln!(\"{:?}\", v);"),
+    "reborrowed & by a branch and a loop": (
+        THROUGH_MUT + "let other = vec![2];\nlet y: &Vec<i32> = if n > 0 { x } else { &other };\n"
+        "let z: &Vec<i32> = loop {\n    break x;\n};\nlet u: &Vec<i32> = { x };\n"
+        "println!(\"{:?} {:?} {:?} {:?}\", f, y, z, u);"),
+    "moved after the borrow's last use, matched by parts": (
+        THROUGH_MUT + "println!(\"{:?}\", f);\nlet y = x;\ny.push(2);\nlet x = y;\nlet f = x.len();\n"
+        "match x {\n    _ => {}\n}\nlet g = x.first().copied();\nmatch x {\n    y => y.push(3),\n}\n"
+        "let mut o = Some(vec![1]);\nlet p = &mut o;\nlet k = p.is_some();\nmatch p {\n    Some(q) => q.push(2),\n"
+        "    None => {}\n}\nlet s = String::from(\"a\");\nlet r = s.as_str();\nmatch s {\n"
+        "    ref t => println!(\"{}\", t),\n}\nlet n = 5;\nlet m = &n;\nmatch n {\n    j => println!(\"{}\", j),\n}\n"
+        "let ws = vec![1];\nlet a = &ws;\nlet b = a.first();\nlet c = a;\nmatch a {\n    d => println!(\"{:?}\", d),\n}\n"
+        "println!(\"{} {:?} {} {:?} {} {} {:?} {:?}\", f, g, k, o, r, m, b, c);\nprintln!(\"{:?}\", w);"),
+}
+
+
+@pytest.mark.parametrize("name", MUT_MOVED_AGREED)
+def test_the_neighbours_of_a_mut_reference_moved_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(MUT_MOVED_AGREED[name]), tmp_path)
     assert ours == theirs
 
 

@@ -84,6 +84,14 @@ constexpr std::string_view OPTION_CHANGES[] = {
     "take",   "take_if",      "replace",      "insert",   "get_or_insert", "get_or_insert_with",
     "as_mut", "as_deref_mut", "as_mut_slice", "iter_mut", "clone_from"};
 
+// The library's functions and methods that take a `&mut` given them by value (moved, or reborrowed `&mut` where a
+// `&mut` is asked for), which breaks what was lent through it; the others may take it as a `&`.
+constexpr std::string_view MOVING_CALLS[] = {"drop",        "Some",           "Ok",        "Err",
+                                             "Box::new",    "std::mem::drop", "mem::drop", "std::mem::swap",
+                                             "mem::swap",   "std::mem::take", "mem::take", "std::mem::replace",
+                                             "mem::replace"};
+constexpr std::string_view MOVING_METHODS[] = {"push", "push_back", "push_front", "insert", "append"};
+
 // A borrow of `owner`'s place `path` held by `holder`, made on `line`.
 struct Loan {
     uint32_t holder;
@@ -286,6 +294,22 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        // An array declared of `&`s, numbers or `Copy` records (or arrays of them) is `Copy`.
+        const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
+        if (const auto* array = written ? written->as<parser::Type::Slice>() : nullptr; array && array->array) {
+            const auto copy = [&](this const auto& self, const parser::Type& type) -> bool {
+                if (const auto* inner = type.as<parser::Type::Slice>())
+                    return inner->array && self(*inner->elem);
+                const auto* path = type.as<parser::Type::Path>();
+                if (shared_reference(&type) || !path || !path->args.empty() || compiler_.aliases.contains(path->name))
+                    return shared_reference(&type);
+                if (const auto own = own_type(path->name))
+                    return compiler_.program.types[*own].copy || compiler_.copy_impls.contains(path->name);
+                return std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
+            };
+            if (copy(*array->elem))
+                return false;
+        }
         if (binding.not_copy)
             return binding.holds == Holds::Own;
         if (binding.kind_inferred && (binding.kind == Kind::List || binding.kind == Kind::Text))
@@ -328,7 +352,10 @@ private:
                 // A reference to a place is of the place's kind where inference does not tell it, so that the
                 // library's lenders called through it lend from it.
                 auto kind = inferred();
-                if (const auto place = kind.first == Kind::Unknown ? place_of(*unary->operand) : std::nullopt)
+                const auto* through = unary->operand->as<Expr::Unary>();
+                // A reborrow (`&mut *r`) is of the kind of what `r` refers to.
+                const Expr& referent = through && through->op == "*" ? *through->operand : *unary->operand;
+                if (const auto place = kind.first == Kind::Unknown ? place_of(referent) : std::nullopt)
                     kind = kind_of_place(place->first, place->second);
                 else if (const auto* index = kind.first == Kind::Unknown ? unary->operand->as<Expr::Index>() : nullptr)
                     kind = element_kind(*index);
@@ -2496,12 +2523,17 @@ private:
     // taken its receiver: `f(r, &mut v)` with `r` a borrow of `v`, `s.push_str(s.as_str())`.
     // `types` are the parameters' declared types, where the program's function is called, for what a `collect`
     // makes.
+    // A `&mut` binding given whole is reborrowed `&` where the parameter is declared a `&`, and where it is not known,
+    // unless the library's function takes its arguments by value (`by_value`: `drop`, `Some`, `push`).
     Outcome<void> given_to_call(std::span<const Expr> args, base::FunctionRef<Outcome<void>()> then, uint32_t line,
-                                std::span<const parser::Type* const> types = {}) {
+                                std::span<const parser::Type* const> types = {}, bool by_value = false) {
         scopes_.emplace_back();
         std::optional<uint32_t> holder;
         for (size_t at = 0; at < args.size(); ++at) {
             const Expr& arg = args[at];
+            if (const parser::Type* type = at < types.size() ? types[at] : nullptr;
+                type ? shared_reference(type) : !by_value)
+                given_shared(arg);
             TRY(expr(arg, Touch::Value));
             Lent made = !flow_ ? Lent{} : at < types.size() && types[at] ? lent_as(arg, *types[at]) : lent(arg);
             if (made.loans.empty())
@@ -2577,15 +2609,14 @@ private:
             access = Touch::Read;
         if (access == Touch::Unsure)
             access = Touch::Read;
+        // A `&mut` is not `Copy`: given whole by value it is moved on, or reborrowed `&mut` where a `&mut` is
+        // expected, and either breaks what was lent through it (rustc: E0505, E0502). Given where a `&` is expected
+        // it is reborrowed `&`, which leaves that as it was.
         if (access == Touch::Value)
-            access = moves(owner) && path.empty() ? Touch::Move : Touch::Read;
-        // A new reference in a `&mut` binding, or the reference moved on, leaves what the old one lent as it was.
-        if (owner.holds == Holds::MutRef) {
-            if (access == Touch::Assign && path.empty())
-                return {};
-            if (access == Touch::Move)
-                access = Touch::Read;
-        }
+            access = (moves(owner) || owner.holds == Holds::MutRef) && path.empty() ? Touch::Move : Touch::Read;
+        // A new reference in a `&mut` binding leaves what the old one lent as it was.
+        if (owner.holds == Holds::MutRef && access == Touch::Assign && path.empty())
+            return {};
         const bool changes = access != Touch::Read && access != Touch::Borrow;
         for (auto& [loan, broken] : *flow_) {
             if (loan.owner != binding || broken.line || (!changes && !loan.unique) ||
@@ -2643,9 +2674,10 @@ private:
             broken.line,
             base::format("'{}' {}. satırda {} {}: ödünç {} yine kullanılıyor, ki rustc bunu derlemez; ödüncü "
                          "değişiklikten önce son kez kullanın ya da bir kopyasını alın (clone)",
-                         written(loan.owner, broken.path), loan.line,
-                         loan.unique ? "değiştirilebilir ödünç alınmışken (&mut)" : "ödünç alınmışken (&)", how,
-                         later));
+                         broken.how == Touch::Move && broken.path.empty() ? bindings_[loan.owner].name
+                                                                          : written(loan.owner, broken.path),
+                         loan.line, loan.unique ? "değiştirilebilir ödünç alınmışken (&mut)" : "ödünç alınmışken (&)",
+                         how, later));
     }
 
     // ---- expressions
@@ -2682,7 +2714,41 @@ private:
         if (!watching())
             return {};
         const auto place = place_of(whole);
+        if (place && access == Touch::Value && shared_given_.contains(&whole) &&
+            facts(place->first).holds == Holds::MutRef)
+            access = Touch::Read;
         return place ? touch(place->first, place->second, access, line_at(whole)) : Outcome<void>{};
+    }
+
+    // A value given where a `&` is expected, and what gives it (a block's tail, a branch, an arm): a `&mut` binding
+    // given there is reborrowed `&`.
+    void given_shared(const Expr& value) {
+        shared_given_.insert(&value);
+        const auto tail = [&](const parser::Block& block) {
+            if (block.tail)
+                given_shared(*block.tail);
+        };
+        if (const auto* inner = value.as<Expr::Block>()) {
+            tail(inner->block);
+        } else if (const auto* branch = value.as<Expr::If>()) {
+            tail(branch->then_block);
+            if (branch->else_branch)
+                given_shared(*branch->else_branch);
+        } else if (const auto* branch = value.as<Expr::IfLet>()) {
+            tail(branch->then_block);
+            if (branch->else_branch)
+                given_shared(*branch->else_branch);
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms)
+                given_shared(arm.body);
+        } else if (const auto* loop = value.as<Expr::Loop>()) {
+            shared_loops_.insert(&loop->body);
+        }
+    }
+
+    static bool shared_reference(const parser::Type* type) {
+        const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr;
+        return reference && !reference->mutable_;
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Field& field, Touch access) {
@@ -2918,17 +2984,24 @@ private:
                 };
                 if (!by_reference)
                     TRY(receive());
-                TRY(given_to_call(call.args, by_reference ? base::FunctionRef<Outcome<void>()>(receive) : no_more,
-                                  line));
+                const auto function = own_method_of(call);
+                const auto parameters =
+                    function ? compiler_.parameter_types.find(*function) : compiler_.parameter_types.end();
+                std::span<const parser::Type* const> types;
+                if (parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
+                    !parameters->second.front())
+                    types = std::span(parameters->second).subspan(1);
+                TRY(given_to_call(call.args, by_reference ? base::FunctionRef<Outcome<void>()>(receive) : no_more, line,
+                                  types, !function && std::ranges::contains(MOVING_METHODS, call.method)));
                 given_elements(call);
-                if (const auto function = own_method_of(call))
+                if (function)
                     kept_by_call(*function, &*call.receiver, call.args, 0);
             }
         } else if (!call.receiver->is<Expr::Index>() || receiving(call) != Touch::Change ||
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
                                                   [&] { return given_to_call(call.args, no_more, line); }))) {
             TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
-            TRY(given_to_call(call.args, no_more, line));
+            TRY(given_to_call(call.args, no_more, line, {}, std::ranges::contains(MOVING_METHODS, call.method)));
         }
         if (diverging_.contains(call.method))
             flow_.reset();
@@ -2945,7 +3018,9 @@ private:
         TRY(given_to_call(
             call.args, [] -> Outcome<void> { return {}; }, call.line,
             types == compiler_.parameter_types.end() ? std::span<const parser::Type* const>{}
-                                                     : std::span<const parser::Type* const>(types->second)));
+                                                     : std::span<const parser::Type* const>(types->second),
+            !called_function && callee && !compiler_.fns.contains(segs(callee->segments)) &&
+                std::ranges::contains(MOVING_CALLS, segs(callee->segments))));
         if (const auto function = called_function) {
             // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
             const auto parameters = compiler_.parameter_types.find(*function);
@@ -2962,8 +3037,13 @@ private:
     Outcome<void> node(const Expr&, const Expr::Assign& assign, Touch) {
         if (TRY(compounded_with_borrow(assign)))
             return {};
-        TRY(expr(*assign.value, Touch::Value));
         const Expr& target = *assign.target;
+        // A `&mut` given to what is not surely a `&mut` or a value of its own may be reborrowed `&` there.
+        if (const auto place = place_of(target);
+            !place || !place->second.empty() ||
+            (facts(place->first).holds != Holds::MutRef && facts(place->first).holds != Holds::Own))
+            given_shared(*assign.value);
+        TRY(expr(*assign.value, Touch::Value));
         if (assign.op == "=")
             assigned_into(target, *assign.value);
         if (TRY(changed_through_index_mut(target, Touch::Change, [] -> Outcome<void> { return {}; })))
@@ -2979,6 +3059,19 @@ private:
         if (const Holding given = compiler_.holding_before_compiling(*assign.value);
             given.kind == holding_forms::Kind::Owned && compiler_.surely_clone(given) == false)
             bindings_[place->first].unclonable = true;
+        // A binding declared without a value or a type holds what the first value given it holds (`let x;`).
+        if (Binding& given = bindings_[place->first]; given.bind && !given.init && !given.declared &&
+                                                      !given.parameter && facts(place->first).holds == Holds::Unknown) {
+            auto holds = made_by(*given.bind, *assign.value, Shape::None);
+            if (holds.first == Holds::Unknown && taken_out(*given.bind, *assign.value))
+                holds.first = Holds::Own;
+            given.holds = holds.first;
+            given.plain = plain_value(*assign.value);
+            if (given.kind == Kind::Unknown) {
+                given.kind = holds.second.first;
+                given.record = std::move(holds.second.second);
+            }
+        }
         Lent made = lent(*assign.value);
         if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
             made = collected(*assign.value, declared);
@@ -3029,8 +3122,12 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::StructLit& literal, Touch) {
-        for (const Expr::NamedField& field : literal.fields)
+        for (const Expr::NamedField& field : literal.fields) {
+            if (const auto type = compiler_.field_types.find(field.name);
+                type == compiler_.field_types.end() || !type->second || shared_reference(type->second))
+                given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
+        }
         if (literal.base)
             TRY(expr(*literal.base, Touch::Read));
         return {};
@@ -3147,7 +3244,9 @@ private:
     // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
     // own of the scope that it binds it in.
     void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
-        if (!plain_value(scrutinee))
+        // Of an `Option` that the library's methods give of a copy or a clone of an element, its payload too
+        // (`Some(x)` of `v.first().copied()`).
+        if (!plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0)
             return;
         Names names;
         bound_by_value(pat, names);
@@ -3160,7 +3259,8 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
-        TRY(expr(*branch.scrutinee, Touch::Read));
+        TRY(expr(*branch.scrutinee,
+                 branch.scrutinee->plain_name() && binds_whole(*branch.pat) ? Touch::Value : Touch::Read));
         const Lent made = lent(*branch.scrutinee);
         Flow unmatched = flow_;
         const auto then = [&]() -> Outcome<void> {
@@ -3178,6 +3278,12 @@ private:
         return branches(then, branch.else_branch, std::move(unmatched));
     }
 
+    // Whether a pattern binds what it matches whole, by value: it takes a binding matched so (`match x { y => .. }`).
+    static bool binds_whole(const Pat& pat) {
+        const auto* bind = pat.as<Pat::Bind>();
+        return bind && pat.references == 0 && bind->taken == Pat::Taken::Value;
+    }
+
     Outcome<void> node(const Expr&, const Expr::Match& match, Touch) {
         TRY(expr(*match.scrutinee, Touch::Read));
         const Lent made = lent(*match.scrutinee);
@@ -3188,7 +3294,13 @@ private:
             const auto first = static_cast<uint32_t>(bindings_.size());
             scopes_.emplace_back();
             const auto* opened = arm.body.as<Expr::Block>();
-            declare_matched(arm.pat, made, *match.scrutinee, opened ? opened->block.line : flow::line_of(arm.body));
+            const uint32_t arm_line = opened ? opened->block.line : flow::line_of(arm.body);
+            // The arm that binds the matched binding whole takes it there.
+            if (const auto place = match.scrutinee->plain_name() && binds_whole(arm.pat) && watching()
+                                       ? place_of(*match.scrutinee)
+                                       : std::nullopt)
+                TRY(touch(place->first, "", Touch::Value, arm_line ? arm_line : line_at(*match.scrutinee)));
+            declare_matched(arm.pat, made, *match.scrutinee, arm_line);
             own_matched(arm.pat, *match.scrutinee, first);
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
@@ -3337,6 +3449,8 @@ private:
     Outcome<void> node(const Expr&, const Expr::Break& form, Touch) {
         const LoopScope* scope = loop_scope(form.label);
         if (form.value) {
+            if (scope && shared_loops_.contains(scope->body))
+                given_shared(*form.value);
             TRY(expr(*form.value, Touch::Value));
             Lent made = lent(*form.value);
             // The first `break` with a value gives the loop its type, which the later ones are coerced to.
@@ -3723,6 +3837,8 @@ private:
             made_closure_ = {};
             // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
             const bool whole = let->pat.is<Pat::Bind>() || !is_place(*let->init);
+            if (let->ty && shared_reference(&*let->ty))
+                given_shared(*let->init);
             TRY(expr(*let->init, whole ? Touch::Value : Touch::Read));
             made = let->init->is<Expr::Closure>() ? std::move(made_closure_) : lent(*let->init);
             if (made.loans.empty() && let->ty)
@@ -3793,6 +3909,8 @@ private:
     std::set<const void*> discarded_;                // the blocks and arms whose values statements throw away
     std::set<const parser::Block*> discarded_loops_; // and the bodies of such loops
     std::set<const void*> kept_;                     // the blocks and arms whose values a `let` binds as they are
+    std::set<const Expr*> shared_given_;             // the values given where a `&` is expected
+    std::set<const parser::Block*> shared_loops_;    // and the bodies of the loops whose `break`s give them
     std::set<const parser::Block*> kept_loops_;      // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away

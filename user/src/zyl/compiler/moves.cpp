@@ -242,11 +242,14 @@ private:
         // `[T; N]`, the only form of a slice that a value of its own is declared with; `[T]` is what a reference
         // to one refers to, which no clone makes a value of.
         if (const auto* array = type.as<parser::Type::Slice>()) {
+            // A slice, which only a reference reaches, may hold references (`&[&Vec<i32>]`); an array of them is
+            // `Copy`.
             Owned element = of_type(*array->elem, generics, self);
-            return element.known() ? Owned{.kind = Kind::List,
-                                           .record = array->array ? "" : std::string(SLICE),
-                                           .parts = {std::move(element)}}
-                                   : Owned{};
+            return element.known() || (!array->array && element.kind == Kind::Ref)
+                       ? Owned{.kind = Kind::List,
+                               .record = array->array ? "" : std::string(SLICE),
+                               .parts = {std::move(element)}}
+                       : Owned{};
         }
         const auto* path = type.as<parser::Type::Path>();
         if (path && path->owner &&
@@ -536,7 +539,9 @@ private:
                                                     "min_by", "max_by_key", "min_by_key", "reduce"};
         if (std::ranges::contains(ONE_OF_THEM, call.method) &&
             (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk)) {
-            if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver); item.known())
+            // Of a walk of references to known values, a reference in an `Option`, as `first` lends one.
+            if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver);
+                item.known() || item.kind == Kind::Ref)
                 return {.kind = Kind::Option, .parts = {std::move(item)}};
         }
         if (call.method == "to_string" && call.args.empty())

@@ -1097,6 +1097,16 @@ OUT_OF_SCOPE = {
     "a for loop's pattern of a map by value": (
         "let m = HashMap::from([(1, String::from(\"a\"))]);\nlet mut r = \"\";\nfor (_, w) in m {\n"
         "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    # What a `Vec::new()` that `String`s or records of them fill gives, where the move check finds it so.
+    "a while let's binding of a walk of a list filled later with Strings": (
+        "let mut v = Vec::new();\nv.push(String::from(\"a\"));\nlet mut r = \"\";\nlet mut it = v.into_iter();\n"
+        "while let Some(w) = it.next() {\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a let's binding of what a list filled later with Strings pops": (
+        "let mut v = Vec::new();\nv.push(String::from(\"a\"));\nlet r = {\n    let w = v.pop().unwrap();\n"
+        "    w.trim() // here\n};\nprintln!(\"{}\", r);"),
+    "an arm's binding of what a list filled later with records pops": (
+        "let mut m = Vec::new();\nm.push(Named { name: String::from(\"n\") });\nlet k = match m.pop() {\n"
+        "    Some(w) => w.name.as_str(), // here\n    None => \"\",\n};\nprintln!(\"{}\", k);"),
     # Of a variant made of a value of its own that holds references, what its pattern binds owns that value.
     "an arm's binding of an Option of a list of references": (
         "let s = String::from(\"a\");\nlet o = Some(vec![s.as_str()]);\nlet r = match o {\n"
@@ -1329,6 +1339,19 @@ AGREED = {
         "let x = &v;\nlet c = {\n    let w = x.clone();\n    w[0]\n};\n"
         "let names = vec![String::from(\"n\")];\nlet y = &names;\nlet d = {\n    let w = y.clone();\n    w[0].len()\n};\n"
         "println!(\"{} {} {} {} {} {} {} {} {} {} {} {}\", r, q, t, g, h, i, j, k, l, m, c, d);"),
+    "what patterns bind of lists filled later with references, or with records that hold them": (
+        "struct Lends<'a> { s: &'a str }\n"
+        "fn f(x: &String) -> &str {\n    let mut v = Vec::new();\n    v.push(x);\n    let mut r = \"\";\n"
+        "    for w in v {\n        r = w.as_str();\n    }\n    r\n}\n"
+        "fn g(x: &String) -> &str {\n    let mut v = Vec::new();\n    v.push(x);\n"
+        "    let r = {\n        let w = v.pop().unwrap();\n        w.as_str()\n    };\n    r\n}\n// main\n"
+        "let s = String::from(\"s\");\nlet names = vec![String::from(\"a\")];\nlet mut v = Vec::new();\nv.push(&s);\n"
+        "let mut r = \"\";\nfor w in v {\n    r = w.as_str();\n}\nlet mut u = Vec::new();\n"
+        "u.push(names.iter().next().unwrap());\nlet mut it = u.into_iter();\nwhile let Some(w) = it.next() {\n"
+        "    r = w.trim();\n}\nlet mut l = Vec::new();\nl.push(Lends { s: &s });\n"
+        "let q = match l.pop() {\n    Some(w) => w.s,\n    None => \"\",\n};\nlet mut m = Vec::new();\n"
+        "m.push(Bag::new());\nlet k = match m.pop() {\n    Some(w) => w.name.len(),\n    None => 0,\n};\n"
+        "println!(\"{} {} {} {} {}\", r, q, k, f(&s), g(&s));"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

@@ -3185,11 +3185,30 @@ private:
             bound_by_value(part, names);
     }
 
+    // Whether the move check found a name to hold a value of its own of a type that holds no reference: a `String`
+    // (a `Vec::new()`'s element that a `String` filled it with), or a record of such fields.
+    bool owns_plainly(const Pat::Bind& bind) const {
+        const auto owning = compiler_.owning_bindings.find(&bind);
+        if (bind.taken != Pat::Taken::Value || owning == compiler_.owning_bindings.end())
+            return false;
+        const auto record = compiler_.structs.find(owning->second);
+        return owning->second == "String" || (record != compiler_.structs.end() && own_type(owning->second) &&
+                                              no_reference(parser::Type(parser::Type::Path{owning->second, {}})));
+    }
+
     // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
     // own of the scope that it binds it in.
     void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
         if (!plain_value(scrutinee)) {
             own_payload(pat, scrutinee, first);
+            each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
+                for (uint32_t id = first; bind && owns_plainly(*bind) && id < bindings_.size(); ++id) {
+                    if (bindings_[id].name == name && !bindings_[id].let) {
+                        bindings_[id].holds = Holds::Own;
+                        bindings_[id].plain = true;
+                    }
+                }
+            });
             return;
         }
         Names names;
@@ -3753,7 +3772,8 @@ private:
         const bool taken = !copy && let->init && !let->ty && taken_out(*bind, *let->init);
         const std::string* whole = let->init ? let->init->plain_name() : nullptr;
         const bool scalar = whole && find(*whole) && scalars_.contains(*find(*whole));
-        const bool plain = let->ty ? no_reference(*let->ty) : let->init && plain_value(*let->init);
+        const bool plain =
+            let->ty ? no_reference(*let->ty) : (let->init && plain_value(*let->init)) || owns_plainly(*bind);
         const uint32_t id = declare(bind->name);
         bindings_[id].bind = bind;
         bindings_[id].plain = plain;

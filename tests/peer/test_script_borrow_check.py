@@ -1179,6 +1179,24 @@ def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 
+# A `while let`'s scrutinee that is a temporary is dropped where each pass ends: what a `ref` binding or one through
+# a `&` of it lends may not outlive the pass (rustc: E0716).
+OF_A_PASS_TEMPORARY = {
+    "a ref binding of a walk's next": (
+        "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet mut out = \"\";\n"
+        "while let Some(ref w) = it.next() {\n    out = w.as_str(); // here\n}\nprintln!(\"{}\", out);"),
+    "a binding through a & of what a list pops": (
+        "let mut st = vec![String::from(\"a\")];\nlet mut out = Vec::new();\nwhile let Some(w) = &st.pop() {\n"
+        "    out.push(w.trim()); // here\n}\nprintln!(\"{:?}\", out);"),
+}
+
+
+@pytest.mark.parametrize("name", OF_A_PASS_TEMPORARY)
+def test_what_a_pass_temporary_lends_may_not_outlive_the_pass(name, tmp_path):
+    source = source_of(OF_A_PASS_TEMPORARY[name])
+    ours = refused_by_both(source, tmp_path, ("E0716",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
+
 # The nearest programs that rustc builds.
 AGREED = {
     "an Option changed after its borrows' last use, or with a copy of what it lends; a Cell's take": (
@@ -1352,6 +1370,14 @@ AGREED = {
         "let q = match l.pop() {\n    Some(w) => w.s,\n    None => \"\",\n};\nlet mut m = Vec::new();\n"
         "m.push(Bag::new());\nlet k = match m.pop() {\n    Some(w) => w.name.len(),\n    None => 0,\n};\n"
         "println!(\"{} {} {} {} {}\", r, q, k, f(&s), g(&s));"),
+    "what a while let's temporary lends within its pass, and a ref binding of a place or of references": (
+        "let v = vec![String::from(\"a\"), String::from(\"b\")];\nlet s = String::from(\"s\");\n"
+        "let mut it = v.clone().into_iter();\nlet mut lens = Vec::new();\nwhile let Some(ref w) = it.next() {\n"
+        "    let t = w.as_str();\n    lens.push(t.len());\n}\nlet mut st = v.clone();\nlet mut last = String::new();\n"
+        "while let Some(w) = &st.pop() {\n    last = w.clone();\n}\nlet o = Some(String::from(\"o\"));\nlet mut out = \"\";\n"
+        "while let Some(ref w) = o {\n    out = w.as_str();\n    break;\n}\nlet mut refs = vec![s.as_str()];\n"
+        "let mut kept = \"\";\nwhile let Some(ref w) = refs.pop() {\n    kept = w.trim();\n}\n"
+        "println!(\"{:?} {} {} {}\", lens, last, out, kept);"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

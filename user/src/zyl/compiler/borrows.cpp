@@ -3401,6 +3401,19 @@ private:
             const auto first = static_cast<uint32_t>(bindings_.size());
             declare_matched(*form.pat, made, *form.scrutinee);
             own_matched(*form.pat, *form.scrutinee, first);
+            // A temporary that holds no reference, matched by `ref` or through a `&` of it (`Some(ref w)` of
+            // `it.next()`, `Some(w)` of `&it.next()`), is dropped where the pass ends, as a value of the body's own.
+            const auto* borrow = form.scrutinee->as<Expr::Unary>();
+            const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : *form.scrutinee;
+            if (is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary))
+                return;
+            for (uint32_t id = first; id < bindings_.size(); ++id) {
+                if (!bindings_[id].let &&
+                    (bindings_[id].holds == Holds::Unknown || bindings_[id].holds == Holds::SharedRef)) {
+                    bindings_[id].holds = Holds::Own;
+                    bindings_[id].plain = true;
+                }
+            }
         };
         return loop(form.label, top, bind, [] -> Outcome<void> { return {}; }, form.body);
     }

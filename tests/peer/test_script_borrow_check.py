@@ -1097,6 +1097,9 @@ OUT_OF_SCOPE = {
     "a for loop's pattern of a map by value": (
         "let m = HashMap::from([(1, String::from(\"a\"))]);\nlet mut r = \"\";\nfor (_, w) in m {\n"
         "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a closure's parameter of a walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n"
+        "    .map(|w| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
     # What a `Vec::new()` that `String`s or records of them fill gives, where the move check finds it so.
     "a while let's binding of a walk of a list filled later with Strings": (
         "let mut v = Vec::new();\nv.push(String::from(\"a\"));\nlet mut r = \"\";\nlet mut it = v.into_iter();\n"
@@ -1378,6 +1381,16 @@ AGREED = {
         "while let Some(ref w) = o {\n    out = w.as_str();\n    break;\n}\nlet mut refs = vec![s.as_str()];\n"
         "let mut kept = \"\";\nwhile let Some(ref w) = refs.pop() {\n    kept = w.trim();\n}\n"
         "println!(\"{:?} {} {} {}\", lens, last, out, kept);"),
+    "closures given values of their own, or references, that give what outlives them": (
+        "let o = Some(String::from(\"a\"));\nlet r = o.map(|w| w.trim().len()).unwrap_or(0);\n"
+        "let v = vec![String::from(\"a\")];\nlet a: Vec<usize> = v.clone().into_iter().map(|w| w.len()).collect();\n"
+        "let b: Vec<&str> = v.iter().map(|w| w.as_str()).collect();\n"
+        "let c: Vec<String> = v.clone().into_iter().map(|w| w).collect();\n"
+        "let d: Vec<char> = v.clone().into_iter().flat_map(|w| w.chars().collect::<Vec<_>>()).collect();\n"
+        "let s = String::from(\"s\");\nlet e: Vec<&str> = vec![s.as_str()].into_iter().map(|w| w.trim()).collect();\n"
+        "let f: Vec<&str> = v.clone().into_iter().map(|_w| s.as_str()).collect();\n"
+        "let q = Some(String::from(\"b\"));\nlet t = q.and_then(|w| w.as_str().chars().next());\n"
+        "println!(\"{} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", r, a, b, c, d, e, f, t);"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

@@ -2938,6 +2938,15 @@ private:
     // The arguments are made before a changing method takes its receiver (two-phase borrows).
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
+        // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
+        // reference: their parameter is a value of their own (`v.into_iter().map(|w| ..)`).
+        constexpr std::string_view GIVES_ITEMS[] = {"map",      "for_each",  "filter_map", "flat_map",
+                                                    "find_map", "map_while", "and_then"};
+        if (std::ranges::contains(GIVES_ITEMS, call.method) && !compiler_.function_names.contains(call.method) &&
+            call.args.size() == 1 && plain_value(*call.receiver)) {
+            if (const auto* closure = call.args.front().as<Expr::Closure>(); closure && closure->params.size() == 1)
+                owning_params_.insert(closure);
+        }
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
             if (!TRY(changed_through_slice(call))) {
@@ -3198,8 +3207,8 @@ private:
 
     // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
     // own of the scope that it binds it in.
-    void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
-        if (!plain_value(scrutinee)) {
+    void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first, bool plain = false) {
+        if (!plain && !plain_value(scrutinee)) {
             own_payload(pat, scrutinee, first);
             each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
                 for (uint32_t id = first; bind && owns_plainly(*bind) && id < bindings_.size(); ++id) {
@@ -3540,7 +3549,10 @@ private:
                 bindings_[id].parameter = type;
                 bindings_[id].sequence = sequence_of_type(*type);
             } else {
+                const auto from = static_cast<uint32_t>(bindings_.size());
                 declare_names(param);
+                if (owning_params_.contains(&closure) && !(at < closure.param_types.size() && closure.param_types[at]))
+                    own_matched(param, *closure.body, from, true);
             }
         }
         auto outcome = expr(*closure.body, Touch::Value);
@@ -3834,6 +3846,7 @@ private:
     std::set<const parser::Block*> kept_loops_;      // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
+    std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

@@ -1205,6 +1205,75 @@ OUT_OF_SCOPE = {
                                                                                   "println!(\"{}\", out);",
     "an arm's binding of what a list pops": "let mut st = vec![vec![1]];\nlet r = match st.pop() {\n"
                                             "    Some(w) => &w[0], // here\n    None => &0,\n};\nprintln!(\"{}\", r);",
+    # What a pattern binds by value of a walk by value, or of what is taken out of one: the items themselves.
+    "a while let's binding of a walk by value, given to a binding from outside": (
+        "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet mut out = \"\";\n"
+        "while let Some(w) = it.next() {\n    out = w.as_str(); // here\n}\nprintln!(\"{}\", out);"),
+    "a while let's binding of what a deque made of a list gives": (
+        "let mut d = std::collections::VecDeque::from(vec![String::from(\"a\")]);\nlet mut out = \"\";\n"
+        "while let Some(w) = d.pop_front() {\n    out = w.trim(); // here\n}\nprintln!(\"{}\", out);"),
+    "a while let's binding of a drain's next": (
+        "let mut v = vec![String::from(\"a\")];\nlet mut out = \"\";\nwhile let Some(w) = v.drain(..).next() {\n"
+        "    out = w.as_str(); // here\n}\nprintln!(\"{}\", out);"),
+    "an if let's binding of the next of a clone's walk": (
+        "let v = vec![String::from(\"a\")];\nlet r = if let Some(w) = v.clone().into_iter().next() {\n"
+        "    &w[..] // here\n} else {\n    \"\"\n};\nprintln!(\"{}\", r);"),
+    "an arm's binding of a walk's next": (
+        "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet r = match it.next() {\n"
+        "    Some(w) => w.trim(), // here\n    None => \"\",\n};\nprintln!(\"{}\", r);"),
+    "a let else's binding of a walk's next": (
+        "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet x = {\n"
+        "    let Some(w) = it.next() else { return; };\n    w.as_str() // here\n};\nprintln!(\"{}\", x);"),
+    "a let's binding of what a walk's next unwraps": (
+        "let v = vec![String::from(\"a\")];\nlet r = {\n    let w = v.into_iter().next().unwrap();\n"
+        "    &w[..] // here\n};\nprintln!(\"{}\", r);"),
+    "a let's tuple pattern of a tuple made there": (
+        "let r = {\n    let (w, _) = (String::from(\"a\"), 1);\n    w.as_str() // here\n};\nprintln!(\"{}\", r);"),
+    "a for loop's binding of a walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor w in v.into_iter() {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's binding of a drain": (
+        "let mut v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor w in v.drain(..) {\n"
+        "    r = w.trim(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's pattern of a map by value": (
+        "let m = HashMap::from([(1, String::from(\"a\"))]);\nlet mut r = \"\";\nfor (_, w) in m {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a closure's parameter of a walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n"
+        "    .map(|w| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    # What a `Vec::new()` that `String`s or records of them fill gives, where the move check finds it so.
+    "a while let's binding of a walk of a list filled later with Strings": (
+        "let mut v = Vec::new();\nv.push(String::from(\"a\"));\nlet mut r = \"\";\nlet mut it = v.into_iter();\n"
+        "while let Some(w) = it.next() {\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a let's binding of what a list filled later with Strings pops": (
+        "let mut v = Vec::new();\nv.push(String::from(\"a\"));\nlet r = {\n    let w = v.pop().unwrap();\n"
+        "    w.trim() // here\n};\nprintln!(\"{}\", r);"),
+    "an arm's binding of what a list filled later with records pops": (
+        "let mut m = Vec::new();\nm.push(Named { name: String::from(\"n\") });\nlet k = match m.pop() {\n"
+        "    Some(w) => w.name.as_str(), // here\n    None => \"\",\n};\nprintln!(\"{}\", k);"),
+    # Of a variant made of a value of its own that holds references, what its pattern binds owns that value.
+    "an arm's binding of an Option of a list of references": (
+        "let s = String::from(\"a\");\nlet o = Some(vec![s.as_str()]);\nlet r = match o {\n"
+        "    Some(w) => &w[0], // here\n    None => &\"\",\n};\nprintln!(\"{:?}\", r);"),
+    "an arm's binding of a declared Result of a list of references": (
+        "let s = String::from(\"a\");\nlet e: Result<Vec<&str>, String> = Ok(vec![s.as_str()]);\n"
+        "let z = match e {\n    Ok(w) => w.iter(), // here\n    Err(_) => [].iter(),\n};\nprintln!(\"{}\", z.count());"),
+    "an if let's binding of a tuple of references made there": (
+        "let s = String::from(\"a\");\nlet r = if let Some(w) = Some((s.as_str(), 1)) {\n    &w.0 // here\n"
+        "} else {\n    &\"\"\n};\nprintln!(\"{:?}\", r);"),
+    "a break of an if let's binding of what a list of lists of references pops": (
+        "let s = String::from(\"a\");\nlet mut st = vec![vec![s.as_str()]];\nlet r = loop {\n"
+        "    if let Some(w) = st.pop() {\n        break &w[0]; // here\n    }\n};\nprintln!(\"{:?}\", r);"),
+    "an arm's binding of what a list of tuples of references pops": (
+        "let s = String::from(\"a\");\nlet mut st = vec![(s.as_str(), 1)];\nlet r = match st.pop() {\n"
+        "    Some(w) => &w.0, // here\n    None => &\"\",\n};\nprintln!(\"{:?}\", r);"),
+    # An element's method of a clone of a `&` of a list of `String`s.
+    "a block's tail: an element's text of a clone of a & of a list of Strings": (
+        "let v = vec![String::from(\"a\")];\nlet x = &v;\nlet r = {\n    let w = x.clone();\n"
+        "    w[0].trim() // here\n};\nprintln!(\"{}\", r);"),
+    "a block's tail: an element's text of a clone of (&v)": (
+        "let v = vec![String::from(\"a\")];\nlet r = {\n    let w = (&v).clone();\n"
+        "    w[0].as_str() // here\n};\nprintln!(\"{}\", r);"),
     # Of a binding that holds references, or is one, a borrow of its own storage, where nothing derefs it on the way.
     "a list of references: an element borrowed": "let s = String::from(\"a\");\nlet r = {\n"
                                                   "    let w = vec![s.as_str()];\n    &w[0] // here\n};\n"
@@ -1253,6 +1322,24 @@ def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
     ours = refused_by_both(source, tmp_path, ("E0597", "E0515"))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
+
+# A `while let`'s scrutinee that is a temporary is dropped where each pass ends: what a `ref` binding or one through
+# a `&` of it lends may not outlive the pass (rustc: E0716).
+OF_A_PASS_TEMPORARY = {
+    "a ref binding of a walk's next": (
+        "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet mut out = \"\";\n"
+        "while let Some(ref w) = it.next() {\n    out = w.as_str(); // here\n}\nprintln!(\"{}\", out);"),
+    "a binding through a & of what a list pops": (
+        "let mut st = vec![String::from(\"a\")];\nlet mut out = Vec::new();\nwhile let Some(w) = &st.pop() {\n"
+        "    out.push(w.trim()); // here\n}\nprintln!(\"{:?}\", out);"),
+}
+
+
+@pytest.mark.parametrize("name", OF_A_PASS_TEMPORARY)
+def test_what_a_pass_temporary_lends_may_not_outlive_the_pass(name, tmp_path):
+    source = source_of(OF_A_PASS_TEMPORARY[name])
+    ours = refused_by_both(source, tmp_path, ("E0716",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 # The nearest programs that rustc builds.
 AGREED = {
@@ -1378,6 +1465,73 @@ AGREED = {
         "let again = {\n    let w = r.clone();\n    w[0] + nums\n};\nprintln!(\"{} {}\", lone, again);\n"
         "println!(\"{} {} {} {:?} {} {} {} {} {} {:?} {:?} {} {} {} {} {:?} {:?} {:?} {:?} {:?} {} {} {:?}\", a, b, c, d, e, "
         "f, g, h, i, j, k, l, m, o, p, q, r, u, x, y, z.0, z.1.count(), z.2);\nprintln!(\"{:?}\", out);"),
+    "what patterns bind of a walk of references, through a `&`, of references or by value and kept inside": (
+        "let v = vec![String::from(\"a\")];\nlet s = String::from(\"s\");\nlet mut r = \"\";\n"
+        "for w in v.iter() {\n    r = w.as_str();\n}\nfor w in &v {\n    r = w.trim();\n}\nlet mut it = v.iter();\n"
+        "while let Some(w) = it.next() {\n    r = w.as_str();\n}\n"
+        "let x = {\n    let Some(w) = v.iter().next() else { return; };\n    w.as_str()\n};\n"
+        "let y = match v.clone().into_iter().next() {\n    Some(w) => w.len(),\n    None => 0,\n};\n"
+        "let nums = vec![1, 2];\nlet mut k = &0;\nlet mut ni = nums.iter();\nwhile let Some(&w) = ni.next() {\n"
+        "    k = &nums[w - 1];\n}\nlet v2: Vec<&String> = v.iter().collect();\nfor w in v2.into_iter() {\n"
+        "    r = w.as_str();\n}\nlet v3 = vec![&s];\nfor w in v3 {\n    r = w.as_str();\n}\n"
+        "let v4 = v.iter().collect::<Vec<_>>();\nlet mut i4 = v4.into_iter();\nwhile let Some(w) = i4.next() {\n"
+        "    r = w.trim();\n}\nfor w in [\"b\", \"c\"] {\n    r = w;\n}\n"
+        "let mut d = std::collections::VecDeque::from(vec![s.as_str()]);\nwhile let Some(w) = d.pop_front() {\n"
+        "    r = w.trim();\n}\nlet mut dr = vec![&s];\nwhile let Some(w) = dr.drain(..).next() {\n    r = w.as_str();\n}\n"
+        "let o = Some(vec![String::from(\"o\")]);\nlet z = match &o {\n    Some(w) => &w[0],\n    None => \"\",\n};\n"
+        "let mut out = Vec::new();\nlet mut iv = v.clone().into_iter();\nwhile let Some(w) = iv.next() {\n"
+        "    out.push(w.len());\n    let t = w.as_str();\n    println!(\"{}\", t);\n}\n"
+        "let a = {\n    let mut it = vec![String::from(\"i\")].into_iter();\n    it.next()\n};\n"
+        "let b = {\n    let mut it = v.clone().into_iter();\n    it.next().unwrap()\n};\n"
+        "for w in v.clone() {\n    out.push(w.trim().len());\n}\n"
+        "let mut dq = std::collections::VecDeque::from(v.clone());\nlet c = loop {\n    match dq.pop_front() {\n"
+        "        Some(w) => break w,\n        None => break String::new(),\n    }\n};\n"
+        "println!(\"{} {} {} {} {} {:?} {:?} {} {}\", r, x, y, k, z, out, a, b, c);"),
+    "what patterns bind of variants of references, and what they give of the references in them": (
+        "let s = String::from(\"a\");\nlet o = Some(vec![s.as_str()]);\nlet r = match o {\n    Some(w) => w[0],\n"
+        "    None => \"\",\n};\nlet o = Some(vec![s.as_str()]);\nlet q = if let Some(w) = o { w.iter().count() } else { 0 };\n"
+        "let o = Some(vec![s.as_str()]);\nlet t: &str = match o {\n    Some(w) => &w[0],\n    None => \"\",\n};\n"
+        "let v = vec![1];\nlet f = v.first();\nlet g = match f {\n    Some(w) => w,\n    None => &0,\n};\n"
+        "let p = Some(&s);\nlet h = if let Some(w) = p { w.as_str() } else { \"\" };\n"
+        "let e: Result<&str, String> = Ok(s.as_str());\nlet i = match e {\n    Ok(w) => w.trim(),\n    Err(_) => \"\",\n};\n"
+        "let mut st = vec![vec![s.as_str()]];\nlet j = loop {\n    if let Some(w) = st.pop() {\n        break w[0];\n    }\n};\n"
+        "let mut refs = vec![&s];\nlet k = match refs.pop() {\n    Some(w) => w.as_str(),\n    None => \"\",\n};\n"
+        "let mut texts = vec![s.as_str()];\nlet l = if let Some(w) = texts.pop() { &w[..] } else { \"\" };\n"
+        "let m = if let Some(w) = Some((s.as_str(), 1)) { w.0 } else { \"\" };\n"
+        "let x = &v;\nlet c = {\n    let w = x.clone();\n    w[0]\n};\n"
+        "let names = vec![String::from(\"n\")];\nlet y = &names;\nlet d = {\n    let w = y.clone();\n    w[0].len()\n};\n"
+        "println!(\"{} {} {} {} {} {} {} {} {} {} {} {}\", r, q, t, g, h, i, j, k, l, m, c, d);"),
+    "what patterns bind of lists filled later with references, or with records that hold them": (
+        "struct Lends<'a> { s: &'a str }\n"
+        "fn f(x: &String) -> &str {\n    let mut v = Vec::new();\n    v.push(x);\n    let mut r = \"\";\n"
+        "    for w in v {\n        r = w.as_str();\n    }\n    r\n}\n"
+        "fn g(x: &String) -> &str {\n    let mut v = Vec::new();\n    v.push(x);\n"
+        "    let r = {\n        let w = v.pop().unwrap();\n        w.as_str()\n    };\n    r\n}\n// main\n"
+        "let s = String::from(\"s\");\nlet names = vec![String::from(\"a\")];\nlet mut v = Vec::new();\nv.push(&s);\n"
+        "let mut r = \"\";\nfor w in v {\n    r = w.as_str();\n}\nlet mut u = Vec::new();\n"
+        "u.push(names.iter().next().unwrap());\nlet mut it = u.into_iter();\nwhile let Some(w) = it.next() {\n"
+        "    r = w.trim();\n}\nlet mut l = Vec::new();\nl.push(Lends { s: &s });\n"
+        "let q = match l.pop() {\n    Some(w) => w.s,\n    None => \"\",\n};\nlet mut m = Vec::new();\n"
+        "m.push(Bag::new());\nlet k = match m.pop() {\n    Some(w) => w.name.len(),\n    None => 0,\n};\n"
+        "println!(\"{} {} {} {} {}\", r, q, k, f(&s), g(&s));"),
+    "what a while let's temporary lends within its pass, and a ref binding of a place or of references": (
+        "let v = vec![String::from(\"a\"), String::from(\"b\")];\nlet s = String::from(\"s\");\n"
+        "let mut it = v.clone().into_iter();\nlet mut lens = Vec::new();\nwhile let Some(ref w) = it.next() {\n"
+        "    let t = w.as_str();\n    lens.push(t.len());\n}\nlet mut st = v.clone();\nlet mut last = String::new();\n"
+        "while let Some(w) = &st.pop() {\n    last = w.clone();\n}\nlet o = Some(String::from(\"o\"));\nlet mut out = \"\";\n"
+        "while let Some(ref w) = o {\n    out = w.as_str();\n    break;\n}\nlet mut refs = vec![s.as_str()];\n"
+        "let mut kept = \"\";\nwhile let Some(ref w) = refs.pop() {\n    kept = w.trim();\n}\n"
+        "println!(\"{:?} {} {} {}\", lens, last, out, kept);"),
+    "closures given values of their own, or references, that give what outlives them": (
+        "let o = Some(String::from(\"a\"));\nlet r = o.map(|w| w.trim().len()).unwrap_or(0);\n"
+        "let v = vec![String::from(\"a\")];\nlet a: Vec<usize> = v.clone().into_iter().map(|w| w.len()).collect();\n"
+        "let b: Vec<&str> = v.iter().map(|w| w.as_str()).collect();\n"
+        "let c: Vec<String> = v.clone().into_iter().map(|w| w).collect();\n"
+        "let d: Vec<char> = v.clone().into_iter().flat_map(|w| w.chars().collect::<Vec<_>>()).collect();\n"
+        "let s = String::from(\"s\");\nlet e: Vec<&str> = vec![s.as_str()].into_iter().map(|w| w.trim()).collect();\n"
+        "let f: Vec<&str> = v.clone().into_iter().map(|_w| s.as_str()).collect();\n"
+        "let q = Some(String::from(\"b\"));\nlet t = q.and_then(|w| w.as_str().chars().next());\n"
+        "println!(\"{} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", r, a, b, c, d, e, f, t);"),
     "scopes whose borrows are thrown away or end inside": (
         "let s = String::from(\" a \");\n{\n    let w = s.clone();\n    w.trim()\n};\n"
         "if n > 0 {\n    let w = s.clone();\n    w.trim()\n} else {\n    \"\"\n};\n"

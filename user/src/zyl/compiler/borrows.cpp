@@ -569,6 +569,13 @@ private:
                 return !compiler_.fns.contains(path);
             if ((path == "Box::new" || path == "Some" || path == "Ok" || path == "Err") && call->args.size() == 1)
                 return !compiler_.fns.contains(path) && plain_value(call->args.front());
+            // A collection of the library's made from such values (`VecDeque::from(vec![..])`).
+            const Segments& named = callee->segments;
+            const bool library =
+                named.size() == 2 || (named.size() == 4 && named[0] == "std" && named[1] == "collections");
+            if (library && named.back() == "from" && call->args.size() == 1 &&
+                std::ranges::contains(COLLECTIONS, named[named.size() - 2]))
+                return !compiler_.fns.contains(path) && plain_value(call->args.front());
             const auto function = compiler_.fns.find(path);
             if (function == compiler_.fns.end() || compiler_.generic_parameters.contains(function->second) ||
                 compiler_.generic_impls.contains(function->second))
@@ -579,6 +586,8 @@ private:
         const auto* call = value.as<Expr::MethodCall>();
         if (!call || compiler_.function_names.contains(call->method))
             return false;
+        if (const auto referent = clone_of_lent(*call))
+            return bindings_[*referent].plain;
         constexpr std::string_view TEXTS[] = {"to_string", "to_uppercase", "to_lowercase", "repeat", "replace"};
         const std::string* name = call->receiver->plain_name();
         const auto id = name ? find(*name) : std::nullopt;
@@ -589,6 +598,13 @@ private:
         constexpr std::string_view TAKES_OUT[] = {"pop", "pop_front", "pop_back"};
         if (id && std::ranges::contains(TAKES_OUT, call->method) && call->args.empty())
             return bindings_[*id].plain && facts(*id).holds == Holds::Own && facts(*id).kind == Kind::List;
+        // A walk by value of such a value, and what it and an `Option` of such a value give: the items themselves
+        // (`v.into_iter()`, `v.drain(..)`, `it.next()`, `o.unwrap()`), not references into it.
+        constexpr std::string_view BY_VALUE[] = {"into_iter", "into_values", "into_keys", "drain",
+                                                 "next",      "next_back",   "rev",       "skip",
+                                                 "take",      "unwrap",      "expect",    "unwrap_or_default"};
+        if (std::ranges::contains(BY_VALUE, call->method) && (call->method != "drain" || call->args.size() == 1))
+            return plain_value(*call->receiver);
         if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
             return false;
         // A copy of what a binding holds, which a parameter's type tells through its `&`, or its `let` as a `&` of
@@ -600,6 +616,18 @@ private:
         const auto referent = lent_whole(*id);
         return receiver.plain || (type && no_reference(*type)) ||
                (referent && bindings_[*referent].plain && clones_lent(*referent));
+    }
+
+    // The binding whose `&` a clone is called on (`(&v).clone()`), where that copies its value, which is surely
+    // `Clone`.
+    std::optional<uint32_t> clone_of_lent(const Expr::MethodCall& call) const {
+        const auto* borrow = call.receiver->as<Expr::Unary>();
+        const std::string* name = borrow && borrow->op == "&" && call.method == "clone" && call.args.empty() &&
+                                          !compiler_.function_names.contains("clone")
+                                      ? borrow->operand->plain_name()
+                                      : nullptr;
+        const auto referent = name ? find(*name) : std::nullopt;
+        return referent && clones_lent(*referent) ? referent : std::nullopt;
     }
 
     // The binding that a binding's `let` lends whole (`let r = &v;`), where that is still the one in sight.
@@ -621,7 +649,12 @@ private:
                                 : held.init && !held.init->is<Expr::Path>()
                                     ? compiler_.holding_before_compiling(*held.init)
                                     : Holding{};
-        return holding.kind == holding_forms::Kind::Owned && compiler_.surely_clone(holding) == true;
+        if (holding.kind == holding_forms::Kind::Owned && compiler_.surely_clone(holding) == true)
+            return true;
+        // Of a value that holds no reference, by the type that inference finds (`Vec<String>`).
+        const auto found = held.plain && held.bind ? compiler_.inferred_binding_types.find(held.bind)
+                                                   : compiler_.inferred_binding_types.end();
+        return found != compiler_.inferred_binding_types.end() && clones_written(found->second);
     }
 
     // What a `let` of a copy of a binding's value makes, worked out where the binding is in sight: the same as that
@@ -649,6 +682,9 @@ private:
             return Made{moved.holds, {moved.kind, moved.record}};
         }
         const auto* call = value.as<Expr::MethodCall>();
+        if (const auto referent = call ? clone_of_lent(*call) : std::nullopt;
+            referent && facts(*referent).holds == Holds::Own)
+            return Made{Holds::Own, {facts(*referent).kind, facts(*referent).record}};
         const std::string* name = call ? call->receiver->plain_name() : nullptr;
         const auto id = name ? find(*name) : std::nullopt;
         if (!id || compiler_.function_names.contains(call->method))
@@ -1044,8 +1080,13 @@ private:
             return found != compiler_.structs.end() && std::ranges::contains(found->second.fields, field->name) &&
                    !compiler_.fns.contains(base::format("{}::deref", binding.record));
         }
-        return binding.declared ? binding.declared->is<parser::Type::Tuple>()
-                                : binding.init && binding.init->is<Expr::Tuple>();
+        if (binding.declared || binding.init)
+            return binding.declared ? binding.declared->is<parser::Type::Tuple>()
+                                    : binding.init && binding.init->is<Expr::Tuple>();
+        // A pattern's, of its own by what it is bound to: a tuple where inference finds one.
+        const auto found =
+            binding.bind ? compiler_.inferred_binding_types.find(binding.bind) : compiler_.inferred_binding_types.end();
+        return found != compiler_.inferred_binding_types.end() && found->second.starts_with('(');
     }
 
     // What a value lends, none of it marked as of a binding's own storage: where it may have been dereferenced.
@@ -2963,6 +3004,15 @@ private:
     // The arguments are made before a changing method takes its receiver (two-phase borrows).
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
+        // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
+        // reference: their parameter is a value of their own (`v.into_iter().map(|w| ..)`).
+        constexpr std::string_view GIVES_ITEMS[] = {"map",      "for_each",  "filter_map", "flat_map",
+                                                    "find_map", "map_while", "and_then"};
+        if (std::ranges::contains(GIVES_ITEMS, call.method) && !compiler_.function_names.contains(call.method) &&
+            call.args.size() == 1 && plain_value(*call.receiver)) {
+            if (const auto* closure = call.args.front().as<Expr::Closure>(); closure && closure->params.size() == 1)
+                owning_params_.insert(closure);
+        }
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
             if (!TRY(changed_through_slice(call))) {
@@ -3241,13 +3291,34 @@ private:
             bound_by_value(part, names);
     }
 
+    // Whether the move check found a name to hold a value of its own of a type that holds no reference: a `String`
+    // (a `Vec::new()`'s element that a `String` filled it with), or a record of such fields.
+    bool owns_plainly(const Pat::Bind& bind) const {
+        const auto owning = compiler_.owning_bindings.find(&bind);
+        if (bind.taken != Pat::Taken::Value || owning == compiler_.owning_bindings.end())
+            return false;
+        const auto record = compiler_.structs.find(owning->second);
+        return owning->second == "String" || (record != compiler_.structs.end() && own_type(owning->second) &&
+                                              no_reference(parser::Type(parser::Type::Path{owning->second, {}})));
+    }
+
     // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
     // own of the scope that it binds it in.
-    void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first) {
+    void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first, bool plain = false) {
         // Of an `Option` that the library's methods give of a copy or a clone of an element, its payload too
         // (`Some(x)` of `v.first().copied()`).
-        if (!plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0)
+        if (!plain && !plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0) {
+            own_payload(pat, scrutinee, first);
+            each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
+                for (uint32_t id = first; bind && owns_plainly(*bind) && id < bindings_.size(); ++id) {
+                    if (bindings_[id].name == name && !bindings_[id].let) {
+                        bindings_[id].holds = Holds::Own;
+                        bindings_[id].plain = true;
+                    }
+                }
+            });
             return;
+        }
         Names names;
         bound_by_value(pat, names);
         for (uint32_t id = first; id < bindings_.size(); ++id) {
@@ -3255,6 +3326,74 @@ private:
                 bindings_[id].holds = Holds::Own;
                 bindings_[id].plain = true;
             }
+        }
+    }
+
+    // What a variant's pattern of one name (`Some(w)`, `Ok(w)`, `Err(w)`) binds by value of such a variant made of
+    // a value of its own, which may hold references (`Some(vec![s.as_str()])`, a binding that a `let` gives one, or
+    // declares so), owns that value's storage: a borrow of it is one of the scope's own.
+    void own_payload(const Pat& pat, const Expr& scrutinee, uint32_t first) {
+        const auto* variant = pat.as<Pat::TupleStruct>();
+        const auto* bind = variant && pat.references == 0 && variant->path.size() == 1 && variant->elems.size() == 1 &&
+                                   variant->elems.front().references == 0
+                               ? variant->elems.front().as<Pat::Bind>()
+                               : nullptr;
+        constexpr std::string_view WRAPS[] = {"Some", "Ok", "Err"};
+        if (!bind || bind->taken != Pat::Taken::Value || !std::ranges::contains(WRAPS, variant->path.front()) ||
+            compiler_.fns.contains(variant->path.front()))
+            return;
+        // The payload as written where the variant is made, or the type that its binding declares.
+        const auto payload_of = [&](const Expr& made) -> const Expr* {
+            const auto* call = made.as<Expr::Call>();
+            const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+            return callee && callee->segments.size() == 1 && callee->segments.front() == variant->path.front() &&
+                           call->args.size() == 1
+                       ? &call->args.front()
+                       : nullptr;
+        };
+        // An element taken out of a list that a `let` of its own makes of such values (`vec![vec![s.as_str()]]`).
+        const auto element_of = [&](const Expr& made) -> const Expr* {
+            const auto* call = variant->path.front() == "Some" ? made.as<Expr::MethodCall>() : nullptr;
+            constexpr std::string_view TAKES_OUT[] = {"pop", "pop_front", "pop_back"};
+            const std::string* name = call ? call->receiver->plain_name() : nullptr;
+            const auto id = name && call->args.empty() && std::ranges::contains(TAKES_OUT, call->method) &&
+                                    !compiler_.function_names.contains(call->method)
+                                ? find(*name)
+                                : std::nullopt;
+            const Binding* list = id ? &facts(*id) : nullptr;
+            if (!list || list->holds != Holds::Own || list->kind != Kind::List || list->declared || !list->init)
+                return nullptr;
+            const auto* macro = list->init->as<Expr::Macro>();
+            return macro && macro->name == "vec" && !macro->args.empty() ? &macro->args.front() : nullptr;
+        };
+        bool owned = false;
+        if (const Expr* given = payload_of(scrutinee) ? payload_of(scrutinee) : element_of(scrutinee)) {
+            owned = !given->plain_name() && made_by(*bind, *given, Shape::None).first == Holds::Own;
+        } else if (const std::string* name = scrutinee.plain_name()) {
+            const auto id = find(*name);
+            const Binding* held = id ? &facts(*id) : nullptr;
+            const parser::Type* declared = held ? (held->declared ? held->declared : held->parameter) : nullptr;
+            if (held && held->holds == Holds::Own && declared) {
+                // `Option<T>`, `Result<T, E>`: the part that the variant holds.
+                const auto* path = concrete_path(*declared);
+                const size_t at = variant->path.front() == "Err" ? 1 : 0;
+                const bool wraps = path && (path->name == "Option" ? at == 0 : path->name == "Result");
+                const parser::Type* part = wraps && at < path->args.size() ? &path->args[at] : nullptr;
+                owned = part && (part->is<parser::Type::Tuple>() || concrete_path(*part));
+            } else if (held && held->holds == Holds::Own && held->init) {
+                const Expr* given = payload_of(*held->init);
+                owned = given && !given->plain_name() && made_by(*bind, *given, Shape::None).first == Holds::Own;
+            }
+        }
+        if (!owned)
+            return;
+        for (uint32_t id = first; id < bindings_.size(); ++id) {
+            if (bindings_[id].name != bind->name || bindings_[id].let || bindings_[id].holds != Holds::Unknown)
+                continue;
+            bindings_[id].holds = Holds::Own;
+            // Its kind is the one that inference found, which tells which of its borrows are of its own storage.
+            if (!bindings_[id].bind)
+                bindings_[id].bind = bind;
         }
     }
 
@@ -3383,6 +3522,19 @@ private:
             const auto first = static_cast<uint32_t>(bindings_.size());
             declare_matched(*form.pat, made, *form.scrutinee);
             own_matched(*form.pat, *form.scrutinee, first);
+            // A temporary that holds no reference, matched by `ref` or through a `&` of it (`Some(ref w)` of
+            // `it.next()`, `Some(w)` of `&it.next()`), is dropped where the pass ends, as a value of the body's own.
+            const auto* borrow = form.scrutinee->as<Expr::Unary>();
+            const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : *form.scrutinee;
+            if (is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary))
+                return;
+            for (uint32_t id = first; id < bindings_.size(); ++id) {
+                if (!bindings_[id].let &&
+                    (bindings_[id].holds == Holds::Unknown || bindings_[id].holds == Holds::SharedRef)) {
+                    bindings_[id].holds = Holds::Own;
+                    bindings_[id].plain = true;
+                }
+            }
         };
         return loop(form.label, top, bind, [] -> Outcome<void> { return {}; }, form.body);
     }
@@ -3425,6 +3577,7 @@ private:
                 // A walk by value of a collection that holds no reference, or of copies of its elements.
                 if (reach(*form.iter) == 0 || items(*form.iter) == 0)
                     own_from(first);
+                own_matched(*form.pat, *form.iter, first);
             }
         };
         const auto next = [&] {
@@ -3510,7 +3663,10 @@ private:
                 bindings_[id].parameter = type;
                 bindings_[id].sequence = sequence_of_type(*type);
             } else {
+                const auto from = static_cast<uint32_t>(bindings_.size());
                 declare_names(param);
+                if (owning_params_.contains(&closure) && !(at < closure.param_types.size() && closure.param_types[at]))
+                    own_matched(param, *closure.body, from, true);
             }
         }
         auto outcome = expr(*closure.body, Touch::Value);
@@ -3855,6 +4011,8 @@ private:
             declare_parts(let->pat, made);
             if (let->init && !let->ty && let->pat.references == 0 && reach(*let->init) == 0)
                 own_from(first);
+            if (let->init && !let->ty)
+                own_matched(let->pat, *let->init, first);
             if (let->init)
                 lend_refs(let->pat, *let->init);
             return {};
@@ -3864,7 +4022,8 @@ private:
         const bool taken = !copy && let->init && !let->ty && taken_out(*bind, *let->init);
         const std::string* whole = let->init ? let->init->plain_name() : nullptr;
         const bool scalar = whole && find(*whole) && scalars_.contains(*find(*whole));
-        const bool plain = let->ty ? no_reference(*let->ty) : let->init && plain_value(*let->init);
+        const bool plain =
+            let->ty ? no_reference(*let->ty) : (let->init && plain_value(*let->init)) || owns_plainly(*bind);
         const uint32_t id = declare(bind->name);
         bindings_[id].bind = bind;
         bindings_[id].plain = plain;
@@ -3914,6 +4073,7 @@ private:
     std::set<const parser::Block*> kept_loops_;      // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
+    std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

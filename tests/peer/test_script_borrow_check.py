@@ -1160,6 +1160,14 @@ OUT_OF_SCOPE = {
                                        "    &w[0] // here\n}).collect();\nprintln!(\"{:?}\", x);",
     "a closure's return": "let s = String::from(\"a\");\nlet f = || {\n    let w = vec![s.as_str()];\n    if n > 5 {\n"
                           "        return w.first(); // here\n    }\n    None\n};\nprintln!(\"{:?}\", f());",
+    "what a let without a type binds of it, given on": "let s = String::from(\"a\");\nlet mut r = None;\n{\n"
+                                                        "    let w = vec![s.as_str()];\n    let f = w.first(); // here\n"
+                                                        "    r = f;\n}\nprintln!(\"{:?}\", r);",
+    "a let's walk as the tail": "let s = String::from(\"a\");\nlet r = {\n    let w = vec![s.as_str()];\n"
+                                "    let it = w.iter(); // here\n    it\n};\nprintln!(\"{:?}\", r.count());",
+    "pushed on each pass of a loop": "let s = String::from(\"a b\");\nlet mut out = Vec::new();\nfor line in s.lines() {\n"
+                                     "    let w: Vec<&str> = line.split(' ').collect();\n"
+                                     "    out.push(w.first().unwrap()); // here\n}\nprintln!(\"{:?}\", out);",
     "dbg! of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                     "    dbg!(&w) // here\n};\nprintln!(\"{:?}\", x);",
     "a walk remade by a closure that gives its items back": "let s = String::from(\"a\");\nlet x = {\n"
@@ -1336,6 +1344,15 @@ AGREED = {
         "let h = {\n    let w = vec![s.as_str()];\n    H { r: &w[0] }\n};\n"
         "let i: Option<&str> = {\n    let w = vec![s.as_str()];\n    Some(&w[0])\n};\n"
         "let j = {\n    let w = vec![s.as_str()];\n    (g(&w), size(&w))\n};\n"
+        "let k = {\n    let w = vec![s.as_str()];\n    let x = &w[0];\n    (x.trim(), x.len(), &x[0..1])\n};\n"
+        "let l = {\n    let w = vec![s.as_str()];\n    let x = w.first().unwrap();\n    x.trim()\n};\n"
+        "let mut p = \"\";\n{\n    let w = vec![s.as_str()];\n    for x in &w {\n        p = x.trim();\n    }\n"
+        "    if let Some(x) = w.first() {\n        p = x;\n    }\n}\n"
+        "let q: &str = {\n    let w = vec![s.as_str()];\n    let f = w.first();\n    f.unwrap()\n};\n"
+        "let u = {\n    let w = vec![s.as_str()];\n    let f: &str = &w[0];\n    let g = f;\n    g\n};\n"
+        "let mut heads = Vec::new();\nfor line in \"a b\\nc\".lines() {\n    let w: Vec<&str> = line.split(' ').collect();\n"
+        "    heads.push(*w.first().unwrap());\n    heads.push(w[1]);\n}\n"
+        "println!(\"{:?} {} {} {} {} {:?}\", k, l, p, q, u, heads);\n"
         "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {:?} {:?} {} {:?}\", out, out2, out3, r, t, u, o, m[&1], m[&2], refs,\n"
         "         it.count(), a);\n"
         "println!(\"{} {} {} {:?} {} {:?} {} {:?} {:?}\", b, f(), fl(), c, d, e, h.r, i, j);"),

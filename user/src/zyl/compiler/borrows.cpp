@@ -1056,6 +1056,14 @@ private:
         return made;
     }
 
+    // What is reached through a borrow of a binding whole (its walk, its elements, an `Option` of one) borrows the
+    // storage still, but no longer whole: an element may be dereferenced.
+    static Lent parted(Lent made) {
+        for (auto& [loan, broken] : made.loans)
+            loan.direct.whole = false;
+        return made;
+    }
+
     // Whether a borrow of a binding's own storage surely keeps its type on the way out of the binding's scope: its
     // value keeps its type there (`kept`), is a walk or an `Option`, which no coercion derefs, or borrows the binding
     // whole where no deref gets through.
@@ -1273,15 +1281,21 @@ private:
         if (!flow_)
             return held;
         for (const auto& [loan, broken] : *flow_) {
-            if (loan.holder == holder)
-                held.emplace_back(loan, broken).first.direct = {};
+            if (loan.holder != holder)
+                continue;
+            // What the holder took as it was, by a `let` without a type or in a walk or an `Option`, it still lends as
+            // a borrow of the storage; anything else it may have taken dereferenced.
+            auto& [copy, _] = held.emplace_back(loan, broken);
+            if (!copy.direct.sealed)
+                copy.direct = {};
         }
         return held;
     }
 
     // A borrow of a binding's place made here, with those that the binding holds itself.
     Lent lending(Shape form, uint32_t owner, std::string path, bool unique) const {
-        Lent made{.form = form, .loans = held_at(owner, path).loans};
+        // What the binding holds is reached through it, dereferenced.
+        Lent made{.form = form, .loans = undirected(held_at(owner, path)).loans};
         made.loans.emplace_back(Loan{0, owner, std::move(path), line_, unique}, Broken{});
         return made;
     }
@@ -1767,11 +1781,11 @@ private:
             return {};
         case Shape::Ref:
             if (lends_walk(method) || among(LENDS_WALK_MUT))
-                return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = std::move(receiver.loans)};
+                return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = parted(std::move(receiver)).loans};
             if (among(LENDS_PART))
                 return receiver;
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
-                return {.form = Shape::Option, .loans = std::move(receiver.loans)};
+                return {.form = Shape::Option, .loans = parted(std::move(receiver)).loans};
             return {};
         default: return {};
         }
@@ -2312,7 +2326,7 @@ private:
         if (walk.form == Shape::Iter && walk.items && !walk.indexed) {
             items.loans = walk.item_loans();
         } else if (walk.form == Shape::Ref && walked.is<Expr::Unary>()) {
-            items.loans = std::move(walk.loans);
+            items.loans = parted(std::move(walk)).loans;
         } else if (walk.form == Shape::Other) {
             items.loans = part_loans(walk.loans, "[]", true);
         }
@@ -3361,7 +3375,7 @@ private:
         const uint32_t line = line_;
         Lent made = lent(*form.iter);
         if (made.form == Shape::Ref)
-            made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
+            made = {.form = Shape::Iter, .items = true, .loans = parted(std::move(made)).loans};
         if (made.form == Shape::Other && form.pat->is<Pat::Bind>()) // the elements of a collection that holds borrows
             made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
         if (made.form != Shape::Iter)
@@ -3833,7 +3847,7 @@ private:
         bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].init = let->init ? &*let->init : nullptr;
         bindings_[id].lends = made.form;
-        hold(id, made);
+        hold(id, made, !let->ty);
         if (!made.loans.empty() && let->init && gives_opaque(*let->init))
             dropped_late_.insert(id);
         return {};

@@ -1168,6 +1168,16 @@ OUT_OF_SCOPE = {
     "pushed on each pass of a loop": "let s = String::from(\"a b\");\nlet mut out = Vec::new();\nfor line in s.lines() {\n"
                                      "    let w: Vec<&str> = line.split(' ').collect();\n"
                                      "    out.push(w.first().unwrap()); // here\n}\nprintln!(\"{:?}\", out);",
+    "a walk's first in a tuple, given to an outer binding": "let s = String::from(\"a\");\nlet mut r = (None, 0);\n{\n"
+                                                             "    let w = vec![s.as_str()];\n"
+                                                             "    r = (w.first(), 1); // here\n}\nprintln!(\"{:?}\", r);",
+    "a walk's first in a record of a declared type": "struct H<'a> { r: Option<&'a &'a str> }\n// main\n"
+                                                     "let s = String::from(\"a\");\nlet h: H = {\n"
+                                                     "    let w = vec![s.as_str()];\n    H { r: w.first() } // here\n};\n"
+                                                     "println!(\"{:?}\", h.r);",
+    "a walk's first in a declared Option": "let s = String::from(\"a\");\nlet x: Option<Option<&&str>> = {\n"
+                                           "    let w = vec![s.as_str()];\n    Some(w.first()) // here\n};\n"
+                                           "println!(\"{:?}\", x);",
     "dbg! of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                     "    dbg!(&w) // here\n};\nprintln!(\"{:?}\", x);",
     "a walk remade by a closure that gives its items back": "let s = String::from(\"a\");\nlet x = {\n"
@@ -1352,7 +1362,10 @@ AGREED = {
         "let u = {\n    let w = vec![s.as_str()];\n    let f: &str = &w[0];\n    let g = f;\n    g\n};\n"
         "let mut heads = Vec::new();\nfor line in \"a b\\nc\".lines() {\n    let w: Vec<&str> = line.split(' ').collect();\n"
         "    heads.push(*w.first().unwrap());\n    heads.push(w[1]);\n}\n"
-        "println!(\"{:?} {} {} {} {} {:?}\", k, l, p, q, u, heads);\n"
+        "let mut y = \"\";\nlet mut pairs = Vec::new();\n{\n    let w = vec![s.as_str()];\n    let t = (w.first(), 1);\n"
+        "    y = t.0.unwrap();\n    pairs.push((w.first().copied(), t.1));\n    let os = vec![w.first(), w.last()];\n"
+        "    for o in os {\n        pairs.push((Some(*o.unwrap()), 0));\n    }\n}\n"
+        "println!(\"{:?} {} {} {} {} {:?} {} {:?}\", k, l, p, q, u, heads, y, pairs);\n"
         "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {:?} {:?} {} {:?}\", out, out2, out3, r, t, u, o, m[&1], m[&2], refs,\n"
         "         it.count(), a);\n"
         "println!(\"{} {} {} {:?} {} {:?} {} {:?} {:?}\", b, f(), fl(), c, d, e, h.r, i, j);"),

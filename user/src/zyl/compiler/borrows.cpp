@@ -76,6 +76,9 @@ struct OwnStorage {
     // `&w` of a binding that owns its value, which no deref gets through to a reference that it holds (a list, a map,
     // a tuple, an `Option`, a record of the program's without `Deref`): whatever type is asked for, it borrows `w`.
     bool whole = false;
+    // A walk or an `Option` that such a borrow is, held in a tuple, a record, `Some` or a list, which no coercion
+    // reaches either.
+    bool wrapped = false;
     // Handed to a binding in a form that no type asked for derefs (a walk, an `Option`, or `whole`), so that the
     // drop of the binding it borrows ends it.
     bool sealed = false;
@@ -1068,7 +1071,8 @@ private:
     // value keeps its type there (`kept`), is a walk or an `Option`, which no coercion derefs, or borrows the binding
     // whole where no deref gets through.
     static bool undereferenced(const Loan& loan, Shape form, bool kept) {
-        return loan.direct.on && (kept || loan.direct.whole || form == Shape::Iter || form == Shape::Option);
+        return loan.direct.on &&
+               (kept || loan.direct.whole || loan.direct.wrapped || form == Shape::Iter || form == Shape::Option);
     }
 
     // A value that leaves the scope whose bindings start at `first` (a block's tail, an arm's or a closure's value,
@@ -2078,6 +2082,7 @@ private:
         const bool reference = part.form == Shape::Ref || part.form == Shape::Option;
         for (auto& [loan, broken] : part.loans) {
             loan.part = joined(at, loan.part.empty() && !reference ? "?" : loan.part);
+            loan.direct.wrapped |= loan.direct.on && (part.form == Shape::Iter || part.form == Shape::Option);
             into.loans.emplace_back(std::move(loan), broken);
         }
     }
@@ -2094,6 +2099,7 @@ private:
                 loan.part.clear();
             else
                 continue;
+            loan.direct.wrapped = false; // taken out of what held it, it is what its own form says
             held.emplace_back(std::move(loan), broken);
         }
         return held;
@@ -2168,8 +2174,12 @@ private:
     // What a value made of parts lends: a tuple, an array, `vec!`, `Some`, `Ok` or `Err` of what lends, a struct of
     // the program's whose field is declared to hold a reference, a part of a holder taken by a field or an index.
     Lent held_in_parts(const Expr& value) const {
+        // A field's declared type may deref what it is given, but not a walk or an `Option`.
         const auto part = [&](const Expr& given, const parser::Type* declared) {
-            return declared ? undirected(lent_as(given, *declared), false) : lent(given);
+            if (!declared)
+                return lent(given);
+            Lent made = lent_as(given, *declared);
+            return made.form == Shape::Iter || made.form == Shape::Option ? made : undirected(std::move(made), false);
         };
         if (auto parts = lent_by_parts(value, part))
             return std::move(*parts);

@@ -1178,6 +1178,9 @@ OUT_OF_SCOPE = {
     "a walk's first in a declared Option": "let s = String::from(\"a\");\nlet x: Option<Option<&&str>> = {\n"
                                            "    let w = vec![s.as_str()];\n    Some(w.first()) // here\n};\n"
                                            "println!(\"{:?}\", x);",
+    "a walk through a binding that borrows the list whole": "let s = String::from(\"a\");\nlet r = {\n"
+                                                            "    let w = vec![s.as_str()];\n    let x = &w; // here\n"
+                                                            "    x.iter()\n};\nprintln!(\"{:?}\", r.count());",
     "dbg! of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                     "    dbg!(&w) // here\n};\nprintln!(\"{:?}\", x);",
     "a walk remade by a closure that gives its items back": "let s = String::from(\"a\");\nlet x = {\n"
@@ -1365,7 +1368,10 @@ AGREED = {
         "let mut y = \"\";\nlet mut pairs = Vec::new();\n{\n    let w = vec![s.as_str()];\n    let t = (w.first(), 1);\n"
         "    y = t.0.unwrap();\n    pairs.push((w.first().copied(), t.1));\n    let os = vec![w.first(), w.last()];\n"
         "    for o in os {\n        pairs.push((Some(*o.unwrap()), 0));\n    }\n}\n"
-        "println!(\"{:?} {} {} {} {} {:?} {} {:?}\", k, l, p, q, u, heads, y, pairs);\n"
+        "let z: &str = {\n    let w = vec![s.as_str()];\n    let x = &w;\n    &x[0]\n};\n"
+        "let zz = {\n    let w = vec![s.as_str()];\n    let x = &w;\n"
+        "    (x.first().unwrap().trim(), *x.first().unwrap(), x.iter().copied().collect::<Vec<_>>(), x[0])\n};\n"
+        "println!(\"{:?} {} {} {} {} {:?} {} {:?} {} {:?}\", k, l, p, q, u, heads, y, pairs, z, zz);\n"
         "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {:?} {:?} {} {:?}\", out, out2, out3, r, t, u, o, m[&1], m[&2], refs,\n"
         "         it.count(), a);\n"
         "println!(\"{} {} {} {:?} {} {:?} {} {:?} {:?}\", b, f(), fl(), c, d, e, h.r, i, j);"),

@@ -1298,8 +1298,13 @@ private:
 
     // A borrow of a binding's place made here, with those that the binding holds itself.
     Lent lending(Shape form, uint32_t owner, std::string path, bool unique) const {
-        // What the binding holds is reached through it, dereferenced.
-        Lent made{.form = form, .loans = undirected(held_at(owner, path)).loans};
+        // What the binding holds is reached through it, dereferenced; but a walk or an `Option` of a binding that
+        // borrows another whole (`let x = &w; x.iter()`) lends from that one's storage as `(&w).iter()` would.
+        Lent held = held_at(owner, path);
+        const bool through = path.empty() && (form == Shape::Iter || form == Shape::Option);
+        Lent made{.form = form,
+                  .loans =
+                      through ? parted(undirected(std::move(held), false)).loans : undirected(std::move(held)).loans};
         made.loans.emplace_back(Loan{0, owner, std::move(path), line_, unique}, Broken{});
         return made;
     }

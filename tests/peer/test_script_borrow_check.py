@@ -1181,6 +1181,14 @@ OUT_OF_SCOPE = {
     "a walk through a binding that borrows the list whole": "let s = String::from(\"a\");\nlet r = {\n"
                                                             "    let w = vec![s.as_str()];\n    let x = &w; // here\n"
                                                             "    x.iter()\n};\nprintln!(\"{:?}\", r.count());",
+    "given to what a &mut parameter refers to": "fn f(out: &mut Vec<&str>) {\n    let w = String::from(\"a\");\n"
+                                                "    out.push(w.as_str()); // here\n}\n// main\nlet mut o = Vec::new();\n"
+                                                "f(&mut o);\nprintln!(\"{:?}\", o);",
+    "a walk's first given to a field of &mut self": "struct K<'a> { v: Vec<Option<&'a &'a str>> }\nimpl<'a> K<'a> {\n"
+                                                    "    fn add(&mut self, s: &'a str) {\n        let w = vec![s];\n"
+                                                    "        self.v.push(w.first()); // here\n    }\n}\n// main\n"
+                                                    "let mut k = K { v: Vec::new() };\nk.add(\"a\");\n"
+                                                    "println!(\"{:?}\", k.v);",
     "dbg! of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                     "    dbg!(&w) // here\n};\nprintln!(\"{:?}\", x);",
     "a walk remade by a closure that gives its items back": "let s = String::from(\"a\");\nlet x = {\n"
@@ -1337,7 +1345,10 @@ AGREED = {
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"
         "fn g<'a>(t: &Vec<&'a str>) -> &'a str { t[0] }\n"
-        "fn size(t: &Vec<&str>) -> usize { t.len() }\n// main\n"
+        "fn size(t: &Vec<&str>) -> usize { t.len() }\n"
+        "fn fill<'a>(s: &'a str, out: &mut Vec<&'a str>, own: &mut Vec<String>) {\n    let w = vec![s];\n"
+        "    out.push(w[0]);\n    out.push(&w[0]);\n    out.push(*w.first().unwrap());\n    let t = String::from(\"t\");\n"
+        "    own.push(t.clone());\n    own.push(t);\n}\n// main\n"
         "let s = String::from(\"a\");\nlet v = vec![1, 2];\n"
         "let mut out = Vec::new();\nout.push(\"z\");\n{\n    let w = vec![s.as_str()];\n    out.push(&w[0]);\n}\n"
         "let mut out2 = Vec::new();\nif n > 5 {\n    out2.push(\"z\");\n} else {\n    let w = vec![s.as_str()];\n"
@@ -1371,7 +1382,9 @@ AGREED = {
         "let z: &str = {\n    let w = vec![s.as_str()];\n    let x = &w;\n    &x[0]\n};\n"
         "let zz = {\n    let w = vec![s.as_str()];\n    let x = &w;\n"
         "    (x.first().unwrap().trim(), *x.first().unwrap(), x.iter().copied().collect::<Vec<_>>(), x[0])\n};\n"
-        "println!(\"{:?} {} {} {} {} {:?} {} {:?} {} {:?}\", k, l, p, q, u, heads, y, pairs, z, zz);\n"
+        "let mut filled = Vec::new();\nlet mut owned = Vec::new();\nfill(&s, &mut filled, &mut owned);\n"
+        "println!(\"{:?} {} {} {} {} {:?} {} {:?} {} {:?} {:?} {:?}\", k, l, p, q, u, heads, y, pairs, z, zz, filled,\n"
+        "         owned);\n"
         "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {:?} {:?} {} {:?}\", out, out2, out3, r, t, u, o, m[&1], m[&2], refs,\n"
         "         it.count(), a);\n"
         "println!(\"{} {} {} {:?} {} {:?} {} {:?} {:?}\", b, f(), fl(), c, d, e, h.r, i, j);"),

@@ -167,7 +167,8 @@ public:
         }
         flow_ = Loans{};
         body_first_ = static_cast<uint32_t>(bindings_.size());
-        return block(func.body, "işlevin");
+        TRY(block(func.body, "işlevin"));
+        return kept_by_parameters();
     }
 
 private:
@@ -1091,6 +1092,23 @@ private:
                                               "ki rustc bunu derlemez: değeri {} dışında bağlayın ya da kendi "
                                               "değerini verin (clone, to_string, to_vec)",
                                               bindings_[loan.owner].name, scope, scope, scope));
+        }
+        return {};
+    }
+
+    // What a `&mut` parameter refers to outlives the body, so a borrow of one of the body's bindings that it is
+    // given and that the body's end drops may not stay there (rustc: E0597): `out.push(w.first())`.
+    Outcome<void> kept_by_parameters() const {
+        if (!flow_)
+            return {};
+        for (const auto& [loan, broken] : *flow_) {
+            if (loan.holder < body_first_ && loan.owner >= body_first_ && broken.dropped &&
+                facts(loan.holder).holds == Holds::MutRef)
+                return error_on_line(loan.line,
+                                     base::format("'{}' işlevin sonunda bırakılıyor, ama '{}' ondan ödünç alınanı "
+                                                  "saklıyor, ki rustc bunu derlemez: kendi değerini verin (clone, "
+                                                  "to_string, to_vec)",
+                                                  bindings_[loan.owner].name, bindings_[loan.holder].name));
         }
         return {};
     }

@@ -1312,6 +1312,101 @@ OUT_OF_SCOPE = {
     "a function's result: as_ref of a list's first": "fn head(v: &Vec<i32>) -> Option<&&i32> {\n    let w = v.first();\n"
                                                      "    w.as_ref() // here\n}\n// main\n"
                                                      "println!(\"{:?}\", head(&vec![1]));",
+    # Every door out of the scope, of a borrow that no deref on the way gets through: a walk, an `Option`, `&w` of a
+    # collection, a tuple or a record of its own, or what a binding given its type there takes as it is.
+    "given to an outer binding: first of a list of references": "let s = String::from(\"a\");\nlet v = vec![s.as_str()];\n"
+                                                                 "let mut r = v.first();\n{\n    let w = vec![s.as_str()];\n"
+                                                                 "    r = w.first(); // here\n}\nprintln!(\"{:?}\", r);",
+    "given to an outer binding: a walk, used on a later pass": "let s = String::from(\"a\");\nlet mut r = None;\n"
+                                                               "for k in 0..2 {\n    println!(\"{:?}\", r);\n"
+                                                               "    let w = vec![s.as_str(), \"b\"];\n"
+                                                               "    r = w.get(k); // here\n}",
+    "given to a binding that its assignment types": "let s = String::from(\"a\");\nlet r;\n{\n"
+                                                    "    let w = vec![s.as_str()];\n    r = &w[0]; // here\n}\n"
+                                                    "println!(\"{}\", r);",
+    "pushed into an untyped list: a reference's own storage": "let v = vec![1];\nlet mut out = Vec::new();\n{\n"
+                                                              "    let w = &v;\n    out.push(&w); // here\n}\n"
+                                                              "println!(\"{:?}\", out);",
+    "pushed into an untyped list: a field of a tuple of references": "let s = String::from(\"a\");\nlet mut out = Vec::new();\n"
+                                                                     "{\n    let w = (s.as_str(), 1);\n"
+                                                                     "    out.push(&w.0); // here\n}\nprintln!(\"{:?}\", out);",
+    "pushed into a typed list: a list of references whole": "let s = String::from(\"a\");\n"
+                                                            "let mut out: Vec<&[&str]> = Vec::new();\n{\n"
+                                                            "    let w = vec![s.as_str()];\n    out.push(&w); // here\n}\n"
+                                                            "println!(\"{:?}\", out);",
+    "inserted into a map: first of a list of references": "let s = String::from(\"a\");\nlet mut out = HashMap::new();\n{\n"
+                                                          "    let w = vec![s.as_str()];\n"
+                                                          "    out.insert(1, w.first()); // here\n}\nprintln!(\"{:?}\", out);",
+    "extended with a walk of a list of references": "let s = String::from(\"a\");\nlet mut out: Vec<&&str> = Vec::new();\n{\n"
+                                                    "    let w = vec![s.as_str()];\n    out.extend(w.iter()); // here\n}\n"
+                                                    "println!(\"{:?}\", out);",
+    "a record's field given a walk's first": "struct H<'a> { r: Option<&'a &'a str> }\n// main\n"
+                                             "let s = String::from(\"a\");\nlet mut h = H { r: None };\n{\n"
+                                             "    let w = vec![s.as_str()];\n    h.r = w.first(); // here\n}\n"
+                                             "println!(\"{:?}\", h.r);",
+    "a declared slice of a list of references": "let s = String::from(\"a\");\nlet x: &[&str] = {\n"
+                                                "    let w = vec![s.as_str()];\n    &w // here\n};\nprintln!(\"{:?}\", x);",
+    "a declared reference to an Option of its own": "let s = String::from(\"a\");\nlet x: &Option<&str> = {\n"
+                                                    "    let w = Some(s.as_str());\n    &w // here\n};\n"
+                                                    "println!(\"{:?}\", x);",
+    "a declared tuple holding a list of references whole": "let s = String::from(\"a\");\nlet x: (&[&str], i32) = {\n"
+                                                           "    let w = vec![s.as_str()];\n    (&w, 1) // here\n};\n"
+                                                           "println!(\"{:?}\", x);",
+    "a record literal given out, holding a list whole": "struct H<'a> { r: &'a [&'a str] }\n// main\n"
+                                                        "let s = String::from(\"a\");\nlet h = {\n"
+                                                        "    let w = vec![s.as_str()];\n    H { r: &w } // here\n};\n"
+                                                        "println!(\"{:?}\", h.r);",
+    "a function's result that borrows its argument whole": "fn id<'a>(t: &'a [&'a str]) -> &'a [&'a str] { t }\n// main\n"
+                                                           "let s = String::from(\"a\");\nlet x = {\n"
+                                                           "    let w = vec![s.as_str()];\n    id(&w) // here\n};\n"
+                                                           "println!(\"{:?}\", x);",
+    "a closure's result: a reference's own storage": "let v = vec![1];\nlet f = || {\n    let w = &v;\n    &w // here\n};\n"
+                                                     "println!(\"{:?}\", f());",
+    "a closure's result: an element of a list of references": "let s = String::from(\"a\");\nlet f = || {\n"
+                                                              "    let w = vec![s.as_str()];\n    &w[0] // here\n};\n"
+                                                              "println!(\"{:?}\", f());",
+    "a closure's result given to map": "let s = String::from(\"a\");\nlet v = vec![1, 2];\n"
+                                       "let x: Vec<&&str> = v.iter().map(|_| {\n    let w = vec![s.as_str()];\n"
+                                       "    &w[0] // here\n}).collect();\nprintln!(\"{:?}\", x);",
+    "a closure's return": "let s = String::from(\"a\");\nlet f = || {\n    let w = vec![s.as_str()];\n    if n > 5 {\n"
+                          "        return w.first(); // here\n    }\n    None\n};\nprintln!(\"{:?}\", f());",
+    "what a let without a type binds of it, given on": "let s = String::from(\"a\");\nlet mut r = None;\n{\n"
+                                                        "    let w = vec![s.as_str()];\n    let f = w.first(); // here\n"
+                                                        "    r = f;\n}\nprintln!(\"{:?}\", r);",
+    "a let's walk as the tail": "let s = String::from(\"a\");\nlet r = {\n    let w = vec![s.as_str()];\n"
+                                "    let it = w.iter(); // here\n    it\n};\nprintln!(\"{:?}\", r.count());",
+    "pushed on each pass of a loop": "let s = String::from(\"a b\");\nlet mut out = Vec::new();\nfor line in s.lines() {\n"
+                                     "    let w: Vec<&str> = line.split(' ').collect();\n"
+                                     "    out.push(w.first().unwrap()); // here\n}\nprintln!(\"{:?}\", out);",
+    "a walk's first in a tuple, given to an outer binding": "let s = String::from(\"a\");\nlet mut r = (None, 0);\n{\n"
+                                                             "    let w = vec![s.as_str()];\n"
+                                                             "    r = (w.first(), 1); // here\n}\nprintln!(\"{:?}\", r);",
+    "a walk's first in a record of a declared type": "struct H<'a> { r: Option<&'a &'a str> }\n// main\n"
+                                                     "let s = String::from(\"a\");\nlet h: H = {\n"
+                                                     "    let w = vec![s.as_str()];\n    H { r: w.first() } // here\n};\n"
+                                                     "println!(\"{:?}\", h.r);",
+    "a walk's first in a declared Option": "let s = String::from(\"a\");\nlet x: Option<Option<&&str>> = {\n"
+                                           "    let w = vec![s.as_str()];\n    Some(w.first()) // here\n};\n"
+                                           "println!(\"{:?}\", x);",
+    "a walk through a binding that borrows the list whole": "let s = String::from(\"a\");\nlet r = {\n"
+                                                            "    let w = vec![s.as_str()];\n    let x = &w; // here\n"
+                                                            "    x.iter()\n};\nprintln!(\"{:?}\", r.count());",
+    "given to what a &mut parameter refers to": "fn f(out: &mut Vec<&str>) {\n    let w = String::from(\"a\");\n"
+                                                "    out.push(w.as_str()); // here\n}\n// main\nlet mut o = Vec::new();\n"
+                                                "f(&mut o);\nprintln!(\"{:?}\", o);",
+    "a walk's first given to a field of &mut self": "struct K<'a> { v: Vec<Option<&'a &'a str>> }\nimpl<'a> K<'a> {\n"
+                                                    "    fn add(&mut self, s: &'a str) {\n        let w = vec![s];\n"
+                                                    "        self.v.push(w.first()); // here\n    }\n}\n// main\n"
+                                                    "let mut k = K { v: Vec::new() };\nk.add(\"a\");\n"
+                                                    "println!(\"{:?}\", k.v);",
+    "dbg! of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
+                                    "    dbg!(&w) // here\n};\nprintln!(\"{:?}\", x);",
+    "a walk remade by a closure that gives its items back": "let s = String::from(\"a\");\nlet x = {\n"
+                                                            "    let w = vec![s.as_str()];\n"
+                                                            "    w.iter().map(|x| x).collect::<Vec<_>>() // here\n};\n"
+                                                            "println!(\"{:?}\", x);",
+    "a walk of (&w) of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
+                                              "    (&w).iter() // here\n};\nprintln!(\"{:?}\", x.count());",
 }
 
 
@@ -1541,6 +1636,53 @@ AGREED = {
         "    let w = String::from(\"b\");\n    r = w.as_str();\n    println!(\"{}\", r);\n}\nr = s.trim();\n"
         "let mut out: Vec<String> = Vec::new();\n{\n    let w = String::from(\"x\");\n    out.push(w.clone());\n}\n"
         "println!(\"{} {:?}\", r, out);"),
+    "borrows of a scope's own storage that a deref gets through, or that end inside it": (
+        "struct H<'a> { r: &'a str }\n"
+        "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"
+        "fn g<'a>(t: &Vec<&'a str>) -> &'a str { t[0] }\n"
+        "fn size(t: &Vec<&str>) -> usize { t.len() }\n"
+        "fn fill<'a>(s: &'a str, out: &mut Vec<&'a str>, own: &mut Vec<String>) {\n    let w = vec![s];\n"
+        "    out.push(w[0]);\n    out.push(&w[0]);\n    out.push(*w.first().unwrap());\n    let t = String::from(\"t\");\n"
+        "    own.push(t.clone());\n    own.push(t);\n}\n// main\n"
+        "let s = String::from(\"a\");\nlet v = vec![1, 2];\n"
+        "let mut out = Vec::new();\nout.push(\"z\");\n{\n    let w = vec![s.as_str()];\n    out.push(&w[0]);\n}\n"
+        "let mut out2 = Vec::new();\nif n > 5 {\n    out2.push(\"z\");\n} else {\n    let w = vec![s.as_str()];\n"
+        "    out2.push(&w[0]);\n}\n"
+        "let mut out3: Vec<&str> = Vec::new();\n{\n    let w = vec![s.as_str()];\n    out3.push(&w[0]);\n"
+        "    out3.push(*w.first().unwrap());\n    out3.extend(w.iter().copied());\n    out3.extend(w.iter().map(|x| *x));\n}\n"
+        "let mut r = \"\";\nlet t: &str;\nlet u;\n{\n    let w = vec![s.as_str()];\n    r = &w[0];\n    t = &w[0];\n    u = w[0];\n}\n"
+        "let mut o = None;\n{\n    let w = vec![s.as_str()];\n    o = w.first();\n    println!(\"{:?}\", o);\n}\no = None;\n"
+        "let mut m = HashMap::new();\n{\n    let w = vec![s.as_str()];\n    m.insert(1, w.first().map(|x| x.len()));\n"
+        "    m.insert(2, w.first().copied().map(|x| x.len()));\n}\n"
+        "let mut refs = Vec::new();\nlet mut it = v.iter();\n{\n    let w = &v;\n    refs.push(w.first());\n    it = w.iter();\n}\n"
+        "let a: Vec<&str> = v.iter().map(|_| {\n    let w = vec![s.as_str()];\n    w[0]\n}).collect();\n"
+        "let b = call(|| {\n    let w = vec![s.as_str()];\n    &w[0]\n});\n"
+        "let f = || {\n    let w = &v;\n    &w[0]\n};\nlet fl = || -> &str {\n    let w = vec![s.as_str()];\n    &w[0]\n};\n"
+        "let c = {\n    let w = &v;\n    (&w).first()\n};\nlet d = {\n    let w = &v;\n    w.iter().map(|x| x).count()\n};\n"
+        "let e: Vec<&i32> = {\n    let w = &v;\n    w.iter().map(|x| x).collect()\n};\n"
+        "let h = {\n    let w = vec![s.as_str()];\n    H { r: &w[0] }\n};\n"
+        "let i: Option<&str> = {\n    let w = vec![s.as_str()];\n    Some(&w[0])\n};\n"
+        "let j = {\n    let w = vec![s.as_str()];\n    (g(&w), size(&w))\n};\n"
+        "let k = {\n    let w = vec![s.as_str()];\n    let x = &w[0];\n    (x.trim(), x.len(), &x[0..1])\n};\n"
+        "let l = {\n    let w = vec![s.as_str()];\n    let x = w.first().unwrap();\n    x.trim()\n};\n"
+        "let mut p = \"\";\n{\n    let w = vec![s.as_str()];\n    for x in &w {\n        p = x.trim();\n    }\n"
+        "    if let Some(x) = w.first() {\n        p = x;\n    }\n}\n"
+        "let q: &str = {\n    let w = vec![s.as_str()];\n    let f = w.first();\n    f.unwrap()\n};\n"
+        "let u = {\n    let w = vec![s.as_str()];\n    let f: &str = &w[0];\n    let g = f;\n    g\n};\n"
+        "let mut heads = Vec::new();\nfor line in \"a b\\nc\".lines() {\n    let w: Vec<&str> = line.split(' ').collect();\n"
+        "    heads.push(*w.first().unwrap());\n    heads.push(w[1]);\n}\n"
+        "let mut y = \"\";\nlet mut pairs = Vec::new();\n{\n    let w = vec![s.as_str()];\n    let t = (w.first(), 1);\n"
+        "    y = t.0.unwrap();\n    pairs.push((w.first().copied(), t.1));\n    let os = vec![w.first(), w.last()];\n"
+        "    for o in os {\n        pairs.push((Some(*o.unwrap()), 0));\n    }\n}\n"
+        "let z: &str = {\n    let w = vec![s.as_str()];\n    let x = &w;\n    &x[0]\n};\n"
+        "let zz = {\n    let w = vec![s.as_str()];\n    let x = &w;\n"
+        "    (x.first().unwrap().trim(), *x.first().unwrap(), x.iter().copied().collect::<Vec<_>>(), x[0])\n};\n"
+        "let mut filled = Vec::new();\nlet mut owned = Vec::new();\nfill(&s, &mut filled, &mut owned);\n"
+        "println!(\"{:?} {} {} {} {} {:?} {} {:?} {} {:?} {:?} {:?}\", k, l, p, q, u, heads, y, pairs, z, zz, filled,\n"
+        "         owned);\n"
+        "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {:?} {:?} {} {:?}\", out, out2, out3, r, t, u, o, m[&1], m[&2], refs,\n"
+        "         it.count(), a);\n"
+        "println!(\"{} {} {} {:?} {} {:?} {} {:?} {:?}\", b, f(), fl(), c, d, e, h.r, i, j);"),
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
                          "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
     "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"

@@ -290,7 +290,7 @@ TEST(Library, KeysHashByTheirExactValue) {
 
     expect_values({
         {"let mut m = HashMap::new(); m.insert(1i64 << 62, 'a'); m.insert((1 << 62) + 1, 'b'); "
-         "(m.get(1 << 62), m.get((1 << 62) + 1), m.len())",
+         "(m.get(1 << 62).copied(), m.get((1 << 62) + 1).copied(), m.len())",
          "(Some('a'), Some('b'), 2)"},
         // A float is never the key of an integer, however alike they hash.
         {"let mut m = HashMap::new(); m.insert(4, 'c'); m.get(4.0)",
@@ -330,7 +330,7 @@ TEST(Library, KeysHashWhatEqualityCompares) {
         {"let mut s = HashSet::new(); s.insert([1, 2].collect::<BTreeSet>()); s.contains([2, 1].collect::<BTreeSet>())",
          "true"},
         {"let mut m = HashMap::new(); for i in 0..3000 { m.insert(Some(Some(Some(Some(Some(i))))), i); }; "
-         "(m.get(Some(Some(Some(Some(Some(2999)))))), m.len())",
+         "(m.get(Some(Some(Some(Some(Some(2999)))))).copied(), m.len())",
          "(Some(2999), 3000)"},
     });
 }

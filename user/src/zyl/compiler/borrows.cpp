@@ -73,6 +73,15 @@ constexpr std::string_view BY_REFERENCE[] = {
 // flows of borrows compare as they did without it.
 struct OwnStorage {
     bool on = false;
+    // `&w` of a binding that owns its value, which no deref gets through to a reference that it holds (a list, a map,
+    // a tuple, an `Option`, a record of the program's without `Deref`): whatever type is asked for, it borrows `w`.
+    bool whole = false;
+    // A walk or an `Option` that such a borrow is, held in a tuple, a record, `Some` or a list, which no coercion
+    // reaches either.
+    bool wrapped = false;
+    // Handed to a binding in a form that no type asked for derefs (a walk, an `Option`, or `whole`), so that the
+    // drop of the binding it borrows ends it.
+    bool sealed = false;
     auto operator<=>(const OwnStorage&) const { return std::strong_ordering::equal; }
     bool operator==(const OwnStorage&) const { return true; }
 };
@@ -166,7 +175,8 @@ public:
         }
         flow_ = Loans{};
         body_first_ = static_cast<uint32_t>(bindings_.size());
-        return block(func.body, "işlevin");
+        TRY(block(func.body, "işlevin"));
+        return kept_by_parameters();
     }
 
 private:
@@ -225,6 +235,7 @@ private:
     struct ClosureFrame {
         uint32_t first;
         std::vector<std::tuple<uint32_t, std::string, Touch>> captured{};
+        bool kept = false; // its result keeps the type that its body gives it
     };
 
     friend class flow::Paths<BorrowCheck, Loans>;
@@ -1051,7 +1062,7 @@ private:
         if (!flow_)
             return;
         for (auto& [loan, broken] : *flow_) {
-            if (loan.owner >= first && !broken.line && owns_itself(loan.owner))
+            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed))
                 broken = {.line = line_, .path = {}, .dropped = true};
         }
     }
@@ -1089,29 +1100,83 @@ private:
         return found != compiler_.inferred_binding_types.end() && found->second.starts_with('(');
     }
 
-    // What a value lends, none of it marked as of a binding's own storage: where it may have been dereferenced.
-    static Lent undirected(Lent made) {
-        for (auto& [loan, broken] : made.loans)
-            loan.direct = {};
+    // Whether `&w` of a binding borrows its storage whatever type is asked for: it owns a list, a map, a set, an
+    // `Option`, a tuple or a record of the program's that has no `Deref`, none of which derefs to a reference that it
+    // holds (`&Vec<&str>` goes only as far as `&[&str]`), where a `Box` of a reference or a reference would.
+    bool sealed_whole(uint32_t owner) const {
+        const Binding& binding = facts(owner);
+        if (binding.holds != Holds::Own)
+            return false;
+        if (binding.kind == Kind::List || binding.kind == Kind::Map || binding.kind == Kind::Set ||
+            binding.kind == Kind::Option)
+            return true;
+        if (binding.kind == Kind::Record)
+            return compiler_.structs.contains(binding.record) &&
+                   !compiler_.fns.contains(base::format("{}::deref", binding.record));
+        if (binding.declared)
+            return binding.declared->is<parser::Type::Tuple>();
+        return binding.init && binding.init->is<Expr::Tuple>();
+    }
+
+    // What a value lends, none of it marked as of a binding's own storage: where it may have been dereferenced. A
+    // borrow of a binding whole that no deref gets through (`whole`) keeps its mark, unless `all`.
+    static Lent undirected(Lent made, bool all = true) {
+        for (auto& [loan, broken] : made.loans) {
+            if (all || !loan.direct.whole)
+                loan.direct = {};
+        }
         return made;
+    }
+
+    // What is reached through a borrow of a binding whole (its walk, its elements, an `Option` of one) borrows the
+    // storage still, but no longer whole: an element may be dereferenced.
+    static Lent parted(Lent made) {
+        for (auto& [loan, broken] : made.loans)
+            loan.direct.whole = false;
+        return made;
+    }
+
+    // Whether a borrow of a binding's own storage surely keeps its type on the way out of the binding's scope: its
+    // value keeps its type there (`kept`), is a walk or an `Option`, which no coercion derefs, or borrows the binding
+    // whole where no deref gets through.
+    static bool undereferenced(const Loan& loan, Shape form, bool kept) {
+        return loan.direct.on &&
+               (kept || loan.direct.whole || loan.direct.wrapped || form == Shape::Iter || form == Shape::Option);
     }
 
     // A value that leaves the scope whose bindings start at `first` (a block's tail, an arm's or a closure's value,
     // a `break`'s or a `return`'s) may not hold a borrow of one of them that its drop there ends (rustc: E0597, or
     // E0515 of a function's or a closure's result). Of a binding that may hold references, only a borrow of its own
-    // storage is ended so, and only where the value keeps its type (`kept`): one given where a type is asked for
-    // may be dereferenced on the way out to what a reference in it borrows (`let x: &str = { ..; &w[0] }`). A walk
-    // or an `Option` that borrows it is never dereferenced so.
+    // storage is ended so, and only where nothing derefs it on the way (`undereferenced`): one given where a type is
+    // asked for may be dereferenced on the way out to what a reference in it borrows (`let x: &str = { ..; &w[0] }`).
+    // A binding from outside given such a borrow (`r = w.first()`, `out.push(&w)`) holds it sealed so, which the
+    // drop of the binding that it borrows breaks (`drop_owners`).
     Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false) const {
-        const bool undereferenced = kept || value.form == Shape::Iter || value.form == Shape::Option;
         for (const auto& [loan, broken] : value.loans) {
-            if (loan.owner < first || (!owns_itself(loan.owner) && !(loan.direct.on && undereferenced)))
+            if (loan.owner < first || (!owns_itself(loan.owner) && !undereferenced(loan, value.form, kept)))
                 continue;
             return error_on_line(loan.line,
                                  base::format("'{}' {} sonunda bırakılıyor, ama {} verdiği değer ondan ödünç alıyor, "
                                               "ki rustc bunu derlemez: değeri {} dışında bağlayın ya da kendi "
                                               "değerini verin (clone, to_string, to_vec)",
                                               bindings_[loan.owner].name, scope, scope, scope));
+        }
+        return {};
+    }
+
+    // What a `&mut` parameter refers to outlives the body, so a borrow of one of the body's bindings that it is
+    // given and that the body's end drops may not stay there (rustc: E0597): `out.push(w.first())`.
+    Outcome<void> kept_by_parameters() const {
+        if (!flow_)
+            return {};
+        for (const auto& [loan, broken] : *flow_) {
+            if (loan.holder < body_first_ && loan.owner >= body_first_ && broken.dropped &&
+                facts(loan.holder).holds == Holds::MutRef)
+                return error_on_line(loan.line,
+                                     base::format("'{}' işlevin sonunda bırakılıyor, ama '{}' ondan ödünç alınanı "
+                                                  "saklıyor, ki rustc bunu derlemez: kendi değerini verin (clone, "
+                                                  "to_string, to_vec)",
+                                                  bindings_[loan.owner].name, bindings_[loan.holder].name));
         }
         return {};
     }
@@ -1306,15 +1371,26 @@ private:
         if (!flow_)
             return held;
         for (const auto& [loan, broken] : *flow_) {
-            if (loan.holder == holder)
-                held.emplace_back(loan, broken).first.direct = {};
+            if (loan.holder != holder)
+                continue;
+            // What the holder took as it was, by a `let` without a type or in a walk or an `Option`, it still lends as
+            // a borrow of the storage; anything else it may have taken dereferenced.
+            auto& [copy, _] = held.emplace_back(loan, broken);
+            if (!copy.direct.sealed)
+                copy.direct = {};
         }
         return held;
     }
 
     // A borrow of a binding's place made here, with those that the binding holds itself.
     Lent lending(Shape form, uint32_t owner, std::string path, bool unique) const {
-        Lent made{.form = form, .loans = held_at(owner, path).loans};
+        // What the binding holds is reached through it, dereferenced; but a walk or an `Option` of a binding that
+        // borrows another whole (`let x = &w; x.iter()`) lends from that one's storage as `(&w).iter()` would.
+        Lent held = held_at(owner, path);
+        const bool through = path.empty() && (form == Shape::Iter || form == Shape::Option);
+        Lent made{.form = form,
+                  .loans =
+                      through ? parted(undirected(std::move(held), false)).loans : undirected(std::move(held)).loans};
         made.loans.emplace_back(Loan{0, owner, std::move(path), line_, unique}, Broken{});
         return made;
     }
@@ -1331,6 +1407,7 @@ private:
             Lent made = lending(Shape::Ref, place->first, place->second, unary->op == "&mut");
             made.loans.back().first.itself = unary->operand->plain_name() != nullptr;
             made.loans.back().first.direct.on = own_storage(*unary->operand, place->first);
+            made.loans.back().first.direct.whole = unary->operand->plain_name() && sealed_whole(place->first);
             return made;
         }
         if (const auto* name = value.plain_name()) {
@@ -1347,7 +1424,10 @@ private:
         if (const auto* call = value.as<Expr::MethodCall>())
             return lent_by_method(*call);
         if (const auto* call = value.as<Expr::Call>())
-            return undirected(lent_by_call(*call));
+            return undirected(lent_by_call(*call), false);
+        // `dbg!` gives back what it is given.
+        if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "dbg" && macro->args.size() == 1)
+            return lent(macro->args.front());
         if (const auto* closure = value.as<Expr::Closure>()) {
             const auto made = closures_made_.find(closure);
             return made == closures_made_.end() ? Lent{} : made->second;
@@ -1439,7 +1519,8 @@ private:
         for (const size_t at : tied) {
             if (at + shift >= args.size())
                 continue;
-            Lent argument = lent(args[at + shift]);
+            // A borrow of a binding whole stays one where the result borrows every lifetime of the parameter.
+            Lent argument = undirected(lent(args[at + shift]), !std::ranges::contains(lends.whole, at));
             if (argument.form == Shape::None)
                 continue;
             if (made.form == Shape::None)
@@ -1691,7 +1772,27 @@ private:
     // that what it gives borrows no binding's own storage through it, and what its arguments and its closure's
     // values lend is marked so nowhere: they may be dereferenced where their types are asked for.
     Lent handed_on(Lent receiver, const Expr::MethodCall& call) const {
-        return hands_on(receiver.form == Shape::Ref ? undirected(std::move(receiver)) : std::move(receiver), call);
+        return hands_on(receiver.form == Shape::Ref ? undirected(std::move(receiver), false) : std::move(receiver),
+                        call);
+    }
+
+    // Whether a closure gives back the item it is called with, as it is (`|x| x`), so that what the item borrows
+    // keeps its type.
+    static bool gives_item_back(const Expr& function) {
+        const auto* closure = function.as<Expr::Closure>();
+        if (!closure || closure->params.size() != 1 || closure->ret)
+            return false;
+        const auto* bind = closure->params.front().as<Pat::Bind>();
+        if (!bind || bind->taken != Pat::Taken::Value || closure->params.front().references != 0)
+            return false;
+        const Expr* body = &*closure->body;
+        while (const auto* block = body->as<Expr::Block>()) {
+            if (!block->block.stmts.empty() || !block->block.tail)
+                return false;
+            body = &*block->block.tail;
+        }
+        const auto* name = body->plain_name();
+        return name && *name == bind->name;
     }
     Lent hands_on(Lent receiver, const Expr::MethodCall& call) const {
         const std::string& method = call.method;
@@ -1716,14 +1817,17 @@ private:
             }
             if (among(ITEMS_BY_CLOSURE) && call.args.size() == 1) {
                 // The walk still borrows what it borrowed; its items hold only what the closure's values hold.
-                Lent given = undirected(given_by_closure(call.args.front(), receiver));
+                const bool back = gives_item_back(call.args.front());
+                Lent given = given_by_closure(call.args.front(), receiver);
+                if (!back)
+                    given = undirected(std::move(given));
                 receiver.items = !given.loans.empty();
                 receiver.indexed = false;
                 receiver.walk_only.clear();
                 for (auto& [loan, broken] : receiver.loans) {
                     if (std::ranges::none_of(given.loans, [&](const auto& held) { return held.first == loan; }))
                         receiver.walk_only.push_back(loan);
-                    else
+                    else if (!back)
                         loan.direct = {};
                 }
                 std::ranges::move(given.loans, std::back_inserter(receiver.loans));
@@ -1772,11 +1876,11 @@ private:
             return {};
         case Shape::Ref:
             if (lends_walk(method) || among(LENDS_WALK_MUT))
-                return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = std::move(receiver.loans)};
+                return {.form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = parted(std::move(receiver)).loans};
             if (among(LENDS_PART))
                 return receiver;
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
-                return {.form = Shape::Option, .loans = std::move(receiver.loans)};
+                return {.form = Shape::Option, .loans = parted(std::move(receiver)).loans};
             return {};
         default: return {};
         }
@@ -2069,6 +2173,7 @@ private:
         const bool reference = part.form == Shape::Ref || part.form == Shape::Option;
         for (auto& [loan, broken] : part.loans) {
             loan.part = joined(at, loan.part.empty() && !reference ? "?" : loan.part);
+            loan.direct.wrapped |= loan.direct.on && (part.form == Shape::Iter || part.form == Shape::Option);
             into.loans.emplace_back(std::move(loan), broken);
         }
     }
@@ -2085,6 +2190,7 @@ private:
                 loan.part.clear();
             else
                 continue;
+            loan.direct.wrapped = false; // taken out of what held it, it is what its own form says
             held.emplace_back(std::move(loan), broken);
         }
         return held;
@@ -2159,8 +2265,12 @@ private:
     // What a value made of parts lends: a tuple, an array, `vec!`, `Some`, `Ok` or `Err` of what lends, a struct of
     // the program's whose field is declared to hold a reference, a part of a holder taken by a field or an index.
     Lent held_in_parts(const Expr& value) const {
+        // A field's declared type may deref what it is given, but not a walk or an `Option`.
         const auto part = [&](const Expr& given, const parser::Type* declared) {
-            return declared ? undirected(lent_as(given, *declared)) : lent(given);
+            if (!declared)
+                return lent(given);
+            Lent made = lent_as(given, *declared);
+            return made.form == Shape::Iter || made.form == Shape::Option ? made : undirected(std::move(made), false);
         };
         if (auto parts = lent_by_parts(value, part))
             return std::move(*parts);
@@ -2215,9 +2325,11 @@ private:
     }
 
     // A binding given loans beside what it holds already, at the place `at` within it.
-    void give(uint32_t holder, Lent made, std::string_view at) {
+    void give(uint32_t holder, Lent made, std::string_view at, bool kept = false) {
         if (!flow_ || made.loans.empty())
             return;
+        for (auto& [loan, broken] : made.loans)
+            loan.direct.sealed = undereferenced(loan, made.form, kept);
         Lent placed;
         place_at(placed, std::move(made), at);
         if (bindings_[holder].form == Shape::None)
@@ -2256,11 +2368,11 @@ private:
             return;
         if (extends) {
             if (place->second.empty() && keeps_references(place->first))
-                give(place->first, items_lent(call.args.front()), "[]");
+                give(place->first, items_lent(call.args.front()), "[]", true); // its items are not coerced
             return;
         }
         for (const Expr& arg : call.args)
-            give(place->first, lent(arg), joined(place->second, "[]"));
+            give(place->first, lent(arg), joined(place->second, "[]"), first_doors_.contains(&call));
     }
 
     // What a function of the program's may keep where its `&mut` parameters refer, as its signature ties them: the
@@ -2315,7 +2427,7 @@ private:
         if (walk.form == Shape::Iter && walk.items && !walk.indexed) {
             items.loans = walk.item_loans();
         } else if (walk.form == Shape::Ref && walked.is<Expr::Unary>()) {
-            items.loans = std::move(walk.loans);
+            items.loans = parted(std::move(walk)).loans;
         } else if (walk.form == Shape::Other) {
             items.loans = part_loans(walk.loans, "[]", true);
         }
@@ -2595,7 +2707,7 @@ private:
 
     // ---- borrows made, broken and used
 
-    void hold(uint32_t holder, const Lent& made) {
+    void hold(uint32_t holder, const Lent& made, bool kept = false) {
         if (!flow_)
             return;
         bindings_[holder].form = made.form;
@@ -2607,6 +2719,7 @@ private:
         }
         for (auto [loan, broken] : made.loans) {
             loan.holder = holder;
+            loan.direct.sealed = undereferenced(loan, made.form, kept);
             flow_->try_emplace(std::move(loan), broken);
         }
     }
@@ -3013,6 +3126,8 @@ private:
             if (const auto* closure = call.args.front().as<Expr::Closure>(); closure && closure->params.size() == 1)
                 owning_params_.insert(closure);
         }
+        if (compiler_.function_names.contains(call.method))
+            mark_typed(call.args);
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
             if (!TRY(changed_through_slice(call))) {
@@ -3058,7 +3173,16 @@ private:
         return {};
     }
 
+    // Closures given to a call whose parameters' bounds may tell their results' types.
+    void mark_typed(std::span<const Expr> args) {
+        for (const Expr& arg : args) {
+            if (const auto* closure = arg.as<Expr::Closure>())
+                typed_closures_.insert(closure);
+        }
+    }
+
     Outcome<void> node(const Expr&, const Expr::Call& call, Touch) {
+        mark_typed(call.args);
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, Touch::Read));
@@ -3129,7 +3253,7 @@ private:
         if (!closures_.empty() && place->first < closures_.back().first)
             return {};
         release(place->first);
-        hold(place->first, made);
+        hold(place->first, made, first_doors_.contains(&assign));
         return {};
     }
 
@@ -3548,7 +3672,7 @@ private:
         const uint32_t line = line_;
         Lent made = lent(*form.iter);
         if (made.form == Shape::Ref)
-            made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
+            made = {.form = Shape::Iter, .items = true, .loans = parted(std::move(made)).loans};
         if (made.form == Shape::Other && form.pat->is<Pat::Bind>()) // the elements of a collection that holds borrows
             made = {.form = Shape::Iter, .items = true, .loans = std::move(made.loans)};
         if (made.form != Shape::Iter)
@@ -3633,7 +3757,7 @@ private:
             TRY(expr(*form.value, Touch::Value));
             const bool closure = !closures_.empty();
             TRY(leaves_scope(lent(*form.value), closure ? closures_.back().first : body_first_,
-                             closure ? "kapanışın" : "işlevin"));
+                             closure ? "kapanışın" : "işlevin", closure && closures_.back().kept));
         }
         flow_.reset();
         return {};
@@ -3648,7 +3772,9 @@ private:
         std::vector<LoopFrame> outer_loops = std::exchange(loops_, {});
         std::vector<LoopScope> outer_scopes = std::exchange(loop_scopes_, {});
         const auto first = static_cast<uint32_t>(bindings_.size());
-        closures_.push_back({first});
+        // Without a declared result, its body's value is its result as it is, unless a function of the program's
+        // that it is given tells the result's type by a bound, which may deref it.
+        closures_.push_back({.first = first, .kept = !closure.ret && !typed_closures_.contains(&closure)});
         scopes_.emplace_back();
         for (size_t at = 0; at < closure.params.size(); ++at) {
             // A parameter written as a reference is held as one of its type, as a function's is.
@@ -3672,7 +3798,7 @@ private:
         auto outcome = expr(*closure.body, Touch::Value);
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)
-            outcome = leaves_scope(lent(*closure.body), first, "kapanışın");
+            outcome = leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept);
         close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
@@ -3717,10 +3843,104 @@ private:
 
     // ---- statements
 
+    // ---- the doors that give a binding its type
+
+    // Whether a `let` leaves its binding's type to what it is given first: it has no type and no value (`let r;`),
+    // or an empty collection of the library's made without one (`Vec::new()`).
+    static bool untyped(const parser::Stmt::Let& let) {
+        if (let.ty || !let.pat.is<Pat::Bind>())
+            return false;
+        if (!let.init)
+            return true;
+        constexpr std::string_view EMPTY[] = {"Vec::new",      "Vec::with_capacity", "VecDeque::new", "HashMap::new",
+                                              "BTreeMap::new", "HashSet::new",       "BTreeSet::new"};
+        const auto* call = let.init->as<Expr::Call>();
+        const auto* path = call ? call->callee->as<Expr::Path>() : nullptr;
+        return path && !path->turbofish && path->segments.size() == 2 &&
+               std::ranges::contains(EMPTY, base::format("{}::{}", path->segments[0], path->segments[1]));
+    }
+
+    static bool mentions(const Expr& value, const std::string& name) { return expr_names(value).contains(name); }
+    static bool mentions(const parser::Block& block, const std::string& name) {
+        for (const parser::Stmt& stmt : block.stmts) {
+            const auto* let = stmt.as<parser::Stmt::Let>();
+            const auto* line = stmt.as<parser::Stmt::Expr>();
+            if ((let && let->init && mentions(*let->init, name)) ||
+                (let && let->else_block && mentions(*let->else_block, name)) || (line && mentions(line->expr, name)))
+                return true;
+        }
+        return block.tail && mentions(*block.tail, name);
+    }
+
+    // The first door by which statements give `name` a value or an element, where nothing before it in them names
+    // it: an assignment of it whole, or a `push` or an `insert` into it, reached through blocks, loops and branches.
+    static const void* first_door(std::span<const parser::Stmt> stmts, const Expr* tail, const std::string& name) {
+        for (const parser::Stmt& stmt : stmts) {
+            if (const auto* let = stmt.as<parser::Stmt::Let>()) {
+                Names bound;
+                pat_names(let->pat, bound);
+                if (bound.contains(name) || (let->init && mentions(*let->init, name)) ||
+                    (let->else_block && mentions(*let->else_block, name)))
+                    return nullptr;
+            } else if (const auto* line = stmt.as<parser::Stmt::Expr>(); line && mentions(line->expr, name)) {
+                return door_in(line->expr, name);
+            }
+        }
+        return tail && mentions(*tail, name) ? door_in(*tail, name) : nullptr;
+    }
+    static const void* first_door(const parser::Block& block, const std::string& name) {
+        return first_door(block.stmts, block.tail ? &*block.tail : nullptr, name);
+    }
+    static const void* door_in(const Expr& value, const std::string& name) {
+        constexpr std::string_view ADDS[] = {"push", "push_back", "push_front", "insert"};
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            const auto* receiver = call->receiver->plain_name();
+            const bool clean = std::ranges::none_of(call->args, [&](const Expr& arg) { return mentions(arg, name); });
+            return receiver && *receiver == name && std::ranges::contains(ADDS, call->method) && clean ? call : nullptr;
+        }
+        if (const auto* assign = value.as<Expr::Assign>()) {
+            const auto* target = assign->target->plain_name();
+            return target && *target == name && assign->op == "=" && !mentions(*assign->value, name) ? assign : nullptr;
+        }
+        if (const auto* inner = value.as<Expr::Block>())
+            return first_door(inner->block, name);
+        if (const auto* loop = value.as<Expr::Loop>())
+            return first_door(loop->body, name);
+        if (const auto* loop = value.as<Expr::While>())
+            return mentions(*loop->cond, name) ? nullptr : first_door(loop->body, name);
+        if (const auto* loop = value.as<Expr::For>()) {
+            Names bound;
+            pat_names(*loop->pat, bound);
+            return mentions(*loop->iter, name) || bound.contains(name) ? nullptr : first_door(loop->body, name);
+        }
+        if (const auto* branch = value.as<Expr::If>()) {
+            if (mentions(*branch->cond, name))
+                return nullptr;
+            if (mentions(branch->then_block, name))
+                return first_door(branch->then_block, name);
+            return branch->else_branch ? door_in(*branch->else_branch, name) : nullptr;
+        }
+        return nullptr;
+    }
+
+    // The doors that give the untyped bindings that a block's `let`s make their types.
+    void note_first_doors(const parser::Block& body) {
+        for (size_t at = 0; at < body.stmts.size(); ++at) {
+            const auto* let = body.stmts[at].as<parser::Stmt::Let>();
+            if (!let || !untyped(*let))
+                continue;
+            const std::string& name = let->pat.as<Pat::Bind>()->name;
+            if (const void* door =
+                    first_door(std::span(body.stmts).subspan(at + 1), body.tail ? &*body.tail : nullptr, name))
+                first_doors_.insert(door);
+        }
+    }
+
     Outcome<void> block(const parser::Block& body, std::string_view scope = "bloğun") {
         const auto first = static_cast<uint32_t>(bindings_.size());
         scopes_.emplace_back();
         tails_made_.erase(&body);
+        note_first_doors(body);
         TRY(statements(
             body, [&](const parser::Stmt& stmt) { return statement(stmt); },
             [&](const Expr& value) -> Outcome<void> {
@@ -3989,6 +4209,8 @@ private:
         Lent made;
         if (let->init && !let->ty && let->pat.is<Pat::Bind>())
             keep(*let->init);
+        if (const auto* closure = let->init && let->ty ? let->init->as<Expr::Closure>() : nullptr)
+            typed_closures_.insert(closure);
         if (let->init) {
             made_closure_ = {};
             // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
@@ -4042,7 +4264,7 @@ private:
         bindings_[id].declared = let->ty ? &*let->ty : nullptr;
         bindings_[id].init = let->init ? &*let->init : nullptr;
         bindings_[id].lends = made.form;
-        hold(id, made);
+        hold(id, made, !let->ty);
         if (!made.loans.empty() && let->init && gives_opaque(*let->init))
             dropped_late_.insert(id);
         return {};
@@ -4074,6 +4296,10 @@ private:
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
     std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference
+    std::set<const Expr::Closure*> typed_closures_;  // those given to a function or a method of the program's
+    // The assignments, `push`es and `insert`s that first give an untyped binding a value or an element, so that
+    // what they give keeps its type, which no coercion reaches.
+    std::set<const void*> first_doors_;
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

@@ -601,6 +601,9 @@ TEMPORARIES |= {
     "a labeled continue in a while after the assignment, used after the loops": ("let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim(); // here\n"
         "        let mut i = 0;\n        while i < n { i += 1; continue 'o; }\n        last = \"x\";\n    }\n}\n"
         "println!(\"{last}\");"),
+    "a push through what a &mut self method of a generic impl gives": (
+        "struct B<T> { v: T }\nimpl<T> B<T> { fn slot(&mut self) -> &mut T { &mut self.v } }\n// main\n"
+        "let mut b = B { v: vec![\"\"] };\nlet r = b.slot();\nr.push(name().trim()); // here\nprintln!(\"{:?}\", b.v);"),
     "a * of a for's item over an if's iter_mut": "let mut a = vec![\"\"];\nlet mut b = vec![\"\"];\n"
                                                  "for r in if n > 5 { a.iter_mut() } else { b.iter_mut() } {\n"
                                                  "    *r = name().trim(); // here\n}\nprintln!(\"{:?}\", b);",
@@ -1264,9 +1267,13 @@ AGREED["breaks and continues in branches after the assignment, where what is kep
 AGREED["what methods of the program's give and loops inside leave, where what is kept is not used after"] = (
     "struct W<'a> { v: Vec<&'a str>, k: Vec<usize> }\nimpl<'a> W<'a> {\n"
     "    fn list(&mut self) -> &mut Vec<&'a str> { &mut self.v }\n"
+    "    fn count(&mut self) -> &mut Vec<usize> { &mut self.k }\n}\n"
+    "struct B<T> { v: T, k: Vec<usize> }\nimpl<T> B<T> {\n    fn slot(&mut self) -> &mut T { &mut self.v }\n"
     "    fn count(&mut self) -> &mut Vec<usize> { &mut self.k }\n}\n// main\n"
     "let mut w = W { v: Vec::new(), k: Vec::new() };\nlet t = name();\nlet r = w.list();\nr.push(t.trim());\n"
-    "let c = w.count();\nc.push(name().trim().len());\nprintln!(\"{:?} {:?}\", w.v, w.k);\nlet mut last = \"\";\n"
+    "let c = w.count();\nc.push(name().trim().len());\nprintln!(\"{:?} {:?}\", w.v, w.k);\n"
+    "let mut b = B { v: vec![\"\"], k: Vec::new() };\nlet q = b.slot();\nq.push(t.trim());\nlet e = b.count();\n"
+    "e.push(name().trim().len());\nprintln!(\"{:?} {:?}\", b.v, b.k);\nlet mut last = \"\";\n"
     "'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n        let mut i = 0;\n"
     "        while i < n {\n            i += 1;\n            if n > 0 { break; }\n        }\n"
     "        for _ in 0..n {\n            continue 'o;\n        }\n        last = \"x\";\n    }\n}\nlast = \"y\";\n"

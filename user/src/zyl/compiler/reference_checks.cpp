@@ -324,6 +324,19 @@ NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::str
     return touch == NextUse::Nothing ? leaves(*tail) : touch;
 }
 
+// Whether a written type names the type, anywhere inside it.
+bool names_type(const parser::Type& type, std::string_view name) {
+    const auto in = [&](const parser::Type& part) { return names_type(part, name); };
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return in(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return in(*slice->elem);
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, in);
+    const auto* path = type.as<parser::Type::Path>();
+    return path && (path->name == name || std::ranges::any_of(path->args, in));
+}
+
 // A `break` or a `continue` (`kind`) and the loop that it names (none: the innermost).
 struct Jump {
     NextUse kind;
@@ -1510,12 +1523,23 @@ std::vector<const std::string*> Compiler::lenders_of(std::string_view name) cons
                                       : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
                                                                                            : local->record;
             const auto function = owner.empty() ? fns.end() : fns.find(base::format("{}::{}", owner, call->method));
-            const auto written = function == fns.end() ? written_through.end() : written_through.find(function->second);
-            if (written == written_through.end())
+            if (function == fns.end())
                 return;
-            if (written->second.self)
+            const auto written = written_through.find(function->second);
+            // Of a generic impl, a `&mut` that `&mut self` lends, which names a type parameter of the impl's.
+            const auto impl = generic_impls.find(function->second);
+            const auto lends = lent_results.find(function->second);
+            const auto result = result_types.find(function->second);
+            const auto* given = result == result_types.end() ? nullptr : result->second->as<parser::Type::Ref>();
+            const bool of_impl = impl != generic_impls.end() && lends != lent_results.end() && lends->second.unique &&
+                                 given && given->mutable_ &&
+                                 std::ranges::any_of(impl->second.generics, [&](const std::string& parameter) {
+                                     return names_type(*given->inner, parameter);
+                                 });
+            if ((written != written_through.end() && written->second.self) || of_impl)
                 self(*call->receiver, hidden);
-            for (const size_t at : written->second.parameters) {
+            for (const size_t at :
+                 written == written_through.end() ? std::vector<size_t>{} : written->second.parameters) {
                 if (at < call->args.size())
                     self(call->args[at], hidden);
             }

@@ -593,6 +593,58 @@ TEMPORARIES |= {
                                    "if let Some(r) = m.get_mut(&1) {\n    *r = name().trim(); // here\n}\n"
                                    "println!(\"{:?}\", m);",
 }
+# A local `&mut` refers to each place that what made it can give: each way through an `if`, a `match`, a block or a
+# `loop`'s `break`s, and each argument of the program's function whose `&mut` the signature ties to its result (by a
+# lifetime or a type parameter that both name, or a type parameter given back), and what `&mut self` of a method of the
+# program's refers to where its result names a lifetime of the record's; what is written through it is kept by each.
+FIRST = "fn first<'a, 'b>(v: &'a mut Vec<&'b str>) -> &'a mut &'b str { &mut v[0] }\n"
+EITHER = "fn either<'a, T: Clone>(x: &'a mut T, y: &mut T, c: bool) -> &'a mut T { if c { *y = x.clone(); } x }\n"
+TEMPORARIES |= {
+    "a * of a match's &mut, the other arm's binding used": "let mut a = \"\";\nlet mut b = \"\";\n"
+                                                           "let r = match n { 0 => &mut a, _ => { &mut b } };\n"
+                                                           "*r = name().trim(); // here\nprintln!(\"{b}\");",
+    "a push through an if's &mut, the branch not taken used": "let mut a: Vec<&str> = Vec::new();\nlet mut b = a.clone();\n"
+                                                              "let r = if n > 5 { &mut a } else { &mut b };\n"
+                                                              "r.push(name().trim()); // here\nprintln!(\"{:?}\", a);",
+    "a * through a loop's break of a &mut of a &mut": "let mut a = \"\";\nlet mut b = \"\";\nlet q = &mut a;\n"
+                                                      "let r = loop {\n    if n > 0 {\n        break q;\n    }\n"
+                                                      "    break &mut b;\n};\n*r = name().trim(); // here\n"
+                                                      "println!(\"{a}\");",
+    "a field through an if's &mut": KEPT + "// main\nlet mut k = K { r: \"\" };\nlet mut j = K { r: \"\" };\n"
+                                    "let r = if n > 5 { &mut j } else { &mut k };\nr.r = name().trim(); // here\n"
+                                    "println!(\"{}\", k.r);",
+    "a * of what a generic function gives of two &muts": PICK + "// main\nlet mut a = \"\";\nlet mut b = \"\";\n"
+                                                         "let r = pick(&mut a, &mut b, n > 0);\n"
+                                                         "*r = name().trim(); // here\nprintln!(\"{b}\");",
+    "a * of id's &mut": "let mut a = \"\";\nlet r = id(&mut a);\n*r = name().trim(); // here\nprintln!(\"{a}\");",
+    "a * of an element that a function's &mut result gives": FIRST + "// main\nlet mut v = vec![\"\"];\n"
+                                                                     "let r = first(&mut v);\n"
+                                                                     "*r = name().trim(); // here\nprintln!(\"{:?}\", v);",
+    "a * of a function's &mut result, kept by the other &mut of its type": EITHER + "// main\nlet mut a = \"\";\n"
+                                                                              "let mut b = \"\";\n"
+                                                                              "let r = either(&mut a, &mut b, n > 5);\n"
+                                                                              "*r = name().trim(); // here\nprintln!(\"{b}\");",
+    "a * of a match's &mut, an arm binding the name of the other's": "let mut a = \"\";\nlet mut b = \"\";\n"
+                                                                      "let o = Some(&mut a);\n"
+                                                                      "let r = match o { Some(b) => b, None => &mut b };\n"
+                                                                      "*r = name().trim(); // here\nprintln!(\"{b}\");",
+    "a * of what a &mut self method of the program's gives, its record used": ("struct W<'a> { s: &'a str }\nimpl<'a> W<'a> { fn slot(&mut self) -> &mut &'a str { &mut self.s } }\n"
+        "// main\nlet mut w = W { s: \"\" };\nlet r = w.slot();\n*r = name().trim(); // here\n"
+        "println!(\"{}\", w.s);"),
+    "a * of what a method gives of a &mut argument tied to its record's lifetime": ("struct W<'a> { s: &'a str }\nimpl<'a> W<'a> {\n"
+        "    fn other<'b>(&mut self, x: &'b mut &'a str) -> &'b mut &'a str { x }\n}\n// main\n"
+        "let mut w = W { s: \"\" };\nlet mut a = \"\";\nlet r = w.other(&mut a);\n*r = name().trim(); // here\n"
+        "println!(\"{}\", w.s);"),
+    "a labeled continue in a while after the assignment, used after the loops": ("let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim(); // here\n"
+        "        let mut i = 0;\n        while i < n { i += 1; continue 'o; }\n        last = \"x\";\n    }\n}\n"
+        "println!(\"{last}\");"),
+    "a push through what a &mut self method of a generic impl gives": (
+        "struct B<T> { v: T }\nimpl<T> B<T> { fn slot(&mut self) -> &mut T { &mut self.v } }\n// main\n"
+        "let mut b = B { v: vec![\"\"] };\nlet r = b.slot();\nr.push(name().trim()); // here\nprintln!(\"{:?}\", b.v);"),
+    "a * of a for's item over an if's iter_mut": "let mut a = vec![\"\"];\nlet mut b = vec![\"\"];\n"
+                                                 "for r in if n > 5 { a.iter_mut() } else { b.iter_mut() } {\n"
+                                                 "    *r = name().trim(); // here\n}\nprintln!(\"{:?}\", b);",
+}
 # Used later within the statement that holds the inner block (in its evaluation order: the place of an `=` after its
 # value; the same arm of a `match`), or reached by a labeled `break` or `continue` after the loop that it names.
 TEMPORARIES |= {
@@ -632,6 +684,29 @@ TEMPORARIES |= {
     "a break labeled with the inner loop's own": "let mut last = \"\";\nfor _ in 0..2 {\n    'i: for _ in 0..2 {\n"
                                                  "        last = name().trim(); // here\n        break 'i;\n    }\n"
                                                  "    println!(\"{last}\");\n}",
+}
+
+# A `break` or a `continue` in a branch after the assignment goes on at the loop that it leaves; the next turn of a
+# loop goes on past the statement that holds the assignment where that statement may leave the binding as it was (a
+# loop inside that runs no turn).
+TEMPORARIES |= {
+    "a break in an if after the assignment, used after the loop": ("let mut last = \"\";\nfor _ in 0..2 {\n    last = name().trim(); // here\n    if n > 0 { break; }\n"
+        "    last = \"x\";\n}\nprintln!(\"{last}\");"),
+    "a continue in an if after the assignment, used in the next turn": ("let mut last = \"\";\nfor _ in 0..2 {\n    println!(\"{last}\");\n    last = name().trim(); // here\n"
+        "    if n > 0 { continue; }\n    last = \"x\";\n}"),
+    "a break in a match's arm, used after the loop": ("let mut last = \"\";\nfor _ in 0..2 {\n    last = name().trim(); // here\n"
+        "    match n { 1 => break, _ => {} }\n    last = \"x\";\n}\nprintln!(\"{last}\");"),
+    "a labeled continue in an if with an else that gives a new value, used in the next turn": ("let mut last = \"\";\n'o: for _ in 0..2 {\n    println!(\"{last}\");\n    for _ in 0..2 {\n"
+        "        last = name().trim(); // here\n        if n > 0 { continue 'o; } else { last = \"x\"; }\n    }\n}"),
+    "a labeled continue in a match's arm, used after the loops": ("let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim(); // here\n"
+        "        match n { 1 => continue 'o, _ => {} }\n        last = \"x\";\n    }\n}\nprintln!(\"{last}\");"),
+    "a labeled break in an if, used after the loops": ("let mut last = \"\";\n'o: loop {\n    loop {\n        last = name().trim(); // here\n"
+        "        if n > 0 { break 'o; }\n        break;\n    }\n    last = \"k\";\n    break;\n}\n"
+        "println!(\"{last}\");"),
+    "a labeled continue in an if, used after the inner loop in the next turn": ("let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim(); // here\n"
+        "        if n > 0 { continue 'o; }\n        last = \"x\";\n    }\n    println!(\"{last}\");\n}"),
+    "a labeled continue, the inner loop running no turn in the next": ("let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim(); // here\n"
+        "        continue 'o;\n    }\n    println!(\"{last}\");\n}"),
 }
 
 # A binding that a closure captures given such a borrow, which escapes the closure (E0521).
@@ -1243,6 +1318,45 @@ AGREED["borrows of temporaries through a local &mut, within a statement and past
     "    let mut k = \"\";\n    for _ in 0..2 {\n        k = name().trim();\n        break 'l;\n    }\n"
     "    println!(\"{k}\");\n}\n"
     "println!(\"{x} {y} {:?} [{o}] {a} {b} {c} {d} {z} {last}\", w);")
+
+AGREED["what is written through a &mut that branches or a function gave, where nothing kept is used after"] = (
+    KEPT + PICK + EITHER + "#[derive(Clone, Copy)]\nstruct C<'a> { r: &'a str }\n"
+    "fn other<'a, 'b>(x: &'a mut &'b str, y: &'a mut Vec<i32>, z: &'b str) -> &'a mut &'b str {\n"
+    "    y.push(z.len() as i32);\n    x\n}\n// main\nlet mut a = \"\";\nlet mut b = \"\";\n"
+    "let r = match n { 0 => &mut a, _ => &mut b };\n*r = \"lit\";\nlet s = name();\nlet q = pick(&mut a, &mut b, n > 0);\n"
+    "*q = s.trim();\nprintln!(\"[{a}] [{b}]\");\nlet mut v = vec![1];\nlet mut c = \"\";\nlet t = String::from(\"t\");\n"
+    "let o = other(&mut c, &mut v, &t);\n*o = name().trim();\nprintln!(\"{:?} {t}\", v);\nlet mut x = \"x\";\nlet mut y = \"y\";\n"
+    "let z = either(&mut x, &mut y, n > 0);\n*z = \"z\";\nprintln!(\"{x} {y}\");\nlet mut f = \"f\";\nlet mut g = \"g\";\n"
+    "let h = {\n    let f = &mut g;\n    f\n};\n*h = name().trim();\nprintln!(\"{f}\");\n"
+    "let mut k = K { r: \"\" };\nlet p = if n > 5 { &mut k } else { &mut K { r: \"\" } };\np.r = s.trim();\n"
+    "println!(\"{}\", k.r);\nlet u = C { r: \"u\" };\nlet mut i = if n > 5 { u } else { C { r: \"i\" } };\n"
+    "i.r = name().trim();\nprintln!(\"{} {a}\", u.r);")
+
+AGREED["breaks and continues in branches after the assignment, where what is kept is not used after"] = (
+    "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n"
+    "        if n > 0 { continue 'o; }\n        last = \"x\";\n    }\n    last = \"z\";\n    println!(\"{last}\");\n"
+    "}\nlast = \"s\";\nfor _ in 0..2 {\n    last = name().trim();\n    for _ in 0..1 {\n        if n > 0 { break; }\n"
+    "    }\n    match n {\n        1 => {\n            last = \"q\";\n            continue;\n        }\n"
+    "        _ => {}\n    }\n    last = \"x\";\n}\nprintln!(\"{last}\");\nfor _ in 0..2 {\n"
+    "    last = name().trim();\n    if n > 0 { continue; }\n    last = \"x\";\n}\nlast = \"e\";\n"
+    "println!(\"{last}\");\n'l: loop {\n    last = name().trim();\n"
+    "    if n > 0 { if n > 5 { last = \"w\"; } else { break 'l; } }\n    last = \"v\";\n    break;\n}\n"
+    "last = \"f\";\nprintln!(\"{last}\");")
+
+AGREED["what methods of the program's give and loops inside leave, where what is kept is not used after"] = (
+    "struct W<'a> { v: Vec<&'a str>, k: Vec<usize> }\nimpl<'a> W<'a> {\n"
+    "    fn list(&mut self) -> &mut Vec<&'a str> { &mut self.v }\n"
+    "    fn count(&mut self) -> &mut Vec<usize> { &mut self.k }\n}\n"
+    "struct B<T> { v: T, k: Vec<usize> }\nimpl<T> B<T> {\n    fn slot(&mut self) -> &mut T { &mut self.v }\n"
+    "    fn count(&mut self) -> &mut Vec<usize> { &mut self.k }\n}\n// main\n"
+    "let mut w = W { v: Vec::new(), k: Vec::new() };\nlet t = name();\nlet r = w.list();\nr.push(t.trim());\n"
+    "let c = w.count();\nc.push(name().trim().len());\nprintln!(\"{:?} {:?}\", w.v, w.k);\n"
+    "let mut b = B { v: vec![\"\"], k: Vec::new() };\nlet q = b.slot();\nq.push(t.trim());\nlet e = b.count();\n"
+    "e.push(name().trim().len());\nprintln!(\"{:?} {:?}\", b.v, b.k);\nlet mut last = \"\";\n"
+    "'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n        let mut i = 0;\n"
+    "        while i < n {\n            i += 1;\n            if n > 0 { break; }\n        }\n"
+    "        for _ in 0..n {\n            continue 'o;\n        }\n        last = \"x\";\n    }\n}\nlast = \"y\";\n"
+    "println!(\"{last}\");")
 
 AGREED["what a guard's field, element or * lends, used within its statement or made a value of its own"] = (
     CELLS + "struct Q { v: Vec<String> }\n// main\nlet c = RefCell::new((vec![1, 2], 3));\n"

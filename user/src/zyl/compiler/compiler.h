@@ -484,9 +484,10 @@ private:
     // in it) gives a borrow uses it beyond that block: after it, or in a later turn of a loop around it. `after` is
     // what the rest of that block gave, and `label` the loop that a labeled `break` or `continue` there names.
     bool kept_beyond_block(std::string_view name, NextUse after, bool in_arm, parser::Label label = {}) const;
-    // The binding that a local which refers to a place was given it from (`let r = &mut x;`, `for r in v.iter_mut()`),
-    // which keeps what is written through the local; none where that is not told.
-    const std::string* lender_of(std::string_view name) const;
+    // The bindings that a local which refers to a place was given it from (`let r = &mut x;`, `for r in v.iter_mut()`,
+    // each branch of an `if` or a `match`, each argument of the program's function that its signature ties the
+    // result to), which keep what is written through the local; none where that is not told.
+    std::vector<const std::string*> lenders_of(std::string_view name) const;
     // The type that a field, an element or a `*` (`step`) of a value of the written `type` has, as written; empty
     // where that is not told.
     std::string projected_type(std::string_view type, const Expr& step) const;
@@ -930,6 +931,14 @@ private:
         std::vector<size_t> from;
     };
     std::map<uint32_t, std::vector<Filled>> filled_parameters;
+    // Of a function whose result is a `&mut` (or a type parameter that it gives again), what `&mut self` refers to
+    // and the parameters whose places keep what is written through that result, as the lifetimes and type parameters
+    // that both name tell.
+    struct WrittenThrough {
+        bool self = false;
+        std::vector<size_t> parameters{};
+    };
+    std::map<uint32_t, WrittenThrough> written_through;
     // How many lifetimes each of the program's structs and enums takes, of those whose fields hold references; and
     // those that the impl whose methods are being registered gives its type, which `Self` stands for.
     ByName<size_t> type_lifetimes;

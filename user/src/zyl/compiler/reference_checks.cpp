@@ -384,6 +384,108 @@ NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::str
     return touch == NextUse::Nothing ? leaves(*tail) : touch;
 }
 
+// Whether a written type names the type, anywhere inside it.
+bool names_type(const parser::Type& type, std::string_view name) {
+    const auto in = [&](const parser::Type& part) { return names_type(part, name); };
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return in(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return in(*slice->elem);
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, in);
+    const auto* path = type.as<parser::Type::Path>();
+    return path && (path->name == name || std::ranges::any_of(path->args, in));
+}
+
+// A `break` or a `continue` (`kind`) and the loop that it names (none: the innermost).
+struct Jump {
+    NextUse kind;
+    parser::Label label;
+};
+
+void jumps_before_touch(const Expr& value, std::string_view name, std::vector<Jump>& into);
+
+// The `break`s and `continue`s inside the branches of the statements (an `if`'s, a `match`'s arm, a block) that some
+// path reaches before it uses the binding or gives it a new value: `next_use` takes each for the end of its path,
+// where it goes on at the loop that it leaves. Whether some path goes on past the statements.
+bool jumps_before_touch(std::span<const parser::Stmt> statements, const Expr* tail, std::string_view name,
+                        std::vector<Jump>& into) {
+    for (const parser::Stmt& stmt : statements) {
+        const Expr* value = nullptr;
+        if (const auto* let = stmt.as<parser::Stmt::Let>()) {
+            if (let->init)
+                jumps_before_touch(*let->init, name, into);
+            if (binds(let->pat, name) || let->else_block || (let->init && binds_inside(*let->init, name)))
+                return false;
+            value = let->init ? &*let->init : nullptr;
+        } else if (const auto* plain = stmt.as<parser::Stmt::Expr>()) {
+            jumps_before_touch(plain->expr, name, into);
+            if (binds_inside(plain->expr, name) || ends_path(plain->expr) != NextUse::Nothing)
+                return false;
+            value = &plain->expr;
+        }
+        if (value && first_touch(*value, name) != NextUse::Nothing)
+            return false;
+    }
+    if (tail)
+        jumps_before_touch(*tail, name, into);
+    return true;
+}
+
+// Of a value: itself, where it is a `break` or a `continue`, those of its branches, and those of a loop inside it that
+// leave a loop around it; not those of a closure.
+void jumps_before_touch(const Expr& value, std::string_view name, std::vector<Jump>& into) {
+    if (const auto* leave = value.as<Expr::Break>()) {
+        if (!leave->value || first_touch(*leave->value, name) == NextUse::Nothing)
+            into.push_back({NextUse::Breaks, leave->label});
+        return;
+    }
+    if (const auto* next = value.as<Expr::Continue>()) {
+        into.push_back({NextUse::Continues, next->label});
+        return;
+    }
+    const auto branch = [&](const parser::Block& block) {
+        jumps_before_touch(block.stmts, tail_of(block), name, into);
+    };
+    const auto looped = [&](const parser::Block& body, const parser::Label& own) {
+        std::vector<Jump> inner;
+        jumps_before_touch(body.stmts, tail_of(body), name, inner);
+        for (Jump& jump : inner) {
+            if (jump.label && jump.label != own)
+                into.push_back(std::move(jump));
+        }
+    };
+    const auto untouched = [&](const Expr& head) { return first_touch(head, name) == NextUse::Nothing; };
+    if (const auto* loop = value.as<Expr::Loop>())
+        looped(loop->body, loop->label);
+    else if (const auto* loop = value.as<Expr::While>(); loop && untouched(*loop->cond))
+        looped(loop->body, loop->label);
+    else if (const auto* loop = value.as<Expr::WhileLet>();
+             loop && untouched(*loop->scrutinee) && !binds(*loop->pat, name))
+        looped(loop->body, loop->label);
+    else if (const auto* loop = value.as<Expr::For>(); loop && untouched(*loop->iter) && !binds(*loop->pat, name))
+        looped(loop->body, loop->label);
+    else if (const auto* inner = value.as<Expr::Block>())
+        branch(inner->block);
+    else if (const auto* choice = value.as<Expr::If>();
+             choice && first_touch(*choice->cond, name) == NextUse::Nothing) {
+        branch(choice->then_block);
+        if (choice->else_branch)
+            jumps_before_touch(*choice->else_branch, name, into);
+    } else if (const auto* choice = value.as<Expr::IfLet>();
+               choice && first_touch(*choice->scrutinee, name) == NextUse::Nothing && !binds(*choice->pat, name)) {
+        branch(choice->then_block);
+        if (choice->else_branch)
+            jumps_before_touch(*choice->else_branch, name, into);
+    } else if (const auto* choice = value.as<Expr::Match>();
+               choice && first_touch(*choice->scrutinee, name) == NextUse::Nothing) {
+        for (const Expr::Arm& arm : choice->arms) {
+            if (!binds(arm.pat, name) && !(arm.guard && expr_names(*arm.guard).contains(name)))
+                jumps_before_touch(arm.body, name, into);
+        }
+    }
+}
+
 // Whether a `let` among the statements binds the name, which then lives no longer than their block.
 bool declared_among(std::span<const parser::Stmt> statements, std::string_view name) {
     return std::ranges::any_of(statements, [&](const parser::Stmt& stmt) {
@@ -1302,8 +1404,13 @@ bool Compiler::kept_beyond_block(std::string_view name, NextUse after, bool in_a
             const Expr* again_holding =
                 blocks[inner].at < body.stmts.size() ? statement_value(body.stmts[blocks[inner].at]) : tail_of(body);
             const NextUse turn = next_use(before, nullptr, name);
-            if (turn == NextUse::Used ||
-                (turn == NextUse::Nothing && again_holding && first_touch(*again_holding, name) == NextUse::Used))
+            const NextUse held = turn == NextUse::Nothing && again_holding ? first_touch(*again_holding, name) : turn;
+            if (turn == NextUse::Used || held == NextUse::Used)
+                return true;
+            // A path through that statement which leaves the binding as it was (a loop that runs no turn) goes on
+            // to the rest of the body.
+            if (turn == NextUse::Nothing && held == NextUse::Nothing && blocks[inner].at < body.stmts.size() &&
+                next_use(std::span(body.stmts).subspan(blocks[inner].at + 1), tail_of(body), name) == NextUse::Used)
                 return true;
             after = NextUse::Nothing;
         }
@@ -1425,8 +1532,15 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
     else if (name)
         keeping.push_back(*name);
     if (local && (!name || is_reference(local->holds))) {
-        for (const std::string* lender = lender_of(*through); lender && keeping.size() < 8; lender = lender_of(*lender))
+        std::vector<const std::string*> lenders = lenders_of(*through);
+        while (!lenders.empty() && keeping.size() < 16) {
+            const std::string* lender = lenders.back();
+            lenders.pop_back();
+            if (std::ranges::contains(keeping, std::string_view(*lender)))
+                continue;
             keeping.push_back(*lender);
+            std::ranges::copy(lenders_of(*lender), std::back_inserter(lenders));
+        }
     }
     for (const std::string_view each : keeping) {
         parser::Label label;
@@ -1434,14 +1548,22 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
         if (next == NextUse::Used ||
             (next != NextUse::Gone && next != NextUse::Ends && kept_beyond_block(each, next, in_arm, label)))
             return error_on_line(line, kept_and_used(each));
+        // A `break` or a `continue` in a branch after the assignment goes on at the loop that it leaves.
+        std::vector<Jump> jumps;
+        jumps_before_touch(later, tail, each, jumps);
+        for (const Jump& jump : jumps) {
+            if (kept_beyond_block(each, jump.kind, in_arm, jump.label))
+                return error_on_line(line, kept_and_used(each));
+        }
     }
     return {};
 }
 
-const std::string* Compiler::lender_of(std::string_view name) const {
+std::vector<const std::string*> Compiler::lenders_of(std::string_view name) const {
     const std::vector<WalkedBlock>& blocks = fn_state.walked_blocks;
+    std::vector<const std::string*> found;
     if (blocks.empty())
-        return nullptr;
+        return found;
     // A local given a new value may refer elsewhere since.
     bool assigned = false;
     visit_block(*blocks.front().block, [&](const Expr& each) {
@@ -1450,10 +1572,99 @@ const std::string* Compiler::lender_of(std::string_view name) const {
         assigned = assigned || (target && *target == name);
     });
     if (assigned)
-        return nullptr;
+        return found;
     // What a `&`, a `&mut` or a chain of the library's methods is taken of, through fields, elements and `*`s; none
-    // where the chain makes a value of its own or calls a method of the program's own.
-    const auto root = [&](const Expr& value) -> const std::string* {
+    // where the chain makes a value of its own or calls a method of the program's own. Of a branching form, what
+    // each of its ways gives; of a call of the program's function, each argument whose place keeps what is written
+    // through its result.
+    // `hidden` are the names that the way down to `value` binds again, which are not those around the value given.
+    const auto block_names = [](const parser::Block& block, Names names) {
+        for (const parser::Stmt& stmt : block.stmts) {
+            if (const auto* let = stmt.as<parser::Stmt::Let>())
+                pat_names(let->pat, names);
+        }
+        return names;
+    };
+    const auto root = [&](this const auto& self, const Expr& value, const Names& hidden) -> void {
+        if (const auto* branch = value.as<Expr::If>()) {
+            if (branch->then_block.tail)
+                self(*branch->then_block.tail, block_names(branch->then_block, hidden));
+            if (branch->else_branch)
+                self(*branch->else_branch, hidden);
+            return;
+        }
+        if (const auto* branch = value.as<Expr::IfLet>()) {
+            Names bound = hidden;
+            pat_names(*branch->pat, bound);
+            if (branch->then_block.tail)
+                self(*branch->then_block.tail, block_names(branch->then_block, bound));
+            if (branch->else_branch)
+                self(*branch->else_branch, hidden);
+            return;
+        }
+        if (const auto* choice = value.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                Names bound = hidden;
+                pat_names(arm.pat, bound);
+                self(arm.body, bound);
+            }
+            return;
+        }
+        if (const auto* block = value.as<Expr::Block>()) {
+            if (block->block.tail)
+                self(*block->block.tail, block_names(block->block, hidden));
+            return;
+        }
+        if (const auto given = branch_values(value)) {
+            Names bound = hidden;
+            bound.merge(bound_inside(value));
+            for (const Expr* each : *given)
+                self(*each, bound);
+            return;
+        }
+        if (const auto* call = value.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+            const auto function = fns.find(segs(resolve_self(call->callee->as<Expr::Path>()->segments)));
+            const auto written = function == fns.end() ? written_through.end() : written_through.find(function->second);
+            if (written == written_through.end())
+                return;
+            const auto parameters = parameter_types.find(function->second);
+            const size_t shift =
+                parameters != parameter_types.end() && !parameters->second.empty() && !parameters->second.front();
+            for (const size_t at : written->second.parameters) {
+                if (at + shift < call->args.size())
+                    self(call->args[at + shift], hidden);
+            }
+            return;
+        }
+        // A method of the program's called on a binding, whose record tells which.
+        if (const auto* call = value.as<Expr::MethodCall>(); call && function_names.contains(call->method)) {
+            const Local* local = local_named_by(*call->receiver);
+            const std::string owner = !local                                               ? std::string()
+                                      : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
+                                                                                           : local->record;
+            const auto function = owner.empty() ? fns.end() : fns.find(base::format("{}::{}", owner, call->method));
+            if (function == fns.end())
+                return;
+            const auto written = written_through.find(function->second);
+            // Of a generic impl, a `&mut` that `&mut self` lends, which names a type parameter of the impl's.
+            const auto impl = generic_impls.find(function->second);
+            const auto lends = lent_results.find(function->second);
+            const auto result = result_types.find(function->second);
+            const auto* given = result == result_types.end() ? nullptr : result->second->as<parser::Type::Ref>();
+            const bool of_impl = impl != generic_impls.end() && lends != lent_results.end() && lends->second.unique &&
+                                 given && given->mutable_ &&
+                                 std::ranges::any_of(impl->second.generics, [&](const std::string& parameter) {
+                                     return names_type(*given->inner, parameter);
+                                 });
+            if ((written != written_through.end() && written->second.self) || of_impl)
+                self(*call->receiver, hidden);
+            for (const size_t at :
+                 written == written_through.end() ? std::vector<size_t>{} : written->second.parameters) {
+                if (at < call->args.size())
+                    self(call->args[at], hidden);
+            }
+            return;
+        }
         const Expr* at = &value;
         if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
             at = &*unary->operand;
@@ -1466,9 +1677,11 @@ const std::string* Compiler::lender_of(std::string_view name) const {
                    (call && (std::ranges::contains(MAKING, call->method) || function_names.contains(call->method)));
         });
         if (made)
-            return nullptr;
-        const std::string* found = at->place_root({.derefs = true, .calls = true}).plain_name();
-        return found && *found != name && *found != "self" && lookup(*found) ? found : nullptr;
+            return;
+        const std::string* root = at->place_root({.derefs = true, .calls = true}).plain_name();
+        if (root && *root != name && *root != "self" && lookup(*root) && !hidden.contains(*root) &&
+            !binds_inside(value, *root))
+            found.push_back(root);
     };
     // The innermost binding of the name: a `let` before the statement in its block, or the loop or `if let` whose
     // body the block is.
@@ -1477,8 +1690,11 @@ const std::string* Compiler::lender_of(std::string_view name) const {
         const auto before = std::span(walked.block->stmts).first(std::min(walked.at, walked.block->stmts.size()));
         for (auto at = before.rbegin(); at != before.rend(); ++at) {
             const auto* let = at->as<parser::Stmt::Let>();
-            if (let && binds(let->pat, name))
-                return let->init && !let->else_block ? root(*let->init) : nullptr;
+            if (let && binds(let->pat, name)) {
+                if (let->init && !let->else_block)
+                    root(*let->init, {});
+                return found;
+            }
         }
         if (inner == 1)
             break;
@@ -1497,10 +1713,12 @@ const std::string* Compiler::lender_of(std::string_view name) const {
             else if (const auto* loop = each.as<Expr::WhileLet>(); loop && &loop->body == walked.block)
                 bound = binds(*loop->pat, name), given = &*loop->scrutinee;
         });
-        if (bound)
-            return root(*given);
+        if (bound) {
+            root(*given, {});
+            return found;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 Outcome<void> Compiler::check_returned_borrow(const Expr& value) const {

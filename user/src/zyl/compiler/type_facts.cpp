@@ -212,6 +212,46 @@ std::vector<Filled> filled_by(const parser::Func& func, const Hidden& hidden) {
     return fills;
 }
 
+// Of a function whose result is a `&mut` or a type parameter that it gives again, what keeps what is written through
+// the result: a `&mut` parameter (or `&mut self`) whose referent names a lifetime or a type parameter that the
+// result's referent names too (the invariance of `&mut` makes them one), or a parameter of that type parameter itself.
+template <typename WrittenThrough>
+WrittenThrough written_through_of(const parser::Func& func, const Hidden& hidden) {
+    WrittenThrough written;
+    std::vector<size_t>& found = written.parameters;
+    if (!func.ret)
+        return written;
+    const auto* result = func.ret->as<Type::Ref>();
+    const Type* referent = result && result->mutable_ ? &*result->inner : nullptr;
+    const auto* path = func.ret->as<Type::Path>();
+    const bool given = path && path->args.empty() && std::ranges::contains(func.generics, path->name);
+    if (!referent && !given)
+        return written;
+    const auto named = referent ? named_lifetimes(*referent, hidden) : std::set<std::string, std::less<>>{};
+    written.self = referent && func.has_self && func.self_param == parser::Func::SelfParam::MutRef && hidden.self &&
+                   std::ranges::any_of(*hidden.self, [&](const std::string& one) { return named.contains(one); });
+    for (size_t at = 0; at < func.params.size(); ++at) {
+        const Type& type = func.params[at].ty;
+        if (given) {
+            const auto* same = type.as<Type::Path>();
+            if (same && same->args.empty() && same->name == path->name)
+                found.push_back(at);
+            continue;
+        }
+        const auto* reference = type.as<Type::Ref>();
+        if (!reference || !reference->mutable_)
+            continue;
+        const bool lifetime = std::ranges::any_of(named_lifetimes(*reference->inner, hidden),
+                                                  [&](const auto& one) { return named.contains(one); });
+        const bool parameter = std::ranges::any_of(func.generics, [&](const std::string& name) {
+            return names_parameter(*referent, name, false) && names_parameter(*reference->inner, name, false);
+        });
+        if (lifetime || parameter)
+            found.push_back(at);
+    }
+    return written;
+}
+
 } // namespace
 
 void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
@@ -237,6 +277,9 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         lent_results[function] = std::move(*lent);
     if (auto fills = filled_by<Filled>(func, {&type_lifetimes, self_lifetimes}); !fills.empty())
         filled_parameters[function] = std::move(fills);
+    if (auto written = written_through_of<WrittenThrough>(func, {&type_lifetimes, self_lifetimes});
+        written.self || !written.parameters.empty())
+        written_through[function] = std::move(written);
 }
 
 void Compiler::remember_lifetimes(const std::string& type, std::span<const Type> fields) {

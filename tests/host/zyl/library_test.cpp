@@ -11,8 +11,8 @@ namespace {
 
 TEST(Library, Functions) {
     expect_values({
-        {R"((String::from('5'), max(2, 3), min("y", "x"), sqrt(-1), Box::new(), default()))",
-         R"(("5", 3, "x", NaN, (), 0))"},
+        {R"((String::from('5'), max(2, 3), min("y", "x"), sqrt(-1), Box::new()))", R"(("5", 3, "x", NaN, ()))"},
+        {"default()", "! varsayılan değerin türü bilinmiyor: türünü yazın"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
          R"((Err(ParseIntError { kind: InvalidDigit }), Err(ParseIntError { kind: InvalidDigit })))"},
@@ -201,7 +201,8 @@ TEST(Library, ClosuresThatMethodsCall) {
         {"[1, 2].map(2)",
          "1. satır: uyumsuz türler: 'main' içinde bir değer hem {integer} hem closure olmalı, ki rustc bunu derlemez"},
         {"[1, 2].filter(|n| n.f()).count()", "! tamsayı üzerinde 'f' yöntemi yok"},
-        {"let f = |n: i64| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())", "([2, 3], [2])"},
+        {"let f = |n: i64| n + 1; let g = &f; ([1, 2].map(g), [1].iter().map(*g).collect::<Vec<i64>>())",
+         "([2, 3], [2])"},
     });
 }
 

@@ -510,6 +510,23 @@ judged("the default of what a typed parse gives",
        "let c = \"ab\".parse::<char>().unwrap_or_default();\nlet b = \"maybe\".parse::<bool>().ok().unwrap_or_default();\n"
        "let k = \"x\".parse::<char>().map_err(|e| e.to_string()).unwrap_or_default();\nprintln!(\"{:?} {} {:?}\", c, b, k);")
 
+# A default whose type only a later use tells is made of the type that inference finds there: a tuple's parts, an
+# Option's None, a record's own default, a number, a text.
+judged("the default of what inference alone types",
+       "let mut a = Default::default();\nlet mut o = Default::default();\nlet mut p = Default::default();\n"
+       "let mut s = Default::default();\nlet mut k = Default::default();\nlet mut q = Default::default();\n"
+       "println!(\"{:?} {:?} {:?} [{}] {} {:?}\", a, o, p, s, k, q);\n"
+       "a = (n, 2u8);\no = Some(\"x\");\np = T { x: 1 };\ns = String::from(\"k\");\nk = 3u64;\nq = ((1, String::new()), None::<u8>);\n"
+       "println!(\"{:?} {:?} {:?} {} {} {:?}\", a, o, p, s, k, q);\n"
+       "let mut l = Default::default();\nprintln!(\"{:?}\", l);\nl = vec![\"a\"];\nprintln!(\"{:?}\", l);\n"
+       "let pairs: Vec<(i32, u8)> = Vec::new();\nlet ts = vec![T { x: 1 }];\nlet ls = vec![vec![1]];\n"
+       "println!(\"{:?} {:?} {:?}\", pairs.first().copied().unwrap_or_default(), ts.get(3).map(|t| t.x).unwrap_or_default(),\n"
+       "         ls.get(2).cloned().unwrap_or_default());\n"
+       "println!(\"{:?}\", ts.iter().map(|t| Some(t.x)).nth(5).unwrap_or_default());\n"
+       "let mut m = HashMap::new();\nm.entry(1).or_default();\nm.insert(2, (1, 2u8));\n"
+       "let mut r = HashMap::new();\nr.entry(5).or_default();\nr.insert(6, Some('x'));\nprintln!(\"{:?} {:?}\", m[&1], r[&5]);",
+       items=DEFAULTS)
+
 # A character or a bool whose type inference does not follow: its default, which the machine cannot tell from a
 # number's 0, stops with a panic that says so, where the value is needed; a present value is handed on.
 UNTOLD_DEFAULTS = {
@@ -521,6 +538,11 @@ UNTOLD_DEFAULTS = {
                           "let p = \"x\".chars().next().filter(|c| c.is_numeric());\nprintln!(\"{:?}\", p.unwrap_or_default());",
     "of a map's entry": "let mut m = BTreeMap::new();\nm.insert(1, 'a');\nm.entry(2).or_default();\nprintln!(\"{:?}\", m);\n"
                         "let mut f = BTreeMap::new();\nf.entry(1).or_default();\nf.insert(2, 'z');\nprintln!(\"{:?}\", f);",
+    # A list that inference cannot tell to be a `Vec` or an array, whose defaults differ.
+    "of an array given later": "println!(\"{}\", n);\nlet mut r = Default::default();\nprintln!(\"{:?}\", r);\n"
+                               "r = [1, 2];\nprintln!(\"{:?}\", r);",
+    "of an array declared later": "println!(\"{}\", n);\nlet r = None.unwrap_or_default();\nprintln!(\"{:?}\", r);\n"
+                                  "let a: [u8; 2] = r;\nprintln!(\"{:?}\", a);",
     "of what a closure gives": "let b = \"a1\".chars().map(|c| c.is_numeric()).nth(n);\nprintln!(\"{:?}\", b.unwrap_or_default());\n"
                                "let c = \"a1\".chars().map(|c| c.is_numeric()).nth(9);\nprintln!(\"{}\", c.unwrap_or_default());",
 }

@@ -11,8 +11,8 @@ namespace {
 
 TEST(Library, Functions) {
     expect_values({
-        {R"((String::from('5'), max(2, 3), min("y", "x"), sqrt(-1), Box::new(), default()))",
-         R"(("5", 3, "x", NaN, (), 0))"},
+        {R"((String::from('5'), max(2, 3), min("y", "x"), sqrt(-1), Box::new()))", R"(("5", 3, "x", NaN, ()))"},
+        {"default()", "! varsayılan değerin türü bilinmiyor: türünü yazın"},
         {"(char::from_u32(0xD800), char::from_digit(12, 16), char::from_digit(10))", "(None, Some('c'), None)"},
         {R"((u32::from_str_radix("-1", 10), i64::from_str_radix(" 1", 10)))",
          R"((Err(ParseIntError { kind: InvalidDigit }), Err(ParseIntError { kind: InvalidDigit })))"},

@@ -171,10 +171,9 @@ constexpr std::string_view LIBRARY_OWN = "library";
 // on a value whose type the compiler does not know: one of those kinds stops the program, as rustc refuses the call
 // (E0034), and the library's answers any other.
 constexpr std::string_view AMBIGUOUS = "ambiguous";
-// The panic of a default whose type the compiler found nothing of (a character or a bool, which it does not follow),
-// where Rust's default of that type would stand.
-constexpr std::string_view UNTOLD_DEFAULT = "varsayılan değerin türü bilinmiyor (bir char ya da bool olabilir): türünü "
-                                            "yazın";
+// The panic of a default whose type the compiler did not find (a character or a bool, which it does not follow, an
+// array, a value it does not follow), where Rust's default of that type would stand.
+constexpr std::string_view UNTOLD_DEFAULT = "varsayılan değerin türü bilinmiyor: türünü yazın";
 
 constexpr uint32_t MAX_VARIANT_FIELDS = 255;
 constexpr uint32_t MAX_VARIANTS = 1 << 24;

@@ -826,6 +826,11 @@ private:
     // Whether a default is of a value that inference found nothing of (a character or a bool, which it does not
     // follow), whose type the machine cannot tell.
     bool untold_default(const void* call) const { return inferred_untold_defaults.contains(call); }
+    // The type whose default a `Default::default()` makes, where inference found it; null where it did not.
+    const parser::Type* inferred_default(const void* call) const {
+        const auto found = inferred_defaults.find(call);
+        return found == inferred_defaults.end() ? nullptr : &found->second;
+    }
     std::string_view inferred_float(const parser::Expr::Float& literal) const;
     // Compiles the value as a declared type's hint changes it (`with_collect_hint`): what inference found for the
     // value's parts holds for those of the changed copy while it is compiled.
@@ -986,6 +991,7 @@ private:
     std::map<const void*, const parser::Type*> inferred_walked; // see `inferred_elements`
     std::set<const void*> inferred_untold;                      // see `untold_texts`
     std::set<const void*> inferred_untold_defaults;             // see `untold_default`
+    std::map<const void*, parser::Type> inferred_defaults;      // see `inferred_default`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
     // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.

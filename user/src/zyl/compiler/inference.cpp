@@ -671,7 +671,9 @@ public:
     }
 
     // The defaults (`Default::default()`, `unwrap_or_default`, `or_default`) of a value that met a character, a bool or
-    // a unit, which inference does not follow, and nothing that tells another type: a number, a text, a collection.
+    // a unit, which inference does not follow, and nothing that tells another type: a number, a text, a collection;
+    // those of a value whose shape it found but whose type it cannot spell as a default is made (an array, a tuple
+    // with such a part); and those of a value that it does not follow (what a generic function gives).
     std::set<const void*> untold_defaults() {
         std::set<const void*> untold;
         for (const auto& [call, var] : defaults_) {
@@ -679,8 +681,23 @@ public:
             if (found.plain && found.shape == Shape::Unknown && found.type.empty() && !found.literal && !found.real &&
                 found.parameter.empty() && !found.conflicts)
                 untold.insert(call);
+            else if (found.opaque || (found.shape != Shape::Unknown && !default_type(var, 0)))
+                untold.insert(call);
         }
         return untold;
+    }
+
+    // The type of what each `Default::default()` makes, where inference found one that a default is made of: a
+    // number's, a text's, a collection's, an `Option`, a record of the program's that is not generic, or a tuple of
+    // such. One whose type it did not find, or found only as a shape that no type here spells (an array, whose length
+    // is not kept), is absent: the call then stops with a panic that says so, rather than make a value of another type.
+    std::map<const void*, Type> default_types() {
+        std::map<const void*, Type> types;
+        for (const auto& [call, var] : defaults_) {
+            if (auto type = default_type(var, 0))
+                types.emplace(call, std::move(*type));
+        }
+        return types;
     }
 
     // The lists that an `into_iter` or a `zip` walks whose elements are or hold texts that inference found to meet
@@ -696,6 +713,44 @@ public:
     }
 
 private:
+    std::optional<Type> default_type(uint32_t var, int depth) {
+        constexpr int DEEPEST = 16; // a tuple inside a tuple, and so on
+        const Class& found = classes_[find(var)];
+        if (depth > DEEPEST || found.opaque || found.conflicts)
+            return std::nullopt;
+        if (const std::string_view type = integer(var); !type.empty())
+            return Type(Type::Path{std::string(is_text_type(type) ? STRING : type)});
+        switch (found.shape) {
+        case Shape::Option: return Type(Type::Path{"Option"});
+        case Shape::Tuple: {
+            Type::Tuple tuple;
+            for (const uint32_t part : found.parts) {
+                auto each = default_type(part, depth + 1);
+                if (!each)
+                    return std::nullopt;
+                tuple.elems.push_back(std::move(*each));
+            }
+            return Type(std::move(tuple));
+        }
+        case Shape::Record:
+            if (found.parts.empty() && !found.name.empty())
+                return Type(Type::Path{std::string(found.name)});
+            return std::nullopt;
+        // A list that no library type names is a `Vec` or a slice, whose defaults are alike here, or an array,
+        // whose length is not kept.
+        case Shape::List:
+            if (found.array && found.name.empty())
+                return std::nullopt;
+            return Type(Type::Path{std::string(found.name.empty() ? "Vec" : found.name)});
+        case Shape::Map:
+        case Shape::Set:
+            if (!found.name.empty())
+                return Type(Type::Path{std::string(found.name)});
+            return std::nullopt;
+        default: return std::nullopt;
+        }
+    }
+
     static bool is_walk(const Expr::MethodCall& call) { return call.method == "into_iter" || call.method == "zip"; }
 
     // Whether a value of the class is or holds such a text; a collection or a `Box` is not `Copy`, whatever it holds.
@@ -938,8 +993,10 @@ private:
                 return place_of(of_type(&*reference->inner));
             return of_type(&*reference->inner);
         }
-        if (const auto* slice = declared->as<Type::Slice>())
-            return shaped(Shape::List, {of_type(&*slice->elem)});
+        if (const auto* slice = declared->as<Type::Slice>()) {
+            const Term list = shaped(Shape::List, {of_type(&*slice->elem)});
+            return slice->array ? an_array(list) : list;
+        }
         if (const auto* elements = declared->as<Type::Tuple>()) {
             std::vector<Term> parts;
             for (const Type& each : elements->elems)
@@ -4296,11 +4353,19 @@ private:
         return tuple(parts);
     }
 
-    Term of(const Expr::Array& array) { return list_of(array.elems); }
+    Term of(const Expr::Array& array) { return an_array(list_of(array.elems)); }
 
+    // `[x; n]`, and as what `vec![x; n]` is made of, a `Vec`.
     Term of(const Expr::Repeat& repeat) {
+        const bool in_vec = std::exchange(repeat_in_vec_, false);
         unify(value(*repeat.count), known("usize"));
-        return list_of(std::span(&*repeat.value, 1));
+        const Term made = list_of(std::span(&*repeat.value, 1));
+        return in_vec ? made : an_array(made);
+    }
+
+    Term an_array(Term list) {
+        classes_[find(list.var)].array = true;
+        return list;
     }
 
     Term of(const Expr::Macro& macro) {
@@ -4315,8 +4380,10 @@ private:
                 value(argument);
             return NOTHING;
         }
-        if (macro.name == "vec")
+        if (macro.name == "vec") {
+            repeat_in_vec_ = macro.repeats && macro.args.front().is<Expr::Repeat>();
             return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
+        }
         if (macro.name == "dbg" && macro.args.size() == 1)
             return value(macro.args.front());
         return unfollowed(macro.args);
@@ -4437,6 +4504,7 @@ private:
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
     std::vector<std::pair<const void*, uint32_t>> targets_;
+    bool repeat_in_vec_ = false;                              // the `[x; n]` met next is what a `vec![x; n]` is made of
     std::vector<std::pair<const void*, uint32_t>> defaults_;  // `Default::default()` and `unwrap_or_default`
     std::vector<std::pair<const void*, uint32_t>> converted_; // `From::from(v)`, by what its place makes
     std::vector<std::pair<const void*, uint32_t>> tried_;     // a `?` in a closure, by the closure's result
@@ -4668,6 +4736,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_walked = inference.walked_elements(*this);
     inferred_untold = inference.untold_walks();
     inferred_untold_defaults = inference.untold_defaults();
+    inferred_defaults = inference.default_types();
     inferred_receivers = inference.receivers();
     inferred_guards = inference.guards();
     inferred_clones = inference.clones(*this);
@@ -4749,6 +4818,7 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     std::vector<std::pair<const Expr::Float*, std::string_view>> floats;
     std::vector<std::pair<const void*, std::string>> receivers;
     std::vector<const void*> untold;
+    std::vector<const void*> defaulted;
     for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
         const Expr& original = *originals[at];
         const Expr& made = *copies[at];
@@ -4770,6 +4840,10 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             targets.emplace_back(copied, inferred_target(call));
             if (untold_default(call))
                 untold.push_back(copied);
+            if (const Type* type = inferred_default(call)) {
+                inferred_defaults.emplace(copied, type->clone());
+                defaulted.push_back(copied);
+            }
         } else if (const auto* closure = original.as<Expr::Closure>()) {
             const auto& params = made.as<Expr::Closure>()->params;
             for (size_t param = 0; param < closure->params.size() && param < params.size(); ++param) {
@@ -4794,6 +4868,8 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     const base::OnExit forget{[&] {
         for (const void* key : untold)
             inferred_untold_defaults.erase(key);
+        for (const void* key : defaulted)
+            inferred_defaults.erase(key);
         for (const auto& [key, type] : receivers)
             inferred_receivers.erase(key);
         for (const auto& [key, type] : literals)

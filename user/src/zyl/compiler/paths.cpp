@@ -286,7 +286,10 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
         // A declared tuple, which the place hands on with the call.
         if (defaults && path->generics.size() == 1 && path->generics.front().is<parser::Type::Tuple>())
             return default_value(path->generics.front());
-        if (defaults && untold_default(&expr)) {
+        // A default of the type that inference found, and where it found none, no value of another type.
+        if (defaults) {
+            if (const parser::Type* type = inferred_default(&expr))
+                return default_value(*type);
             emit(Op::Const, str_const(code::UNTOLD_DEFAULT));
             raise();
             return {};
@@ -606,6 +609,15 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     if ((call.method == "unwrap_or_default" || call.method == "or_default") && !call.turbofish && call.args.empty() &&
         !function_names.contains(call.method)) {
         if (const parser::Type* payload = default_payload(*call.receiver)) {
+            Expr::MethodCall typed = call;
+            typed.turbofish = payload->clone();
+            return node(typed);
+        }
+    }
+    // What inference found the payload or the map's value to be, where nothing is declared.
+    if ((call.method == "unwrap_or_default" || call.method == "or_default") && !call.turbofish && call.args.empty() &&
+        !function_names.contains(call.method)) {
+        if (const parser::Type* payload = inferred_default(&call)) {
             Expr::MethodCall typed = call;
             typed.turbofish = payload->clone();
             return node(typed);

@@ -409,7 +409,12 @@ Outcome<void> Compiler::typed(const Expr& value, const Type* declared) {
             declare_type(type);
         return {};
     };
-    return with_collect_hint::reaches(value, *declared) ? hinted(value, *declared, compile) : compile(value);
+    // The list type that inference gives a binding does not tell a `Vec` from an array, whose default differs: a
+    // default is made of what inference found of its own.
+    const auto* method = value.as<Expr::MethodCall>();
+    const bool defaults = is_default_call(value) || (method && method->method == "unwrap_or_default");
+    const bool hints = with_collect_hint::reaches(value, *declared) && !(is_inferred(declared) && defaults);
+    return hints ? hinted(value, *declared, compile) : compile(value);
 }
 
 // Whether the machine gives the value that integer type whatever it holds, so that declaring it would change

@@ -286,6 +286,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     }
     into.literal = into.literal || from.literal;
     into.real = into.real || from.real;
+    into.array = into.array || from.array;
     into.places = into.places || from.places;
     into.plain = into.plain || from.plain;
     const bool opaque = into.opaque || from.opaque;

@@ -73,7 +73,8 @@ protected:
         std::string_view type{};
         std::string_view name{}; // of a list, a set or a map: which of the library's types it is, where that is known
         bool literal = false;
-        bool real = false; // it met a float literal without a suffix
+        bool real = false;  // it met a float literal without a suffix
+        bool array = false; // it met an array, written or declared, whose length is not kept
         bool opaque = false;
         bool plain = false;    // it met a character, a bool or a unit, which are not followed
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be

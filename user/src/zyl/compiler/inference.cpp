@@ -569,13 +569,7 @@ public:
         for (const uint32_t part : found.parts)
             parts += (parts.empty() ? "" : ", ") + guarded(part, within);
         within.pop_back();
-        switch (found.shape) {
-        case Shape::List: return found.name.empty() ? "[" + parts + "]" : std::string(found.name) + "<" + parts + ">";
-        case Shape::Option: return "Option<" + parts + ">";
-        case Shape::Result: return "Result<" + parts + ">";
-        case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
-        default: return std::string(found.name) + "<" + parts + ">";
-        }
+        return written_around(found, parts);
     }
 
     // A receiver that is a text or a tuple where the call stands, also through a `&mut` or a holder that derefs to

@@ -425,6 +425,16 @@ std::optional<Terms::Itself> Terms::holding_itself() {
     return std::nullopt;
 }
 
+std::string Terms::written_around(const Class& found, const std::string& parts) {
+    switch (found.shape) {
+    case Shape::List: return found.name.empty() ? "[" + parts + "]" : std::string(found.name) + "<" + parts + ">";
+    case Shape::Option: return "Option<" + parts + ">";
+    case Shape::Result: return "Result<" + parts + ">";
+    case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
+    default: return std::string(found.name) + "<" + parts + ">";
+    }
+}
+
 // The class as a Rust type, with `…` where it holds one that it lies in and `_` for what is not known.
 std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
     var = find(var);
@@ -439,10 +449,10 @@ std::string Terms::written(uint32_t var, std::vector<uint32_t>& within) {
         within.pop_back();
     }
     switch (found.shape) {
-    case Shape::List: return found.name.empty() ? "[" + parts + "]" : std::string(found.name) + "<" + parts + ">";
-    case Shape::Option: return "Option<" + parts + ">";
-    case Shape::Result: return "Result<" + parts + ">";
-    case Shape::Tuple: return "(" + parts + (found.parts.size() == 1 ? ",)" : ")");
+    case Shape::List:
+    case Shape::Option:
+    case Shape::Result:
+    case Shape::Tuple: return written_around(found, parts);
     case Shape::Record: return found.name.empty() ? "_" : std::string(found.name);
     case Shape::Box: {
         // As rustc writes a type of the library's, with the lifetime of a borrow's guard.

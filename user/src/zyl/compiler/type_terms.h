@@ -145,6 +145,8 @@ protected:
     };
     std::optional<Itself> holding_itself();
     std::string written(uint32_t var, std::vector<uint32_t>& within);
+    // A list, an `Option`, a `Result`, a tuple or a generic type of the class's shape, around its parts as written.
+    static std::string written_around(const Class& found, const std::string& parts);
 
     // Whether a type's name is an integer's, as a class holds it.
     static bool is_integer(std::string_view type) {

@@ -747,3 +747,22 @@ def test_two_of_a_name_are_refused_by_name(name, tmp_path):
     assert (theirs is not None) == rustc_builds
     built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
     assert built.returncode != 0 and "iki kez tanımlı" in built.stderr
+
+
+# A label names a loop; a labelled block, which rustc builds, is not in the language and is refused by name, whatever
+# the block holds (a `break` with a value, a loop that the `break` leaves the block from, nothing at all).
+LABELLED_BLOCKS = {
+    "giving a value": "let x = 'b: {\n    if n > 0 {\n        break 'b 1;\n    }\n    2\n};\nprintln!(\"{}\", x);",
+    "left from a loop inside": "let mut seen = 0;\n'b: {\n    for x in [1, 2, 3] {\n        if x == 2 {\n"
+                               "            break 'b;\n        }\n        seen += x;\n    }\n    seen += 100;\n}\n"
+                               "println!(\"{}\", seen);",
+    "never left": "'b: {\n    println!(\"{}\", n);\n}",
+}
+
+
+@pytest.mark.parametrize("name", LABELLED_BLOCKS)
+def test_a_labelled_block_is_refused_by_name(name, tmp_path):
+    theirs, source = judged(LABELLED_BLOCKS[name], tmp_path)
+    assert theirs is not None, "rustc refuses it"
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert built.returncode != 0 and "etiketli blok yok" in built.stderr

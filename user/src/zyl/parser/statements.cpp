@@ -298,10 +298,15 @@ Outcome<Expr> Parser::for_expr() {
 Outcome<Expr> Parser::labelled_expr() {
     const Level level(*this);
     TRY(check_height());
+    const uint32_t label_line = line();
     const Label label = eat_lifetime();
     TRY(expect(":"));
 
     Expr labelled = TRY(primary());
+    // A label names a loop here; a labelled block, which a `break` with the label leaves, is not in the language.
+    if (!labelled.is<Expr::Loop, Expr::While, Expr::WhileLet, Expr::For>())
+        return error_on_line(label_line, "etiket yalnız bir döngüyü adlandırır (loop, while, for): etiketli blok yok; "
+                                         "bloğu bir işleve ya da 'loop { .. break; }' içine alın");
     std::visit(
         [&](auto& form) {
             if constexpr (requires { form.label, form.body; })

@@ -766,3 +766,35 @@ def test_a_labelled_block_is_refused_by_name(name, tmp_path):
     assert theirs is not None, "rustc refuses it"
     built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
     assert built.returncode != 0 and "etiketli blok yok" in built.stderr
+
+
+# A `&` in a result whose lifetime elision cannot give, with no `&self` and no lifetime or several among the
+# parameters, is refused as rustc's E0106; one lifetime among them, a named one, a value of its own, and a parameter
+# whose hidden lifetimes are not known here build.
+WRAPS = "struct W<'a> {\n    s: &'a str,\n}\nenum K {\n    A,\n}\n"
+SIGNATURES = {
+    "fn f() -> &str { \"x\" }": False,
+    "fn f(a: &str, b: &str) -> &str { if b.is_empty() { b } else { a } }": False,
+    "fn f(a: &&str) -> &str { a }": False,
+    "fn f(a: Option<&str>, b: &i32) -> Option<&str> { a.filter(|_| *b > 0) }": False,
+    "fn f<T>(a: T) -> &T { loop {} }": False,
+    "fn f(a: (&str, &str)) -> &str { a.0 }": False,
+    "fn f(w: &W) -> &str { w.s }": False,
+    "fn f(w: K) -> &str { match w { K::A => \"a\" } }": False,
+    "fn f(a: &str, b: i32) -> &str { if b > 0 { a } else { \"\" } }": True,
+    "fn f<T>(a: &T) -> &T { a }": True,
+    "fn f(a: [&str; 2]) -> &str { a[1] }": True,
+    "fn f<'a>(a: &'a str, b: &str) -> &'a str { if b.is_empty() { a } else { \"\" } }": True,
+    "fn f(w: W) -> &str { w.s }": True,
+    "fn f(a: std::str::Chars) -> &str { a.as_str() }": True,
+    "fn f(v: &Vec<String>, i: usize) -> &String { &v[i] }": True,
+}
+
+
+@pytest.mark.parametrize("signature", SIGNATURES)
+def test_a_result_that_elision_gives_no_lifetime_is_refused(signature, tmp_path):
+    theirs, source = judged(WRAPS + signature + "\n" + MAIN + "let _ = n;", tmp_path)
+    assert (theirs is not None) == SIGNATURES[signature]
+    built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
+    assert (built.returncode == 0) == SIGNATURES[signature], built.stderr
+    assert SIGNATURES[signature] or "ömür belirteci eksik" in built.stderr

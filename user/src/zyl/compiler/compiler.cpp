@@ -122,6 +122,14 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     if (conversion_clash)
         return Failure(*conversion_clash);
+    for (const Pending& each : pending) {
+        if (elision_fails(each.func))
+            return error_on_line(each.func.line,
+                                 base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor "
+                                              "(ömür belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da "
+                                              "kendi değerini döndürün",
+                                              each.func.name));
+    }
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
     list_seen_comparisons();

@@ -769,6 +769,7 @@ private:
 
     // type_facts.cpp: what the declarations tell of the types of values
     void remember_signature(uint32_t function, const parser::Func& func);
+    bool elision_fails(const parser::Func& func) const;
     void remember_lifetimes(const std::string& type, std::span<const parser::Type> fields);
     const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
                                                      std::vector<parser::Type> types);

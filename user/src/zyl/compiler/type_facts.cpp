@@ -254,6 +254,50 @@ WrittenThrough written_through_of(const parser::Func& func, const Hidden& hidden
 
 } // namespace
 
+// Whether rustc's elision finds no lifetime for a `&` that the result leaves without one (E0106): the function
+// takes no `&self` and its parameters have no lifetime, or more than one, between them. Only where every type in the
+// signature is one whose lifetimes are known here: references, slices, tuples, the library's numbers, texts and
+// collections, the program's own types and the function's type parameters. A type whose hidden lifetimes are not
+// known (a library walk, an alias, `Self`, a trait object, a callable) leaves the question to elision.
+bool Compiler::elision_fails(const parser::Func& func) const {
+    constexpr std::string_view KNOWN[] = {"i8",      "i16",      "i32",      "i64",    "i128",   "isize",    "u8",
+                                          "u16",     "u32",      "u64",      "u128",   "usize",  "f32",      "f64",
+                                          "bool",    "char",     "str",      "String", "Vec",    "VecDeque", "HashMap",
+                                          "HashSet", "BTreeMap", "BTreeSet", "Option", "Result", "Box",      "Rc",
+                                          "Arc",     "RefCell",  "Cell"};
+    const auto known = [&](this const auto& self, const Type& type) -> bool {
+        if (const auto* reference = type.as<Type::Ref>())
+            return self(*reference->inner);
+        if (const auto* slice = type.as<Type::Slice>())
+            return self(*slice->elem);
+        if (const auto* tuple = type.as<Type::Tuple>())
+            return std::ranges::all_of(tuple->elems, self);
+        const auto* path = type.as<Type::Path>();
+        if (!path || path->callable || path->owner)
+            return false;
+        const bool named = std::ranges::contains(KNOWN, path->name) || structs.contains(path->name) ||
+                           enums.contains(path->name) ||
+                           (path->args.empty() && std::ranges::contains(func.generics, path->name));
+        return named && !aliases.contains(path->name) && std::ranges::all_of(path->args, self);
+    };
+    using enum parser::Func::SelfParam;
+    if (!func.ret || func.has_self || !known(*func.ret) ||
+        !std::ranges::all_of(func.params, [&](const parser::Param& param) { return known(param.ty); }))
+        return false;
+    const Hidden hidden{&type_lifetimes, nullptr};
+    std::vector<std::string> given;
+    lifetimes_in(*func.ret, given, hidden);
+    if (!std::ranges::contains(given, ""))
+        return false;
+    size_t count = 0;
+    for (const parser::Param& param : func.params) {
+        std::vector<std::string> inputs;
+        lifetimes_in(param.ty, inputs, hidden);
+        count += inputs.size();
+    }
+    return count != 1;
+}
+
 void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
     function_names.insert(func.name);
     std::vector<const Type*>& parameters = parameter_types[function];

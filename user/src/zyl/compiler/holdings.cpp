@@ -495,15 +495,8 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, 
     // A result that is a type parameter of the function's own, where no parameter's type names any of them (not
     // even a closure's, whose bound may tell it), is made from nothing of its type (through `Default` or a trait's
     // constructor): a value of its own, unless a turbofish names it, which may name a reference.
-    const auto mentions = [&](this const auto& mentions, const parser::Type& type) -> bool {
-        if (const auto* ref = type.as<parser::Type::Ref>())
-            return mentions(*ref->inner);
-        if (const auto* slice = type.as<parser::Type::Slice>())
-            return mentions(*slice->elem);
-        if (const auto* parts = type.as<parser::Type::Tuple>())
-            return std::ranges::any_of(parts->elems, mentions);
-        const auto* path = type.as<parser::Type::Path>();
-        return path && (stands.contains(path->name) || std::ranges::any_of(path->args, mentions));
+    const auto mentions = [&](const parser::Type& type) {
+        return names_type_where(type, [&](std::string_view name) { return stands.contains(name); });
     };
     const auto* whole = result->second->as<parser::Type::Path>();
     if (whole && whole->args.empty() && stands.contains(whole->name) && !turbofish && !self_type &&

@@ -181,6 +181,18 @@ void pat_names(const Pat& pat, Names& names) {
     each_binding(pat, [&](const std::string& name, const Pat::Bind*) { names.insert(name); });
 }
 
+bool names_type_where(const parser::Type& type, base::FunctionRef<bool(std::string_view)> named) {
+    const auto in = [&](const parser::Type& part) { return names_type_where(part, named); };
+    if (const auto* reference = type.as<parser::Type::Ref>())
+        return in(*reference->inner);
+    if (const auto* slice = type.as<parser::Type::Slice>())
+        return in(*slice->elem);
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return std::ranges::any_of(tuple->elems, in);
+    const auto* path = type.as<parser::Type::Path>();
+    return path && (named(path->name) || std::ranges::any_of(path->args, in));
+}
+
 Names bound_inside(const Expr& body) {
     Names names;
     const auto in_block = [&](const parser::Block& block) {

@@ -33,6 +33,10 @@ void pat_names(const Pat& pat, Names& names);
 // The names that a pattern anywhere inside binds: a closure's parameters, an arm's, an `if let`'s, a `while let`'s or
 // a `for`'s pattern, and a `let` of any block within.
 Names bound_inside(const Expr& value);
+
+// Whether a written type names a type that `named` takes, anywhere inside it: behind a reference, as a slice's
+// element, as a tuple's part or as a path's argument.
+bool names_type_where(const parser::Type& type, base::FunctionRef<bool(std::string_view)> named);
 // Calls `visit` for each name that the pattern binds, with its binding (none for the name before an `@`).
 void each_binding(const Pat& pat, base::FunctionRef<void(const std::string& name, const Pat::Bind* bind)> visit);
 // What the `ref` and `ref mut` bindings of a pattern lend of the value that it matches: they must reach that value and

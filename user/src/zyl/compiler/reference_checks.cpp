@@ -386,15 +386,7 @@ NextUse next_use(std::span<const parser::Stmt> later, const Expr* tail, std::str
 
 // Whether a written type names the type, anywhere inside it.
 bool names_type(const parser::Type& type, std::string_view name) {
-    const auto in = [&](const parser::Type& part) { return names_type(part, name); };
-    if (const auto* reference = type.as<parser::Type::Ref>())
-        return in(*reference->inner);
-    if (const auto* slice = type.as<parser::Type::Slice>())
-        return in(*slice->elem);
-    if (const auto* tuple = type.as<parser::Type::Tuple>())
-        return std::ranges::any_of(tuple->elems, in);
-    const auto* path = type.as<parser::Type::Path>();
-    return path && (path->name == name || std::ranges::any_of(path->args, in));
+    return names_type_where(type, [&](std::string_view each) { return each == name; });
 }
 
 // A `break` or a `continue` (`kind`) and the loop that it names (none: the innermost).

@@ -609,6 +609,52 @@ REFUSED = {
                                                            "let c = r.clone();\nlet d = c; // moved\n"
                                                            "println!(\"{:?} {:?}\", c, d); // here", "c"),
     )
+} | {
+    # A value of a type parameter inside its own function moves whatever the type is at a call, since rustc checks
+    # the body once; only a bound that makes it `Copy` copies (see the neighbours that agree). By every door: a let,
+    # a call, a return, a closure, an operator, a push, a typed let, a closure's parameter, through what holds it.
+    f"a value of a type parameter, {how}": (body, binding) for how, body, binding in (
+        ("by a let", "fn f<T: std::fmt::Debug>(x: T) {\n    let a = x; // moved\n"
+                     "    println!(\"{:?} {:?}\", a, x); // here\n}\n// main\nf(1);", "x"),
+        ("bounded by Clone, given to a function", "fn g<T>(_x: T) -> usize {\n    1\n}\n"
+                                                  "fn f<T: Clone>(x: T) -> usize {\n    let a = g(x); // moved\n"
+                                                  "    a + g(x) // here\n}\n// main\nprintln!(\"{}\", f(1));", "x"),
+        ("returned after a move", "fn f<T>(x: T) -> T {\n    let a = x; // moved\n    drop(a);\n    x // here\n}\n"
+                                  "// main\nprintln!(\"{}\", f(1));", "x"),
+        ("taken by a move closure", "fn f<T: std::fmt::Debug>(x: T) {\n"
+                                    "    let c = move || println!(\"{:?}\", x); // moved\n    c();\n"
+                                    "    println!(\"{:?}\", x); // here\n}\n// main\nf(1);", "x"),
+        ("that T::default() makes", "fn f<T: Default + std::fmt::Debug>() {\n    let d = T::default();\n"
+                                    "    let e = d; // moved\n    println!(\"{:?} {:?}\", d, e); // here\n}\n"
+                                    "// main\nf::<i32>();", "d"),
+        ("in an Option", "fn f<T>(o: Option<T>) -> bool {\n    let a = o; // moved\n"
+                         "    a.is_some() && o.is_some() // here\n}\n// main\nprintln!(\"{}\", f(Some(1)));", "o"),
+        ("in a tuple", "fn f<T>(o: (T, i32)) -> i32 {\n    let a = o; // moved\n    a.1 + o.1 // here\n}\n"
+                       "// main\nprintln!(\"{}\", f((1, 2)));", "o"),
+        ("of the impl's type parameter", "struct Bag<T> {\n    items: Vec<T>,\n}\nimpl<T> Bag<T> {\n"
+                                         "    fn put(&mut self, x: T) {\n        self.items.push(x); // moved\n"
+                                         "        self.items.push(x); // here\n    }\n}\n// main\n"
+                                         "Bag { items: vec![1] }.put(2);", "x"),
+        ("bounded by a trait of the program's", "trait Named {\n    fn name(&self) -> String;\n}\n"
+                                                "fn f<T: Named>(x: T, v: &mut Vec<T>) -> String {\n"
+                                                "    v.push(x); // moved\n    x.name() // here\n}\n// main\n", "x"),
+        ("bounded by a trait whose supertrait is Clone", "trait Shown: Clone {}\nfn f<T: Shown>(x: T) -> (T, T) {\n"
+                                                         "    let a = x; // moved\n    (a, x) // here\n}\n// main\n", "x"),
+        ("given to an operator", "fn f<T: std::ops::Add<Output = T>>(x: T, y: T) -> T {\n"
+                                 "    let s = x + y; // moved\n    s + x // here\n}\n// main\n"
+                                 "println!(\"{}\", f(1, 2));", "x"),
+        ("cloned through a reference", "fn f<T: Clone>(r: &T) -> Vec<T> {\n    let c = r.clone();\n"
+                                       "    let d = c; // moved\n    vec![c, d] // here\n}\n// main\n"
+                                       "println!(\"{:?}\", f(&1));", "c"),
+        ("of a typed let", "fn f<T>(x: T) -> T {\n    let a: T = x;\n    let b = a; // moved\n    drop(b);\n"
+                           "    a // here\n}\n// main\nprintln!(\"{}\", f(1));", "a"),
+        ("of a closure's typed parameter", "fn f<T>(x: T) {\n    let h = |y: T| {\n        let a = y; // moved\n"
+                                           "        let b = y; // here\n    };\n    h(x);\n}\n// main\nf(1);", "y"),
+        ("that a pattern takes out of an Option", "fn f<T>(o: Option<T>) -> Vec<T> {\n    match o {\n"
+                                                  "        Some(y) => {\n            let a = y; // moved\n"
+                                                  "            vec![a, y] // here\n        }\n"
+                                                  "        None => Vec::new(),\n    }\n}", "y"),
+    )
 }
 
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
@@ -626,6 +672,9 @@ IN_A_LOOP = {
                                                "    for s in it { // here\n        println!(\"{s}\");\n    }\n}", "it"),
     "a Result": (RESULTS + "let r = read(n);\nfor _ in 0..2 {\n    let q = r; // here\n    println!(\"{:?}\", q);\n}",
                  "r"),
+    "a value of a type parameter": ("fn f<T>(x: T) -> Vec<T> {\n    let mut v = Vec::new();\n"
+                                    "    for _ in 0..2 {\n        v.push(x); // here\n    }\n    v\n}\n// main\n"
+                                    "println!(\"{:?}\", f(1));", "x"),
     "a move closure in a loop": ("let a = String::new();\nfor _ in 0..2 {\n    let f = move || a.len(); // here\n"
                                  "    println!(\"{}\", f());\n}", "a"),
 }
@@ -724,6 +773,11 @@ OUT_OF_PLACE = {
     "an if let on *self": ("impl O {\n    fn size(&self) -> usize {\n        if let O { o: Some(s) } = *self { // here\n"
                            "            s.len()\n        } else {\n            0\n        }\n    }\n}\n// main\n"
                            "println!(\"{}\", O { o: None }.size());", "'*self' bir başvurunun (&) ardında"),
+    "what a reference to a type parameter refers to": ("fn own<T>(r: &T) -> T {\n    *r // here\n}\n// main\n"
+                                                       "println!(\"{}\", own(&1));", "'*r' bir başvurunun (&) ardında"),
+    "an element of a list of a type parameter": ("fn first<T>(v: Vec<T>) -> T {\n    v[0] // here\n}\n// main\n"
+                                                 "println!(\"{}\", first(vec![1]));",
+                                                 "dizinle erişilen öğe 'v' içinden taşınamaz"),
     "an index of a list that resize shows": ("let mut v = Vec::new();\nv.resize(2, String::new());\n"
                                              "let s = v[1]; // here\nprintln!(\"{}\", s);",
                                              "dizinle erişilen öğe 'v' içinden taşınamaz"),
@@ -1151,6 +1205,59 @@ AGREED = {
         "println!(\"{e1} {e2}\");\n"
         "println!(\"{:?} {:?} {:?} {:?} {c} {c2} {t} {t2} {:?} {:?} {st} {st2} {:?} {:?} {eq} {} {} {:?} {:?} {:?} "
         "{:?} {rc} {rc2} {:?} {:?}\", a, a2, b, b2, i, i2, sl, sl2, eat(fed), eat(fed2), ac, ac2, sc, sc2, o, o2);",
+    # A type parameter that a bound makes `Copy` (`T: Copy`, a `where`, a supertrait at any depth, the impl's
+    # bound) copies; a reference to any copies; what a clone through a reference gives of one that no bound makes
+    # `Clone` is the reference; one that is only borrowed, compared or shown may be used again.
+    "values of type parameters that a bound makes Copy, and references to them": """trait Unit: Copy {}
+trait Tick: Unit {
+    fn n(&self) -> i32;
+}
+#[derive(Clone, Copy, Debug)]
+struct K(i32);
+impl Unit for K {}
+impl Tick for K {
+    fn n(&self) -> i32 { self.0 }
+}
+struct Hold<T>(T);
+impl<T: Copy> Hold<T> {
+    fn two(x: T) -> (T, T) { (x, x) }
+}
+impl<T> Hold<T> where T: Copy {
+    fn three(x: T) -> [T; 3] { [x, x, x] }
+}
+fn copied<T: Copy>(x: T) -> (T, T) { let a = x; (a, x) }
+fn copied_where<T>(x: T) -> (T, T) where T: Copy + std::fmt::Debug { let a = x; (a, x) }
+fn ticks<T: Tick>(x: T) -> i32 { let a = x; a.n() + x.n() }
+fn lent<T>(r: &T) -> (&T, &T) { let a = r; (a, r) }
+fn ref_clone<T>(r: &T) -> (&T, &T) { let c = r.clone(); let d = c; (c, d) }
+fn looked<T: std::fmt::Debug + PartialEq + Clone>(x: T, y: T) -> String {
+    let same = x == y && x == y;
+    let c = x.clone();
+    let r = &x;
+    format!("{:?} {:?} {:?} {:?} {}", x, x, c, r, same)
+}
+fn given_back<T>(x: T, y: T, first: bool) -> T {
+    let mut a = x;
+    let b = a;
+    a = y;
+    if first { b } else { a }
+}
+fn at_most_once<T>(x: T, n: usize) -> Option<T> {
+    if n > 5 {
+        return Some(x);
+    }
+    for _ in 0..3 {
+        let y = x;
+        return Some(y);
+    }
+    None
+}
+// main
+println!("{:?} {:?} {:?} {:?} {}", Hold::two(1), Hold::three('c'), copied(2.5), copied_where("s"),
+         ticks(K(4)));
+let s = String::from("s");
+println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1]), given_back(s.clone(), String::new(), n > 5),
+         at_most_once(vec![n], n));""",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -10,7 +10,8 @@
 // for a move out from behind it, which rustc refuses as well. Inference gives a reference the type of what it refers
 // to, so the type it found is read only for a value that its making shows to be one of its own (what a `collect`
 // makes, a text that a default makes, an element that a list's `remove` takes out, a clone of a reference to a type
-// that inference finds `Clone`). Anything else (a type parameter, a closure's result that its body does not
+// that inference finds `Clone`). A value of a type parameter of the function is one of its own that is not `Copy`
+// unless a bound makes it so, whatever the type at a call. Anything else (a closure's result that its body does not
 // show, an element that only inference types) is left unchecked, and so is a method whose way of taking `self` is
 // not established here.
 #include <algorithm>
@@ -55,10 +56,13 @@ struct Owned {
         Ref,
         Closure,
         Walk,
-        Value // a value of its own whose type is not known here: never a reference, so inference's type tells
+        Value,    // a value of its own whose type is not known here: never a reference, so inference's type tells
+        Parameter // of a type parameter of the checked function that no bound makes `Copy` (`record` names it):
+                  // rustc checks the body once for every type, so it moves whatever the type is at a call
     };
     Kind kind = Kind::Unknown;
-    std::string record{};       // of a `Record`: the program's type; of a `List`, `SLICE` or `DEQUE`
+    std::string record{};       // of a `Record`: the program's type; of a `List`, `SLICE` or `DEQUE`; of a
+                                // `Parameter`, its name
     bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
                                 // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
@@ -157,6 +161,16 @@ public:
             else
                 walk_parameters_.insert(subject);
         }
+        // Its own type parameters and its impl's, but those that a bound makes `Copy`: `Copy` itself, or a trait of
+        // the program's that has it among its supertraits, at any depth.
+        bounds_ = func.bounds;
+        if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end())
+            bounds_.insert(bounds_.end(), impl->second.bounds.begin(), impl->second.bounds.end());
+        moved_parameters_ = generics_;
+        for (const auto& [subject, bound] : bounds_) {
+            if (copies(bound, 0))
+                moved_parameters_.erase(subject);
+        }
     }
 
     Outcome<void> run(const parser::Func& func) {
@@ -213,6 +227,22 @@ private:
 
     // ---- types
 
+    // Whether a bound makes what it bounds `Copy`.
+    bool copies(std::string_view bound, int depth) const {
+        if (bound == "Copy")
+            return true;
+        const auto trait = compiler_.traits.find(bound);
+        return trait != compiler_.traits.end() && depth < 16 &&
+               std::ranges::any_of(
+                   trait->second.supertraits,
+                   [&](const std::string& above) { return above != bound && copies(above, depth + 1); });
+    }
+
+    bool bounded(std::string_view parameter, std::string_view trait) const {
+        return std::ranges::any_of(
+            bounds_, [&](const auto& bound) { return bound.first == parameter && bound.second == trait; });
+    }
+
     // The program's own struct or enum of that name; `Option`, `Result` and `Ordering` are the library's.
     std::optional<uint32_t> own_type(std::string_view name) const {
         if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
@@ -267,6 +297,9 @@ private:
             return {.kind = Kind::Walk,
                     .parts = {at < path->args.size() ? of_type(path->args[at], generics, self) : Owned{}}};
         }
+        if (path && !path->owner && !path->callable && path->args.empty() && &generics == &generics_ &&
+            moved_parameters_.contains(path->name))
+            return {.kind = Kind::Parameter, .record = path->name};
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
         if (path->name == "Self")
@@ -594,6 +627,10 @@ private:
             const auto clone = compiler_.inferred_clones.find(&call);
             const bool list =
                 held.kind == Kind::List && held.record != SLICE && compiler_.inferred_list_clones.contains(&call);
+            // Of a type parameter that `Clone` bounds, a value of it; of one that no bound makes `Clone`, the
+            // reference.
+            if (receiver.kind == Kind::Ref && held.kind == Kind::Parameter)
+                return bounded(held.record, "Clone") ? held : Owned{};
             if (receiver.kind == Kind::Ref && held.record != SLICE &&
                 ((clone != compiler_.inferred_clones.end() && clone->second) || list))
                 return held;
@@ -874,6 +911,10 @@ private:
         const std::string_view owner =
             segments.size() >= 2 ? std::string_view(segments[segments.size() - 2]) : std::string_view();
         const std::string_view type = owner == "Self" ? std::string_view(self_type_) : owner;
+        // `T::default()` of a type parameter that `Default` bounds makes a value of that parameter.
+        if (segments.size() == 2 && segments.back() == "default" && call.args.empty() && !callee->turbofish &&
+            moved_parameters_.contains(type) && bounded(type, "Default"))
+            return {.kind = Kind::Parameter, .record = std::string(type)};
         // `Trait::name(&x)` is the method of x's impl of the program's trait.
         if (segments.size() == 2 && compiler_.traits.contains(type) && !call.args.empty()) {
             const Owned receiver = of_expr(call.args.front());
@@ -2181,6 +2222,8 @@ private:
     std::map<std::string, std::vector<BoundType>, std::less<>> bound_types_;
     Names walk_parameters_;
     bool copied_walks_ = false; // a parameter bounded by `Iterator` is bounded by `Copy` too
+    std::vector<std::pair<std::string, std::string>> bounds_; // of its own type parameters and its impl's
+    Names moved_parameters_;                                  // those of them that no bound makes `Copy`
     std::string self_type_;
     std::vector<Binding> bindings_;
     size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)

@@ -471,6 +471,9 @@ struct Item : Choice {
         std::vector<Func> methods;              // their signatures, without the bodies of default ones
         std::vector<std::string> generics = {}; // the names of its type parameters
         std::vector<Func> defaults = {};        // the methods that it writes a body for, whole
+        // The names written between its name and its body: its supertraits, the bounds its `where` puts on `Self`
+        // and their parameters, of which only a `Copy` among them is read.
+        std::vector<std::string> supertraits = {};
     };
     struct Const { // also a static
         std::string name;

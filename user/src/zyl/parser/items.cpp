@@ -249,7 +249,10 @@ Outcome<std::optional<Item>> Parser::trait_item() {
 Outcome<Item::Trait> Parser::trait_declaration() {
     Item::Trait declared{TRY(ident()), {}};
     declared.generics = generic_names();
-    skip_until({"{"}); // its supertraits and `where`
+    for (; !at_end() && !is("{"); next()) { // its supertraits and `where`
+        if (peek().kind == Tok::Ident)
+            declared.supertraits.push_back(peek().text);
+    }
     TRY(expect("{"));
     while (!eat("}")) {
         attributes();

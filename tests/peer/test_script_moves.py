@@ -569,6 +569,24 @@ REFUSED = {
         ("that a closure hands back after statements", "let f = |s| {\n    println!(\"in\");\n    s\n};\n"
                                                        "let a = f(vec![1]);\nlet b = a; // moved\n"
                                                        "println!(\"{:?}\", a); // here", "a"),
+        ("that a closure hands back through a let", "let f = |s| {\n    let t = s;\n    t\n};\n"
+                                                    "let a = f(String::new());\nlet b = a; // moved\n"
+                                                    "println!(\"{} {}\", a, b); // here", "a"),
+        ("that a closure hands back through lets that take a tuple apart", "let f = |s, k: usize| {\n"
+                                                                            "    let (t, u) = (s, k);\n"
+                                                                            "    let w = t;\n    println!(\"{u}\");\n"
+                                                                            "    w\n};\nlet a = f(vec![String::new()], 2);\n"
+                                                                            "make_all(a); // moved\n"
+                                                                            "println!(\"{:?}\", a); // here", "a"),
+        ("that a closure hands back from an if", "let f = |s, c: bool| if c { s } else { { s } };\n"
+                                                 "let a = f(vec![1], n > 5);\nlet b = a; // moved\n"
+                                                 "println!(\"{:?} {:?}\", a, b); // here", "a"),
+        ("that a closure hands back from a match", "let f = |s, c: bool| match c {\n    true => s,\n"
+                                                   "    false => s,\n};\nlet a = f(String::new(), n > 5);\n"
+                                                   "take(a); // moved\nprintln!(\"{}\", a); // here", "a"),
+        ("that a closure hands back through a let, of the parameter before it is declared again",
+         "let v = vec![1];\nlet f = |a, b| {\n    let t = a;\n    let a = b;\n    (t, a)\n};\n"
+         "let x = f(&v, String::new());\nlet y = x; // moved\nprintln!(\"{:?} {:?}\", x, y); // here", "x"),
         ("that a closure hands back in Some", "let f = |s| Some(s);\nlet a = f(vec![1]);\nlet b = a; // moved\n"
                                               "println!(\"{:?}\", a); // here", "a"),
         ("that a closure hands back, of a walk's item", "let w = vec![vec![String::new()]];\nlet f = |s| { s };\n"
@@ -1258,6 +1276,18 @@ println!("{:?} {:?} {:?} {:?} {}", Hold::two(1), Hold::three('c'), copied(2.5), 
 let s = String::from("s");
 println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1]), given_back(s.clone(), String::new(), n > 5),
          at_most_once(vec![n], n));""",
+    # What a closure hands back through a `let` of its body is of the type of what that `let` is given: a reference,
+    # a number, what a typed `let` declares, a name declared again from something else, the other parameter.
+    "what a closure hands back through a let, where it is a reference or Copy": "let v = vec![1];\n"
+        "let w = String::from(\"w\");\nlet f = |s| {\n    let t = s;\n    t\n};\nlet a = f(&v);\nlet a2 = a;\n"
+        "let f2 = |s| {\n    let t = s;\n    t\n};\nlet b = f2(5);\nlet b2 = b;\nlet g = |a, b| {\n    let t = a;\n    let a = b;\n    drop(a);\n    t\n};\n"
+        "let c = g(&v, String::new());\nlet c2 = c;\nlet h = |s| {\n    let s = &v;\n    s\n};\n"
+        "let d = h(vec![0]);\nlet d2 = d;\nlet k = |s| {\n    let t: &str = s;\n    t\n};\nlet e = k(&w);\n"
+        "let e2 = e;\nlet m = |s, n: i32| {\n    let (t, u) = (n, s);\n    drop(u);\n    t\n};\n"
+        "let o = m(String::new(), 3);\nlet o2 = o;\nlet p = |s, c: bool| if c { s } else { { s } };\n"
+        "let q = p(&w, n > 5);\nlet q2 = q;\nlet r = |s, c: bool| match c {\n    true => s,\n    _ => s,\n};\n"
+        "let t = r(&w, n > 5);\nlet t2 = t;\nprintln!(\"{q} {q2} {t} {t2}\");\n"
+        "println!(\"{:?} {:?} {b} {b2} {:?} {:?} {:?} {:?} {e} {e2} {o} {o2}\", a, a2, c, c2, d, d2);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

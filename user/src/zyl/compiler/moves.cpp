@@ -958,22 +958,18 @@ private:
 
     // What a call of a closure gives whose body's value is made of its parameters alone, as they are, in a tuple,
     // `Some`, `Ok` or `Err` (`|s| s`, `|a, b| (b, a)`, `|s| Some(s)`), where inference alone types them: that made of
-    // what the call hands it there, which is a value of its own exactly where the argument is one. A parameter that
-    // a `let` of the body declares again is not the parameter. `given` is what its body shows without the call.
+    // what the call hands it there, which is a value of its own exactly where the argument is one. A name that a
+    // `let` of the body binds without a type to such a value, or to a name bound so (`|s| { let t = s; t }`), is of
+    // its type, which no later value given to it changes; any other that a `let` declares, a parameter's name too,
+    // is not known. `given` is what its body shows without the call.
     Owned forwarded(const Expr::Closure& closure, const std::vector<Expr>& args, const Owned& given) const {
         const auto* body = closure.body->as<Expr::Block>();
         const Expr* value = !body ? &*closure.body : body->block.tail ? &*body->block.tail : nullptr;
-        Names declared;
-        if (body) {
-            for (const parser::Stmt& stmt : body->block.stmts) {
-                if (const auto* let = stmt.as<parser::Stmt::Let>())
-                    pat_names(let->pat, declared);
-            }
-        }
+        std::map<std::string, Owned, std::less<>> declared; // by the lets before the place being read
         const auto handed = [&](this const auto& self, const Expr& part) -> Owned {
             if (const auto* path = part.as<Expr::Path>(); path && path->segments.size() == 1) {
-                if (declared.contains(path->segments.front()))
-                    return {};
+                if (const auto alias = declared.find(path->segments.front()); alias != declared.end())
+                    return alias->second;
                 for (size_t at = 0; at < closure.params.size(); ++at) {
                     const auto* bind = closure.params[at].as<Pat::Bind>();
                     if (!bind || bind->name != path->segments.front())
@@ -992,6 +988,31 @@ private:
                     made.parts.push_back(self(each));
                 return std::ranges::any_of(made.parts, &Owned::known) ? made : Owned{};
             }
+            // A block's value, where it declares nothing, and an `if`'s, whose branches are all of one type: that
+            // of any branch that tells it.
+            const auto alone = [&](const parser::Block& block) -> Owned {
+                const bool declares = std::ranges::any_of(
+                    block.stmts, [](const parser::Stmt& stmt) { return stmt.is<parser::Stmt::Let>(); });
+                return !declares && block.tail ? self(*block.tail) : Owned{};
+            };
+            if (const auto* inner = part.as<Expr::Block>())
+                return alone(inner->block);
+            if (const auto* branch = part.as<Expr::If>()) {
+                Owned then = alone(branch->then_block);
+                if (!branch->else_branch)
+                    return {};
+                return then.kind != Kind::Unknown ? then : self(*branch->else_branch);
+            }
+            // A `match`'s, of an arm whose pattern binds no name that could stand for a parameter's.
+            if (const auto* match = part.as<Expr::Match>()) {
+                for (const Expr::Arm& arm : match->arms) {
+                    Names names;
+                    pat_names(arm.pat, names);
+                    if (Owned made = names.empty() ? self(arm.body) : Owned{}; made.kind != Kind::Unknown)
+                        return made;
+                }
+                return {};
+            }
             const auto* call = part.as<Expr::Call>();
             const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
             if (!callee || callee->segments.size() != 1 || call->args.size() != 1 ||
@@ -1007,6 +1028,35 @@ private:
                                     : Owned::result({}, self(call->args.front()));
             return {};
         };
+        // What a `let` binds, by value, of what its value is made of: a name all of it, a tuple's pattern its parts.
+        const auto bound = [&](this const auto& self, const Pat& pat, const Owned& made,
+                               std::map<std::string, Owned, std::less<>>& into) -> void {
+            const auto* bind = pat.as<Pat::Bind>();
+            const auto* tuple = pat.as<Pat::Tuple>();
+            if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
+                return (void)into.insert_or_assign(bind->name, made);
+            if (tuple && pat.references == 0 && !tuple->slice && made.kind == Kind::Tuple &&
+                made.parts.size() == tuple->elems.size() &&
+                std::ranges::none_of(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); })) {
+                for (size_t at = 0; at < tuple->elems.size(); ++at)
+                    self(tuple->elems[at], made.parts[at], into);
+                return;
+            }
+            Names names;
+            pat_names(pat, names);
+            for (const std::string& name : names)
+                into.insert_or_assign(name, Owned{});
+        };
+        for (const parser::Stmt& stmt : body ? std::span(body->block.stmts) : std::span<const parser::Stmt>()) {
+            const auto* let = stmt.as<parser::Stmt::Let>();
+            if (!let)
+                continue;
+            // What the pattern binds is read in the names as they stood before it.
+            std::map<std::string, Owned, std::less<>> binds;
+            bound(let->pat, !let->ty && let->init && !let->else_block ? handed(*let->init) : Owned{}, binds);
+            for (auto& [name, made] : binds)
+                declared.insert_or_assign(name, std::move(made));
+        }
         if (!value)
             return given;
         Owned made = handed(*value);

@@ -84,6 +84,27 @@ fn twice<T: Clone>(x: &T) -> Vec<T> {
     vec![x.clone(), x.clone()]
 }
 """
+# Functions of the program whose declared results are walks or collections, whose items inference alone would type.
+WALKS = """fn words() -> impl Iterator<Item = String> {
+    vec![String::from("a")].into_iter()
+}
+fn lists() -> impl Iterator<Item = Vec<u8>> {
+    vec![vec![1]].into_iter()
+}
+fn names() -> Vec<String> {
+    vec![String::from("n")]
+}
+fn nums() -> impl Iterator<Item = u8> {
+    vec![1].into_iter()
+}
+fn refs(v: &Vec<String>) -> impl Iterator<Item = &String> {
+    v.iter()
+}
+fn counts() -> HashMap<u8, u8> {
+    HashMap::from([(1, 2)])
+}
+// main
+"""
 INFERRED = "fn id<T>(x: T) -> T {\n    x\n}\nfn fresh<T: Default>() -> T {\n    T::default()\n}\n// main\n"
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
@@ -618,6 +639,25 @@ REFUSED = {
                                                                      "w.extend(o.into_iter().rev());\n"
                                                                      "let x = w.pop().unwrap();\ntake(x); // moved\n"
                                                                      "println!(\"{x}\"); // here", "x"),
+        ("that pop takes out of a list that extend fills from a function's walk",
+         WALKS + "let mut w = Vec::new();\nw.extend(words());\nlet x = w.pop().unwrap();\ntake(x); // moved\n"
+                 "println!(\"{x}\"); // here", "x"),
+        ("that a for takes out of a list that extend fills from an adapter of a function's walk",
+         WALKS + "let mut w = Vec::new();\nw.extend(lists().map(|mut l| {\n    l.push(2);\n    l\n}));\n"
+                 "for x in w {\n    let y = x; // moved\n    println!(\"{:?} {:?}\", x, y); // here\n}", "x"),
+        ("that a for takes out of a function's walk", WALKS + "for x in words() {\n    take(x); // moved\n"
+                                                              "    println!(\"{x}\"); // here\n}", "x"),
+        ("that a for takes out of a list that a function gives", WALKS + "for x in names() {\n    take(x); // moved\n"
+                                                                         "    println!(\"{x}\"); // here\n}", "x"),
+        ("that extend takes from a method's walk", "struct Bag {\n    v: Vec<String>,\n}\nimpl Bag {\n"
+                                                   "    fn words(&self) -> impl Iterator<Item = String> + '_ {\n"
+                                                   "        self.v.iter().cloned()\n    }\n}\n// main\n"
+                                                   "let b = Bag { v: vec![String::new()] };\nlet mut w = Vec::new();\n"
+                                                   "w.extend(b.words());\nlet x = w.pop().unwrap();\n"
+                                                   "take(x); // moved\nprintln!(\"{x}\"); // here", "x"),
+        ("that a for takes out of what collect makes of a function's walk",
+         WALKS + "let w: Vec<_> = words().collect();\nfor x in w {\n    take(x); // moved\n"
+                 "    println!(\"{x}\"); // here\n}", "x"),
         ("cloned through a reference to a list of lists", "let a = vec![vec![1]];\nlet r = &a;\nlet c = r.clone();\n"
                                                           "let d = c; // moved\nprintln!(\"{:?} {:?}\", c, d); // here",
          "c"),
@@ -1288,6 +1328,14 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "let q = p(&w, n > 5);\nlet q2 = q;\nlet r = |s, c: bool| match c {\n    true => s,\n    _ => s,\n};\n"
         "let t = r(&w, n > 5);\nlet t2 = t;\nprintln!(\"{q} {q2} {t} {t2}\");\n"
         "println!(\"{:?} {:?} {b} {b2} {:?} {:?} {:?} {:?} {e} {e2} {o} {o2}\", a, a2, c, c2, d, d2);",
+    # What a function's walk or collection gives, where it is Copy or a reference.
+    "what a function's walk or collection gives, where it is Copy or a reference": WALKS +
+        "let v = vec![String::from(\"v\")];\nlet mut w = Vec::new();\nw.extend(nums());\nlet x = w.pop().unwrap();\n"
+        "let x2 = x;\nlet mut r = Vec::new();\nr.extend(refs(&v));\nlet y = r.pop().unwrap();\nlet y2 = y;\n"
+        "for z in refs(&v) {\n    let z2 = z;\n    println!(\"{z} {z2}\");\n}\nfor z in nums() {\n    let z2 = z;\n"
+        "    println!(\"{z} {z2}\");\n}\nfor (k, c) in counts() {\n    let c2 = c;\n    println!(\"{k} {c} {c2}\");\n}\n"
+        "let all: Vec<_> = refs(&v).collect();\nfor a in all {\n    let a2 = a;\n    println!(\"{a} {a2}\");\n}\n"
+        "println!(\"{x} {x2} {y} {y2}\");",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -741,7 +741,8 @@ private:
             !compiler_.function_names.contains(cloned->method)) {
             if (const Owned items = items_of(*cloned->receiver); items.kind == Kind::Ref)
                 collected.parts = {items.parts.front()};
-        } else if (const auto* call = walk.as<Expr::MethodCall>(); call && call->method != "iter") {
+        } else if (const auto* call = walk.as<Expr::MethodCall>();
+                   (call && call->method != "iter") || walk.is<Expr::Call>()) {
             if (Owned items = items_of(walk); items.known())
                 collected.parts = {std::move(items)};
         }
@@ -1937,15 +1938,26 @@ private:
             const Owned list = of_expr(iterated);
             return list.kind == Kind::List && !list.parts.empty() ? list.parts.front() : Owned{};
         }
-        // `env::args()` gives the program's arguments as texts.
+        // `env::args()` gives the program's arguments as texts; a function of the program's what its declared
+        // result gives: a walk (`impl Iterator<Item = String>`) its items, a list its elements, a map its pairs.
         if (const auto* made = iterated.as<Expr::Call>()) {
             const auto* callee = made->callee->as<Expr::Path>();
-            return callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")
-                       ? Owned{.kind = Kind::Text}
+            if (callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args"))
+                return {.kind = Kind::Text};
+            const Owned given = of_call(*made);
+            if (given.kind == Kind::Walk || (given.kind == Kind::List && given.record != SLICE))
+                return given.parts.front();
+            return given.kind == Kind::Map && !given.parts.empty()
+                       ? Owned{.kind = Kind::Tuple, .parts = {Owned{}, given.parts.front()}}
                        : Owned{};
         }
         const auto* call = iterated.as<Expr::MethodCall>();
-        if (!call || compiler_.function_names.contains(call->method))
+        if (!call)
+            return {};
+        // A method of the program's that declares a walk gives its items.
+        if (const Owned made = of_method_call(*call); made.kind == Kind::Walk)
+            return made.parts.front();
+        if (compiler_.function_names.contains(call->method))
             return {};
         // The adapters that hand on what they are given, as it is.
         constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev",  "skip_while",
@@ -1984,10 +1996,24 @@ private:
             return place->owned.kind == Kind::Walk;
         if (const auto* made = value.as<Expr::Call>()) {
             const auto* callee = made->callee->as<Expr::Path>();
-            return callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args");
+            if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))
+                return false;
+            if (segs(callee->segments) == "env::args" && !compiler_.fns.contains("args"))
+                return true;
+            // A function of the program's that declares a walk (`-> impl Iterator<Item = String>`), read without its
+            // arguments.
+            const auto function =
+                compiler_.fns.find(callee->segments.size() == 1 ? callee->segments.front() : segs(callee->segments));
+            return function != compiler_.fns.end() && callee->segments.size() <= 2 &&
+                   declared_result(function->second, callee->segments.size() == 1
+                                                         ? std::string_view("\x01")
+                                                         : std::string_view(callee->segments.front()))
+                           .kind == Kind::Walk;
         }
         const auto* call = value.as<Expr::MethodCall>();
-        if (!call || compiler_.function_names.contains(call->method) || is_own_method(call->method))
+        if (call && is_own_method(call->method))
+            return of_method_call(*call).kind == Kind::Walk;
+        if (!call || compiler_.function_names.contains(call->method))
             return false;
         constexpr std::string_view ADAPTERS[] = {
             "skip",     "take",    "filter",  "rev",  "skip_while", "take_while", "step_by", "peekable",

@@ -708,6 +708,12 @@ REFUSED = {
                            "    a // here\n}\n// main\nprintln!(\"{}\", f(1));", "a"),
         ("of a closure's typed parameter", "fn f<T>(x: T) {\n    let h = |y: T| {\n        let a = y; // moved\n"
                                            "        let b = y; // here\n    };\n    h(x);\n}\n// main\nf(1);", "y"),
+        ("written impl Trait", "fn f(x: impl std::fmt::Debug) {\n    let a = x; // moved\n"
+                               "    println!(\"{:?} {:?}\", a, x); // here\n}\n// main\nf(1);", "x"),
+        ("written impl Into, taken by into", "fn f(s: impl Into<String>) -> String {\n"
+                                             "    let a: String = s.into(); // moved\n"
+                                             "    let b: String = s.into(); // here\n    a + &b\n}\n// main\n"
+                                             "println!(\"{}\", f(\"x\"));", "s"),
         ("that a pattern takes out of an Option", "fn f<T>(o: Option<T>) -> Vec<T> {\n    match o {\n"
                                                   "        Some(y) => {\n            let a = y; // moved\n"
                                                   "            vec![a, y] // here\n        }\n"
@@ -1284,6 +1290,13 @@ impl<T> Hold<T> where T: Copy {
     fn three(x: T) -> [T; 3] { [x, x, x] }
 }
 fn copied<T: Copy>(x: T) -> (T, T) { let a = x; (a, x) }
+fn opaque(x: impl std::fmt::Debug + Copy, r: &impl std::fmt::Debug, f: impl Fn(u8) -> u8) -> String {
+    let a = x;
+    let b = r;
+    format!("{:?} {:?} {:?} {:?} {} {}", a, x, b, r, f(1), f(2))
+}
+fn opaque_unit(x: impl Unit) -> usize { let a = x; let b = x; 2 }
+fn as_text(x: impl AsRef<str>) -> usize { let a = x.as_ref().len(); a + x.as_ref().len() }
 fn copied_where<T>(x: T) -> (T, T) where T: Copy + std::fmt::Debug { let a = x; (a, x) }
 fn ticks<T: Tick>(x: T) -> i32 { let a = x; a.n() + x.n() }
 fn lent<T>(r: &T) -> (&T, &T) { let a = r; (a, r) }
@@ -1313,6 +1326,7 @@ fn at_most_once<T>(x: T, n: usize) -> Option<T> {
 // main
 println!("{:?} {:?} {:?} {:?} {}", Hold::two(1), Hold::three('c'), copied(2.5), copied_where("s"),
          ticks(K(4)));
+println!("{} {}", opaque('o', &[1], |b| b + 1), as_text("ab"));
 let s = String::from("s");
 println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1]), given_back(s.clone(), String::new(), n > 5),
          at_most_once(vec![n], n));""",

@@ -300,6 +300,10 @@ private:
         if (path && !path->owner && !path->callable && path->args.empty() && &generics == &generics_ &&
             moved_parameters_.contains(path->name))
             return {.kind = Kind::Parameter, .record = path->name};
+        // `impl Trait` in a parameter's place is a type parameter of its own, with the bounds written there.
+        if (path && path->opaque && !path->callable && &generics == &generics_ && !copies(path->name, 0) &&
+            std::ranges::none_of(path->also, [&](const std::string& bound) { return copies(bound, 0); }))
+            return {.kind = Kind::Parameter, .record = base::format("impl {}", path->name)};
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
         if (path->name == "Self")

@@ -70,6 +70,10 @@ struct Type : Choice {
         Box<Owner> owner{};
         // The lifetimes that it is given (`'a` of `Wrap<'a>`), with those that bound it (`impl Trait + 'a`).
         std::vector<std::string> lifetimes{};
+        // Written `impl Trait`, which in a parameter's place is a type parameter of its own, with the names of the
+        // further traits that bound it (`impl Trait + Copy`).
+        bool opaque = false;
+        std::vector<std::string> also{};
     };
     struct Ref {
         Box<Type> inner;

@@ -31,15 +31,17 @@ Outcome<Type> Parser::ty() {
         TRY(expect("]"));
         return Type(Type::Slice{std::move(elem), array});
     }
-    if (eat_word("impl") || eat_word("dyn")) {
+    if (const bool opaque = eat_word("impl"); opaque || eat_word("dyn")) {
         Type first_bound = TRY(ty());
         auto* path = first_bound.as<Type::Path>();
+        if (path)
+            path->opaque = opaque;
         while (eat("+")) {
             if (const Label lifetime = eat_lifetime()) {
                 if (path)
                     path->lifetimes.push_back(*lifetime);
-            } else {
-                TRY(ty());
+            } else if (const Type bound = TRY(ty()); path && opaque) {
+                path->also.emplace_back(bound.name());
             }
         }
         return first_bound;

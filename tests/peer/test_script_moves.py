@@ -708,6 +708,32 @@ REFUSED = {
                            "    a // here\n}\n// main\nprintln!(\"{}\", f(1));", "a"),
         ("of a closure's typed parameter", "fn f<T>(x: T) {\n    let h = |y: T| {\n        let a = y; // moved\n"
                                            "        let b = y; // here\n    };\n    h(x);\n}\n// main\nf(1);", "y"),
+        ("in a field of Self", "struct Wrap<T> {\n    v: T,\n    o: Option<T>,\n}\nimpl<T> Wrap<T> {\n"
+                               "    fn both(self) -> (T, Option<T>, T) {\n        let a = self.v; // moved\n"
+                               "        (a, self.o, self.v) // here\n    }\n}\n// main\n"
+                               "println!(\"{:?}\", Wrap { v: 1, o: None }.both());", "self.v"),
+        ("in a field of Self, of an impl that writes its type", "struct Wrap<T> {\n    v: T,\n}\n"
+                                                                "impl Wrap<String> {\n    fn twice(self) -> usize {\n"
+                                                                "        let a = self.v; // moved\n"
+                                                                "        a.len() + self.v.len() // here\n    }\n}\n"
+                                                                "// main\n"
+                                                                "println!(\"{}\", Wrap { v: String::new() }.twice());",
+         "self.v"),
+        ("in a field of a parameter whose type writes it", "struct Wrap<T> {\n    v: T,\n}\n"
+                                                           "fn both<T>(o: Wrap<T>) -> (T, T) {\n"
+                                                           "    let a = o.v; // moved\n    (a, o.v) // here\n}\n"
+                                                           "// main\nprintln!(\"{:?}\", both(Wrap { v: 1 }));",
+         "o.v"),
+        ("in a field of a let whose type writes it", "struct Wrap<T> {\n    v: T,\n}\n// main\n"
+                                                     "let w: Wrap<Vec<u8>> = Wrap { v: vec![1] };\n"
+                                                     "let a = w.v; // moved\nprintln!(\"{:?} {:?}\", a, w.v); // here",
+         "w.v"),
+        ("in a variant of Self", "enum Either<T> {\n    One(T),\n    No,\n}\nimpl<T> Either<T> {\n"
+                                 "    fn all(self) -> Vec<T> {\n        match self {\n"
+                                 "            Either::One(x) => {\n                let y = x; // moved\n"
+                                 "                vec![x, y] // here\n            }\n"
+                                 "            Either::No => Vec::new(),\n        }\n    }\n}\n// main\n"
+                                 "println!(\"{:?}\", Either::One(1).all());", "x"),
         ("written impl Trait", "fn f(x: impl std::fmt::Debug) {\n    let a = x; // moved\n"
                                "    println!(\"{:?} {:?}\", a, x); // here\n}\n// main\nf(1);", "x"),
         ("written impl Into, taken by into", "fn f(s: impl Into<String>) -> String {\n"
@@ -842,6 +868,10 @@ OUT_OF_PLACE = {
     "an element of a list of a type parameter": ("fn first<T>(v: Vec<T>) -> T {\n    v[0] // here\n}\n// main\n"
                                                  "println!(\"{}\", first(vec![1]));",
                                                  "dizinle erişilen öğe 'v' içinden taşınamaz"),
+    "a field of &self of the impl's type parameter": ("struct Wrap<T> {\n    v: T,\n}\nimpl<T> Wrap<T> {\n"
+                                                      "    fn get(&self) -> T {\n        self.v // here\n    }\n}\n"
+                                                      "// main\nprintln!(\"{}\", Wrap { v: 1 }.get());",
+                                                      "'self.v' bir başvurunun (&) ardında"),
     "an index of a list that resize shows": ("let mut v = Vec::new();\nv.resize(2, String::new());\n"
                                              "let s = v[1]; // here\nprintln!(\"{}\", s);",
                                              "dizinle erişilen öğe 'v' içinden taşınamaz"),
@@ -1289,6 +1319,22 @@ impl<T: Copy> Hold<T> {
 impl<T> Hold<T> where T: Copy {
     fn three(x: T) -> [T; 3] { [x, x, x] }
 }
+struct Pair<T> {
+    v: T,
+    n: i32,
+}
+impl<T: Copy> Pair<T> {
+    fn two(&self) -> (T, T) { (self.v, self.v) }
+}
+impl Pair<u8> {
+    fn bytes(&self) -> (u8, u8) { (self.v, self.v) }
+}
+impl<T> Pair<T> {
+    fn other(&self, o: Pair<u8>) -> (u8, u8, i32, i32) { (o.v, o.v, self.n, self.n) }
+    fn lent(&self) -> (&T, &T) { (&self.v, &self.v) }
+}
+fn pair_copied<T: Copy>(o: Pair<T>) -> (T, T) { (o.v, o.v) }
+fn pair_lent<'a>(o: Pair<&'a str>) -> (&'a str, &'a str) { (o.v, o.v) }
 fn copied<T: Copy>(x: T) -> (T, T) { let a = x; (a, x) }
 fn opaque(x: impl std::fmt::Debug + Copy, r: &impl std::fmt::Debug, f: impl Fn(u8) -> u8) -> String {
     let a = x;
@@ -1327,6 +1373,12 @@ fn at_most_once<T>(x: T, n: usize) -> Option<T> {
 println!("{:?} {:?} {:?} {:?} {}", Hold::two(1), Hold::three('c'), copied(2.5), copied_where("s"),
          ticks(K(4)));
 println!("{} {}", opaque('o', &[1], |b| b + 1), as_text("ab"));
+let p = Pair { v: 1u8, n: 2 };
+println!("{:?} {:?} {:?} {:?}", p.two(), p.bytes(), p.other(Pair { v: 3, n: 0 }), p.lent());
+let q: Pair<&str> = Pair { v: "q", n: 1 };
+let q2 = q.v;
+let qn = q.n;
+println!("{:?} {:?} {} {}", pair_copied(Pair { v: 'c', n: 0 }), pair_lent(q), q2, qn);
 let s = String::from("s");
 println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1]), given_back(s.clone(), String::new(), n > 5),
          at_most_once(vec![n], n));""",

@@ -61,9 +61,12 @@ struct Owned {
                   // rustc checks the body once for every type, so it moves whatever the type is at a call
     };
     Kind kind = Kind::Unknown;
-    std::string record{};       // of a `Record`: the program's type; of a `List`, `SLICE` or `DEQUE`; of a
-                                // `Parameter`, its name
-    bool once = false;          // of a `Closure`: it moves out what it took, so that a call moves it
+    std::string record{}; // of a `Record`: the program's type; of a `List`, `SLICE` or `DEQUE`; of a
+                          // `Parameter`, its name
+    bool once = false;    // of a `Closure`: it moves out what it took, so that a call moves it
+    // Of a `Record` of a generic type, its type arguments as the checked function writes them (in its own type
+    // parameters): of `Self`, what its impl writes; none where they are not known.
+    std::span<const parser::Type> args{};
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
                                 // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
                                 // `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
@@ -139,8 +142,10 @@ public:
     MoveCheck(const Compiler& compiler, const parser::Func& func, uint32_t index, const Names& diverging)
         : compiler_(compiler), diverging_(diverging) {
         generics_.insert(func.generics.begin(), func.generics.end());
-        if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end())
+        if (const auto impl = compiler.generic_impls.find(index); impl != compiler.generic_impls.end()) {
             generics_.insert(impl->second.generics.begin(), impl->second.generics.end());
+            impl_self_ = impl->second.self_type;
+        }
         self_type_ = compiler.fn_state.around.self_type.value_or("");
         if (const auto found = compiler.associated_types.find(index); found != compiler.associated_types.end())
             associated_ = found->second;
@@ -306,6 +311,9 @@ private:
             return {.kind = Kind::Parameter, .record = base::format("impl {}", path->name)};
         if (!path || path->callable || generics.contains(path->name) || compiler_.aliases.contains(path->name))
             return {};
+        if (const auto* written = impl_self_ ? impl_self_->as<parser::Type::Path>() : nullptr;
+            path->name == "Self" && self.empty() && written && written->name == self_type_ && &generics == &generics_)
+            return of_named(self_type_, written->args, generics);
         if (path->name == "Self")
             return self.empty() ? (self_type_.empty() ? Owned{} : of_named(self_type_, {}, generics))
                                 : of_named(self, {}, generics);
@@ -344,8 +352,12 @@ private:
     }
 
     Owned of_named(std::string_view name, std::span<const parser::Type> args, const Names& generics) const {
-        if (own_type(name))
-            return record(name);
+        if (own_type(name)) {
+            Owned owned = record(name);
+            if (owned.kind == Kind::Record && &generics == &generics_)
+                owned.args = args;
+            return owned;
+        }
         const auto element = [&] { return args.empty() ? Owned{} : of_type(args.front(), generics); };
         if (name == "String")
             return {.kind = Kind::Text};
@@ -391,11 +403,39 @@ private:
         const auto at = std::ranges::find(fields, name);
         if (at == fields.end() || static_cast<size_t>(at - fields.begin()) >= found->second.field_types->size())
             return {};
-        Names parameters;
-        if (const auto declared = compiler_.type_parameters.find(owner.record);
-            declared != compiler_.type_parameters.end())
-            parameters.insert(declared->second.begin(), declared->second.end());
-        return of_type((*found->second.field_types)[at - fields.begin()], parameters, owner.record);
+        return of_field((*found->second.field_types)[at - fields.begin()], owner);
+    }
+
+    // What a field of that declared type holds of a value of the program's type, whose type parameters are what the
+    // checked function writes for them: in a parameter's or a `let`'s type (`w: W<String>`, `w: W<T>`), in its
+    // impl's type for `Self` (`impl<T> W<T>`); where nothing writes them they are not known.
+    Owned of_field(const parser::Type& type, const Owned& owner) const {
+        const auto declared = compiler_.type_parameters.find(owner.record);
+        if (declared == compiler_.type_parameters.end())
+            return of_type(type, {}, owner.record);
+        if (owner.args.size() != declared->second.size()) {
+            const Names parameters(declared->second.begin(), declared->second.end());
+            return of_type(type, parameters, owner.record);
+        }
+        parser::Type given = type.clone();
+        const auto substitute = [&](this const auto& self, parser::Type& part) -> void {
+            if (auto* path = part.as<parser::Type::Path>()) {
+                const auto at = std::ranges::find(declared->second, path->name);
+                if (!path->owner && path->args.empty() && at != declared->second.end())
+                    return (void)(part = owner.args[at - declared->second.begin()].clone());
+                for (parser::Type& arg : path->args)
+                    self(arg);
+            } else if (auto* reference = part.as<parser::Type::Ref>()) {
+                self(*reference->inner);
+            } else if (auto* tuple = part.as<parser::Type::Tuple>()) {
+                for (parser::Type& each : tuple->elems)
+                    self(each);
+            } else if (auto* slice = part.as<parser::Type::Slice>()) {
+                self(*slice->elem);
+            }
+        };
+        substitute(given);
+        return of_type(given, generics_, owner.record);
     }
 
     // What a field of a variant of the program's enum holds, by the field's position or name.
@@ -412,11 +452,7 @@ private:
         const auto at = static_cast<size_t>(std::ranges::find(names, field) - names.begin());
         if (at >= names.size() || at >= info->field_types->size())
             return {};
-        Names parameters;
-        if (const auto declared = compiler_.type_parameters.find(owner.record);
-            declared != compiler_.type_parameters.end())
-            parameters.insert(declared->second.begin(), declared->second.end());
-        return of_type((*info->field_types)[at], parameters, owner.record);
+        return of_field((*info->field_types)[at], owner);
     }
 
     // What an expression's value is plainly known to be.
@@ -2304,6 +2340,7 @@ private:
     bool copied_walks_ = false; // a parameter bounded by `Iterator` is bounded by `Copy` too
     std::vector<std::pair<std::string, std::string>> bounds_; // of its own type parameters and its impl's
     Names moved_parameters_;                                  // those of them that no bound makes `Copy`
+    const parser::Type* impl_self_ = nullptr;                 // the type that its impl is of, as the impl writes it
     std::string self_type_;
     std::vector<Binding> bindings_;
     size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)

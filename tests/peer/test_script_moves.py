@@ -605,6 +605,15 @@ REFUSED = {
         ("that a closure hands back from a match", "let f = |s, c: bool| match c {\n    true => s,\n"
                                                    "    false => s,\n};\nlet a = f(String::new(), n > 5);\n"
                                                    "take(a); // moved\nprintln!(\"{}\", a); // here", "a"),
+        ("that an Option's map makes by a closure", "let o = Some(n).map(|k| vec![k]);\nlet a = o; // moved\n"
+                                                    "println!(\"{:?} {:?}\", a, o); // here", "o"),
+        ("that an Option's map makes by a closure of a text", "let x: Option<usize> = Some(n);\n"
+                                                              "let o = x.map(|k| k.to_string());\n"
+                                                              "let a = o; // moved\n"
+                                                              "println!(\"{:?} {:?}\", a, o); // here", "o"),
+        ("that an Option's and_then makes by a closure", "let x: Option<usize> = Some(n);\n"
+                                                         "let o = x.and_then(|k| Some(vec![k]));\nlet a = o; // moved\n"
+                                                         "println!(\"{:?} {:?}\", a, o); // here", "o"),
         ("that a closure hands back through a let, of the parameter before it is declared again",
          "let v = vec![1];\nlet f = |a, b| {\n    let t = a;\n    let a = b;\n    (t, a)\n};\n"
          "let x = f(&v, String::new());\nlet y = x; // moved\nprintln!(\"{:?} {:?}\", x, y); // here", "x"),
@@ -1391,6 +1400,10 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "let d = h(vec![0]);\nlet d2 = d;\nlet k = |s| {\n    let t: &str = s;\n    t\n};\nlet e = k(&w);\n"
         "let e2 = e;\nlet m = |s, n: i32| {\n    let (t, u) = (n, s);\n    drop(u);\n    t\n};\n"
         "let o = m(String::new(), 3);\nlet o2 = o;\nlet p = |s, c: bool| if c { s } else { { s } };\n"
+        "let x: Option<usize> = Some(n);\nlet om = x.map(|k| k + 1);\nlet om2 = om;\n"
+        "let ol = x.map(|k| &v[k - 1]);\nlet ol2 = ol;\nlet oa = x.and_then(|k| v.get(k));\nlet oa2 = oa;\n"
+        "let am = [1, 2].map(|k| k * 2);\nlet am2 = am;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", om, om2, ol, ol2, oa, oa2, am, am2);\n"
         "let q = p(&w, n > 5);\nlet q2 = q;\nlet r = |s, c: bool| match c {\n    true => s,\n    _ => s,\n};\n"
         "let t = r(&w, n > 5);\nlet t2 = t;\nprintln!(\"{q} {q2} {t} {t2}\");\n"
         "println!(\"{:?} {:?} {b} {b2} {:?} {:?} {:?} {:?} {e} {e2} {o} {o2}\", a, a2, c, c2, d, d2);",

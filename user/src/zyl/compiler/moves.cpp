@@ -57,6 +57,7 @@ struct Owned {
         Closure,
         Walk,
         Value,    // a value of its own whose type is not known here: never a reference, so inference's type tells
+                  // (with what it holds where that is an `Option`, in `parts`, where that is known)
         Parameter // of a type parameter of the checked function that no bound makes `Copy` (`record` names it):
                   // rustc checks the body once for every type, so it moves whatever the type is at a call
     };
@@ -688,6 +689,21 @@ private:
         if (call.method == "ok_or" && call.args.size() == 1 && !is_own_method(call.method))
             return Owned::result(receiver.kind == Kind::Option ? receiver.parts.front() : Owned{},
                                  of_expr(call.args.front()));
+        // `map` whose closure makes a value of its own that is not `Copy` gives such a value too, whatever it is
+        // called on (an `Option`, an array, a walk: none of them is `Copy` then, and none is a reference), of the
+        // type that inference finds; `and_then` gives what its closure gives.
+        if ((call.method == "and_then" || (call.method == "map" && receiver.kind != Kind::Result)) &&
+            call.args.size() == 1 && receiver.kind != Kind::Walk && !is_own_method(call.method) &&
+            !compiler_.function_names.contains(call.method) && !walks(*call.receiver)) {
+            const auto* closure = call.args.front().as<Expr::Closure>();
+            const auto value = closure ? closure_values_.find(closure) : closure_values_.end();
+            if (value != closure_values_.end() && value->second.known()) {
+                if (call.method == "and_then")
+                    return value->second;
+                return receiver.kind == Kind::Option ? Owned{.kind = Kind::Option, .parts = {value->second}}
+                                                     : Owned{.kind = Kind::Value, .parts = {value->second}};
+            }
+        }
         if (!receiver.owns())
             return {};
         // Copies of the receiver, or a part split off it.
@@ -878,6 +894,10 @@ private:
                 return {.kind = Kind::Cell};
             return {.kind = outer->kind, .record = std::string(name == DEQUE ? name : ""), .parts = {Owned{}}};
         }
+        // An `Option` whose payload is known to be a value of its own, which inference does not tell from a
+        // reference to one.
+        if (name == "Option" && !owned.parts.empty() && owned.parts.front().known())
+            return {.kind = Kind::Option, .parts = {owned.parts.front()}};
         const Owned written = of_written(type);
         return written.kind == Kind::Text || written.kind == Kind::Map || written.kind == Kind::Set ? written : owned;
     }

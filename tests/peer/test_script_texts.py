@@ -84,6 +84,9 @@ REFUSED = {
     "branches of an if": ('let s: String = if n > 5 { "a" } else { "b" };\nprintln!("{}", s);', "String", "&str"),
     "push into a Vec<&str>": ('let mut v: Vec<&str> = Vec::new();\nv.push(String::from("x"));\nprintln!("{:?}", v);',
                               "&str", "String"),
+    "push of a name into a Vec<&str>": (
+        'let s = String::from("q");\nlet mut v: Vec<&str> = Vec::new();\nv.push(s);\nprintln!("{:?}", v);',
+        "&str", "String"),
     "push into a Vec<String>": ('let mut v: Vec<String> = Vec::new();\nv.push("x");\nprintln!("{:?}", v);',
                                 "String", "&str"),
     "push into a Vec<&str> handed in": (
@@ -91,6 +94,13 @@ REFUSED = {
         'fill(&mut v);\nprintln!("{:?}", v);', "&str", "String"),
     "insert into a map": ('let mut m: std::collections::HashMap<String, usize> = std::collections::HashMap::new();\n'
                           'm.insert("k", 1);\nprintln!("{:?}", m);', "String", "&str"),
+    "ok_or of a literal for a Result<_, String>": (
+        'fn need(o: Option<usize>) -> Result<usize, String> { o.ok_or("missing") }\n// main\n'
+        'println!("{:?}", need(None));', "Result<usize, String>", "Result<_, &str>"),
+    "a character where a String is asked": ('let c: String = \'c\';\nprintln!("{}", c);', "String", "char"),
+    "a character assigned to a String": ('let mut s = String::new();\ns = \'c\';\nprintln!("{}", s);',
+                                        "String", "char"),
+    "a text where a character is asked": ('let c: char = "c";\nprintln!("{}", c);', "char", "&str"),
     "as_deref of an Option<&String>, given back": (
         'fn first(o: Option<&String>) -> Option<&str> { o.as_deref() }\n// main\nlet a = String::from("a");\n'
         'println!("{:?}", first(Some(&a)));', "Option<&str>", "Option<&String>"),
@@ -166,6 +176,16 @@ let t: String = if n > 5 { a.clone() } else { let a = "x"; a.to_string() };
 let f = |a: &str| -> usize { let a = a.to_string(); a.len() };
 println!("{} {} {} {} {}", s, t, shadowed(&a), inner(a.clone()), f(&a));
 """,
+    "characters beside texts": """
+let mut s = String::new();
+let c: char = 'x';
+s.push(c);
+let v: Vec<char> = vec!['a', c];
+let t: String = c.to_string();
+let l: &str = match c { 'x' => "ex", _ => "other" };
+let first: char = l.chars().next().unwrap();
+println!("{} {:?} {} {} {}", s, v, t, l, first);
+""",
     "Options of texts": """
 let a = String::from("ab");
 let o: Option<&String> = Some(&a);
@@ -173,7 +193,9 @@ let owned: Option<String> = Some(a.clone());
 let s: &str = o.map(|s| s.as_str()).unwrap_or("");
 let t: &str = owned.as_deref().unwrap_or("");
 let u: &String = o.unwrap();
-println!("{} {} {}", s, t, u);
+let missing: Result<usize, &str> = None.ok_or("missing");
+let named: Result<usize, String> = None.ok_or("named".to_string());
+println!("{} {} {} {:?} {:?}", s, t, u, missing, named);
 """,
 }
 

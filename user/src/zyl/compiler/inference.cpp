@@ -3141,7 +3141,8 @@ private:
             return names_text(*slice->elem);
         const auto* path = type.as<Type::Path>();
         return path && !path->callable && path->associated.empty() &&
-               (path->name == "String" || path->name == "str" || std::ranges::any_of(path->args, names_text));
+               (path->name == "String" || path->name == "str" || path->name == "char" ||
+                std::ranges::any_of(path->args, names_text));
     }
 
     // What the check keeps of a written type: its spelling where it names a text, else nothing.
@@ -3183,6 +3184,9 @@ private:
     static bool texts_refused(std::string_view sure, std::string_view asked, bool top) {
         if (sure.empty() || asked.empty())
             return false;
+        // A character is no text, nor a text a character.
+        if ((sure == "char" && is_text_spelled(asked)) || (asked == "char" && is_text_spelled(sure)))
+            return true;
         if (asked == "&str")
             return sure == "String" || (!top && (sure == "&String" || sure == "&mut String"));
         if (asked == "String")
@@ -3217,6 +3221,8 @@ private:
     std::string sure_type(const Expr& given) {
         if (given.is<Expr::Str>())
             return "&str";
+        if (given.is<Expr::Char>())
+            return "char";
         if (const auto* macro = given.as<Expr::Macro>())
             return macro->name == "format" ? "String" : "";
         if (const auto* path = given.as<Expr::Path>()) {
@@ -3258,28 +3264,13 @@ private:
                        : "";
         }
         const auto* call = given.as<Expr::MethodCall>();
-        constexpr std::string_view FOLLOWED[] = {"to_string",
-                                                 "collect",
-                                                 "to_owned",
-                                                 "repeat",
-                                                 "replace",
-                                                 "replacen",
-                                                 "to_uppercase",
-                                                 "to_lowercase",
-                                                 "to_ascii_uppercase",
-                                                 "to_ascii_lowercase",
-                                                 "as_str",
-                                                 "trim",
-                                                 "trim_start",
-                                                 "trim_end",
-                                                 "trim_matches",
-                                                 "trim_start_matches",
-                                                 "trim_end_matches",
-                                                 "clone",
-                                                 "as_deref",
-                                                 "unwrap",
-                                                 "expect",
-                                                 "unwrap_or"};
+        // clang-format off
+        constexpr std::string_view FOLLOWED[] = {
+            "to_string", "collect", "to_owned", "repeat", "replace", "replacen", "to_uppercase", "to_lowercase",
+            "to_ascii_uppercase", "to_ascii_lowercase", "as_str", "trim", "trim_start", "trim_end", "trim_matches",
+            "trim_start_matches", "trim_end_matches", "clone", "as_deref", "unwrap", "expect", "unwrap_or", "ok_or",
+        };
+        // clang-format on
         if (!call || !std::ranges::contains(FOLLOWED, call->method) || own_named(call->method))
             return "";
         const std::string_view method = call->method;
@@ -3287,6 +3278,11 @@ private:
             return "String";
         if (method == "collect" && call->turbofish && spelled(*call->turbofish) == "String")
             return "String";
+        // An `Option`'s `ok_or` gives what it is given as the error, whatever the `Option` holds.
+        if (method == "ok_or" && call->args.size() == 1) {
+            const std::string error = sure_type(call->args.front());
+            return error.empty() ? "" : "Result<_, " + error + ">";
+        }
         const std::string receiver = sure_type(*call->receiver);
         const bool text = is_text_spelled(receiver);
         constexpr std::string_view MAKE_STRINGS[] = {
@@ -3818,7 +3814,7 @@ private:
         const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
         note_walk_call(call, receiver);
-        texts_given(call);
+        const base::OnExit texts{[&] { texts_given(call); }}; // once the arguments are followed
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;

@@ -38,6 +38,14 @@ REFUSED = {
     "let of what a function gives": ('let s: &str = title();\nprintln!("{}", s);', "&str", "String"),
     "let of a trim": ('let a = String::from(" a ");\nlet s: String = a.trim();\nprintln!("{}", s);',
                       "String", "&str"),
+    "let of a field": ('let p = Named { name: String::from("x") };\nlet s: &str = p.name;\nprintln!("{}", s);',
+                       "&str", "String"),
+    "result of a method, a field": ('impl Named { fn shown(&self) -> &str { self.name } }\n// main\n'
+                                    'println!("{}", Named { name: String::new() }.shown());', "&str", "String"),
+    "let of an element": ('let v: Vec<String> = vec![String::from("x")];\nlet s: &str = v[0];\nprintln!("{}", s);',
+                          "&str", "String"),
+    "argument of an element of an array": ('let a = ["x", "y"];\nlet b: [&str; 2] = a;\nprintln!("{}", owns(b[1]));',
+                                           "String", "&str"),
     "assignment to a String": ('let mut s = String::new();\ns = "x";\nprintln!("{}", s);', "String", "&str"),
     "assignment to a &str": ('let mut t = "a";\nprintln!("{}", t);\nt = "b".repeat(n);\nprintln!("{}", t);',
                              "&str", "String"),
@@ -135,6 +143,11 @@ let mut shelf = Shelf { items: Vec::new() };
 shelf.put(a.clone());
 println!("{}", shelf.has(&a));
 let l = Label { text: &a };
+let held = Named { name: a.clone() };
+let v: Vec<String> = vec![a.clone()];
+let first: &str = &v[0];
+let name: &str = &held.name;
+println!("{} {} {}", first, name, takes(&v[0]) + takes(&held.name));
 let f = |s: &str| s.len();
 let mut named = Named { name: String::new() };
 named.name = a.to_string();

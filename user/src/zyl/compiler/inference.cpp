@@ -3241,6 +3241,29 @@ private:
         }
         if (const auto* binary = given.as<Expr::Binary>())
             return binary->op == "+" && sure_type(*binary->lhs) == "String" ? "String" : "";
+        // A field of a struct, by its name where every struct that has one declares it alike, is of its declared
+        // type; a tuple's part, which a tuple struct's shares the name of, is not followed.
+        if (const auto* member = given.as<Expr::Field>()) {
+            const Type* declared = !member->name.empty() && !base::ascii::is_digit(member->name.front())
+                                       ? compiler_.field_type(member->name)
+                                       : nullptr;
+            return declared ? text_spelled(*declared) : "";
+        }
+        // An element of a list or an array whose type is sure, by a position (a range gives a part).
+        if (const auto* element = given.as<Expr::Index>(); element && !element->index->is<Expr::Range>()) {
+            std::string list = sure_type(*element->base);
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (list.starts_with(reference))
+                    list.erase(0, reference.size());
+            }
+            if (const auto parts = spelled_parts(list, "Vec"); parts && parts->size() == 1)
+                return parts->front();
+            if (list.starts_with('[') && list.ends_with(']')) {
+                const std::string_view inside = std::string_view(list).substr(1, list.size() - 2);
+                return std::string(inside.ends_with("; _") ? inside.substr(0, inside.size() - 3) : inside);
+            }
+            return "";
+        }
         if (const auto* call = given.as<Expr::Call>()) {
             const auto* callee = call->callee->as<Expr::Path>();
             if (!callee)

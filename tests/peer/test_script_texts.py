@@ -16,6 +16,7 @@ struct Shelf { items: Vec<String> }
 impl Shelf {
     fn put(&mut self, item: String) { self.items.push(item); }
     fn has(&self, item: &str) -> bool { self.items.iter().any(|each| each == item) }
+    fn first(&self) -> &str { &self.items[0] }
 }
 fn takes(s: &str) -> usize { s.len() }
 fn owns(s: String) -> usize { s.len() }
@@ -46,6 +47,11 @@ REFUSED = {
                           "&str", "String"),
     "argument of an element of an array": ('let a = ["x", "y"];\nlet b: [&str; 2] = a;\nprintln!("{}", owns(b[1]));',
                                            "String", "&str"),
+    "let of what a method of the program's gives": (
+        'let s = Shelf { items: vec![String::from("x")] };\nlet first: String = s.first();\nprintln!("{}", first);',
+        "String", "&str"),
+    "assignment to an element": ('let mut v: Vec<String> = vec![String::new()];\nv[0] = "x";\nprintln!("{:?}", v);',
+                                 "String", "&str"),
     "assignment to a String": ('let mut s = String::new();\ns = "x";\nprintln!("{}", s);', "String", "&str"),
     "assignment to a &str": ('let mut t = "a";\nprintln!("{}", t);\nt = "b".repeat(n);\nprintln!("{}", t);',
                              "&str", "String"),
@@ -147,7 +153,11 @@ let held = Named { name: a.clone() };
 let v: Vec<String> = vec![a.clone()];
 let first: &str = &v[0];
 let name: &str = &held.name;
-println!("{} {} {}", first, name, takes(&v[0]) + takes(&held.name));
+let mut w: Vec<String> = v.clone();
+w[0] = "z".to_string();
+let shelf = Shelf { items: w };
+let from_shelf: &str = shelf.first();
+println!("{} {} {} {}", first, name, takes(&v[0]) + takes(&held.name), from_shelf);
 let f = |s: &str| s.len();
 let mut named = Named { name: String::new() };
 named.name = a.to_string();

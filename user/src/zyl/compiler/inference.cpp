@@ -2605,6 +2605,7 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
+        own_calls_.emplace(&call, function->second);
         // A turbofish names the method's own type parameter (`w.conv::<u8>(200)`), where it has one.
         std::vector<Term> named;
         if (call.turbofish)
@@ -3287,6 +3288,15 @@ private:
                        : "";
         }
         const auto* call = given.as<Expr::MethodCall>();
+        // A method of the program's own type gives what it declares, where neither it nor its impl is generic.
+        if (const auto own = call ? own_calls_.find(call) : own_calls_.end(); own != own_calls_.end()) {
+            const auto result = compiler_.result_types.find(own->second);
+            const auto generics = compiler_.generic_parameters.find(own->second);
+            const bool generic = (generics != compiler_.generic_parameters.end() && !generics->second.empty()) ||
+                                 compiler_.generic_impls.contains(own->second);
+            return result != compiler_.result_types.end() && result->second && !generic ? text_spelled(*result->second)
+                                                                                        : "";
+        }
         // clang-format off
         constexpr std::string_view FOLLOWED[] = {
             "to_string", "collect", "to_owned", "repeat", "replace", "replacen", "to_uppercase", "to_lowercase",
@@ -4557,11 +4567,9 @@ private:
             if (const Binding* binding = lookup(*name))
                 ask(*assign.value, std::string(binding->sure));
         }
-        // A field of a struct, by its name where every struct that has one declares it alike; a tuple's part, which
-        // a tuple struct's shares the name of, is left.
-        if (const auto* member = assign.op == "=" ? assign.target->as<Expr::Field>() : nullptr;
-            member && !member->name.empty() && !base::ascii::is_digit(member->name.front()))
-            ask(*assign.value, compiler_.field_type(member->name));
+        // A field or an element, where its type is sure (`sure_type`).
+        if (assign.op == "=" && assign.target->is<Expr::Field, Expr::Index>())
+            ask(*assign.value, sure_type(*assign.target));
         if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
             return NOTHING;
         // A compound assignment to a value of the program's own type that has no such operator is refused by name
@@ -4914,6 +4922,7 @@ private:
     // in a block that a name there makes: a tail is checked once its block's scope is closed.
     std::map<const Expr::Path*, std::string_view> sure_names_;
     std::map<const Expr::Call*, const parser::Func*> local_calls_;
+    std::map<const Expr::MethodCall*, uint32_t> own_calls_; // the method of the program's type that a call reaches
     std::vector<std::pair<const void*, Term>> clones_;
 
     // Whether a value of a type is `Clone`, where inference tells it surely: a number, a text, and a list, a set, an

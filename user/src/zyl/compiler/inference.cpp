@@ -12,6 +12,7 @@
 // What it finds types the literals without a suffix, the bindings of `let`s, patterns and closures' parameters, and
 // the calls (`parse`, `collect`, `sum`, a default) whose result only the place of their value tells.
 #include <array>
+#include <deque>
 #include <numeric>
 #include <ranges>
 
@@ -333,6 +334,8 @@ public:
         const void* outer = std::exchange(cause_, body.tail ? &*body.tail : cause_);
         tie(result, returns_);
         cause_ = outer;
+        if (body.tail)
+            ask(*body.tail, returns_);
         finish();
     }
 
@@ -964,6 +967,8 @@ private:
         std::string name;
         Term term;
         const Type* declared;
+        std::string_view sure{};                // its type where that is sure, as `spelled` writes it
+        const Expr::Closure* closure = nullptr; // the closure that a `let` binds it to, whose parameters are declared
     };
 
     // A list of elements of one type.
@@ -1086,6 +1091,9 @@ private:
     // Binds the names of a pattern that takes the value apart.
     void bind(const Pat& pat, Term term, const Type* declared = nullptr) {
         std::visit([&](const auto& form) { bind_form(form, term, declared); }, pat.form);
+        if (const auto* binding = pat.as<Pat::Bind>();
+            declared && binding && binding->taken == Pat::Taken::Value && pat.references == 0)
+            names_.back().back().sure = kept_spelling(text_spelled(*declared));
     }
 
     void bind_form(const Pat::Bind& binding, Term term, const Type* declared) {
@@ -1295,6 +1303,13 @@ private:
         const Term init = let.init ? value(*let.init) : NOTHING;
         if (let.else_block)
             block(*let.else_block);
+        if (declared && let.init)
+            ask(*let.init, declared);
+        const auto* binding = let.pat.as<Pat::Bind>();
+        const std::string sure =
+            !declared && let.init && binding && binding->taken == Pat::Taken::Value && let.pat.references == 0
+                ? sure_type(*let.init)
+                : std::string();
         if (declared) {
             const Term type = of_type(declared);
             unify(init, type);
@@ -1313,7 +1328,8 @@ private:
         var.place = init.place || (unary && unary->op.starts_with('&'));
         if (!var.place)
             tracked_.emplace_back(&let.pat, var.var);
-        names_.back().push_back({let.pat.as<Pat::Bind>()->name, var, nullptr});
+        names_.back().push_back(
+            {let.pat.as<Pat::Bind>()->name, var, nullptr, kept_spelling(sure), let.init->as<Expr::Closure>()});
     }
 
     // The value of each, none of which is followed.
@@ -1379,8 +1395,12 @@ private:
         if (path.segments.size() == 1) {
             if (path.segments.front() == "None")
                 return shaped(Shape::Option, {fresh()});
-            if (const Binding* binding = lookup(path.segments.front()))
+            if (const Binding* binding = lookup(path.segments.front())) {
+                // What the name is bound to where it is used, for the texts' check after its scope is closed.
+                if (!binding->sure.empty())
+                    sure_names_.emplace(&path, binding->sure);
                 return binding->term;
+            }
             // The program's constant is of its declared type wherever it is used.
             if (const auto constant = compiler_.consts.find(path.segments.front()); constant != compiler_.consts.end())
                 return constant->second.type ? of_type(&*constant->second.type) : OPAQUE;
@@ -1887,10 +1907,16 @@ private:
         const Binding* local = callee && callee->segments.size() == 1 ? lookup(callee->segments.front()) : nullptr;
         // A value called, whether a name holds it or an expression makes it (`(self.f)(x)`, `compose(f, g)(4)`).
         if (local || !callee) {
+            if (local)
+                local_calls_.emplace(&call, nullptr);
             const Term closure = local ? local->term : value(*call.callee);
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
+            if (const Expr::Closure* declared = local ? local->closure : nullptr) {
+                for (size_t at = 0; at < call.args.size() && at < declared->param_types.size(); ++at)
+                    ask(call.args[at], declared->param_types[at] ? &*declared->param_types[at] : nullptr);
+            }
             return call_closure(closure, arguments);
         }
         const Segments path = compiler_.resolve_self(callee->segments);
@@ -1904,7 +1930,11 @@ private:
             std::vector<const Type*> parameters;
             for (const parser::Param& param : nested->params)
                 parameters.push_back(&param.ty);
-            return signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
+            local_calls_.emplace(&call, nested);
+            const Term made =
+                signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
+            ask_all(call.args, parameters);
+            return made;
         }
         // `Ok::<T, E>(v)` is of the `Result` that its turbofish names, which a `?` before it converts into.
         if (callee->generics.size() == 2 && call.args.size() == 1 && path.size() == 1 &&
@@ -1985,6 +2015,11 @@ private:
             const auto generics = compiler_.generic_parameters.find(*function);
             const auto impl = compiler_.generic_impls.find(*function);
             const std::string_view owner = path.size() >= 2 ? std::string_view(path[path.size() - 2]) : "";
+            // The arguments are checked against the parameters once they are followed.
+            const base::OnExit asked{[&] {
+                if (parameters != compiler_.parameter_types.end())
+                    ask_all(call.args, parameters->second);
+            }};
             // A turbofish after the type names its parameters (`W::<u8>::new`), one after the function its own
             // (`make::<u8>()`); each is read here, where the caller's type parameters stand.
             std::optional<Term> written_self;
@@ -2042,8 +2077,10 @@ private:
         }
         if (const auto [record, declared] = generic_maker(path); declared && declared->size() == call.args.size()) {
             const auto parameters = fresh_parameters(record);
-            for (size_t at = 0; at < call.args.size(); ++at)
+            for (size_t at = 0; at < call.args.size(); ++at) {
                 unify(value(call.args[at]), declared_with(&(*declared)[at], parameters));
+                ask(call.args[at], &(*declared)[at]);
+            }
             return record_with(record, parameters);
         }
         // A tuple struct or a variant of a type that is not generic is a value of that type.
@@ -2056,8 +2093,10 @@ private:
             fields = variant->field_types;
             record = record_named(compiler_.program.types[variant->type].name);
         }
-        for (size_t at = 0; at < call.args.size(); ++at)
+        for (size_t at = 0; at < call.args.size(); ++at) {
             tie(value(call.args[at]), fields && at < fields->size() ? &(*fields)[at] : nullptr);
+            ask(call.args[at], fields && at < fields->size() ? &(*fields)[at] : nullptr);
+        }
         const bool made = fields && fields->size() == call.args.size() && !record.empty() && !parameters_of(record);
         return made ? record_of(record) : OPAQUE;
     }
@@ -2566,10 +2605,16 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
+        own_calls_.emplace(&call, function->second);
         // A turbofish names the method's own type parameter (`w.conv::<u8>(200)`), where it has one.
         std::vector<Term> named;
         if (call.turbofish)
             named.push_back(of_type(&*call.turbofish));
+        const base::OnExit asked{[&] {
+            if (const auto parameters = compiler_.parameter_types.find(function->second);
+                parameters != compiler_.parameter_types.end() && !parameters->second.empty())
+                ask_all(call.args, std::span(parameters->second).subspan(1));
+        }};
         return own_function(
             function->second, record, receiver, named,
             [&] {
@@ -2735,8 +2780,10 @@ private:
         for (const parser::Param& param : method->params)
             parameters.push_back(&param.ty);
         const OfTrait of_trait{receiver, trait.generics, std::move(arguments)};
-        return signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics, trait.name,
-                         nullptr, std::nullopt, &of_trait);
+        const Term made = signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics,
+                                    trait.name, nullptr, std::nullopt, &of_trait);
+        ask_all(call.args, parameters);
+        return made;
     }
 
     static bool offers(const parser::Item::Trait& trait, std::string_view method) {
@@ -3057,6 +3104,354 @@ private:
         if (is_text(a) || is_text(b))
             return unify(a, known(TEXT)), unify(b, known(TEXT));
         unify(a, b);
+    }
+
+    // The two kinds of text. A value whose type is sure where it is made (a literal and a slice of a text are
+    // `&str`s; `String::from`, `format!`, `to_string` and the texts that a text's methods make are `String`s; a name
+    // bound to one, or declared so) and that goes where a type asks for the other kind is refused, as rustc's E0308:
+    // rustc derefs a `&String` to a `&str`, but never turns a `String` into a `&str` or a reference into a `String`.
+    // Types are spelled as a program writes them, without lifetimes; a value of a type not sure here spells none,
+    // and is not refused.
+    static std::string spelled(const Type& type) {
+        const auto joined = [](const std::vector<Type>& parts) {
+            std::string all;
+            for (const Type& each : parts)
+                all += (all.empty() ? "" : ", ") + spelled(each);
+            return all;
+        };
+        if (const auto* reference = type.as<Type::Ref>())
+            return (reference->mutable_ ? "&mut " : "&") + spelled(*reference->inner);
+        if (const auto* elements = type.as<Type::Tuple>())
+            return "(" + joined(elements->elems) + ")";
+        if (const auto* slice = type.as<Type::Slice>())
+            return "[" + spelled(*slice->elem) + (slice->array ? "; _]" : "]");
+        const auto* path = type.as<Type::Path>();
+        if (!path || path->callable || !path->associated.empty())
+            return "_";
+        return path->args.empty() ? path->name : path->name + "<" + joined(path->args) + ">";
+    }
+
+    // Whether a written type names a text anywhere, which is all that the check reads of it: most types are not
+    // spelled at all.
+    static bool names_text(const Type& type) {
+        if (const auto* reference = type.as<Type::Ref>())
+            return names_text(*reference->inner);
+        if (const auto* elements = type.as<Type::Tuple>())
+            return std::ranges::any_of(elements->elems, names_text);
+        if (const auto* slice = type.as<Type::Slice>())
+            return names_text(*slice->elem);
+        const auto* path = type.as<Type::Path>();
+        return path && !path->callable && path->associated.empty() &&
+               (path->name == "String" || path->name == "str" || path->name == "char" ||
+                std::ranges::any_of(path->args, names_text));
+    }
+
+    // What the check keeps of a written type: its spelling where it names a text, else nothing.
+    static std::string text_spelled(const Type& type) { return names_text(type) ? spelled(type) : std::string(); }
+
+    // The parts of a spelled type of that name (`Option<&str>`), split at the commas outside its brackets; none
+    // where it is of another.
+    static std::optional<std::vector<std::string>> spelled_parts(std::string_view type, std::string_view name) {
+        const bool tuple = name == "(";
+        if (!type.starts_with(name) || type.size() < name.size() + (tuple ? 1 : 2) ||
+            type.substr(tuple ? 0 : name.size(), 1) != (tuple ? "(" : "<") || type.back() != (tuple ? ')' : '>'))
+            return std::nullopt;
+        std::vector<std::string> parts;
+        const std::string_view inside =
+            type.substr(tuple ? 1 : name.size() + 1, type.size() - (tuple ? 2 : name.size() + 2));
+        size_t depth = 0;
+        size_t start = 0;
+        for (size_t at = 0; at <= inside.size(); ++at) {
+            const char each = at < inside.size() ? inside[at] : ',';
+            depth += each == '<' || each == '(' || each == '[';
+            depth -= (each == '>' || each == ')' || each == ']') && depth > 0;
+            if (each == ',' && depth == 0) {
+                const std::string_view part = inside.substr(start, at - start);
+                parts.emplace_back(part.starts_with(' ') ? part.substr(1) : part);
+                start = at + 1;
+            }
+        }
+        if (inside.empty())
+            parts.clear();
+        return parts;
+    }
+
+    static bool is_text_spelled(std::string_view type) {
+        return type == "String" || type == "&str" || type == "&String" || type == "&mut String";
+    }
+
+    // Whether a value of type `sure` cannot go where `asked` is: at a place where rustc coerces (`top`), a `&String`
+    // may stand for a `&str`; inside an `Option` or another type's parameter, nothing is coerced.
+    static bool texts_refused(std::string_view sure, std::string_view asked, bool top) {
+        if (sure.empty() || asked.empty())
+            return false;
+        // A character is no text, nor a text a character.
+        if ((sure == "char" && is_text_spelled(asked)) || (asked == "char" && is_text_spelled(sure)))
+            return true;
+        if (asked == "&str")
+            return sure == "String" || (!top && (sure == "&String" || sure == "&mut String"));
+        if (asked == "String")
+            return sure.starts_with('&');
+        if (asked == "&String" || asked == "&mut String")
+            return sure == "String" || sure == "&str";
+        for (const std::string_view name : {"Option", "Result", "Vec", "("}) {
+            const auto mine = spelled_parts(sure, name);
+            const auto theirs = mine ? spelled_parts(asked, name) : std::nullopt;
+            if (mine && theirs && mine->size() == theirs->size()) {
+                for (size_t at = 0; at < mine->size(); ++at) {
+                    if (texts_refused((*mine)[at], (*theirs)[at], false))
+                        return true;
+                }
+                return false;
+            }
+        }
+        return false;
+    }
+
+    // Whether the program gives a method of that name to a type of its own or a trait, which a call may reach in
+    // place of the library's.
+    bool own_named(std::string_view method) const {
+        if (compiler_.function_names.contains(method))
+            return true;
+        return std::ranges::any_of(compiler_.traits, [&](const auto& trait) {
+            return std::ranges::contains(trait.second.methods, method, &parser::Func::name);
+        });
+    }
+
+    // The type of the value, where it is sure where it is made, as `spelled` writes it; empty elsewhere.
+    std::string sure_type(const Expr& given) {
+        if (given.is<Expr::Str>())
+            return "&str";
+        if (given.is<Expr::Char>())
+            return "char";
+        if (const auto* macro = given.as<Expr::Macro>())
+            return macro->name == "format" ? "String" : "";
+        if (const auto* path = given.as<Expr::Path>()) {
+            const auto found = sure_names_.find(path);
+            return found == sure_names_.end() ? "" : std::string(found->second);
+        }
+        if (const auto* unary = given.as<Expr::Unary>()) {
+            if (!unary->op.starts_with('&'))
+                return "";
+            const bool mutable_ = unary->op != "&";
+            const auto* part = unary->operand->as<Expr::Index>();
+            if (!mutable_ && part && part->index->is<Expr::Range>() && is_text_spelled(sure_type(*part->base)))
+                return "&str";
+            const std::string inside = sure_type(*unary->operand);
+            return (mutable_ ? "&mut " : "&") + (inside.empty() ? std::string("_") : inside);
+        }
+        if (const auto* binary = given.as<Expr::Binary>())
+            return binary->op == "+" && sure_type(*binary->lhs) == "String" ? "String" : "";
+        // A field of a struct, by its name where every struct that has one declares it alike, is of its declared
+        // type; a tuple's part, which a tuple struct's shares the name of, is not followed.
+        if (const auto* member = given.as<Expr::Field>()) {
+            const Type* declared = !member->name.empty() && !base::ascii::is_digit(member->name.front())
+                                       ? compiler_.field_type(member->name)
+                                       : nullptr;
+            return declared ? text_spelled(*declared) : "";
+        }
+        // An element of a list or an array whose type is sure, by a position (a range gives a part).
+        if (const auto* element = given.as<Expr::Index>(); element && !element->index->is<Expr::Range>()) {
+            std::string list = sure_type(*element->base);
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (list.starts_with(reference))
+                    list.erase(0, reference.size());
+            }
+            if (const auto parts = spelled_parts(list, "Vec"); parts && parts->size() == 1)
+                return parts->front();
+            if (list.starts_with('[') && list.ends_with(']')) {
+                const std::string_view inside = std::string_view(list).substr(1, list.size() - 2);
+                return std::string(inside.ends_with("; _") ? inside.substr(0, inside.size() - 3) : inside);
+            }
+            return "";
+        }
+        if (const auto* call = given.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee)
+                return "";
+            if (callee->segments.size() == 2 && callee->segments.front() == "String" &&
+                (callee->segments.back() == "from" || callee->segments.back() == "new" ||
+                 callee->segments.back() == "with_capacity"))
+                return "String";
+            if (const auto local = local_calls_.find(call); local != local_calls_.end()) {
+                const parser::Func* nested = local->second;
+                return nested && nested->ret && nested->generics.empty() ? text_spelled(*nested->ret) : "";
+            }
+            const auto function = compiler_.find_function(segs(compiler_.resolve_self(callee->segments)));
+            const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+            const auto generics =
+                function ? compiler_.generic_parameters.find(*function) : compiler_.generic_parameters.end();
+            const bool generic = generics != compiler_.generic_parameters.end() && !generics->second.empty();
+            return result != compiler_.result_types.end() && result->second && !generic &&
+                           !compiler_.generic_impls.contains(*function)
+                       ? text_spelled(*result->second)
+                       : "";
+        }
+        const auto* call = given.as<Expr::MethodCall>();
+        // A method of the program's own type gives what it declares, where neither it nor its impl is generic.
+        if (const auto own = call ? own_calls_.find(call) : own_calls_.end(); own != own_calls_.end()) {
+            const auto result = compiler_.result_types.find(own->second);
+            const auto generics = compiler_.generic_parameters.find(own->second);
+            const bool generic = (generics != compiler_.generic_parameters.end() && !generics->second.empty()) ||
+                                 compiler_.generic_impls.contains(own->second);
+            return result != compiler_.result_types.end() && result->second && !generic ? text_spelled(*result->second)
+                                                                                        : "";
+        }
+        // clang-format off
+        constexpr std::string_view FOLLOWED[] = {
+            "to_string", "collect", "to_owned", "repeat", "replace", "replacen", "to_uppercase", "to_lowercase",
+            "to_ascii_uppercase", "to_ascii_lowercase", "as_str", "trim", "trim_start", "trim_end", "trim_matches",
+            "trim_start_matches", "trim_end_matches", "clone", "as_deref", "unwrap", "expect", "unwrap_or", "ok_or",
+        };
+        // clang-format on
+        if (!call || !std::ranges::contains(FOLLOWED, call->method) || own_named(call->method))
+            return "";
+        const std::string_view method = call->method;
+        if (method == "to_string" && call->args.empty())
+            return "String";
+        if (method == "collect" && call->turbofish && spelled(*call->turbofish) == "String")
+            return "String";
+        // An `Option`'s `ok_or` gives what it is given as the error, whatever the `Option` holds.
+        if (method == "ok_or" && call->args.size() == 1) {
+            const std::string error = sure_type(call->args.front());
+            return error.empty() ? "" : "Result<_, " + error + ">";
+        }
+        const std::string receiver = sure_type(*call->receiver);
+        const bool text = is_text_spelled(receiver);
+        constexpr std::string_view MAKE_STRINGS[] = {
+            "to_owned",          "repeat", "replace", "replacen", "to_uppercase", "to_lowercase", "to_ascii_uppercase",
+            "to_ascii_lowercase"};
+        constexpr std::string_view BORROW_STRS[] = {
+            "as_str", "trim", "trim_start", "trim_end", "trim_matches", "trim_start_matches", "trim_end_matches"};
+        if (text && std::ranges::contains(MAKE_STRINGS, method))
+            return "String";
+        if (text && std::ranges::contains(BORROW_STRS, method))
+            return "&str";
+        if (method == "clone" && call->args.empty())
+            return receiver == "&String" ? "String" : receiver == "String" || receiver == "&str" ? receiver : "";
+        const auto option = spelled_parts(receiver, "Option");
+        if (!option || option->size() != 1)
+            return "";
+        const std::string& inside = option->front();
+        if (method == "as_deref" && call->args.empty())
+            return inside == "String" ? "Option<&str>" : inside == "&String" ? "Option<&String>" : "";
+        if ((method == "unwrap" && call->args.empty()) || (method == "expect" && call->args.size() == 1))
+            return inside;
+        return method == "unwrap_or" && call->args.size() == 1 ? inside : "";
+    }
+
+    // The value goes where a type is declared: a text of the other kind is refused there.
+    void ask(const Expr& given, const Type* declared) {
+        if (declared && names_text(*declared))
+            ask(given, spelled(*declared));
+    }
+
+    // Where a constructor, a tuple, an array or a block stands, what it is made of goes to the parts of the type,
+    // each at a place where rustc coerces.
+    void ask(const Expr& given, const std::string& asked) {
+        if (asked.empty() || asked == "_")
+            return;
+        const auto each_of = [&](std::string_view name, std::span<const Expr> made) {
+            const auto parts = spelled_parts(asked, name);
+            if (!parts)
+                return false;
+            for (size_t at = 0; at < made.size(); ++at)
+                ask(made[at], parts->size() == made.size() ? (*parts)[at] : parts->size() == 1 ? parts->front() : "");
+            return true;
+        };
+        if (const auto* call = given.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            const std::string_view name = callee && callee->segments.size() == 1 && call->args.size() == 1
+                                              ? std::string_view(callee->segments.front())
+                                              : "";
+            if (name == "Some" && !lookup(name)) {
+                if (const auto parts = spelled_parts(asked, "Option"); parts && parts->size() == 1)
+                    return ask(call->args.front(), parts->front());
+            }
+            if ((name == "Ok" || name == "Err") && !lookup(name)) {
+                if (const auto parts = spelled_parts(asked, "Result"); parts && parts->size() == 2)
+                    return ask(call->args.front(), (*parts)[name == "Ok" ? 0 : 1]);
+            }
+        }
+        if (const auto* elements = given.as<Expr::Tuple>(); elements && each_of("(", elements->elems))
+            return;
+        if (const auto* array = given.as<Expr::Array>(); array && asked.starts_with('[')) {
+            const std::string_view inside = std::string_view(asked).substr(1, asked.size() - 2);
+            const std::string element(inside.substr(0, inside.ends_with("; _") ? inside.size() - 3 : inside.size()));
+            for (const Expr& each : array->elems)
+                ask(each, element);
+            return;
+        }
+        if (const auto* macro = given.as<Expr::Macro>();
+            macro && macro->name == "vec" && !macro->repeats && each_of("Vec", macro->args))
+            return;
+        if (const auto* inner = given.as<Expr::Block>())
+            return inner->block.tail ? ask(*inner->block.tail, asked) : void();
+        if (const auto* branch = given.as<Expr::If>()) {
+            if (branch->then_block.tail)
+                ask(*branch->then_block.tail, asked);
+            if (branch->else_branch)
+                ask(*branch->else_branch, asked);
+            return;
+        }
+        if (const auto* choice = given.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms)
+                ask(arm.body, asked);
+            return;
+        }
+        const std::string sure = sure_type(given);
+        if (!texts_refused(sure, asked, true))
+            return;
+        const void* outer = std::exchange(cause_, &given);
+        conflict(kept_spelling(asked), kept_spelling(sure));
+        cause_ = outer;
+    }
+
+    // A spelled type kept for as long as the complaint that names it.
+    std::string_view kept_spelling(const std::string& type) {
+        return type.empty() ? std::string_view() : std::string_view(spellings_.emplace_back(type));
+    }
+
+    // The arguments of a call go to the declared parameters, in order; one without a type (a method's `self`) is
+    // left.
+    void ask_all(std::span<const Expr> args, std::span<const Type* const> parameters) {
+        for (size_t at = 0; at < args.size() && at < parameters.size(); ++at)
+            ask(args[at], parameters[at]);
+    }
+
+    // A method called on a value whose type is sure: a `&str`'s is that of a `&str` where inference does not tell it
+    // from a `String` (`let t = &s[..];`), and what a collection declared of texts is given to hold goes to the type
+    // of its elements (`v.push(..)` of a `Vec<&str>`).
+    void texts_given(const Expr::MethodCall& call) {
+        std::string sure = sure_type(*call.receiver);
+        if (sure == "&str")
+            receivers_.push_back({&call, STR, 0});
+        // What an `Option`'s `unwrap_or` gives in place of a `None` is of the type that it holds.
+        if (const auto option = spelled_parts(sure, "Option");
+            option && option->size() == 1 && call.method == "unwrap_or" && call.args.size() == 1)
+            ask(call.args.front(), option->front());
+        for (const std::string_view reference : {"&mut ", "&"}) {
+            if (sure.starts_with(reference))
+                sure.erase(0, reference.size());
+        }
+        const std::string_view method = call.method;
+        const size_t count = call.args.size();
+        for (const std::string_view name : {"Vec", "VecDeque"}) {
+            const auto parts = spelled_parts(sure, name);
+            if (!parts || parts->size() != 1)
+                continue;
+            if ((method == "push" || method == "push_back" || method == "push_front") && count == 1)
+                ask(call.args.front(), parts->front());
+            else if (method == "insert" && count == 2)
+                ask(call.args.back(), parts->front());
+        }
+        for (const std::string_view name : {"HashSet", "BTreeSet", "HashMap", "BTreeMap"}) {
+            const auto parts = spelled_parts(sure, name);
+            if (parts && method == "insert" && parts->size() == count) {
+                for (size_t at = 0; at < count; ++at)
+                    ask(call.args[at], (*parts)[at]);
+            }
+        }
     }
 
     // A pattern of a string method: a text, a character, a list of them or a closure of a character.
@@ -3452,6 +3847,7 @@ private:
         const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
         note_walk_call(call, receiver);
+        const base::OnExit texts{[&] { texts_given(call); }}; // once the arguments are followed
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
             return *result;
@@ -4167,6 +4563,13 @@ private:
     Term of(const Expr::Assign& assign) {
         const Term target = value(*assign.target);
         const Term assigned = value(*assign.value);
+        if (const std::string* name = assign.op == "=" ? assign.target->plain_name() : nullptr) {
+            if (const Binding* binding = lookup(*name))
+                ask(*assign.value, std::string(binding->sure));
+        }
+        // A field or an element, where its type is sure (`sure_type`).
+        if (assign.op == "=" && assign.target->is<Expr::Field, Expr::Index>())
+            ask(*assign.value, sure_type(*assign.target));
         if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
             return NOTHING;
         // A compound assignment to a value of the program's own type that has no such operator is refused by name
@@ -4296,6 +4699,7 @@ private:
             unify(*closure_result_, given);
         if (returns_ || !closure_result_)
             tie(given, returns_);
+        ask(*leave.value, returns_);
         return NOTHING;
     }
 
@@ -4320,6 +4724,7 @@ private:
             for (const Expr::NamedField& field : literal.fields) {
                 const Term given = value(field.value);
                 const Type* declared = field_of(record, field.name);
+                ask(field.value, declared);
                 if (declared)
                     unify(given, declared_with(declared, parameters));
                 else
@@ -4333,6 +4738,7 @@ private:
         for (const Expr::NamedField& field : literal.fields) {
             const Type* declared = field_of(record, field.name);
             tie(value(field.value), declared ? declared : compiler_.field_type(field.name));
+            ask(field.value, declared);
         }
         const Term made = record.empty() || generic ? OPAQUE : shaped(Shape::Record, {}, record);
         if (literal.base)
@@ -4409,6 +4815,7 @@ private:
         const Term body = value(*closure.body);
         if (returns_)
             tie(body, returns_);
+        ask(*closure.body, returns_);
         unify(result, body);
         if (returns_)
             unify(result, of_type(returns_));
@@ -4509,7 +4916,13 @@ private:
         uint32_t var;          // the tuple's class
         std::string written{}; // a holder's type, as it was where the call stands
     };
-    std::vector<Receiver> receivers_; // see `note_receiver`
+    std::vector<Receiver> receivers_;   // see `note_receiver`
+    std::deque<std::string> spellings_; // see `kept_spelling`
+    // The names whose type is sure where they are used, and the calls of a closure (null) or of a function declared
+    // in a block that a name there makes: a tail is checked once its block's scope is closed.
+    std::map<const Expr::Path*, std::string_view> sure_names_;
+    std::map<const Expr::Call*, const parser::Func*> local_calls_;
+    std::map<const Expr::MethodCall*, uint32_t> own_calls_; // the method of the program's type that a call reaches
     std::vector<std::pair<const void*, Term>> clones_;
 
     // Whether a value of a type is `Clone`, where inference tells it surely: a number, a text, and a list, a set, an

@@ -971,7 +971,7 @@ private:
         const Term list = shaped(Shape::List, {fresh()});
         const Term element = part(list, Shape::List, 1, 0);
         for (const Expr& each : elements)
-            unify(element, value(each));
+            unify_common(element, value(each));
         return list;
     }
 
@@ -1060,6 +1060,7 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
+        classes_[made.var].written_callable = true;
         return made;
     }
 
@@ -1254,10 +1255,16 @@ private:
     }
 
     const Binding* lookup(std::string_view name) const {
-        for (const auto& scope : std::views::reverse(names_)) {
-            for (const Binding& binding : std::views::reverse(scope)) {
-                if (binding.name == name)
-                    return &binding;
+        for (size_t at = names_.size(); at-- > 0;) {
+            for (const Binding& binding : std::views::reverse(names_[at])) {
+                if (binding.name != name)
+                    continue;
+                for (OpenClosure& closure : std::views::reverse(open_closures_)) {
+                    if (closure.scopes <= at)
+                        break;
+                    closure.captures = true;
+                }
+                return &binding;
             }
         }
         return nullptr;
@@ -1434,6 +1441,7 @@ private:
             const Term made = fresh();
             classes_[made.var].shape = Shape::Closure;
             classes_[made.var].parts = std::move(parts);
+            classes_[made.var].written_callable = true;
             return made;
         };
         if (const auto made = made_by_library(path, {}))
@@ -1537,6 +1545,7 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
+        classes_[made.var].written_callable = true;
         return made;
     }
 
@@ -4186,8 +4195,14 @@ private:
 
     Term branches(std::span<const Term> results) {
         Term whole = NOTHING;
-        for (const Term& each : results)
-            whole = whole.kind == Term::Nothing ? each : joined(whole, each);
+        for (const Term& each : results) {
+            if (whole.kind == Term::Nothing) {
+                whole = each;
+                continue;
+            }
+            unify_common(whole, each);
+            whole.place = whole.place || each.place;
+        }
         return whole;
     }
 
@@ -4388,6 +4403,7 @@ private:
         std::vector<Term> given = has_given_ ? std::move(given_) : std::vector<Term>{};
         has_given_ = false;
         given_.clear();
+        open_closures_.push_back({names_.size()});
         open();
         const Term result = fresh();
         std::vector<uint32_t> parts{result.var};
@@ -4418,6 +4434,9 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
+        classes_[made.var].closure = &closure;
+        classes_[made.var].captures = open_closures_.back().captures;
+        open_closures_.pop_back();
         return made;
     }
 
@@ -4494,6 +4513,13 @@ private:
     const Compiler& compiler_;
     const Type* returns_;
     std::vector<std::vector<Binding>> names_{1};
+    // The closures being followed, innermost last: the number of scopes around each, and whether it uses a name
+    // bound in one of them, which it captures.
+    struct OpenClosure {
+        size_t scopes;
+        bool captures = false;
+    };
+    mutable std::vector<OpenClosure> open_closures_;
     std::vector<std::pair<const Pat*, uint32_t>> tracked_;
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
@@ -4673,7 +4699,8 @@ public:
         std::string_view other;
         uint32_t line;
     };
-    std::optional<Refused> mismatch() const {
+    std::optional<Refused> mismatch() {
+        settle_closures();
         if (!mismatch_)
             return std::nullopt;
         // A use inside the statement lies on its line or below; one outside it (a `let`'s own type) above.
@@ -4761,6 +4788,9 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                                           func.name, mismatch->one, mismatch->other,
                                           is_number(mismatch->one) && is_number(mismatch->other)
                                               ? ": birini öbürüne 'as' ile çevirin"
+                                          : mismatch->one == "closure" && mismatch->other == "başka bir closure"
+                                              ? ": her closure kendi türündedir; buluştukları yerin türünü yazın "
+                                                "(Box::new ile Box<dyn Fn(..)>, bir şey yakalamayanlara fn(..))"
                                               : ""));
     }
     if (const auto refused = inference.missing_trait())

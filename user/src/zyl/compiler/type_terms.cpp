@@ -216,6 +216,49 @@ void Terms::unify(Term a, Term b) {
     }
 }
 
+void Terms::unify_common(Term a, Term b) {
+    if (a.kind == Term::Var && b.kind == Term::Var)
+        common_ = std::pair(find(a.var), find(b.var));
+    unify(a, b);
+    common_.reset();
+}
+
+void Terms::meet_closures(uint32_t left, uint32_t right, bool common) {
+    Class& into = classes_[left];
+    const Class& from = classes_[right];
+    into.written_callable = into.written_callable || from.written_callable;
+    if (!from.closure)
+        return;
+    if (!into.closure) {
+        into.closure = from.closure;
+        into.captures = from.captures;
+        into.fn_pointer = from.fn_pointer;
+        return;
+    }
+    if (into.closure == from.closure)
+        return;
+    // A function pointer takes any closure that captures nothing, and two such closures become one where rustc
+    // finds a common type for them.
+    if ((common || into.fn_pointer || from.fn_pointer) && !into.captures && !from.captures) {
+        into.fn_pointer = true;
+        return;
+    }
+    clashes_.push_back({left, cause_, statement_});
+}
+
+void Terms::settle_closures() {
+    for (const Clash& clash : clashes_) {
+        if (classes_[find(clash.root)].written_callable)
+            continue;
+        const void* outer = std::exchange(cause_, clash.use);
+        const uint32_t outer_statement = std::exchange(statement_, clash.statement);
+        conflict("closure", "başka bir closure");
+        cause_ = outer;
+        statement_ = outer_statement;
+    }
+    clashes_.clear();
+}
+
 void Terms::merge(uint32_t left, uint32_t right) {
     if (left == right)
         return;
@@ -243,6 +286,9 @@ void Terms::merge(uint32_t left, uint32_t right) {
     Class& into = classes_[left];
     Class& from = classes_[right];
     from.parent = left;
+    meet_closures(left, right,
+                  common_ && ((common_->first == left && common_->second == right) ||
+                              (common_->first == right && common_->second == left)));
     const bool into_number = into.literal || into.real || !into.type.empty();
     const bool from_number = from.literal || from.real || !from.type.empty();
     bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);

@@ -796,6 +796,23 @@ PARAMETER_LENT = {
     "a part of a tuple, given to a binding declared without a type": "let f;\n"
                                                                       "f = |(a, _): (&str, i32)| a; // here\n"
                                                                       "println!(\"{}\", f((\"x\", 1)));",
+    # The parameter's name bound again where the result does not stand: in a block, a loop, an arm or a closure
+    # inside, or by a `let` that the parameter lends.
+    "given back past a block that binds its name": "let f = |s: &Vec<i32>| {\n    {\n        let s = 1;\n"
+                                                   "        println!(\"{}\", s);\n    }\n    s // here\n};\n"
+                                                   "println!(\"{:?}\", f(&vec![1]));",
+    "given back past a loop that binds its name": "let f = |s: &str| {\n    for s in 0..2 {\n        print!(\"{s}\");\n"
+                                                  "    }\n    s // here\n};\nprintln!(\"{}\", f(\"x\"));",
+    "given back past a closure whose parameter has its name": "let f = |s: &str| {\n    let g = |s: &str| s.len();\n"
+                                                              "    print!(\"{}\", g(s));\n    s // here\n};\n"
+                                                              "println!(\"{}\", f(\"x\"));",
+    "a binding of its name that it lends": "let f = |s: &str| {\n    let s = s.trim();\n    s // here\n};\n"
+                                           "println!(\"{}\", f(\" x \"));",
+    "an arm beside one that binds its name": "let f = |s: &str| match s.len() {\n    0 => \"e\",\n    1 => s, // here\n"
+                                             "    k => {\n        let s = k;\n        if s > 2 { \"x\" } else { \"y\" }\n    }\n};\n"
+                                             "println!(\"{}\", f(\"x\"));",
+    "a tuple past a block that binds its name": "let f = |s: &str| {\n    let k = {\n        let s = 3;\n        s + 1\n    };\n"
+                                                "    (s, k) // here\n};\nprintln!(\"{:?}\", f(\"x\"));",
     # Such a closure inside a value given no declared type.
     "in a vec!": "let fs = vec![|s: &str| s.trim()]; // here\nprintln!(\"{}\", fs[0](\" x \"));",
     "in an array": "let fs = [|s: &str| s.trim()]; // here\nprintln!(\"{}\", fs[0](\" x \"));",
@@ -1398,6 +1415,16 @@ AGREED["a closure that calls a method of the program's own of a lender's name"] 
     "struct Bag { b: Vec<u8> }\nimpl Bag {\n    fn first(&self) -> usize { self.b.len() }\n}\n// main\n"
     "let m = vec![Bag { b: vec![2] }].iter().map(|p| p.first()).max();\n"
     "let k = Some(Bag { b: vec![] }).as_ref().map(|p| p.first());\nprintln!(\"{:?} {:?}\", m, k);")
+
+AGREED["closures whose & parameter's name is bound again where the result stands"] = (
+    "let f = |s: &Vec<i32>| {\n    let s = s.len();\n    s\n};\nlet g = |s: &str| match s.len() {\n    s => s,\n};\n"
+    "let h = |s: &str| if let Some(s) = s.find('a') { s } else { 9 };\n"
+    "let k = |s: &str| {\n    let n = {\n        let s = 3;\n        s + 1\n    };\n    n\n};\n"
+    "let m = |s: &str| {\n    if s.is_empty() {\n        let s = String::from(\"e\");\n        return s;\n    }\n"
+    "    s.to_uppercase()\n};\n"
+    "let p = |s: &str| {\n    let s = s.to_string();\n    s\n};\n"
+    "println!(\"{} {} {} {} {} {} {}\", f(&vec![1, 2]), g(\"abc\"), h(\"xa\"), k(\"q\"), m(\"\"), m(\"x\"), p(\"p\"));")
+
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (
     "let v = vec![name()];\nlet r: Vec<usize> = v.iter().map(|s| s.len()).collect();\n"

@@ -1794,9 +1794,9 @@ Lent lent_as_held(const parser::Type& type) {
 }
 
 struct ParameterLending {
-    const Names& parameters; // those written as a `&` without a lifetime, which the body binds nowhere again
+    const Names& parameters; // those written as a `&` without a lifetime
     const Names& own_methods;
-    // The parameters' written types, of those that the body binds nowhere again.
+    // The parameters' written types.
     const std::map<std::string, const parser::Type*, std::less<>>& types;
     // The program's functions and methods ("Type::name"), what the result of each borrows and its type.
     const ByName<uint32_t>& functions;
@@ -1806,6 +1806,28 @@ struct ParameterLending {
     // without them; none otherwise.
     base::FunctionRef<const parser::Type*(const parser::Type&, std::string_view)> elided_field;
     base::FunctionRef<bool(const parser::Type&)> elided; // such a struct itself, which holds what it borrows
+    // The patterns that bind names again around the value being read (a block's `let`s, an arm's, an `if let`'s):
+    // a parameter's name that one of them binds is not the parameter there.
+    mutable std::vector<const Pat*> shadowing{};
+
+    bool shadowed(std::string_view name) const {
+        return std::ranges::any_of(shadowing, [&](const Pat* pat) { return binds(*pat, name); });
+    }
+    bool is_parameter(std::string_view name) const { return parameters.contains(name) && !shadowed(name); }
+    const parser::Type* written_type(std::string_view name) const {
+        const auto found = types.find(name);
+        return found == types.end() || shadowed(name) ? nullptr : found->second;
+    }
+
+    // What `read` finds with the names of those patterns bound again.
+    template <typename Read>
+    const Expr* under(std::span<const Pat* const> patterns, Read read) const {
+        const size_t before = shadowing.size();
+        shadowing.insert(shadowing.end(), patterns.begin(), patterns.end());
+        const Expr* found = read();
+        shadowing.resize(before);
+        return found;
+    }
 
     // The value's part that borrows a parameter, or none.
     const Expr* lending(const Expr& value) const {
@@ -1813,12 +1835,18 @@ struct ParameterLending {
             return block->block.tail ? tail_lending(block->block) : nullptr;
         if (const auto* branch = value.as<Expr::If>())
             return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
-        if (const auto* branch = value.as<Expr::IfLet>())
-            return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
+        if (const auto* branch = value.as<Expr::IfLet>()) {
+            const Pat* bound[] = {&*branch->pat};
+            if (const Expr* found = under(bound, [&] { return lending_tail(branch->then_block); }))
+                return found;
+            return branch->else_branch ? lending(*branch->else_branch) : nullptr;
+        }
         if (const auto* choice = value.as<Expr::Match>()) {
-            for (const Expr::Arm& arm : choice->arms)
-                if (const Expr* found = lending(arm.body))
+            for (const Expr::Arm& arm : choice->arms) {
+                const Pat* bound[] = {&arm.pat};
+                if (const Expr* found = under(bound, [&] { return lending(arm.body); }))
                     return found;
+            }
             return nullptr;
         }
         if (const auto* parts = value.as<Expr::Tuple>()) {
@@ -1837,25 +1865,35 @@ struct ParameterLending {
         return lent(value) != Lent::Nothing ? &value : nullptr;
     }
 
-    // A block's tail, or the name that it is where the block's last `let` of it gave it a borrow.
+    const Expr* lending_tail(const parser::Block& block) const { return block.tail ? tail_lending(block) : nullptr; }
+
+    // A block's tail, or the name that it is where the block's last `let` of it gave it a borrow. The block's `let`s
+    // bind their names again for the tail, and the earlier ones for each one's value.
     const Expr* tail_lending(const parser::Block& block) const {
-        if (const Expr* found = lending(*block.tail))
+        std::vector<const Pat*> bound;
+        for (const parser::Stmt& stmt : block.stmts) {
+            if (const auto* let = stmt.as<parser::Stmt::Let>())
+                bound.push_back(&let->pat);
+        }
+        if (const Expr* found = under(bound, [&] { return lending(*block.tail); }))
             return found;
         const std::string* name = block.tail->plain_name();
-        for (auto at = block.stmts.rbegin(); name && at != block.stmts.rend(); ++at) {
-            const auto* let = at->as<parser::Stmt::Let>();
+        for (size_t at = block.stmts.size(); name && at-- > 0;) {
+            const auto* let = block.stmts[at].as<parser::Stmt::Let>();
             if (!let || !binds(let->pat, *name))
                 continue;
+            bound.resize(std::ranges::find(bound, &let->pat) - bound.begin());
             const auto* bind = let->pat.as<Pat::Bind>();
             // rustc names the tail, which gives the borrow back.
-            const bool lent = bind && bind->taken == Pat::Taken::Value && let->init && !let->ty && lending(*let->init);
+            const bool lent = bind && bind->taken == Pat::Taken::Value && let->init && !let->ty &&
+                              under(bound, [&] { return lending(*let->init); });
             return lent ? &*block.tail : nullptr;
         }
         return nullptr;
     }
 
     const Expr* first_of(const parser::Block& then_block, const Expr* otherwise) const {
-        if (const Expr* found = then_block.tail ? tail_lending(then_block) : nullptr)
+        if (const Expr* found = lending_tail(then_block))
             return found;
         return otherwise ? lending(*otherwise) : nullptr;
     }
@@ -1868,10 +1906,8 @@ struct ParameterLending {
                 type = &*type->as<parser::Type::Ref>()->inner;
             return type;
         };
-        if (const std::string* name = value.plain_name()) {
-            const auto found = types.find(*name);
-            return found == types.end() ? nullptr : found->second;
-        }
+        if (const std::string* name = value.plain_name())
+            return written_type(*name);
         if (const auto* field = value.as<Expr::Field>()) {
             const auto* tuple = looked_through(type_of(*field->base));
             const auto* parts = tuple ? tuple->as<parser::Type::Tuple>() : nullptr;
@@ -1954,7 +1990,7 @@ struct ParameterLending {
 
     // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
     Lent lent(const Expr& value) const {
-        if (const std::string* name = value.plain_name(); name && parameters.contains(*name))
+        if (const std::string* name = value.plain_name(); name && is_parameter(*name))
             return Lent::Reference;
         if (const auto* field = value.as<Expr::Field>()) {
             const parser::Type* base = type_of(*field->base);
@@ -1974,7 +2010,7 @@ struct ParameterLending {
             return Lent::Nothing;
         if (const auto* call = value.as<Expr::Call>()) {
             const auto* callee = call->callee->as<Expr::Path>();
-            const auto function = callee && callee->segments.size() == 1 && !types.contains(callee->segments[0])
+            const auto function = callee && callee->segments.size() == 1 && !written_type(callee->segments[0])
                                       ? functions.find(callee->segments[0])
                                       : functions.end();
             return function == functions.end() ? Lent::Nothing
@@ -1983,7 +2019,7 @@ struct ParameterLending {
         if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
             const bool part = unary->operand->is<Expr::Field>() || unary->operand->is<Expr::Index>();
             const std::string* root = part ? place_root(*unary->operand) : nullptr;
-            return root && parameters.contains(*root) ? Lent::Reference : Lent::Nothing;
+            return root && is_parameter(*root) ? Lent::Reference : Lent::Nothing;
         }
         const auto* call = value.as<Expr::MethodCall>();
         if (!call)
@@ -2192,18 +2228,28 @@ bool Compiler::elided_struct(const parser::Type& type) const {
 
 Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
     // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple, and the types of
-    // those bound to one that holds such a `&` (`Option<&str>`, `(&str, i32)`, `&&str`, `&W`).
+    // those bound to one that holds such a `&` (`Option<&str>`, `(&str, i32)`, `&&str`, `&W`); and of them those
+    // that the body binds nowhere again, which a `return` anywhere in it is read with.
     Names parameters;
     std::map<std::string, const parser::Type*, std::less<>> types;
+    Names kept_parameters;
+    std::map<std::string, const parser::Type*, std::less<>> kept_types;
     const auto take = [&](this const auto& take, const Pat& pat, const parser::Type& type) -> void {
         const auto* bind = pat.as<Pat::Bind>();
         const auto* ref = type.as<parser::Type::Ref>();
-        const bool plain = bind && bind->taken == Pat::Taken::Value && !binds_inside(*closure.body, bind->name);
-        if (plain && ref && ref->lifetime.empty())
+        const bool plain = bind && bind->taken == Pat::Taken::Value;
+        const bool kept = plain && !binds_inside(*closure.body, bind->name);
+        if (plain && ref && ref->lifetime.empty()) {
             parameters.insert(bind->name);
+            if (kept)
+                kept_parameters.insert(bind->name);
+        }
         const parser::Type* held = ref ? &*ref->inner : &type;
-        if (plain && (holds_elided_reference(type) || elided_struct(*held)))
+        if (plain && (holds_elided_reference(type) || elided_struct(*held))) {
             types.emplace(bind->name, &type);
+            if (kept)
+                kept_types.emplace(bind->name, &type);
+        }
         const auto* parts = pat.as<Pat::Tuple>();
         const auto* types = type.as<parser::Type::Tuple>();
         if (parts && types && !parts->slice && parts->elems.size() == types->elems.size()) {
@@ -2244,6 +2290,8 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
     };
     const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
+    // The body's value is read with the names that bind again around it; a `return`, which may stand where more
+    // do, only with the parameters that nothing binds again.
     const ParameterLending lends{.parameters = parameters,
                                  .own_methods = function_names,
                                  .types = types,
@@ -2252,8 +2300,16 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
                                  .result_types = result_types,
                                  .elided_field = elided_field,
                                  .elided = elided};
+    const ParameterLending returned{.parameters = kept_parameters,
+                                    .own_methods = function_names,
+                                    .types = kept_types,
+                                    .functions = fns,
+                                    .ties = ties,
+                                    .result_types = result_types,
+                                    .elided_field = elided_field,
+                                    .elided = elided};
     for (const Expr* result : results) {
-        const Expr* found = lends.lending(*result);
+        const Expr* found = (result == &*closure.body ? lends : returned).lending(*result);
         if (!found)
             continue;
         return error_on_line(line_of_value(*found, fn_state.line),

@@ -2366,7 +2366,11 @@ private:
                 return NOTHING;
             }
             if ((method == "extend" || method == "extend_from_slice" || method == "append") && count == 1) {
+                const bool untold = method == "extend" && each.kind == Term::Var && !classes_[find(each.var)].opaque &&
+                                    !told(classes_[find(each.var)]) && walks_references(call.args[0]);
                 unify(each, walked(argument(0)));
+                if (untold)
+                    extends_by_references_.push_back({each.var, classes_[find(each.var)].meets, call.line});
                 return NOTHING;
             }
             if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key" ||
@@ -3454,6 +3458,34 @@ private:
     // The elements that a `for` or an adapter takes from a value.
     Term walked(Term value) { return items(iterated(value)); }
 
+    // Whether the value is a walk of references: a `&` of a collection, its `iter()`, and what the adapters that pass
+    // the same items on make of one.
+    static bool walks_references(const Expr& value) {
+        if (const auto* unary = value.as<Expr::Unary>())
+            return unary->op == "&";
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call)
+            return false;
+        if (call->method == "iter" && call->args.empty())
+            return true;
+        static constexpr std::string_view PASS_ON[] = {"filter", "rev",        "skip",       "take",  "step_by",
+                                                       "chain",  "skip_while", "take_while", "cycle", "fuse"};
+        return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
+    }
+
+    // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, or a tuple or an `Option` of
+    // such.
+    bool copy_like(uint32_t var, int depth) {
+        const Class& found = classes_[find(var)];
+        if (found.opaque || depth > 16)
+            return false;
+        if (found.shape == Shape::Tuple || found.shape == Shape::Option)
+            return std::ranges::all_of(found.parts, [&](uint32_t part) { return copy_like(part, depth + 1); });
+        if (found.shape != Shape::Unknown || !found.parameter.empty())
+            return false;
+        return found.literal || found.real || found.type == STR || is_integer(found.type) || is_float(found.type);
+    }
+
     Term of(const Expr::MethodCall& call) {
         const Term written = value(*call.receiver);
         if (const auto result = holder_call(call, written))
@@ -3740,6 +3772,15 @@ private:
             type.empty() ? escape(made) : unify(made, known(type));
         }
         check_number_bounds();
+        // rustc's `Extend` takes values or references of `Copy` ones: with references of such, only another use
+        // of the collection's elements can tell which it is.
+        for (const auto& [each, meets, line] : extends_by_references_) {
+            const Class& found = classes_[find(each)];
+            if (!found.opaque && found.meets == meets && copy_like(each, 0))
+                refused_.push_back({line, "'extend' başvurular veriyor, koleksiyonun öğelerinin türünü ise başka bir "
+                                          "şey söylemiyor (değerler mi, başvurular mı), ki rustc bunu derlemez: "
+                                          "koleksiyonun türünü yazın ya da değerleri verin ('copied()')"});
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
             if (!found.opaque && !found.conflicts && !found.plain && found.shape == Shape::Unknown &&
@@ -4663,6 +4704,14 @@ private:
         std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
+    // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
+    // how often it had been told then, and the line.
+    struct ExtendByReferences {
+        uint32_t each;
+        uint32_t meets;
+        uint32_t line;
+    };
+    std::vector<ExtendByReferences> extends_by_references_;
     std::vector<uint32_t> made_chars_; // what an `into` makes that can only be a character
     std::vector<Refusal> refused_;     // calls that rustc refuses whatever their values meet
     // The function being called and the line of the call, whose bounds on number types its signature notes.

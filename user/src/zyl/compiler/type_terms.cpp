@@ -108,6 +108,7 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
+    ++into.meets;
     if (into.shape == Shape::Box && derefs(into.name) && !type.empty())
         return learn(find(into.parts[0]), type); // where rustc derefs a `Box` or an `Rc` (`&b` given for a `&i32`)
     if (!into.parameter.empty() && !type.empty())
@@ -209,7 +210,10 @@ void Terms::unify(Term a, Term b) {
     if (a.kind != Term::Var)
         return;
     switch (b.kind) {
-    case Term::Nothing: classes_[find(a.var)].plain = true; return escape(a);
+    case Term::Nothing:
+        ++classes_[find(a.var)].meets;
+        classes_[find(a.var)].plain = true;
+        return escape(a);
     case Term::Opaque: return escape(a);
     case Term::Known: return learn(find(a.var), b.type);
     case Term::Var: return merge(find(a.var), find(b.var));
@@ -286,6 +290,8 @@ void Terms::merge(uint32_t left, uint32_t right) {
     Class& into = classes_[left];
     Class& from = classes_[right];
     from.parent = left;
+    // A class told again by what it merges with, not by the type that it takes over from an untold one.
+    const uint32_t meets = into.meets + from.meets + (told(into) && told(from) ? 1 : 0);
     meet_closures(left, right,
                   common_ && ((common_->first == left && common_->second == right) ||
                               (common_->first == right && common_->second == left)));
@@ -346,6 +352,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
         learn(left, from.type);
     else
         check_number(left);
+    classes_[left].meets = meets;
     if (mismatch || opaque) {
         // What was opaque already keeps the use that made it so.
         const void* why = !mismatch && into.opaque ? into.why : !mismatch && from.opaque ? from.why : cause_;

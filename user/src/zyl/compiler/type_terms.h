@@ -93,6 +93,8 @@ protected:
         bool captures = false;
         bool fn_pointer = false;
         bool written_callable = false;
+        // How often a type has met it where it had one already: what tells a class again after some use.
+        uint32_t meets = 0;
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
         const void* why = nullptr;        // the use that made it opaque, for those who work on the inference
         const void* made = nullptr;       // the use being followed when it was made
@@ -163,6 +165,12 @@ protected:
     std::string written(uint32_t var, std::vector<uint32_t>& within);
     // A list, an `Option`, a `Result`, a tuple or a generic type of the class's shape, around its parts as written.
     static std::string written_around(const Class& found, const std::string& parts);
+
+    // Whether anything has told the class of its type: a shape, a type, a literal, a character, a bool or a unit.
+    static bool told(const Class& found) {
+        return found.shape != Shape::Unknown || !found.type.empty() || found.literal || found.real || found.plain ||
+               !found.parameter.empty();
+    }
 
     // Whether a type's name is an integer's, as a class holds it.
     static bool is_integer(std::string_view type) {

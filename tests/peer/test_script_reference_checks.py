@@ -849,6 +849,17 @@ PARAMETER_LENT = {
     "the struct itself": "struct Wrap<'a> { s: &'a str }\n// main\nlet f = |w: Wrap| w; // here\nprintln!(\"{}\", f(Wrap { s: \"x\" }).s);",
     "given to a method's type parameter": "struct K;\nimpl K {\n    fn take<F>(&self, f: F) -> F { f }\n}\n// main\n"
                                           "let f = K.take(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
+    # What the other lenders of an Option give on of its payload: in an Option or a Result, or walked.
+    "as_deref of a & of an Option": "let f = |o: &Option<String>| o.as_deref(); // here\n"
+                                    "println!(\"{:?}\", f(&Some(name())));",
+    "unwrap of as_ref of a & of an Option": "let f = |o: &Option<String>| o.as_ref().unwrap(); // here\n"
+                                            "println!(\"{:?}\", f(&Some(name())));",
+    "an Option's ok_or": "let f = |o: Option<&str>| o.ok_or(0); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "an Option's or": "let f = |o: Option<&str>| o.or(Some(\"b\")); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "an Option's xor": "let f = |o: Option<&str>| o.xor(None); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "an Option's zip": "let f = |o: Option<&str>| o.zip(Some(1)); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "next of an Option's into_iter": "let f = |o: Option<&str>| o.into_iter().next(); // here\n"
+                                     "println!(\"{:?}\", f(Some(\"a\")));",
     # Its `&` inside another type: an Option's, a Result's, a tuple's, a list's, a slice's, another `&`'s.
     "an Option's unwrap": "let f = |o: Option<&str>| o.unwrap(); // here\nprintln!(\"{}\", f(Some(\"x\")));",
     "an Option's unwrap_or": "let f = |o: Option<&str>| o.unwrap_or(\"d\"); // here\nprintln!(\"{}\", f(None));",
@@ -1424,6 +1435,19 @@ AGREED["closures whose & parameter's name is bound again where the result stands
     "    s.to_uppercase()\n};\n"
     "let p = |s: &str| {\n    let s = s.to_string();\n    s\n};\n"
     "println!(\"{} {} {} {} {} {} {}\", f(&vec![1, 2]), g(\"abc\"), h(\"xa\"), k(\"q\"), m(\"\"), m(\"x\"), p(\"p\"));")
+
+
+AGREED["closures whose Option's lenders give values of their own"] = (
+    "let x = Some(name());\nlet a = |o: &Option<String>| o.as_deref().map(|s| s.len());\n"
+    "let b = |o: &Option<String>| o.as_ref().map(|s| s.to_string());\nlet c = |o: Option<&str>| o.ok_or(0).is_ok();\n"
+    "let d = |o: Option<&str>| o.or(Some(\"b\")).is_some();\n"
+    "let e = |o: Option<&str>| o.as_deref().unwrap_or(\"\").to_string();\nlet f = |o: Option<&str>| o.iter().count();\n"
+    "let g = |o: Option<&str>| o.into_iter().map(|s| s.len()).sum::<usize>();\n"
+    "let i = |o: &Option<String>| o.as_deref().unwrap_or(\"-\").len();\n"
+    "let j = |o: Option<&'static str>| o.or(Some(\"z\"));\nlet k = |o: &Option<String>| o.as_ref().cloned();\n"
+    "let l = |o: Option<&str>| o.or(None).map(|s| s.to_uppercase());\n"
+    "println!(\"{:?} {:?} {} {} {} {} {} {} {:?} {:?} {:?}\", a(&x), b(&x), c(None), d(None), e(Some(\"e\")), "
+    "f(Some(\"f\")), g(Some(\"gg\")), i(&x), j(None), k(&x), l(Some(\"l\")));")
 
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

@@ -1829,6 +1829,19 @@ struct ParameterLending {
         return found;
     }
 
+    // An `Option`'s methods that give its payload on in an `Option` or a `Result`.
+    static constexpr std::string_view KEEPS_PAYLOAD[] = {"or",   "xor", "or_else", "ok_or",  "ok_or_else", "as_ref",
+                                                         "take", "zip", "inspect", "as_mut", "as_deref"};
+
+    // Whether the value's written type is an `Option`, through `&`s.
+    bool is_option(const Expr& value) const {
+        const parser::Type* type = type_of(value);
+        while (type && type->is<parser::Type::Ref>())
+            type = &*type->as<parser::Type::Ref>()->inner;
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && path->name == "Option";
+    }
+
     // The value's part that borrows a parameter, or none.
     const Expr* lending(const Expr& value) const {
         if (const auto* block = value.as<Expr::Block>())
@@ -2040,6 +2053,9 @@ struct ParameterLending {
         switch (receiver) {
         case Lent::Nothing: return Lent::Nothing;
         case Lent::Reference:
+            // A `&` of an `Option` lends its payload in one (`o.as_deref()` of `&Option<String>`).
+            if ((among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT)) && is_option(*call->receiver))
+                return Lent::Optional;
             // Of those that lend one part, some give it in an `Option`.
             if (among(LENDS_PART_IF_ANY) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(MAP_LENDS) ||
                 call->method == "split_first" || call->method == "split_last")
@@ -2054,6 +2070,11 @@ struct ParameterLending {
                 return Lent::Optional;
             if ((call->method == "map" || call->method == "and_then") && call->args.size() == 1)
                 return payload_lent(call->args.front()) ? Lent::Optional : Lent::Nothing;
+            // What keeps the payload in an `Option` or a `Result`, or walks it.
+            if (among(KEEPS_PAYLOAD))
+                return Lent::Optional;
+            if (call->method == "iter" || call->method == "into_iter")
+                return Lent::Walk;
             return among(TAKES_PAYLOAD) && call->method != "unwrap_or_default" ? Lent::Reference : Lent::Nothing;
         case Lent::Walk:
             if (among(PASSES_WALK) || call->method == "enumerate")

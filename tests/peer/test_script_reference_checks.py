@@ -775,6 +775,8 @@ RETURNS = {
 
 # A closure that a `let` binds, which no signature is expected of: a parameter's written `&` is of any lifetime and
 # its result's type of one, so a result that borrows what the parameter refers to cannot be tied to it.
+NESTED = ("struct Inner<'a> { s: &'a str, n: usize }\nstruct Outer<'a> { inner: Inner<'a> }\n"
+          "struct Deep<'a> { outer: Outer<'a> }\nstruct Stat { inner: Inner<'static>, k: u8 }\n")
 PARAMETER_LENT = {
     "a &String's trim": "let f = |s: &String| s.trim(); // here\nlet a = name();\nprintln!(\"[{}]\", f(&a));",
     "the parameter itself, move, by a result type": "let f = move |s: &str| s; // here\n"
@@ -849,6 +851,13 @@ PARAMETER_LENT = {
     "the struct itself": "struct Wrap<'a> { s: &'a str }\n// main\nlet f = |w: Wrap| w; // here\nprintln!(\"{}\", f(Wrap { s: \"x\" }).s);",
     "given to a method's type parameter": "struct K;\nimpl K {\n    fn take<F>(&self, f: F) -> F { f }\n}\n// main\n"
                                           "let f = K.take(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
+    # A field of a field that such a struct holds by its lifetimes, and deeper.
+    "a field of a field held by the lifetimes": NESTED + "// main\nlet f = |w: &Outer| w.inner.s; // here\n"
+                                                "println!(\"{}\", f(&Outer { inner: Inner { s: \"a\", n: 1 } }));",
+    "a field of a field, trimmed": NESTED + "// main\nlet f = |w: Outer| w.inner.s.trim(); // here\n"
+                                   "println!(\"{}\", f(Outer { inner: Inner { s: \"a\", n: 1 } }));",
+    "a field three deep": NESTED + "// main\nlet f = |d: &Deep| d.outer.inner.s; // here\n"
+                          "println!(\"{}\", f(&Deep { outer: Outer { inner: Inner { s: \"a\", n: 1 } } }));",
     # What the other lenders of an Option give on of its payload: in an Option or a Result, or walked.
     "as_deref of a & of an Option": "let f = |o: &Option<String>| o.as_deref(); // here\n"
                                     "println!(\"{:?}\", f(&Some(name())));",
@@ -1448,6 +1457,14 @@ AGREED["closures whose Option's lenders give values of their own"] = (
     "let l = |o: Option<&str>| o.or(None).map(|s| s.to_uppercase());\n"
     "println!(\"{:?} {:?} {} {} {} {} {} {} {:?} {:?} {:?}\", a(&x), b(&x), c(None), d(None), e(Some(\"e\")), "
     "f(Some(\"f\")), g(Some(\"gg\")), i(&x), j(None), k(&x), l(Some(\"l\")));")
+
+
+AGREED["closures whose fields of fields are values of their own or 'static"] = (
+    NESTED + "// main\nlet o = Outer { inner: Inner { s: \"a\", n: 1 } };\nlet a = |w: &Outer| w.inner.n;\n"
+    "let b = |w: &Outer| w.inner.s.len();\nlet c = |w: &Stat| w.inner.s;\nlet d = |w: &Outer| w.inner.s.to_string();\n"
+    "let e = |d: &Deep| d.outer.inner.n + 1;\n"
+    "println!(\"{} {} {} {} {}\", a(&o), b(&o), c(&Stat { inner: Inner { s: \"c\", n: 2 }, k: 0 }), d(&o), "
+    "e(&Deep { outer: Outer { inner: Inner { s: \"\", n: 4 } } }));")
 
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

@@ -1806,6 +1806,8 @@ struct ParameterLending {
     // without them; none otherwise.
     base::FunctionRef<const parser::Type*(const parser::Type&, std::string_view)> elided_field;
     base::FunctionRef<bool(const parser::Type&)> elided; // such a struct itself, which holds what it borrows
+    // The declared type of a field of a struct of the program's, however its type is written.
+    base::FunctionRef<const parser::Type*(const parser::Type&, std::string_view)> field_of;
     // The patterns that bind names again around the value being read (a block's `let`s, an arm's, an `if let`'s):
     // a parameter's name that one of them binds is not the parameter there.
     mutable std::vector<const Pat*> shadowing{};
@@ -1832,6 +1834,25 @@ struct ParameterLending {
     // An `Option`'s methods that give its payload on in an `Option` or a `Result`.
     static constexpr std::string_view KEEPS_PAYLOAD[] = {"or",   "xor", "or_else", "ok_or",  "ok_or_else", "as_ref",
                                                          "take", "zip", "inspect", "as_mut", "as_deref"};
+
+    // The type of a field that a struct written without its lifetimes holds by them, where it is a struct of the
+    // program's that takes lifetimes (`w.inner` of `inner: Inner<'a>`), and so on inward: its lifetimes are those
+    // elided ones, and so are its fields'.
+    const parser::Type* held_by_lifetimes(const Expr& value) const {
+        const auto* field = value.as<Expr::Field>();
+        if (!field)
+            return nullptr;
+        const parser::Type* base = type_of(*field->base);
+        while (base && base->is<parser::Type::Ref>())
+            base = &*base->as<parser::Type::Ref>()->inner;
+        const parser::Type* held = base ? elided_field(*base, field->name) : nullptr;
+        if (!held) {
+            const parser::Type* outer = held_by_lifetimes(*field->base);
+            held = outer ? field_of(*outer, field->name) : nullptr;
+        }
+        const auto* path = held ? held->as<parser::Type::Path>() : nullptr;
+        return path && !path->lifetimes.empty() && lent_as_held(*held) == Lent::Holds ? held : nullptr;
+    }
 
     // Whether the value's written type is an `Option`, through `&`s.
     bool is_option(const Expr& value) const {
@@ -1997,7 +2018,8 @@ struct ParameterLending {
                                      .ties = ties,
                                      .result_types = result_types,
                                      .elided_field = elided_field,
-                                     .elided = elided};
+                                     .elided = elided,
+                                     .field_of = field_of};
         return inner.lending(*closure->body) != nullptr;
     }
 
@@ -2011,6 +2033,10 @@ struct ParameterLending {
                 base = &*base->as<parser::Type::Ref>()->inner;
             if (const parser::Type* held = base ? elided_field(*base, field->name) : nullptr)
                 return lent_as_held(*held);
+            if (const parser::Type* held = held_by_lifetimes(*field->base)) {
+                const parser::Type* inner = field_of(*held, field->name);
+                return inner ? lent_as_held(*inner) : Lent::Nothing;
+            }
         }
         if (const parser::Type* type = type_of(value)) {
             const parser::Type* held = type;
@@ -2311,6 +2337,14 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
     };
     const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
+    const auto field_of = [&](const parser::Type& type, std::string_view name) -> const parser::Type* {
+        const auto* path = type.as<parser::Type::Path>();
+        const StructInfo* record = path ? find_struct({path->name}) : nullptr;
+        if (!record || !record->field_types)
+            return nullptr;
+        const auto at = std::ranges::find(record->fields, name);
+        return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
+    };
     // The body's value is read with the names that bind again around it; a `return`, which may stand where more
     // do, only with the parameters that nothing binds again.
     const ParameterLending lends{.parameters = parameters,
@@ -2320,7 +2354,8 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
                                  .ties = ties,
                                  .result_types = result_types,
                                  .elided_field = elided_field,
-                                 .elided = elided};
+                                 .elided = elided,
+                                 .field_of = field_of};
     const ParameterLending returned{.parameters = kept_parameters,
                                     .own_methods = function_names,
                                     .types = kept_types,
@@ -2328,7 +2363,8 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
                                     .ties = ties,
                                     .result_types = result_types,
                                     .elided_field = elided_field,
-                                    .elided = elided};
+                                    .elided = elided,
+                                    .field_of = field_of};
     for (const Expr* result : results) {
         const Expr* found = (result == &*closure.body ? lends : returned).lending(*result);
         if (!found)

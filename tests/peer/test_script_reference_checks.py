@@ -836,6 +836,17 @@ PARAMETER_LENT = {
                                              "fs.push_back(|s: &str| s); // here\nprintln!(\"{}\", fs[0](\"x\"));",
     "inserted into a HashMap::new": "let mut fs = HashMap::new();\nfs.insert(1, |s: &str| s); // here\n"
                                     "println!(\"{}\", fs[&1](\"x\"));",
+    "extended into a Vec::new from a vec!": "let mut fs = Vec::new();\nfs.extend(vec![|s: &str| s]); // here\n"
+                                           "println!(\"{}\", fs[0](\"x\"));",
+    "extended from an array": "let mut fs = Vec::new();\nfs.extend([|s: &str| s.trim()]); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "extended from iter::once": "let mut fs = Vec::new();\nfs.extend(std::iter::once(|s: &str| s)); // here\n"
+                                "println!(\"{}\", fs[0](\"x\"));",
+    "appended from a vec!": "let mut fs = vec![];\nfs.append(&mut vec![|s: &str| s]); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "resized with": "let mut fs = Vec::new();\nfs.resize(1, |s: &str| s); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "put by a path call": "let mut fs = Vec::new();\nVec::push(&mut fs, |s: &str| s); // here\nprintln!(\"{}\", fs.len());",
+    "inserted by an entry": "let mut m = HashMap::new();\nm.entry(1).or_insert(|s: &str| s); // here\nprintln!(\"{}\", m[&1](\"x\"));",
+    "put into a None by replace": "let mut o = None;\no.replace(|s: &str| s); // here\nprintln!(\"{}\", o.unwrap()(\"x\"));",
+    "put into a None by get_or_insert": "let mut o = None;\nlet f = o.get_or_insert(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
     # written without its lifetimes holds by them.
     "an Option's map to a trim": "let f = |o: Option<&str>| o.map(|s| s.trim()); // here\nprintln!(\"{:?}\", f(Some(\" x \")));",
@@ -1465,6 +1476,18 @@ AGREED["closures whose fields of fields are values of their own or 'static"] = (
     "let e = |d: &Deep| d.outer.inner.n + 1;\n"
     "println!(\"{} {} {} {} {}\", a(&o), b(&o), c(&Stat { inner: Inner { s: \"c\", n: 2 }, k: 0 }), d(&o), "
     "e(&Deep { outer: Outer { inner: Inner { s: \"\", n: 4 } } }));")
+
+
+AGREED["closures put into collections by other doors, whose results are their own or whose type is written"] = (
+    "let mut a = Vec::new();\na.extend(vec![|s: &str| s.len()]);\nlet mut b = Vec::new();\n"
+    "b.push(|s: &str| s.to_string());\nlet mut c = None;\nc.replace(|s: &str| s.trim().len());\n"
+    "let mut m = HashMap::new();\nm.entry(1).or_insert(|s: &str| s.to_uppercase());\n"
+    "let mut d: Vec<fn(&str) -> &str> = Vec::new();\nd.push(|s| s.trim());\n"
+    "let mut e: Option<fn(&str) -> &str> = None;\ne.replace(|s| s);\nlet mut g = vec![];\n"
+    "g.resize(2, |s: &str| s.len() + 1);\nlet mut h = Vec::new();\nh.extend(std::iter::once(|s: &str| s.is_empty()));\n"
+    "let mut k = Vec::new();\nk.push(1);\nk.extend(vec![2]);\n"
+    "println!(\"{} {} {} {} {} {} {} {} {:?}\", a[0](\"ab\"), b[0](\"b\"), c.unwrap()(\" c \"), m[&1](\"m\"), "
+    "d[0](\" d \"), e.unwrap()(\"e\"), g[1](\"g\"), h[0](\"\"), k);")
 
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

@@ -2160,6 +2160,14 @@ Outcome<void> Compiler::check_closures_without_signature(const Expr& value) cons
 
 Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& path,
                                                                 std::span<const Expr> args) const {
+    // A collection's method called by its path (`Vec::push(&mut v, x)`).
+    constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashMap", "BTreeMap", "LinkedList", "Option"};
+    if (path.size() == 2 && std::ranges::contains(COLLECTIONS, path[0]) && !structs.contains(path[0]) &&
+        !enums.contains(path[0]) && !args.empty()) {
+        const auto* unary = args.front().as<Expr::Unary>();
+        if (const Local* local = unary && unary->op == "&mut" ? local_named_by(*unary->operand) : nullptr)
+            TRY(check_closures_put(*local, path[1], args.subspan(1)));
+    }
     const std::string key = path.size() == 1   ? path.front()
                             : path.size() == 2 ? base::format("{}::{}", path[0], path[1])
                                                : std::string();
@@ -2179,10 +2187,13 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
     return {};
 }
 
-// `Vec::new()`, `VecDeque::new()`, `HashMap::new()` and the like without a turbofish, and an empty `vec![]`.
+// `Vec::new()`, `VecDeque::new()`, `HashMap::new()` and the like without a turbofish, an empty `vec![]`, and a
+// `None`.
 bool Compiler::makes_untold_collection(const Expr& value) const {
     if (const auto* macro = value.as<Expr::Macro>())
         return macro->name == "vec" && macro->args.empty();
+    if (const std::string* name = value.plain_name(); name && *name == "None")
+        return !lookup(*name);
     const auto* call = value.as<Expr::Call>();
     const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
     if (!callee || callee->segments.size() < 2 || callee->turbofish)
@@ -2194,15 +2205,43 @@ bool Compiler::makes_untold_collection(const Expr& value) const {
            (made == "new" || made == "with_capacity");
 }
 
+// The element that a collection's method puts in is what its type parameter is made by, where nothing else has
+// told it: rustc expects no signature of a closure there. So are the elements of what `extend` and `append` put in.
+Outcome<void> Compiler::check_closures_put(const Local& local, std::string_view method,
+                                           std::span<const Expr> args) const {
+    if (!local.untold_elements)
+        return {};
+    constexpr std::string_view PUTS[] = {"push",   "push_back", "push_front",   "insert",
+                                         "resize", "replace",   "get_or_insert"};
+    constexpr std::string_view FILLS[] = {"extend", "append"};
+    // An `entry` puts nothing, and its `or_insert` puts what the map holds.
+    if (method == "entry")
+        return {};
+    if (std::ranges::contains(PUTS, method) && !args.empty())
+        TRY(check_closures_without_signature(args.back()));
+    if (std::ranges::contains(FILLS, method) && args.size() == 1) {
+        const Expr* given = &args.front();
+        for (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&');
+             unary = given->as<Expr::Unary>())
+            given = &*unary->operand;
+        const auto* call = given->as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        const bool once = callee && callee->segments.size() >= 2 && callee->segments.back() == "once" &&
+                          callee->segments[callee->segments.size() - 2] == "iter" && call->args.size() == 1;
+        TRY(check_closures_without_signature(once ? call->args.front() : *given));
+    }
+    local.untold_elements = false; // what it was given, or what the call made of it, tells them from now on
+    return {};
+}
+
 Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& call) const {
-    // The element that a collection's method puts in is what its type parameter is made by, where nothing else has
-    // told it: rustc expects no signature of a closure there.
-    if (const Local* local = local_named_by(*call.receiver); local && local->untold_elements) {
-        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front", "insert"};
-        const bool puts = std::ranges::contains(PUTS, call.method) && !call.args.empty();
-        if (puts)
-            TRY(check_closures_without_signature(call.args.back()));
-        local->untold_elements = false; // what it was given, or what the call made of it, tells them from now on
+    if (const Local* local = local_named_by(*call.receiver))
+        TRY(check_closures_put(*local, call.method, call.args));
+    // `m.entry(k).or_insert(v)` of a map that nothing has told.
+    if (const auto* entry = call.receiver->as<Expr::MethodCall>();
+        entry && entry->method == "entry" && call.method == "or_insert" && call.args.size() == 1) {
+        if (const Local* local = local_named_by(*entry->receiver))
+            TRY(check_closures_put(*local, "insert", call.args));
     }
     // Of a method of the program's: each of that name whose parameter there is its own type parameter, with no
     // `Fn` bound, which tells no signature either.

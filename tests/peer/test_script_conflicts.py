@@ -139,6 +139,16 @@ REFUSED |= {f"two closures: {name}": (body, *OTHER_CLOSURE) for name, body in {
     "fields of a generic struct": "struct W<F> { f: F }\n// main\n"
                                   "let ws = vec![W { f: |x: i32| x + 1 }, W { f: |x: i32| x * 2 }]; // here\n"
                                   "println!(\"{}\", (ws[1].f)(3));",
+    # A named function's value is of a type of its own too.
+    "two functions pushed": "fn double(x: i32) -> i32 { x * 2 }\nfn triple(x: i32) -> i32 { x * 3 }\n// main\n"
+                            "let mut fs = Vec::new();\nfs.push(double);\nfs.push(triple); // here\nprintln!(\"{}\", fs[1](2));",
+    "a function assigned another": "fn double(x: i32) -> i32 { x * 2 }\nfn triple(x: i32) -> i32 { x * 3 }\n// main\n"
+                                   "let mut f = double;\nprintln!(\"{}\", f(1));\nf = triple; // here\nprintln!(\"{}\", f(1));",
+    "a function and a closure pushed": "fn double(x: i32) -> i32 { x * 2 }\n// main\nlet mut fs = Vec::new();\n"
+                                       "fs.push(double);\nfs.push(|x: i32| x + 1); // here\nprintln!(\"{}\", fs[1](2));",
+    "two functions inserted into a map": "fn double(x: i32) -> i32 { x * 2 }\nfn triple(x: i32) -> i32 { x * 3 }\n// main\n"
+                                         "let mut m = HashMap::new();\nm.insert(\"d\", double);\n"
+                                         "m.insert(\"t\", triple); // here\nprintln!(\"{}\", m[\"t\"](2));",
     "a capturing one pushed after a function pointer": "let k = n as i32;\n"
                                                        "let mut fs = vec![|x: i32| x + 1, |x: i32| x * 2];\n"
                                                        "fs.push(move |x: i32| x - k); // here\nprintln!(\"{}\", fs[2](3));",
@@ -239,6 +249,13 @@ AGREED |= {f"closures: {name}": body for name, body in {
                                                                          "let mut hs = Vec::new();\nfor k in 0..3 { hs.push(move |x: i32| x + k); }\n"
                                                                          "let mut ms = Vec::new();\nms.push(mk(1));\nms.push(mk(2));\n"
                                                                          "println!(\"{} {} {}\", fs[1](3), hs[2](3), ms[1](3));",
+    "named functions as elements, branches, one met twice and written fn types": "fn double(x: i32) -> i32 { x * 2 }\n"
+        "fn triple(x: i32) -> i32 { x * 3 }\nfn id<T>(x: T) -> T { x }\n// main\nlet a = vec![double, triple];\n"
+        "let b = if n > 0 { double } else { triple };\nlet mut c = Vec::new();\nc.push(double);\nc.push(double);\n"
+        "let mut d: Vec<fn(i32) -> i32> = Vec::new();\nd.push(double);\nd.push(triple);\n"
+        "let mut e = vec![double, triple];\ne.push(|x| x + 1);\nlet f = [double as fn(i32) -> i32, triple];\n"
+        "let mut g = Vec::new();\ng.push(double as fn(i32) -> i32);\ng.push(triple);\nlet h = [id::<i32>, id::<i32>];\n"
+        "println!(\"{} {} {} {} {} {} {} {}\", a[1](2), b(2), c[1](2), d[1](2), e[2](2), f[1](2), g[1](2), h[0](2));",
     "bodies whose names are their own": "let c = |x: i32| { let k = 1; x + k };\nlet k = 5;\n"
                                         "let d = |x: i32| { let k = 2; x * k };\nlet f = if n > 0 { c } else { d };\n"
                                         "let e = [|x: i32| { let k = x; k + 1 }, |k: i32| k * 2];\n"

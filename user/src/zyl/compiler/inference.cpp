@@ -1503,12 +1503,14 @@ private:
         std::vector<const Type*> parameters;
         const Type* result = nullptr;
         const std::vector<std::string>* generic_names = nullptr;
+        const void* item = nullptr; // the function, whose value is of a type of its own, as a closure's is
         const Segments path = compiler_.resolve_self(segments);
         if (const parser::Func* nested = segments.size() == 1 ? nested_fn(segments.front()) : nullptr) {
             for (const parser::Param& param : nested->params)
                 parameters.push_back(&param.ty);
             result = nested->ret ? &*nested->ret : nullptr;
             generic_names = &nested->generics;
+            item = nested;
         } else if (const auto function = compiler_.find_function(segs(path))) {
             const auto declared = compiler_.parameter_types.find(*function);
             const auto made = compiler_.result_types.find(*function);
@@ -1518,6 +1520,7 @@ private:
             parameters = declared->second;
             result = made == compiler_.result_types.end() ? nullptr : made->second;
             generic_names = generics == compiler_.generic_parameters.end() ? nullptr : &generics->second;
+            item = &declared->second;
         } else {
             return library_value(path).value_or(OPAQUE);
         }
@@ -1545,7 +1548,11 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
-        classes_[made.var].written_callable = true;
+        // A generic one is of the types that each use gives it, which are not followed apart.
+        if (generic_names && !generic_names->empty())
+            classes_[made.var].written_callable = true;
+        else
+            classes_[made.var].closure = item;
         return made;
     }
 

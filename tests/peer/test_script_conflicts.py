@@ -96,6 +96,64 @@ REFUSED |= {f"a value of a type parameter: {name}": (S + body, one, other) for n
                             "println!(\"{:?}\", swapped(1u8, 2u16));", "A", "B"),
 }.items()}
 
+# Each closure is a type of its own: two that meet where one type is asked are mismatched types in rustc, by every
+# door (an element pushed, put into an array or a map, a branch, an assignment, a part of a Box, an Option or a
+# struct), unless both capture nothing and meet as branches or elements, where rustc makes them a function pointer.
+OTHER_CLOSURE = "closure", "başka bir closure"
+REFUSED |= {f"two closures: {name}": (body, *OTHER_CLOSURE) for name, body in {
+    "pushed": "let mut fs = Vec::new();\nfs.push(|x: i32| x + 1);\nfs.push(|x: i32| x * 2); // here\n"
+              "println!(\"{}\", fs[1](3));",
+    "pushed, the second bound first": "let mut fs = Vec::new();\nfs.push(|x: i32| x + 1);\nlet g = |x: i32| x * 2;\n"
+                                      "fs.push(g); // here\nprintln!(\"{}\", fs[1](3));",
+    "pushed in Boxes": "let k = n as i32;\nlet mut fs = Vec::new();\nfs.push(Box::new(move |x: i32| x + k));\n"
+                       "fs.push(Box::new(move |x: i32| x * k)); // here\nprintln!(\"{}\", fs[1](3));",
+    "a vec! of closures that capture": "let k = n as i32;\n"
+                                       "let fs = vec![move |x: i32| x + k, move |x: i32| x * k]; // here\n"
+                                       "println!(\"{}\", fs[1](3));",
+    "an array of closures that capture": "let k = n as i32;\nlet fs = [move |x: i32| x + k, move |x: i32| x * k]; // here\n"
+                                         "println!(\"{}\", fs[1](3));",
+    "a vec! of Boxes": "let fs = vec![Box::new(|x: i32| x + 1), Box::new(|x: i32| x * 2)]; // here\n"
+                       "println!(\"{}\", fs[1](3));",
+    "a vec! of references to closures that capture": "let k = n as i32;\nlet a = move |x: i32| x + k;\n"
+                                                     "let b = move |x: i32| x * k;\nlet fs = vec![&a, &b]; // here\n"
+                                                     "println!(\"{}\", fs[1](3));",
+    "branches that capture": "let k = n as i32;\n"
+                             "let f = if n > 0 { move |x: i32| x + k } else { move |x: i32| x * k }; // here\n"
+                             "println!(\"{}\", f(3));",
+    "branches, one of which captures": "let k = n as i32;\n"
+                                       "let f = if n > 0 { move |x: i32| x + k } else { |x: i32| x * 2 }; // here\n"
+                                       "println!(\"{}\", f(3));",
+    "arms that capture": "let k = n as i32;\n"
+                         "let f = match n { 1 => move |x: i32| x + k, _ => move |x: i32| x * k }; // here\n"
+                         "println!(\"{}\", f(3));",
+    "branches of Options": "let o = if n > 0 { Some(|x: i32| x + 1) } else { Some(|x: i32| x * 2) }; // here\n"
+                           "println!(\"{}\", o.unwrap()(3));",
+    "an assignment": "let mut f = |x: i32| x + 1;\nprintln!(\"{}\", f(3));\nf = |x: i32| x * 2; // here\n"
+                     "println!(\"{}\", f(3));",
+    "an assignment in a branch": "let mut f = |x: i32| x + 1;\nif n > 5 {\n    f = |x: i32| x * 2; // here\n}\n"
+                                 "println!(\"{}\", f(3));",
+    "an assignment of a Box": "let mut f = Box::new(|x: i32| x + 1);\nf = Box::new(|x: i32| x * 2); // here\n"
+                              "println!(\"{}\", f(3));",
+    "inserted into a map": "let mut m = HashMap::new();\nm.insert(\"a\", |x: i32| x + 1);\n"
+                           "m.insert(\"b\", |x: i32| x * 2); // here\nprintln!(\"{}\", m[\"b\"](3));",
+    "fields of a generic struct": "struct W<F> { f: F }\n// main\n"
+                                  "let ws = vec![W { f: |x: i32| x + 1 }, W { f: |x: i32| x * 2 }]; // here\n"
+                                  "println!(\"{}\", (ws[1].f)(3));",
+    # A named function's value is of a type of its own too.
+    "two functions pushed": "fn double(x: i32) -> i32 { x * 2 }\nfn triple(x: i32) -> i32 { x * 3 }\n// main\n"
+                            "let mut fs = Vec::new();\nfs.push(double);\nfs.push(triple); // here\nprintln!(\"{}\", fs[1](2));",
+    "a function assigned another": "fn double(x: i32) -> i32 { x * 2 }\nfn triple(x: i32) -> i32 { x * 3 }\n// main\n"
+                                   "let mut f = double;\nprintln!(\"{}\", f(1));\nf = triple; // here\nprintln!(\"{}\", f(1));",
+    "a function and a closure pushed": "fn double(x: i32) -> i32 { x * 2 }\n// main\nlet mut fs = Vec::new();\n"
+                                       "fs.push(double);\nfs.push(|x: i32| x + 1); // here\nprintln!(\"{}\", fs[1](2));",
+    "two functions inserted into a map": "fn double(x: i32) -> i32 { x * 2 }\nfn triple(x: i32) -> i32 { x * 3 }\n// main\n"
+                                         "let mut m = HashMap::new();\nm.insert(\"d\", double);\n"
+                                         "m.insert(\"t\", triple); // here\nprintln!(\"{}\", m[\"t\"](2));",
+    "a capturing one pushed after a function pointer": "let k = n as i32;\n"
+                                                       "let mut fs = vec![|x: i32| x + 1, |x: i32| x * 2];\n"
+                                                       "fs.push(move |x: i32| x - k); // here\nprintln!(\"{}\", fs[2](3));",
+}.items()}
+
 
 def source_of(body):
     return in_main(body, PRELUDE)
@@ -150,6 +208,59 @@ AGREED = {
     "floats kept apart by a cast": "let a = 1.1f32;\nlet b = a as f64 * 3.0;\nlet c = b as f32 + a;\n"
                                    "println!(\"{} {} {}\", a * 3.0, b, c);",
 }
+# Closures that meet where rustc finds them one type: as a function pointer where they capture nothing, or a type
+# that is written (`fn(..)`, `Box<dyn Fn(..)>`, `&dyn Fn(..)`) and takes them, through a `let`, a parameter, a
+# field, a result or an assignment; and one closure met twice, made in a loop or made by one function.
+AGREED |= {f"closures: {name}": body for name, body in {
+    "that capture nothing, as elements and branches": "let a = vec![|x: i32| x + 1, |x: i32| x * 2];\n"
+                                                      "let b = [|x: i32| x - 1, |x: i32| x * 3];\n"
+                                                      "let c = if n > 0 { |x: i32| x + 10 } else { |x: i32| x * 10 };\n"
+                                                      "let d = match n { 1 => |x: i32| x + 20, _ => |x: i32| x * 20 };\n"
+                                                      "let (p, q) = (|x: i32| x, |x: i32| -x);\nlet e = vec![p, q];\n"
+                                                      "println!(\"{} {} {} {} {}\", a[1](3), b[1](3), c(3), d(3), e[1](3));",
+    "a function pointer that more are pushed to or assigned": "let mut fs = vec![|x: i32| x + 1, |x: i32| x * 2];\n"
+                                                              "fs.push(|x: i32| x - 1);\n"
+                                                              "let mut g = if n > 0 { |x: i32| x + 1 } else { |x: i32| x * 2 };\n"
+                                                              "println!(\"{}\", g(3));\ng = |x: i32| x - 1;\n"
+                                                              "println!(\"{} {}\", g(3), fs[2](3));",
+    "a written fn type": "let mut fs: Vec<fn(i32) -> i32> = Vec::new();\nfs.push(|x| x + 1);\nfs.push(|x| x * 2);\n"
+                         "let v: Vec<fn(i32) -> i32> = vec![|x| x + 1, |x| x * 2];\n"
+                         "let mut f: fn(i32) -> i32 = |x| x + 1;\nprintln!(\"{}\", f(3));\nf = |x| x * 2;\n"
+                         "let g: fn(i32) -> i32 = if n > 0 { |x| x + 1 } else { |x| x * 2 };\n"
+                         "println!(\"{} {} {} {}\", fs[1](3), v[1](3), f(3), g(3));",
+    "written Box<dyn Fn> and &dyn Fn types": "struct S { fs: Vec<Box<dyn Fn(i32) -> i32>> }\n"
+                                             "fn run(fs: &[&dyn Fn(i32) -> i32]) -> i32 { fs.iter().map(|f| f(2)).sum() }\n"
+                                             "fn pick(up: bool, k: i32) -> Box<dyn Fn(i32) -> i32> {\n"
+                                             "    if up { Box::new(move |x| x + k) } else { Box::new(move |x| x * k) }\n}\n"
+                                             "// main\nlet k = n as i32;\nlet a = move |x: i32| x + k;\n"
+                                             "let b = move |x: i32| x * k;\nprintln!(\"{}\", run(&[&a, &b]));\n"
+                                             "let s = S { fs: vec![Box::new(move |x| x - k), Box::new(move |x| x * 3 + k)] };\n"
+                                             "let mut t: Vec<Box<dyn Fn(i32) -> i32>> = Vec::new();\n"
+                                             "t.push(Box::new(move |x| x + k));\nt.push(Box::new(move |x| x * k));\n"
+                                             "let u: Vec<Box<dyn Fn(i32) -> i32>> = vec![Box::new(move |x| x + k), Box::new(|x| x)];\n"
+                                             "let mut f: Box<dyn Fn(i32) -> i32> = Box::new(|x| x + 1);\n"
+                                             "println!(\"{}\", f(3));\nf = Box::new(move |x| x * k);\n"
+                                             "let mut g: &dyn Fn(i32) -> i32 = &a;\nprintln!(\"{}\", g(1));\ng = &b;\n"
+                                             "let w: Vec<&dyn Fn(i32) -> i32> = vec![&a, &b];\n"
+                                             "println!(\"{} {} {} {} {} {}\", s.fs[1](4), pick(n > 0, 3)(5) + pick(n > 5, 3)(5), t[1](3), u[0](3), f(3), g(1) + w[1](2));",
+    "one closure met twice, one made in a loop, one made by a function": "fn mk(k: i32) -> impl Fn(i32) -> i32 { move |x| x + k }\n"
+                                                                         "// main\nlet f = |x: i32| x + 1;\nlet mut g = f;\n"
+                                                                         "g = f;\nlet mut fs = Vec::new();\nfs.push(f);\nfs.push(g);\n"
+                                                                         "let mut hs = Vec::new();\nfor k in 0..3 { hs.push(move |x: i32| x + k); }\n"
+                                                                         "let mut ms = Vec::new();\nms.push(mk(1));\nms.push(mk(2));\n"
+                                                                         "println!(\"{} {} {}\", fs[1](3), hs[2](3), ms[1](3));",
+    "named functions as elements, branches, one met twice and written fn types": "fn double(x: i32) -> i32 { x * 2 }\n"
+        "fn triple(x: i32) -> i32 { x * 3 }\nfn id<T>(x: T) -> T { x }\n// main\nlet a = vec![double, triple];\n"
+        "let b = if n > 0 { double } else { triple };\nlet mut c = Vec::new();\nc.push(double);\nc.push(double);\n"
+        "let mut d: Vec<fn(i32) -> i32> = Vec::new();\nd.push(double);\nd.push(triple);\n"
+        "let mut e = vec![double, triple];\ne.push(|x| x + 1);\nlet f = [double as fn(i32) -> i32, triple];\n"
+        "let mut g = Vec::new();\ng.push(double as fn(i32) -> i32);\ng.push(triple);\nlet h = [id::<i32>, id::<i32>];\n"
+        "println!(\"{} {} {} {} {} {} {} {}\", a[1](2), b(2), c[1](2), d[1](2), e[2](2), f[1](2), g[1](2), h[0](2));",
+    "bodies whose names are their own": "let c = |x: i32| { let k = 1; x + k };\nlet k = 5;\n"
+                                        "let d = |x: i32| { let k = 2; x * k };\nlet f = if n > 0 { c } else { d };\n"
+                                        "let e = [|x: i32| { let k = x; k + 1 }, |k: i32| k * 2];\n"
+                                        "println!(\"{} {} {}\", f(3), k, e[1](4));",
+}.items()}
 # The values of a type parameter among themselves, through the library's own methods and into other generic
 # functions, and beside another type where a bound offers a conversion, an operator or a comparison with it.
 GENERIC = """

@@ -9,7 +9,8 @@ from pathlib import Path
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, SAMPLES, judged_by_rustc, mismatched
+from tests.script_tools import (EDITION, FORJ, RUNNER, RUSTC, SAMPLES, in_main, judged_by_rustc, marked_line, mismatched,
+                                refused_by_both)
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -722,3 +723,45 @@ def test_an_f64_meeting_an_f32_of_a_bound_is_refused(name, tmp_path):
 def test_no_literal_of_the_samples_is_left_untyped(program):
     found = subprocess.run([BUILD / "host/probe", "untyped", program], check=True, capture_output=True, text=True)
     assert found.stdout == ""
+
+
+# An `extend` with references of `Copy` values into a collection whose elements nothing else tells: rustc's `Extend`
+# takes both the values and the references there, and cannot choose (E0282), by any walk of references and into any
+# collection made without a type.
+EXTENDED_BY_REFERENCES = {
+    "a list's iter": "let w = vec![1, 2];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "a & of a list, walked after": "let w = vec![1u8, 2];\nlet mut out = Vec::new();\nout.extend(&w); // here\n"
+                                   "for x in out {\n    println!(\"{}\", x);\n}",
+    "a slice, into a vec![]": "let w = [1.5, 2.5];\nlet mut out = vec![];\nout.extend(&w[..]); // here\nprintln!(\"{}\", out.len());",
+    "texts through filter and rev": "let w = vec![\"a\", \"b\"];\nlet mut out = Vec::new();\n"
+                                    "out.extend(w.iter().filter(|s| !s.is_empty()).rev()); // here\nprintln!(\"{:?}\", out);",
+    "tuples, into a VecDeque": "let w = vec![(1, 2.5)];\nlet mut out = std::collections::VecDeque::new();\n"
+                               "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "into a HashSet": "let w = vec![1, 2];\nlet mut out = std::collections::HashSet::new();\nout.extend(w.iter()); // here\n"
+                      "println!(\"{}\", out.len());",
+}
+
+
+@pytest.mark.parametrize("name", EXTENDED_BY_REFERENCES)
+def test_an_extend_that_no_type_tells_is_refused(name, tmp_path):
+    source = in_main(EXTENDED_BY_REFERENCES[name])
+    ours = refused_by_both(source, tmp_path, ("E0282", "E0283"))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: 'extend' başvurular veriyor" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: values given (`copied`), elements that are not `Copy`, a collection whose elements a
+# declaration, a push, a parameter or an element's own type tells, before the extend or after it.
+def test_an_extend_that_a_type_tells_agrees(tmp_path):
+    body = ("fn total(v: &[i32]) -> i32 { v.iter().sum() }\n// main\nlet w = vec![1, 2];\n"
+            "let mut a = Vec::new();\na.extend(w.iter().copied());\n"
+            "let s = vec![String::from(\"s\")];\nlet mut b = Vec::new();\nb.extend(s.iter());\n"
+            "let mut c = Vec::new();\nc.extend(w.iter());\nlet typed: Vec<i32> = c;\n"
+            "let mut d = Vec::new();\nd.extend(w.iter());\nd.push(5);\n"
+            "let mut e = Vec::new();\ne.push(7);\ne.extend(&w);\n"
+            "let mut f = Vec::new();\nf.extend(w.iter());\nlet t = total(&f);\n"
+            "let l = vec![vec![1]];\nlet mut g = Vec::new();\ng.extend(l.iter());\n"
+            "let mut h: Vec<&i32> = Vec::new();\nh.extend(w.iter());\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?}\", a, b, typed, d, e, t, g, h);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs

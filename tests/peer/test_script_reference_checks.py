@@ -775,6 +775,8 @@ RETURNS = {
 
 # A closure that a `let` binds, which no signature is expected of: a parameter's written `&` is of any lifetime and
 # its result's type of one, so a result that borrows what the parameter refers to cannot be tied to it.
+NESTED = ("struct Inner<'a> { s: &'a str, n: usize }\nstruct Outer<'a> { inner: Inner<'a> }\n"
+          "struct Deep<'a> { outer: Outer<'a> }\nstruct Stat { inner: Inner<'static>, k: u8 }\n")
 PARAMETER_LENT = {
     "a &String's trim": "let f = |s: &String| s.trim(); // here\nlet a = name();\nprintln!(\"[{}]\", f(&a));",
     "the parameter itself, move, by a result type": "let f = move |s: &str| s; // here\n"
@@ -796,6 +798,23 @@ PARAMETER_LENT = {
     "a part of a tuple, given to a binding declared without a type": "let f;\n"
                                                                       "f = |(a, _): (&str, i32)| a; // here\n"
                                                                       "println!(\"{}\", f((\"x\", 1)));",
+    # The parameter's name bound again where the result does not stand: in a block, a loop, an arm or a closure
+    # inside, or by a `let` that the parameter lends.
+    "given back past a block that binds its name": "let f = |s: &Vec<i32>| {\n    {\n        let s = 1;\n"
+                                                   "        println!(\"{}\", s);\n    }\n    s // here\n};\n"
+                                                   "println!(\"{:?}\", f(&vec![1]));",
+    "given back past a loop that binds its name": "let f = |s: &str| {\n    for s in 0..2 {\n        print!(\"{s}\");\n"
+                                                  "    }\n    s // here\n};\nprintln!(\"{}\", f(\"x\"));",
+    "given back past a closure whose parameter has its name": "let f = |s: &str| {\n    let g = |s: &str| s.len();\n"
+                                                              "    print!(\"{}\", g(s));\n    s // here\n};\n"
+                                                              "println!(\"{}\", f(\"x\"));",
+    "a binding of its name that it lends": "let f = |s: &str| {\n    let s = s.trim();\n    s // here\n};\n"
+                                           "println!(\"{}\", f(\" x \"));",
+    "an arm beside one that binds its name": "let f = |s: &str| match s.len() {\n    0 => \"e\",\n    1 => s, // here\n"
+                                             "    k => {\n        let s = k;\n        if s > 2 { \"x\" } else { \"y\" }\n    }\n};\n"
+                                             "println!(\"{}\", f(\"x\"));",
+    "a tuple past a block that binds its name": "let f = |s: &str| {\n    let k = {\n        let s = 3;\n        s + 1\n    };\n"
+                                                "    (s, k) // here\n};\nprintln!(\"{:?}\", f(\"x\"));",
     # Such a closure inside a value given no declared type.
     "in a vec!": "let fs = vec![|s: &str| s.trim()]; // here\nprintln!(\"{}\", fs[0](\" x \"));",
     "in an array": "let fs = [|s: &str| s.trim()]; // here\nprintln!(\"{}\", fs[0](\" x \"));",
@@ -817,6 +836,17 @@ PARAMETER_LENT = {
                                              "fs.push_back(|s: &str| s); // here\nprintln!(\"{}\", fs[0](\"x\"));",
     "inserted into a HashMap::new": "let mut fs = HashMap::new();\nfs.insert(1, |s: &str| s); // here\n"
                                     "println!(\"{}\", fs[&1](\"x\"));",
+    "extended into a Vec::new from a vec!": "let mut fs = Vec::new();\nfs.extend(vec![|s: &str| s]); // here\n"
+                                           "println!(\"{}\", fs[0](\"x\"));",
+    "extended from an array": "let mut fs = Vec::new();\nfs.extend([|s: &str| s.trim()]); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "extended from iter::once": "let mut fs = Vec::new();\nfs.extend(std::iter::once(|s: &str| s)); // here\n"
+                                "println!(\"{}\", fs[0](\"x\"));",
+    "appended from a vec!": "let mut fs = vec![];\nfs.append(&mut vec![|s: &str| s]); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "resized with": "let mut fs = Vec::new();\nfs.resize(1, |s: &str| s); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "put by a path call": "let mut fs = Vec::new();\nVec::push(&mut fs, |s: &str| s); // here\nprintln!(\"{}\", fs.len());",
+    "inserted by an entry": "let mut m = HashMap::new();\nm.entry(1).or_insert(|s: &str| s); // here\nprintln!(\"{}\", m[&1](\"x\"));",
+    "put into a None by replace": "let mut o = None;\no.replace(|s: &str| s); // here\nprintln!(\"{}\", o.unwrap()(\"x\"));",
+    "put into a None by get_or_insert": "let mut o = None;\nlet f = o.get_or_insert(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
     # written without its lifetimes holds by them.
     "an Option's map to a trim": "let f = |o: Option<&str>| o.map(|s| s.trim()); // here\nprintln!(\"{:?}\", f(Some(\" x \")));",
@@ -832,6 +862,24 @@ PARAMETER_LENT = {
     "the struct itself": "struct Wrap<'a> { s: &'a str }\n// main\nlet f = |w: Wrap| w; // here\nprintln!(\"{}\", f(Wrap { s: \"x\" }).s);",
     "given to a method's type parameter": "struct K;\nimpl K {\n    fn take<F>(&self, f: F) -> F { f }\n}\n// main\n"
                                           "let f = K.take(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
+    # A field of a field that such a struct holds by its lifetimes, and deeper.
+    "a field of a field held by the lifetimes": NESTED + "// main\nlet f = |w: &Outer| w.inner.s; // here\n"
+                                                "println!(\"{}\", f(&Outer { inner: Inner { s: \"a\", n: 1 } }));",
+    "a field of a field, trimmed": NESTED + "// main\nlet f = |w: Outer| w.inner.s.trim(); // here\n"
+                                   "println!(\"{}\", f(Outer { inner: Inner { s: \"a\", n: 1 } }));",
+    "a field three deep": NESTED + "// main\nlet f = |d: &Deep| d.outer.inner.s; // here\n"
+                          "println!(\"{}\", f(&Deep { outer: Outer { inner: Inner { s: \"a\", n: 1 } } }));",
+    # What the other lenders of an Option give on of its payload: in an Option or a Result, or walked.
+    "as_deref of a & of an Option": "let f = |o: &Option<String>| o.as_deref(); // here\n"
+                                    "println!(\"{:?}\", f(&Some(name())));",
+    "unwrap of as_ref of a & of an Option": "let f = |o: &Option<String>| o.as_ref().unwrap(); // here\n"
+                                            "println!(\"{:?}\", f(&Some(name())));",
+    "an Option's ok_or": "let f = |o: Option<&str>| o.ok_or(0); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "an Option's or": "let f = |o: Option<&str>| o.or(Some(\"b\")); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "an Option's xor": "let f = |o: Option<&str>| o.xor(None); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "an Option's zip": "let f = |o: Option<&str>| o.zip(Some(1)); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
+    "next of an Option's into_iter": "let f = |o: Option<&str>| o.into_iter().next(); // here\n"
+                                     "println!(\"{:?}\", f(Some(\"a\")));",
     # Its `&` inside another type: an Option's, a Result's, a tuple's, a list's, a slice's, another `&`'s.
     "an Option's unwrap": "let f = |o: Option<&str>| o.unwrap(); // here\nprintln!(\"{}\", f(Some(\"x\")));",
     "an Option's unwrap_or": "let f = |o: Option<&str>| o.unwrap_or(\"d\"); // here\nprintln!(\"{}\", f(None));",
@@ -1398,6 +1446,49 @@ AGREED["a closure that calls a method of the program's own of a lender's name"] 
     "struct Bag { b: Vec<u8> }\nimpl Bag {\n    fn first(&self) -> usize { self.b.len() }\n}\n// main\n"
     "let m = vec![Bag { b: vec![2] }].iter().map(|p| p.first()).max();\n"
     "let k = Some(Bag { b: vec![] }).as_ref().map(|p| p.first());\nprintln!(\"{:?} {:?}\", m, k);")
+
+AGREED["closures whose & parameter's name is bound again where the result stands"] = (
+    "let f = |s: &Vec<i32>| {\n    let s = s.len();\n    s\n};\nlet g = |s: &str| match s.len() {\n    s => s,\n};\n"
+    "let h = |s: &str| if let Some(s) = s.find('a') { s } else { 9 };\n"
+    "let k = |s: &str| {\n    let n = {\n        let s = 3;\n        s + 1\n    };\n    n\n};\n"
+    "let m = |s: &str| {\n    if s.is_empty() {\n        let s = String::from(\"e\");\n        return s;\n    }\n"
+    "    s.to_uppercase()\n};\n"
+    "let p = |s: &str| {\n    let s = s.to_string();\n    s\n};\n"
+    "println!(\"{} {} {} {} {} {} {}\", f(&vec![1, 2]), g(\"abc\"), h(\"xa\"), k(\"q\"), m(\"\"), m(\"x\"), p(\"p\"));")
+
+
+AGREED["closures whose Option's lenders give values of their own"] = (
+    "let x = Some(name());\nlet a = |o: &Option<String>| o.as_deref().map(|s| s.len());\n"
+    "let b = |o: &Option<String>| o.as_ref().map(|s| s.to_string());\nlet c = |o: Option<&str>| o.ok_or(0).is_ok();\n"
+    "let d = |o: Option<&str>| o.or(Some(\"b\")).is_some();\n"
+    "let e = |o: Option<&str>| o.as_deref().unwrap_or(\"\").to_string();\nlet f = |o: Option<&str>| o.iter().count();\n"
+    "let g = |o: Option<&str>| o.into_iter().map(|s| s.len()).sum::<usize>();\n"
+    "let i = |o: &Option<String>| o.as_deref().unwrap_or(\"-\").len();\n"
+    "let j = |o: Option<&'static str>| o.or(Some(\"z\"));\nlet k = |o: &Option<String>| o.as_ref().cloned();\n"
+    "let l = |o: Option<&str>| o.or(None).map(|s| s.to_uppercase());\n"
+    "println!(\"{:?} {:?} {} {} {} {} {} {} {:?} {:?} {:?}\", a(&x), b(&x), c(None), d(None), e(Some(\"e\")), "
+    "f(Some(\"f\")), g(Some(\"gg\")), i(&x), j(None), k(&x), l(Some(\"l\")));")
+
+
+AGREED["closures whose fields of fields are values of their own or 'static"] = (
+    NESTED + "// main\nlet o = Outer { inner: Inner { s: \"a\", n: 1 } };\nlet a = |w: &Outer| w.inner.n;\n"
+    "let b = |w: &Outer| w.inner.s.len();\nlet c = |w: &Stat| w.inner.s;\nlet d = |w: &Outer| w.inner.s.to_string();\n"
+    "let e = |d: &Deep| d.outer.inner.n + 1;\n"
+    "println!(\"{} {} {} {} {}\", a(&o), b(&o), c(&Stat { inner: Inner { s: \"c\", n: 2 }, k: 0 }), d(&o), "
+    "e(&Deep { outer: Outer { inner: Inner { s: \"\", n: 4 } } }));")
+
+
+AGREED["closures put into collections by other doors, whose results are their own or whose type is written"] = (
+    "let mut a = Vec::new();\na.extend(vec![|s: &str| s.len()]);\nlet mut b = Vec::new();\n"
+    "b.push(|s: &str| s.to_string());\nlet mut c = None;\nc.replace(|s: &str| s.trim().len());\n"
+    "let mut m = HashMap::new();\nm.entry(1).or_insert(|s: &str| s.to_uppercase());\n"
+    "let mut d: Vec<fn(&str) -> &str> = Vec::new();\nd.push(|s| s.trim());\n"
+    "let mut e: Option<fn(&str) -> &str> = None;\ne.replace(|s| s);\nlet mut g = vec![];\n"
+    "g.resize(2, |s: &str| s.len() + 1);\nlet mut h = Vec::new();\nh.extend(std::iter::once(|s: &str| s.is_empty()));\n"
+    "let mut k = Vec::new();\nk.push(1);\nk.extend(vec![2]);\n"
+    "println!(\"{} {} {} {} {} {} {} {} {:?}\", a[0](\"ab\"), b[0](\"b\"), c.unwrap()(\" c \"), m[&1](\"m\"), "
+    "d[0](\" d \"), e.unwrap()(\"e\"), g[1](\"g\"), h[0](\"\"), k);")
+
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (
     "let v = vec![name()];\nlet r: Vec<usize> = v.iter().map(|s| s.len()).collect();\n"

@@ -514,6 +514,7 @@ private:
     // A closure given to a method of the program's for a parameter of the method's own type parameter, and one
     // pushed into a collection that nothing has told the elements of yet (`Vec::new()` of a `let` without a type).
     Outcome<void> check_closures_given_to_method(const Expr::MethodCall& call) const;
+    Outcome<void> check_closures_put(const Local& local, std::string_view method, std::span<const Expr> args) const;
     bool makes_untold_collection(const Expr& value) const;
     bool elided_struct(const parser::Type& type) const;
     // What a value keeps of a borrow of a temporary that its own statement makes and drops at its end; nothing where

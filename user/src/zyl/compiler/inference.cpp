@@ -976,7 +976,7 @@ private:
         const Term list = shaped(Shape::List, {fresh()});
         const Term element = part(list, Shape::List, 1, 0);
         for (const Expr& each : elements)
-            unify(element, value(each));
+            unify_common(element, value(each));
         return list;
     }
 
@@ -1065,6 +1065,7 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
+        classes_[made.var].written_callable = true;
         return made;
     }
 
@@ -1262,10 +1263,16 @@ private:
     }
 
     const Binding* lookup(std::string_view name) const {
-        for (const auto& scope : std::views::reverse(names_)) {
-            for (const Binding& binding : std::views::reverse(scope)) {
-                if (binding.name == name)
-                    return &binding;
+        for (size_t at = names_.size(); at-- > 0;) {
+            for (const Binding& binding : std::views::reverse(names_[at])) {
+                if (binding.name != name)
+                    continue;
+                for (OpenClosure& closure : std::views::reverse(open_closures_)) {
+                    if (closure.scopes <= at)
+                        break;
+                    closure.captures = true;
+                }
+                return &binding;
             }
         }
         return nullptr;
@@ -1454,6 +1461,7 @@ private:
             const Term made = fresh();
             classes_[made.var].shape = Shape::Closure;
             classes_[made.var].parts = std::move(parts);
+            classes_[made.var].written_callable = true;
             return made;
         };
         if (const auto made = made_by_library(path, {}))
@@ -1515,12 +1523,14 @@ private:
         std::vector<const Type*> parameters;
         const Type* result = nullptr;
         const std::vector<std::string>* generic_names = nullptr;
+        const void* item = nullptr; // the function, whose value is of a type of its own, as a closure's is
         const Segments path = compiler_.resolve_self(segments);
         if (const parser::Func* nested = segments.size() == 1 ? nested_fn(segments.front()) : nullptr) {
             for (const parser::Param& param : nested->params)
                 parameters.push_back(&param.ty);
             result = nested->ret ? &*nested->ret : nullptr;
             generic_names = &nested->generics;
+            item = nested;
         } else if (const auto function = compiler_.find_function(segs(path))) {
             const auto declared = compiler_.parameter_types.find(*function);
             const auto made = compiler_.result_types.find(*function);
@@ -1530,6 +1540,7 @@ private:
             parameters = declared->second;
             result = made == compiler_.result_types.end() ? nullptr : made->second;
             generic_names = generics == compiler_.generic_parameters.end() ? nullptr : &generics->second;
+            item = &declared->second;
         } else {
             return library_value(path).value_or(OPAQUE);
         }
@@ -1557,6 +1568,11 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
+        // A generic one is of the types that each use gives it, which are not followed apart.
+        if (generic_names && !generic_names->empty())
+            classes_[made.var].written_callable = true;
+        else
+            classes_[made.var].closure = item;
         return made;
     }
 
@@ -2396,7 +2412,11 @@ private:
                 return NOTHING;
             }
             if ((method == "extend" || method == "extend_from_slice" || method == "append") && count == 1) {
+                const bool untold = method == "extend" && each.kind == Term::Var && !classes_[find(each.var)].opaque &&
+                                    !told(classes_[find(each.var)]) && walks_references(call.args[0]);
                 unify(each, walked(argument(0)));
+                if (untold)
+                    extends_by_references_.push_back({each.var, classes_[find(each.var)].meets, call.line});
                 return NOTHING;
             }
             if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key" ||
@@ -3840,6 +3860,34 @@ private:
     // The elements that a `for` or an adapter takes from a value.
     Term walked(Term value) { return items(iterated(value)); }
 
+    // Whether the value is a walk of references: a `&` of a collection, its `iter()`, and what the adapters that pass
+    // the same items on make of one.
+    static bool walks_references(const Expr& value) {
+        if (const auto* unary = value.as<Expr::Unary>())
+            return unary->op == "&";
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call)
+            return false;
+        if (call->method == "iter" && call->args.empty())
+            return true;
+        static constexpr std::string_view PASS_ON[] = {"filter", "rev",        "skip",       "take",  "step_by",
+                                                       "chain",  "skip_while", "take_while", "cycle", "fuse"};
+        return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
+    }
+
+    // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, or a tuple or an `Option` of
+    // such.
+    bool copy_like(uint32_t var, int depth) {
+        const Class& found = classes_[find(var)];
+        if (found.opaque || depth > 16)
+            return false;
+        if (found.shape == Shape::Tuple || found.shape == Shape::Option)
+            return std::ranges::all_of(found.parts, [&](uint32_t part) { return copy_like(part, depth + 1); });
+        if (found.shape != Shape::Unknown || !found.parameter.empty())
+            return false;
+        return found.literal || found.real || found.type == STR || is_integer(found.type) || is_float(found.type);
+    }
+
     Term of(const Expr::MethodCall& call) {
         const Term written = value(*call.receiver);
         if (const auto result = holder_call(call, written))
@@ -4127,6 +4175,15 @@ private:
             type.empty() ? escape(made) : unify(made, known(type));
         }
         check_number_bounds();
+        // rustc's `Extend` takes values or references of `Copy` ones: with references of such, only another use
+        // of the collection's elements can tell which it is.
+        for (const auto& [each, meets, line] : extends_by_references_) {
+            const Class& found = classes_[find(each)];
+            if (!found.opaque && found.meets == meets && copy_like(each, 0))
+                refused_.push_back({line, "'extend' başvurular veriyor, koleksiyonun öğelerinin türünü ise başka bir "
+                                          "şey söylemiyor (değerler mi, başvurular mı), ki rustc bunu derlemez: "
+                                          "koleksiyonun türünü yazın ya da değerleri verin ('copied()')"});
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const Class& found = classes_[find(made.var)];
             if (!found.opaque && !found.conflicts && !found.plain && found.shape == Shape::Unknown &&
@@ -4589,8 +4646,14 @@ private:
 
     Term branches(std::span<const Term> results) {
         Term whole = NOTHING;
-        for (const Term& each : results)
-            whole = whole.kind == Term::Nothing ? each : joined(whole, each);
+        for (const Term& each : results) {
+            if (whole.kind == Term::Nothing) {
+                whole = each;
+                continue;
+            }
+            unify_common(whole, each);
+            whole.place = whole.place || each.place;
+        }
         return whole;
     }
 
@@ -4794,6 +4857,7 @@ private:
         std::vector<Term> given = has_given_ ? std::move(given_) : std::vector<Term>{};
         has_given_ = false;
         given_.clear();
+        open_closures_.push_back({names_.size()});
         open();
         const Term result = fresh();
         std::vector<uint32_t> parts{result.var};
@@ -4825,6 +4889,9 @@ private:
         const Term made = fresh();
         classes_[made.var].shape = Shape::Closure;
         classes_[made.var].parts = std::move(parts);
+        classes_[made.var].closure = &closure;
+        classes_[made.var].captures = open_closures_.back().captures;
+        open_closures_.pop_back();
         return made;
     }
 
@@ -4901,6 +4968,13 @@ private:
     const Compiler& compiler_;
     const Type* returns_;
     std::vector<std::vector<Binding>> names_{1};
+    // The closures being followed, innermost last: the number of scopes around each, and whether it uses a name
+    // bound in one of them, which it captures.
+    struct OpenClosure {
+        size_t scopes;
+        bool captures = false;
+    };
+    mutable std::vector<OpenClosure> open_closures_;
     std::vector<std::pair<const Pat*, uint32_t>> tracked_;
     std::vector<std::pair<const Pat::Bind*, uint32_t>> tracked_bindings_;
     std::vector<std::pair<const Expr::Int*, uint32_t>> literals_;
@@ -5050,6 +5124,14 @@ private:
         std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
+    // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
+    // how often it had been told then, and the line.
+    struct ExtendByReferences {
+        uint32_t each;
+        uint32_t meets;
+        uint32_t line;
+    };
+    std::vector<ExtendByReferences> extends_by_references_;
     std::vector<uint32_t> made_chars_; // what an `into` makes that can only be a character
     std::vector<Refusal> refused_;     // calls that rustc refuses whatever their values meet
     // The function being called and the line of the call, whose bounds on number types its signature notes.
@@ -5086,7 +5168,8 @@ public:
         std::string_view other;
         uint32_t line;
     };
-    std::optional<Refused> mismatch() const {
+    std::optional<Refused> mismatch() {
+        settle_closures();
         if (!mismatch_)
             return std::nullopt;
         // A use inside the statement lies on its line or below; one outside it (a `let`'s own type) above.
@@ -5174,6 +5257,9 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
                                           func.name, mismatch->one, mismatch->other,
                                           is_number(mismatch->one) && is_number(mismatch->other)
                                               ? ": birini öbürüne 'as' ile çevirin"
+                                          : mismatch->one == "closure" && mismatch->other == "başka bir closure"
+                                              ? ": her closure kendi türündedir; buluştukları yerin türünü yazın "
+                                                "(Box::new ile Box<dyn Fn(..)>, bir şey yakalamayanlara fn(..))"
                                               : ""));
     }
     if (const auto refused = inference.missing_trait())

@@ -1794,9 +1794,9 @@ Lent lent_as_held(const parser::Type& type) {
 }
 
 struct ParameterLending {
-    const Names& parameters; // those written as a `&` without a lifetime, which the body binds nowhere again
+    const Names& parameters; // those written as a `&` without a lifetime
     const Names& own_methods;
-    // The parameters' written types, of those that the body binds nowhere again.
+    // The parameters' written types.
     const std::map<std::string, const parser::Type*, std::less<>>& types;
     // The program's functions and methods ("Type::name"), what the result of each borrows and its type.
     const ByName<uint32_t>& functions;
@@ -1806,6 +1806,62 @@ struct ParameterLending {
     // without them; none otherwise.
     base::FunctionRef<const parser::Type*(const parser::Type&, std::string_view)> elided_field;
     base::FunctionRef<bool(const parser::Type&)> elided; // such a struct itself, which holds what it borrows
+    // The declared type of a field of a struct of the program's, however its type is written.
+    base::FunctionRef<const parser::Type*(const parser::Type&, std::string_view)> field_of;
+    // The patterns that bind names again around the value being read (a block's `let`s, an arm's, an `if let`'s):
+    // a parameter's name that one of them binds is not the parameter there.
+    mutable std::vector<const Pat*> shadowing{};
+
+    bool shadowed(std::string_view name) const {
+        return std::ranges::any_of(shadowing, [&](const Pat* pat) { return binds(*pat, name); });
+    }
+    bool is_parameter(std::string_view name) const { return parameters.contains(name) && !shadowed(name); }
+    const parser::Type* written_type(std::string_view name) const {
+        const auto found = types.find(name);
+        return found == types.end() || shadowed(name) ? nullptr : found->second;
+    }
+
+    // What `read` finds with the names of those patterns bound again.
+    template <typename Read>
+    const Expr* under(std::span<const Pat* const> patterns, Read read) const {
+        const size_t before = shadowing.size();
+        shadowing.insert(shadowing.end(), patterns.begin(), patterns.end());
+        const Expr* found = read();
+        shadowing.resize(before);
+        return found;
+    }
+
+    // An `Option`'s methods that give its payload on in an `Option` or a `Result`.
+    static constexpr std::string_view KEEPS_PAYLOAD[] = {"or",   "xor", "or_else", "ok_or",  "ok_or_else", "as_ref",
+                                                         "take", "zip", "inspect", "as_mut", "as_deref"};
+
+    // The type of a field that a struct written without its lifetimes holds by them, where it is a struct of the
+    // program's that takes lifetimes (`w.inner` of `inner: Inner<'a>`), and so on inward: its lifetimes are those
+    // elided ones, and so are its fields'.
+    const parser::Type* held_by_lifetimes(const Expr& value) const {
+        const auto* field = value.as<Expr::Field>();
+        if (!field)
+            return nullptr;
+        const parser::Type* base = type_of(*field->base);
+        while (base && base->is<parser::Type::Ref>())
+            base = &*base->as<parser::Type::Ref>()->inner;
+        const parser::Type* held = base ? elided_field(*base, field->name) : nullptr;
+        if (!held) {
+            const parser::Type* outer = held_by_lifetimes(*field->base);
+            held = outer ? field_of(*outer, field->name) : nullptr;
+        }
+        const auto* path = held ? held->as<parser::Type::Path>() : nullptr;
+        return path && !path->lifetimes.empty() && lent_as_held(*held) == Lent::Holds ? held : nullptr;
+    }
+
+    // Whether the value's written type is an `Option`, through `&`s.
+    bool is_option(const Expr& value) const {
+        const parser::Type* type = type_of(value);
+        while (type && type->is<parser::Type::Ref>())
+            type = &*type->as<parser::Type::Ref>()->inner;
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && path->name == "Option";
+    }
 
     // The value's part that borrows a parameter, or none.
     const Expr* lending(const Expr& value) const {
@@ -1813,12 +1869,18 @@ struct ParameterLending {
             return block->block.tail ? tail_lending(block->block) : nullptr;
         if (const auto* branch = value.as<Expr::If>())
             return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
-        if (const auto* branch = value.as<Expr::IfLet>())
-            return first_of(branch->then_block, branch->else_branch ? &*branch->else_branch : nullptr);
+        if (const auto* branch = value.as<Expr::IfLet>()) {
+            const Pat* bound[] = {&*branch->pat};
+            if (const Expr* found = under(bound, [&] { return lending_tail(branch->then_block); }))
+                return found;
+            return branch->else_branch ? lending(*branch->else_branch) : nullptr;
+        }
         if (const auto* choice = value.as<Expr::Match>()) {
-            for (const Expr::Arm& arm : choice->arms)
-                if (const Expr* found = lending(arm.body))
+            for (const Expr::Arm& arm : choice->arms) {
+                const Pat* bound[] = {&arm.pat};
+                if (const Expr* found = under(bound, [&] { return lending(arm.body); }))
                     return found;
+            }
             return nullptr;
         }
         if (const auto* parts = value.as<Expr::Tuple>()) {
@@ -1837,25 +1899,35 @@ struct ParameterLending {
         return lent(value) != Lent::Nothing ? &value : nullptr;
     }
 
-    // A block's tail, or the name that it is where the block's last `let` of it gave it a borrow.
+    const Expr* lending_tail(const parser::Block& block) const { return block.tail ? tail_lending(block) : nullptr; }
+
+    // A block's tail, or the name that it is where the block's last `let` of it gave it a borrow. The block's `let`s
+    // bind their names again for the tail, and the earlier ones for each one's value.
     const Expr* tail_lending(const parser::Block& block) const {
-        if (const Expr* found = lending(*block.tail))
+        std::vector<const Pat*> bound;
+        for (const parser::Stmt& stmt : block.stmts) {
+            if (const auto* let = stmt.as<parser::Stmt::Let>())
+                bound.push_back(&let->pat);
+        }
+        if (const Expr* found = under(bound, [&] { return lending(*block.tail); }))
             return found;
         const std::string* name = block.tail->plain_name();
-        for (auto at = block.stmts.rbegin(); name && at != block.stmts.rend(); ++at) {
-            const auto* let = at->as<parser::Stmt::Let>();
+        for (size_t at = block.stmts.size(); name && at-- > 0;) {
+            const auto* let = block.stmts[at].as<parser::Stmt::Let>();
             if (!let || !binds(let->pat, *name))
                 continue;
+            bound.resize(std::ranges::find(bound, &let->pat) - bound.begin());
             const auto* bind = let->pat.as<Pat::Bind>();
             // rustc names the tail, which gives the borrow back.
-            const bool lent = bind && bind->taken == Pat::Taken::Value && let->init && !let->ty && lending(*let->init);
+            const bool lent = bind && bind->taken == Pat::Taken::Value && let->init && !let->ty &&
+                              under(bound, [&] { return lending(*let->init); });
             return lent ? &*block.tail : nullptr;
         }
         return nullptr;
     }
 
     const Expr* first_of(const parser::Block& then_block, const Expr* otherwise) const {
-        if (const Expr* found = then_block.tail ? tail_lending(then_block) : nullptr)
+        if (const Expr* found = lending_tail(then_block))
             return found;
         return otherwise ? lending(*otherwise) : nullptr;
     }
@@ -1868,10 +1940,8 @@ struct ParameterLending {
                 type = &*type->as<parser::Type::Ref>()->inner;
             return type;
         };
-        if (const std::string* name = value.plain_name()) {
-            const auto found = types.find(*name);
-            return found == types.end() ? nullptr : found->second;
-        }
+        if (const std::string* name = value.plain_name())
+            return written_type(*name);
         if (const auto* field = value.as<Expr::Field>()) {
             const auto* tuple = looked_through(type_of(*field->base));
             const auto* parts = tuple ? tuple->as<parser::Type::Tuple>() : nullptr;
@@ -1948,13 +2018,14 @@ struct ParameterLending {
                                      .ties = ties,
                                      .result_types = result_types,
                                      .elided_field = elided_field,
-                                     .elided = elided};
+                                     .elided = elided,
+                                     .field_of = field_of};
         return inner.lending(*closure->body) != nullptr;
     }
 
     // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
     Lent lent(const Expr& value) const {
-        if (const std::string* name = value.plain_name(); name && parameters.contains(*name))
+        if (const std::string* name = value.plain_name(); name && is_parameter(*name))
             return Lent::Reference;
         if (const auto* field = value.as<Expr::Field>()) {
             const parser::Type* base = type_of(*field->base);
@@ -1962,6 +2033,10 @@ struct ParameterLending {
                 base = &*base->as<parser::Type::Ref>()->inner;
             if (const parser::Type* held = base ? elided_field(*base, field->name) : nullptr)
                 return lent_as_held(*held);
+            if (const parser::Type* held = held_by_lifetimes(*field->base)) {
+                const parser::Type* inner = field_of(*held, field->name);
+                return inner ? lent_as_held(*inner) : Lent::Nothing;
+            }
         }
         if (const parser::Type* type = type_of(value)) {
             const parser::Type* held = type;
@@ -1974,7 +2049,7 @@ struct ParameterLending {
             return Lent::Nothing;
         if (const auto* call = value.as<Expr::Call>()) {
             const auto* callee = call->callee->as<Expr::Path>();
-            const auto function = callee && callee->segments.size() == 1 && !types.contains(callee->segments[0])
+            const auto function = callee && callee->segments.size() == 1 && !written_type(callee->segments[0])
                                       ? functions.find(callee->segments[0])
                                       : functions.end();
             return function == functions.end() ? Lent::Nothing
@@ -1983,7 +2058,7 @@ struct ParameterLending {
         if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
             const bool part = unary->operand->is<Expr::Field>() || unary->operand->is<Expr::Index>();
             const std::string* root = part ? place_root(*unary->operand) : nullptr;
-            return root && parameters.contains(*root) ? Lent::Reference : Lent::Nothing;
+            return root && is_parameter(*root) ? Lent::Reference : Lent::Nothing;
         }
         const auto* call = value.as<Expr::MethodCall>();
         if (!call)
@@ -2004,6 +2079,9 @@ struct ParameterLending {
         switch (receiver) {
         case Lent::Nothing: return Lent::Nothing;
         case Lent::Reference:
+            // A `&` of an `Option` lends its payload in one (`o.as_deref()` of `&Option<String>`).
+            if ((among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT)) && is_option(*call->receiver))
+                return Lent::Optional;
             // Of those that lend one part, some give it in an `Option`.
             if (among(LENDS_PART_IF_ANY) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(MAP_LENDS) ||
                 call->method == "split_first" || call->method == "split_last")
@@ -2018,6 +2096,11 @@ struct ParameterLending {
                 return Lent::Optional;
             if ((call->method == "map" || call->method == "and_then") && call->args.size() == 1)
                 return payload_lent(call->args.front()) ? Lent::Optional : Lent::Nothing;
+            // What keeps the payload in an `Option` or a `Result`, or walks it.
+            if (among(KEEPS_PAYLOAD))
+                return Lent::Optional;
+            if (call->method == "iter" || call->method == "into_iter")
+                return Lent::Walk;
             return among(TAKES_PAYLOAD) && call->method != "unwrap_or_default" ? Lent::Reference : Lent::Nothing;
         case Lent::Walk:
             if (among(PASSES_WALK) || call->method == "enumerate")
@@ -2077,6 +2160,14 @@ Outcome<void> Compiler::check_closures_without_signature(const Expr& value) cons
 
 Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& path,
                                                                 std::span<const Expr> args) const {
+    // A collection's method called by its path (`Vec::push(&mut v, x)`).
+    constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashMap", "BTreeMap", "LinkedList", "Option"};
+    if (path.size() == 2 && std::ranges::contains(COLLECTIONS, path[0]) && !structs.contains(path[0]) &&
+        !enums.contains(path[0]) && !args.empty()) {
+        const auto* unary = args.front().as<Expr::Unary>();
+        if (const Local* local = unary && unary->op == "&mut" ? local_named_by(*unary->operand) : nullptr)
+            TRY(check_closures_put(*local, path[1], args.subspan(1)));
+    }
     const std::string key = path.size() == 1   ? path.front()
                             : path.size() == 2 ? base::format("{}::{}", path[0], path[1])
                                                : std::string();
@@ -2096,10 +2187,13 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
     return {};
 }
 
-// `Vec::new()`, `VecDeque::new()`, `HashMap::new()` and the like without a turbofish, and an empty `vec![]`.
+// `Vec::new()`, `VecDeque::new()`, `HashMap::new()` and the like without a turbofish, an empty `vec![]`, and a
+// `None`.
 bool Compiler::makes_untold_collection(const Expr& value) const {
     if (const auto* macro = value.as<Expr::Macro>())
         return macro->name == "vec" && macro->args.empty();
+    if (const std::string* name = value.plain_name(); name && *name == "None")
+        return !lookup(*name);
     const auto* call = value.as<Expr::Call>();
     const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
     if (!callee || callee->segments.size() < 2 || callee->turbofish)
@@ -2111,15 +2205,43 @@ bool Compiler::makes_untold_collection(const Expr& value) const {
            (made == "new" || made == "with_capacity");
 }
 
+// The element that a collection's method puts in is what its type parameter is made by, where nothing else has
+// told it: rustc expects no signature of a closure there. So are the elements of what `extend` and `append` put in.
+Outcome<void> Compiler::check_closures_put(const Local& local, std::string_view method,
+                                           std::span<const Expr> args) const {
+    if (!local.untold_elements)
+        return {};
+    constexpr std::string_view PUTS[] = {"push",   "push_back", "push_front",   "insert",
+                                         "resize", "replace",   "get_or_insert"};
+    constexpr std::string_view FILLS[] = {"extend", "append"};
+    // An `entry` puts nothing, and its `or_insert` puts what the map holds.
+    if (method == "entry")
+        return {};
+    if (std::ranges::contains(PUTS, method) && !args.empty())
+        TRY(check_closures_without_signature(args.back()));
+    if (std::ranges::contains(FILLS, method) && args.size() == 1) {
+        const Expr* given = &args.front();
+        for (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&');
+             unary = given->as<Expr::Unary>())
+            given = &*unary->operand;
+        const auto* call = given->as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        const bool once = callee && callee->segments.size() >= 2 && callee->segments.back() == "once" &&
+                          callee->segments[callee->segments.size() - 2] == "iter" && call->args.size() == 1;
+        TRY(check_closures_without_signature(once ? call->args.front() : *given));
+    }
+    local.untold_elements = false; // what it was given, or what the call made of it, tells them from now on
+    return {};
+}
+
 Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& call) const {
-    // The element that a collection's method puts in is what its type parameter is made by, where nothing else has
-    // told it: rustc expects no signature of a closure there.
-    if (const Local* local = local_named_by(*call.receiver); local && local->untold_elements) {
-        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front", "insert"};
-        const bool puts = std::ranges::contains(PUTS, call.method) && !call.args.empty();
-        if (puts)
-            TRY(check_closures_without_signature(call.args.back()));
-        local->untold_elements = false; // what it was given, or what the call made of it, tells them from now on
+    if (const Local* local = local_named_by(*call.receiver))
+        TRY(check_closures_put(*local, call.method, call.args));
+    // `m.entry(k).or_insert(v)` of a map that nothing has told.
+    if (const auto* entry = call.receiver->as<Expr::MethodCall>();
+        entry && entry->method == "entry" && call.method == "or_insert" && call.args.size() == 1) {
+        if (const Local* local = local_named_by(*entry->receiver))
+            TRY(check_closures_put(*local, "insert", call.args));
     }
     // Of a method of the program's: each of that name whose parameter there is its own type parameter, with no
     // `Fn` bound, which tells no signature either.
@@ -2192,18 +2314,28 @@ bool Compiler::elided_struct(const parser::Type& type) const {
 
 Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closure) const {
     // The names bound to a written `&` of no lifetime, by the parameter or a part of its tuple, and the types of
-    // those bound to one that holds such a `&` (`Option<&str>`, `(&str, i32)`, `&&str`, `&W`).
+    // those bound to one that holds such a `&` (`Option<&str>`, `(&str, i32)`, `&&str`, `&W`); and of them those
+    // that the body binds nowhere again, which a `return` anywhere in it is read with.
     Names parameters;
     std::map<std::string, const parser::Type*, std::less<>> types;
+    Names kept_parameters;
+    std::map<std::string, const parser::Type*, std::less<>> kept_types;
     const auto take = [&](this const auto& take, const Pat& pat, const parser::Type& type) -> void {
         const auto* bind = pat.as<Pat::Bind>();
         const auto* ref = type.as<parser::Type::Ref>();
-        const bool plain = bind && bind->taken == Pat::Taken::Value && !binds_inside(*closure.body, bind->name);
-        if (plain && ref && ref->lifetime.empty())
+        const bool plain = bind && bind->taken == Pat::Taken::Value;
+        const bool kept = plain && !binds_inside(*closure.body, bind->name);
+        if (plain && ref && ref->lifetime.empty()) {
             parameters.insert(bind->name);
+            if (kept)
+                kept_parameters.insert(bind->name);
+        }
         const parser::Type* held = ref ? &*ref->inner : &type;
-        if (plain && (holds_elided_reference(type) || elided_struct(*held)))
+        if (plain && (holds_elided_reference(type) || elided_struct(*held))) {
             types.emplace(bind->name, &type);
+            if (kept)
+                kept_types.emplace(bind->name, &type);
+        }
         const auto* parts = pat.as<Pat::Tuple>();
         const auto* types = type.as<parser::Type::Tuple>();
         if (parts && types && !parts->slice && parts->elems.size() == types->elems.size()) {
@@ -2244,6 +2376,16 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
     };
     const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
+    const auto field_of = [&](const parser::Type& type, std::string_view name) -> const parser::Type* {
+        const auto* path = type.as<parser::Type::Path>();
+        const StructInfo* record = path ? find_struct({path->name}) : nullptr;
+        if (!record || !record->field_types)
+            return nullptr;
+        const auto at = std::ranges::find(record->fields, name);
+        return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
+    };
+    // The body's value is read with the names that bind again around it; a `return`, which may stand where more
+    // do, only with the parameters that nothing binds again.
     const ParameterLending lends{.parameters = parameters,
                                  .own_methods = function_names,
                                  .types = types,
@@ -2251,9 +2393,19 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
                                  .ties = ties,
                                  .result_types = result_types,
                                  .elided_field = elided_field,
-                                 .elided = elided};
+                                 .elided = elided,
+                                 .field_of = field_of};
+    const ParameterLending returned{.parameters = kept_parameters,
+                                    .own_methods = function_names,
+                                    .types = kept_types,
+                                    .functions = fns,
+                                    .ties = ties,
+                                    .result_types = result_types,
+                                    .elided_field = elided_field,
+                                    .elided = elided,
+                                    .field_of = field_of};
     for (const Expr* result : results) {
-        const Expr* found = lends.lending(*result);
+        const Expr* found = (result == &*closure.body ? lends : returned).lending(*result);
         if (!found)
             continue;
         return error_on_line(line_of_value(*found, fn_state.line),

@@ -108,6 +108,7 @@ Term Terms::items(Term term) {
 
 void Terms::learn(uint32_t root, std::string_view type) {
     Class& into = classes_[root];
+    ++into.meets;
     if (into.shape == Shape::Box && derefs(into.name) && !type.empty())
         return learn(find(into.parts[0]), type); // where rustc derefs a `Box` or an `Rc` (`&b` given for a `&i32`)
     if (!into.parameter.empty() && !type.empty())
@@ -209,11 +210,57 @@ void Terms::unify(Term a, Term b) {
     if (a.kind != Term::Var)
         return;
     switch (b.kind) {
-    case Term::Nothing: classes_[find(a.var)].plain = true; return escape(a);
+    case Term::Nothing:
+        ++classes_[find(a.var)].meets;
+        classes_[find(a.var)].plain = true;
+        return escape(a);
     case Term::Opaque: return escape(a);
     case Term::Known: return learn(find(a.var), b.type);
     case Term::Var: return merge(find(a.var), find(b.var));
     }
+}
+
+void Terms::unify_common(Term a, Term b) {
+    if (a.kind == Term::Var && b.kind == Term::Var)
+        common_ = std::pair(find(a.var), find(b.var));
+    unify(a, b);
+    common_.reset();
+}
+
+void Terms::meet_closures(uint32_t left, uint32_t right, bool common) {
+    Class& into = classes_[left];
+    const Class& from = classes_[right];
+    into.written_callable = into.written_callable || from.written_callable;
+    if (!from.closure)
+        return;
+    if (!into.closure) {
+        into.closure = from.closure;
+        into.captures = from.captures;
+        into.fn_pointer = from.fn_pointer;
+        return;
+    }
+    if (into.closure == from.closure)
+        return;
+    // A function pointer takes any closure that captures nothing, and two such closures become one where rustc
+    // finds a common type for them.
+    if ((common || into.fn_pointer || from.fn_pointer) && !into.captures && !from.captures) {
+        into.fn_pointer = true;
+        return;
+    }
+    clashes_.push_back({left, cause_, statement_});
+}
+
+void Terms::settle_closures() {
+    for (const Clash& clash : clashes_) {
+        if (classes_[find(clash.root)].written_callable)
+            continue;
+        const void* outer = std::exchange(cause_, clash.use);
+        const uint32_t outer_statement = std::exchange(statement_, clash.statement);
+        conflict("closure", "başka bir closure");
+        cause_ = outer;
+        statement_ = outer_statement;
+    }
+    clashes_.clear();
 }
 
 void Terms::merge(uint32_t left, uint32_t right) {
@@ -243,6 +290,11 @@ void Terms::merge(uint32_t left, uint32_t right) {
     Class& into = classes_[left];
     Class& from = classes_[right];
     from.parent = left;
+    // A class told again by what it merges with, not by the type that it takes over from an untold one.
+    const uint32_t meets = into.meets + from.meets + (told(into) && told(from) ? 1 : 0);
+    meet_closures(left, right,
+                  common_ && ((common_->first == left && common_->second == right) ||
+                              (common_->first == right && common_->second == left)));
     const bool into_number = into.literal || into.real || !into.type.empty();
     const bool from_number = from.literal || from.real || !from.type.empty();
     bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
@@ -300,6 +352,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
         learn(left, from.type);
     else
         check_number(left);
+    classes_[left].meets = meets;
     if (mismatch || opaque) {
         // What was opaque already keeps the use that made it so.
         const void* why = !mismatch && into.opaque ? into.why : !mismatch && from.opaque ? from.why : cause_;

@@ -85,6 +85,16 @@ protected:
         std::string_view parameter{};
         bool places = false; // its values may be handed out as `&mut`s to themselves (`iter_mut`), which a type
                              // given to a binding would copy
+        // Of a closure: the closure expression that made it, each of which is a type of its own, and whether it
+        // captures anything; whether it is a function pointer that closures capturing nothing were coerced to where
+        // rustc finds one type for two (branches, the elements of an array); whether it met a callable type that is
+        // written (`fn(..)`, `dyn Fn(..)`, a bound, a signature), which takes closures of any making.
+        const void* closure = nullptr;
+        bool captures = false;
+        bool fn_pointer = false;
+        bool written_callable = false;
+        // How often a type has met it where it had one already: what tells a class again after some use.
+        uint32_t meets = 0;
         std::optional<uint32_t> source{}; // what a `collect` fills it with, whatever collection it turns out to be
         const void* why = nullptr;        // the use that made it opaque, for those who work on the inference
         const void* made = nullptr;       // the use being followed when it was made
@@ -122,7 +132,15 @@ protected:
     void escape_class(uint32_t root);
     // The two are of one type.
     void unify(Term a, Term b);
+    // The two are of one type that rustc finds for both where they meet as branches or elements of an array: two
+    // closures that capture nothing are a function pointer there.
+    void unify_common(Term a, Term b);
+    // Two closures made apart that met, which rustc refuses unless the class is of a written callable type once all
+    // is followed: kept as a mismatch then.
+    void settle_closures();
     void merge(uint32_t left, uint32_t right);
+    // The closures of two classes that merge into the left one (below `unify_common` where `common`).
+    void meet_closures(uint32_t left, uint32_t right, bool common);
     // A collection that a `collect` makes gets the elements of the iterator once its kind is known.
     void fill(uint32_t root);
     // Whether the term is an integer or a float, as far as its class has been followed.
@@ -148,6 +166,12 @@ protected:
     // A list, an `Option`, a `Result`, a tuple or a generic type of the class's shape, around its parts as written.
     static std::string written_around(const Class& found, const std::string& parts);
 
+    // Whether anything has told the class of its type: a shape, a type, a literal, a character, a bool or a unit.
+    static bool told(const Class& found) {
+        return found.shape != Shape::Unknown || !found.type.empty() || found.literal || found.real || found.plain ||
+               !found.parameter.empty();
+    }
+
     // Whether a type's name is an integer's, as a class holds it.
     static bool is_integer(std::string_view type) {
         return !type.empty() && type != "f32" && type != "f64" && !is_text_type(type);
@@ -164,6 +188,14 @@ protected:
 
     std::vector<Class> classes_;
     std::optional<Mismatch> mismatch_;
+    // Two closures of their own types that met: the class, and the use and the statement where they met.
+    struct Clash {
+        uint32_t root;
+        const void* use;
+        uint32_t statement;
+    };
+    std::vector<Clash> clashes_;
+    std::optional<std::pair<uint32_t, uint32_t>> common_; // the two classes that `unify_common` joins
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
     uint32_t statement_ = 0;      // the line of the statement being followed
 };

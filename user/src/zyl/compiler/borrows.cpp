@@ -548,6 +548,8 @@ private:
         };
         if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::Cast, Expr::Binary>())
             return true;
+        if (const auto* range = value.as<Expr::Range>())
+            return (!range->start || plain_value(*range->start)) && (!range->end || plain_value(*range->end));
         if (const auto* parts = value.as<Expr::Tuple>())
             return all_plain(parts->elems);
         if (const auto* parts = value.as<Expr::Array>())
@@ -616,6 +618,16 @@ private:
                                                  "take",      "unwrap",      "expect",    "unwrap_or_default"};
         if (std::ranges::contains(BY_VALUE, call->method) && (call->method != "drain" || call->args.size() == 1))
             return plain_value(*call->receiver);
+        // The adapters that hand on such a walk's items as they are, or number them (`enumerate`), or join them with
+        // those of another such walk (`zip`, `chain`).
+        if (std::ranges::contains(PASSES_WALK, call->method) || call->method == "enumerate")
+            return plain_value(*call->receiver);
+        if (std::ranges::contains(JOINS_WALKS, call->method) && call->args.size() == 1)
+            return plain_value(*call->receiver) && plain_value(call->args.front());
+        // A number or a bool that the library's method gives of whatever it is called on.
+        if (std::ranges::contains(GIVES_USIZE, call->method) || std::ranges::contains(GIVES_U32, call->method) ||
+            std::ranges::contains(GIVES_BOOL, call->method))
+            return true;
         if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
             return false;
         // A copy of what a binding holds, which a parameter's type tells through its `&`, or its `let` as a `&` of
@@ -3413,17 +3425,29 @@ private:
         const auto* variant = pat.as<Pat::TupleStruct>();
         for (const Pat& part : parts ? parts->elems : variant ? variant->elems : std::vector<Pat>{})
             bound_by_value(part, names);
+        if (const auto* record = pat.as<Pat::Struct>()) {
+            for (const Pat::NamedField& field : record->fields)
+                bound_by_value(field.pat, names);
+        } else if (const auto* alternatives = pat.as<Pat::Or>()) {
+            for (const Pat& alternative : alternatives->alts)
+                bound_by_value(alternative, names);
+        } else if (const auto* at = pat.as<Pat::At>()) {
+            names.insert(at->name);
+            bound_by_value(*at->pat, names);
+        }
     }
 
     // Whether the move check found a name to hold a value of its own of a type that holds no reference: a `String`
-    // (a `Vec::new()`'s element that a `String` filled it with), or a record of such fields.
+    // (a `Vec::new()`'s element that a `String` filled it with), a record of such fields, and collections, `Option`s
+    // and tuples of them (a `Vec::new()` that such values fill).
     bool owns_plainly(const Pat::Bind& bind) const {
-        const auto owning = compiler_.owning_bindings.find(&bind);
-        if (bind.taken != Pat::Taken::Value || owning == compiler_.owning_bindings.end())
+        const auto owning = compiler_.owning_plainly.find(&bind);
+        if (bind.taken != Pat::Taken::Value || owning == compiler_.owning_plainly.end())
             return false;
-        const auto record = compiler_.structs.find(owning->second);
-        return owning->second == "String" || (record != compiler_.structs.end() && own_type(owning->second) &&
-                                              no_reference(parser::Type(parser::Type::Path{owning->second, {}})));
+        return std::ranges::all_of(owning->second, [&](const std::string& name) {
+            return compiler_.structs.contains(name) && own_type(name) &&
+                   no_reference(parser::Type(parser::Type::Path{name, {}}));
+        });
     }
 
     // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
@@ -3490,20 +3514,30 @@ private:
             const auto* macro = list->init->as<Expr::Macro>();
             return macro && macro->name == "vec" && !macro->args.empty() ? &macro->args.front() : nullptr;
         };
+        // Of `Option<T>` or `Result<T, E>`, the part that the variant holds.
+        const auto wrapped = [&](const parser::Type& declared) -> const parser::Type* {
+            const auto* path = declared.as<parser::Type::Path>();
+            const size_t at = variant->path.front() == "Err" ? 1 : 0;
+            const bool wraps = path && !path->callable && !compiler_.aliases.contains(path->name) &&
+                               (path->name == "Option" ? at == 0 : path->name == "Result");
+            return wraps && at < path->args.size() ? &path->args[at] : nullptr;
+        };
+        const auto owns_part = [&](const parser::Type* part) {
+            return part && (part->is<parser::Type::Tuple>() || concrete_path(*part));
+        };
         bool owned = false;
         if (const Expr* given = payload_of(scrutinee) ? payload_of(scrutinee) : element_of(scrutinee)) {
             owned = !given->plain_name() && made_by(*bind, *given, Shape::None).first == Holds::Own;
+        } else if (const auto function = own_function(scrutinee)) {
+            const auto* call = scrutinee.as<Expr::Call>();
+            owned = result_owns(*function, call ? call->args : scrutinee.as<Expr::MethodCall>()->args, *bind, wrapped,
+                                owns_part);
         } else if (const std::string* name = scrutinee.plain_name()) {
             const auto id = find(*name);
             const Binding* held = id ? &facts(*id) : nullptr;
             const parser::Type* declared = held ? (held->declared ? held->declared : held->parameter) : nullptr;
             if (held && held->holds == Holds::Own && declared) {
-                // `Option<T>`, `Result<T, E>`: the part that the variant holds.
-                const auto* path = concrete_path(*declared);
-                const size_t at = variant->path.front() == "Err" ? 1 : 0;
-                const bool wraps = path && (path->name == "Option" ? at == 0 : path->name == "Result");
-                const parser::Type* part = wraps && at < path->args.size() ? &path->args[at] : nullptr;
-                owned = part && (part->is<parser::Type::Tuple>() || concrete_path(*part));
+                owned = owns_part(wrapped(*declared));
             } else if (held && held->holds == Holds::Own && held->init) {
                 const Expr* given = payload_of(*held->init);
                 owned = given && !given->plain_name() && made_by(*bind, *given, Shape::None).first == Holds::Own;
@@ -3519,6 +3553,64 @@ private:
             if (!bindings_[id].bind)
                 bindings_[id].bind = bind;
         }
+    }
+
+    // The function of the program's that a call calls, by its path or as a method of a record of the program's; not
+    // one of a generic impl, whose type parameters its declared types do not tell.
+    std::optional<uint32_t> own_function(const Expr& made) const {
+        auto function = compiler_.fns.end();
+        if (const auto* call = made.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee || find(callee->segments.front()))
+                return std::nullopt;
+            const Segments& path = callee->segments;
+            const std::string owner =
+                path.size() >= 2 ? (path[path.size() - 2] == "Self" ? self_type_ : path[path.size() - 2]) : "";
+            function = compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
+        } else if (const auto* call = made.as<Expr::MethodCall>()) {
+            const auto place = place_of(*call->receiver);
+            const auto [kind, record] =
+                place ? kind_of_place(place->first, place->second) : std::pair<Kind, std::string>{Kind::Unknown, ""};
+            if (kind == Kind::Record)
+                function = compiler_.fns.find(base::format("{}::{}", record, call->method));
+        }
+        if (function == compiler_.fns.end() || compiler_.generic_impls.contains(function->second))
+            return std::nullopt;
+        return function->second;
+    }
+
+    // Whether the variant that a function of the program's gives holds a value of its own, by the function's declared
+    // result: a type that is no reference (`-> Option<Vec<&'a str>>`), or a type parameter of the function's that a
+    // parameter of that type is given a value of its own for (`fn g<T>(t: T) -> Option<T>` given `vec![..]`).
+    bool result_owns(uint32_t function, std::span<const Expr> args, const Pat::Bind& bind, const auto& wrapped,
+                     const auto& owns_part) const {
+        const auto result = compiler_.result_types.find(function);
+        const parser::Type* part =
+            result != compiler_.result_types.end() && result->second ? wrapped(*result->second) : nullptr;
+        if (!part)
+            return false;
+        const auto generics = compiler_.generic_parameters.find(function);
+        const auto* named = part->as<parser::Type::Path>();
+        if (generics == compiler_.generic_parameters.end() ||
+            !(named && named->args.empty() && std::ranges::contains(generics->second, named->name)))
+            return generics == compiler_.generic_parameters.end() && owns_part(part);
+        const auto parameters = compiler_.parameter_types.find(function);
+        if (parameters == compiler_.parameter_types.end() || parameters->second.size() != args.size())
+            return false;
+        // Each argument given for the type parameter is the payload itself.
+        bool given = false;
+        for (size_t at = 0; at < args.size(); ++at) {
+            const auto* typed = parameters->second[at] ? parameters->second[at]->as<parser::Type::Path>() : nullptr;
+            if (!typed || typed->name != named->name || !typed->args.empty())
+                continue;
+            const Expr& arg = args[at];
+            const std::string* name = arg.plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            if (!(name ? id && facts(*id).holds == Holds::Own : made_by(bind, arg, Shape::None).first == Holds::Own))
+                return false;
+            given = true;
+        }
+        return given;
     }
 
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {

@@ -1493,6 +1493,17 @@ OUT_OF_SCOPE = {
     "an arm's binding of a generic function given a binding's list": (
         "fn g<T>(t: T) -> Option<T> { Some(t) }\n// main\nlet s = String::from(\"a\");\nlet v = vec![s.as_str()];\n"
         "let r = match g(v) {\n    Some(w) => w.first(), // here\n    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    # A closure's own bindings are dropped as each call returns, while what it captures lives on (rustc: E0597,
+    # E0521).
+    "a for_each's parameter pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = Vec::new();\n"
+        "v.into_iter().for_each(|w| r.push(w.as_str())); // here\nprintln!(\"{:?}\", r);"),
+    "a for_each's parameter numbered, pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = Vec::new();\n"
+        "v.into_iter().enumerate().for_each(|(_, w)| r.push(w.trim())); // here\nprintln!(\"{:?}\", r);"),
+    "a closure's own binding pushed into a captured list": (
+        "let mut r = Vec::new();\nlet mut f = |k: i32| {\n    let w = format!(\"{}\", k);\n    r.push(w.as_str()); // here\n"
+        "};\nf(1);\nprintln!(\"{:?}\", r);"),
 }
 
 
@@ -1501,6 +1512,23 @@ def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
     body = OUT_OF_SCOPE[name]
     source = source_of(body if "// main" in body else SCOPED + "// main\n" + body)
     ours = refused_by_both(source, tmp_path, ("E0597", "E0515"))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
+
+
+# What a closure's own binding lends, given to a binding that it captures, escapes the call (rustc: E0521).
+ESCAPES_A_CALL = {
+    "a for_each's parameter's first": "let v = vec![vec![1]];\nlet mut r = None;\n"
+                                      "v.into_iter().for_each(|w| r = w.first()); // here\nprintln!(\"{:?}\", r);",
+    "a for_each's parameter's text, in a block": "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\n"
+                                                 "v.into_iter().for_each(|w| {\n    r = w.as_str(); // here\n});\n"
+                                                 "println!(\"{}\", r);",
+}
+
+
+@pytest.mark.parametrize("name", ESCAPES_A_CALL)
+def test_what_a_closure_call_drops_may_not_stay_in_its_captures(name, tmp_path):
+    source = source_of(ESCAPES_A_CALL[name])
+    ours = refused_by_both(source, tmp_path, ("E0521",))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 

@@ -1193,6 +1193,24 @@ private:
         return {};
     }
 
+    // What a closure captures outlives each call of it, so a borrow of one of the closure's own bindings (its
+    // parameters, its body's) that a binding from outside is given there may not stay there as the call returns and
+    // drops them (rustc: E0597, E0521): `v.into_iter().for_each(|w| out.push(w.as_str()))`.
+    // An assignment to a captured binding is not followed as the closure's flow, so it is checked where it is made.
+    Outcome<void> kept_by_captures(uint32_t first) const {
+        for (const auto& [loan, broken] : *flow_) {
+            if (loan.holder < first && loan.owner >= first && (owns_itself(loan.owner) || loan.direct.sealed))
+                return escapes_call(loan, loan.holder);
+        }
+        return {};
+    }
+    Outcome<void> escapes_call(const Loan& loan, uint32_t holder) const {
+        return error_on_line(loan.line, base::format("'{}' kapanışın sonunda bırakılıyor, ama '{}' ondan ödünç "
+                                                     "alınanı saklıyor, ki rustc bunu derlemez: kendi değerini verin "
+                                                     "(clone, to_string, to_vec)",
+                                                     bindings_[loan.owner].name, bindings_[holder].name));
+    }
+
     // Whether a touch of a place can matter: some borrow is held, or a closure's captures are being gathered.
     bool watching() const { return (flow_ && !flow_->empty()) || !closures_.empty(); }
 
@@ -3262,8 +3280,14 @@ private:
         if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
             made = collected(*assign.value, declared);
         TRY(touch(place->first, "", Touch::Assign, line_at(target)));
-        if (!closures_.empty() && place->first < closures_.back().first)
+        if (!closures_.empty() && place->first < closures_.back().first) {
+            for (const auto& [loan, broken] : made.loans) {
+                if (loan.owner >= closures_.back().first &&
+                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false)))
+                    return escapes_call(loan, place->first);
+            }
             return {};
+        }
         release(place->first);
         hold(place->first, made, first_doors_.contains(&assign));
         return {};
@@ -3891,6 +3915,8 @@ private:
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)
             outcome = leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept);
+        if (outcome && flow_)
+            outcome = kept_by_captures(first);
         close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();

@@ -1450,6 +1450,15 @@ OUT_OF_SCOPE = {
     "a filter_map's parameter of a numbered walk by value": (
         "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n    .enumerate()\n"
         "    .filter_map(|(_, w)| Some(w.as_str())) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of copies of a walk's items": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .iter()\n    .cloned()\n"
+        "    .map(|w| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of a copy of a list's first": (
+        "let v = vec![String::from(\"a\")];\nlet r = v.first().cloned().map(|w| w.as_str()); // here\n"
+        "println!(\"{:?}\", r);"),
+    "a for loop's binding of copies of a walk's items": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor w in v.iter().cloned() {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
     # A list whose making does not show its elements: what its `push`es put in tells them.
     "a block's tail: an element's text of a list filled later with Strings": (
         "let r = {\n    let mut w = Vec::new();\n    w.push(String::from(\"a\"));\n    w[0].as_str() // here\n};\n"
@@ -1845,10 +1854,16 @@ AGREED = {
         "    let mut inner = Vec::new();\n    inner.push(w.as_str());\n    count += local.len() + inner.len();\n});\n"
         "let mut at = \"\";\n(0..1).for_each(|i| at = strings[i].as_str());\n"
         "let mut copied = None;\nvec![vec![1]].into_iter().for_each(|w| copied = w.first().copied());\n"
+        "let strs = vec![s.as_str()];\nlet c1: Vec<&str> = strs.iter().copied().map(|w| w.trim()).collect();\n"
+        "let c2: Vec<&str> = vec![&s].iter().cloned().map(|w| w.as_str()).collect();\n"
+        "let c3: Vec<usize> = strings.iter().cloned().map(|w| w.len()).collect();\n"
+        "let mut c4 = \"\";\nfor w in strs.iter().cloned() {\n    c4 = w.trim();\n}\n"
+        "let c5 = strs.first().cloned().map(|w| w.trim());\n"
         "println!(\"{} {} {} {} {} {} {} {} {} {:?} {} {} {} {}\", a, b, c, d, e, f, h.count(), i, j, l, m, o, p, q);\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {} {}\", x1, x2, x3, x4, x5, x6, y, z);\n"
         "println!(\"{} {} {} {} {} {}\", r1, r2, r3, r4, r5, r6);\n"
-        "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?}\", pushed, lens, lent, texts, kept, count, at, copied);"),
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?}\", pushed, lens, lent, texts, kept, count, at, copied);\n"
+        "println!(\"{:?} {:?} {:?} {} {:?}\", c1, c2, c3, c4, c5);"),
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
                          "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
     "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"

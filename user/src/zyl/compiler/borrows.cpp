@@ -3148,11 +3148,13 @@ private:
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
         // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
-        // reference: their parameter is a value of their own (`v.into_iter().map(|w| ..)`).
+        // reference, or copies of what they lend of such a value: their parameter is a value of their own
+        // (`v.into_iter().map(|w| ..)`, `v.iter().cloned().map(|w| ..)`).
         constexpr std::string_view GIVES_ITEMS[] = {"map",      "for_each",  "filter_map", "flat_map",
                                                     "find_map", "map_while", "and_then"};
         if (std::ranges::contains(GIVES_ITEMS, call.method) && !compiler_.function_names.contains(call.method) &&
-            call.args.size() == 1 && plain_value(*call.receiver)) {
+            call.args.size() == 1 &&
+            (plain_value(*call.receiver) || items(*call.receiver) == 0 || payload(*call.receiver) == 0)) {
             if (const auto* closure = call.args.front().as<Expr::Closure>(); closure && closure->params.size() == 1)
                 owning_params_.insert(closure);
         }
@@ -3474,12 +3476,13 @@ private:
         });
     }
 
-    // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
-    // own of the scope that it binds it in.
+    // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`, an item of
+    // `v.iter().cloned()`) is a value of its own of the scope that it binds it in.
     void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first, bool plain = false) {
         // Of an `Option` that the library's methods give of a copy or a clone of an element, its payload too
         // (`Some(x)` of `v.first().copied()`).
-        if (!plain && !plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0) {
+        if (!plain && !plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0 &&
+            items(scrutinee) != 0) {
             own_payload(pat, scrutinee, first);
             each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
                 for (uint32_t id = first; bind && owns_plainly(*bind) && id < bindings_.size(); ++id) {

@@ -1864,6 +1864,12 @@ AGREED = {
         "println!(\"{} {} {} {} {} {}\", r1, r2, r3, r4, r5, r6);\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?}\", pushed, lens, lent, texts, kept, count, at, copied);\n"
         "println!(\"{:?} {:?} {:?} {} {:?}\", c1, c2, c3, c4, c5);"),
+    "a variant of an associated type, which may be a reference": (
+        "trait Source {\n    type Item;\n    fn take_one(&mut self) -> Option<Self::Item>;\n}\nstruct Lits { k: usize }\n"
+        "impl Source for Lits {\n    type Item = &'static str;\n"
+        "    fn take_one(&mut self) -> Option<Self::Item> {\n        self.k += 1;\n        Some(\" a \")\n    }\n}\n"
+        "// main\nlet mut l = Lits { k: 0 };\nlet r = match l.take_one() {\n    Some(w) => w.trim(),\n    None => \"\",\n};\n"
+        "let q = if let Some(w) = l.take_one() { w.trim() } else { \"\" };\nprintln!(\"{} {} {}\", r, q, l.k);"),
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
                          "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
     "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"

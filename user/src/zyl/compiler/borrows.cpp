@@ -3549,8 +3549,10 @@ private:
                                (path->name == "Option" ? at == 0 : path->name == "Result");
             return wraps && at < path->args.size() ? &path->args[at] : nullptr;
         };
+        // An associated type (`Self::Item`) may be a reference.
         const auto owns_part = [&](const parser::Type* part) {
-            return part && (part->is<parser::Type::Tuple>() || concrete_path(*part));
+            const auto* path = part ? concrete_path(*part) : nullptr;
+            return part && (part->is<parser::Type::Tuple>() || (path && !path->owner));
         };
         bool owned = false;
         if (const Expr* given = payload_of(scrutinee) ? payload_of(scrutinee) : element_of(scrutinee)) {

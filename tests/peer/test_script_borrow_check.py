@@ -1407,6 +1407,112 @@ OUT_OF_SCOPE = {
                                                             "println!(\"{:?}\", x);",
     "a walk of (&w) of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                               "    (&w).iter() // here\n};\nprintln!(\"{:?}\", x.count());",
+    # Every pattern that binds parts of such a value: a record's fields, alternatives, `@`, a walk's items numbered,
+    # filtered or joined with another walk by value's, and a range's numbers.
+    "a let's record pattern of a record made there": (
+        "let r = {\n    let Named { name: w } = Named { name: String::from(\"a\") };\n    w.as_str() // here\n};\n"
+        "println!(\"{}\", r);"),
+    "a for loop's record pattern of a list by value": (
+        "let v = vec![Named { name: String::from(\"a\") }];\nlet mut r = \"\";\nfor Named { name: w } in v {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "an if let's record pattern in Some": (
+        "let o = Some(Named { name: String::from(\"a\") });\nlet r = if let Some(Named { name: w }) = o {\n"
+        "    w.trim() // here\n} else {\n    \"\"\n};\nprintln!(\"{}\", r);"),
+    "an arm's alternatives": (
+        "let o: Result<String, String> = Ok(String::from(\"a\"));\nlet r = match o {\n"
+        "    Ok(w) | Err(w) => w.as_str(), // here\n};\nprintln!(\"{}\", r);"),
+    "an arm's binding by @": (
+        "let o = Some(String::from(\"a\"));\nlet r = match o {\n    w @ Some(_) => w.as_deref(), // here\n"
+        "    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    "a for loop's pattern of a walk by value numbered": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor (_, w) in v.into_iter().enumerate() {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's binding of a range": "let mut r = &0;\nfor w in 0..3 {\n    r = &w; // here\n}\nprintln!(\"{}\", r);",
+    "a while let's binding of a peekable walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter().peekable();\nlet mut r = \"\";\n"
+        "while let Some(w) = it.next() {\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a closure's parameter of enumerate of a walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n    .enumerate()\n"
+        "    .map(|(_, w)| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of a walk by value zipped with a list": (
+        "let v = vec![String::from(\"a\")];\nlet u = vec![1];\nlet r: Vec<&str> = v\n    .into_iter()\n"
+        "    .zip(u)\n    .map(|(w, _)| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of a walk by value zipped with a range": (
+        "let v = vec![String::from(\"a\")];\nlet k = 3;\nlet r: Vec<&str> = v\n    .into_iter()\n    .zip(0..k)\n"
+        "    .map(|(w, _)| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of a chain of walks by value": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n"
+        "    .chain(vec![String::from(\"b\")])\n    .map(|w| w.as_str()) // here\n    .collect();\n"
+        "println!(\"{:?}\", r);"),
+    "a closure's parameter of a filtered walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n    .filter(|x| !x.is_empty())\n"
+        "    .step_by(1)\n    .map(|w| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a filter_map's parameter of a numbered walk by value": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .into_iter()\n    .enumerate()\n"
+        "    .filter_map(|(_, w)| Some(w.as_str())) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of copies of a walk's items": (
+        "let v = vec![String::from(\"a\")];\nlet r: Vec<&str> = v\n    .iter()\n    .cloned()\n"
+        "    .map(|w| w.as_str()) // here\n    .collect();\nprintln!(\"{:?}\", r);"),
+    "a closure's parameter of a copy of a list's first": (
+        "let v = vec![String::from(\"a\")];\nlet r = v.first().cloned().map(|w| w.as_str()); // here\n"
+        "println!(\"{:?}\", r);"),
+    "a for loop's binding of copies of a walk's items": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor w in v.iter().cloned() {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    # A list whose making does not show its elements: what its `push`es put in tells them.
+    "a block's tail: an element's text of a list filled later with Strings": (
+        "let r = {\n    let mut w = Vec::new();\n    w.push(String::from(\"a\"));\n    w[0].as_str() // here\n};\n"
+        "println!(\"{}\", r);"),
+    "an element's text of a list filled later with clones, given to an outer binding": (
+        "let s = String::from(\" a \");\nlet mut r = \"\";\n{\n    let mut w = Vec::new();\n    w.push(s.clone());\n"
+        "    r = w[0].trim(); // here\n}\nprintln!(\"{}\", r);"),
+    "a block's tail: an element's text of a list filled later with lists": (
+        "let r = {\n    let mut w = Vec::new();\n    w.push(vec![String::from(\"a\")]);\n    w[0][0].as_str() // here\n"
+        "};\nprintln!(\"{}\", r);"),
+    "a block's tail: an element's as_deref of a list filled later with Options": (
+        "let r = {\n    let mut w = Vec::new();\n    w.push(Some(String::from(\"a\")));\n    w[0].as_deref() // here\n"
+        "};\nprintln!(\"{:?}\", r);"),
+    "a block's tail: an element's text of a deque filled later": (
+        "let r = {\n    let mut w = std::collections::VecDeque::new();\n    w.push_back(String::from(\"a\"));\n"
+        "    w[0].as_str() // here\n};\nprintln!(\"{}\", r);"),
+    "a for loop's list of a list filled later with lists: an element's text": (
+        "let mut v = Vec::new();\nv.push(vec![String::from(\"a\")]);\nlet mut r = \"\";\nfor w in v {\n"
+        "    r = w[0].as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a function's result: an element's text of a list filled later": (
+        "fn f(v: &Vec<String>) -> &str {\n    let mut w = Vec::new();\n    w.push(v[0].clone());\n"
+        "    w[0].as_str() // here\n}\n// main\nprintln!(\"{}\", f(&vec![String::from(\"a\")]));"),
+    # What a function of the program's gives in a variant, by its declared result.
+    "an arm's binding of a function's Option of a list of references": (
+        "fn f<'a>(s: &'a str) -> Option<Vec<&'a str>> { Some(vec![s]) }\n// main\nlet s = String::from(\"a\");\n"
+        "let r = match f(&s) {\n    Some(w) => w.first(), // here\n    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    "an arm's binding of a function's Err": (
+        "fn f<'a>(s: &'a str) -> Result<i32, Vec<&'a str>> { Err(vec![s]) }\n// main\nlet s = String::from(\"a\");\n"
+        "let r = match f(&s) {\n    Ok(_) => None,\n    Err(w) => w.first(), // here\n};\nprintln!(\"{:?}\", r);"),
+    "an arm's binding of a method's Option of a list of references": (
+        "struct K { s: String }\nimpl K {\n    fn parts(&self) -> Option<Vec<&str>> { Some(vec![self.s.as_str()]) }\n}\n"
+        "// main\nlet k = K { s: String::from(\"a\") };\nlet r = match k.parts() {\n    Some(w) => w.first(), // here\n"
+        "    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    "a while let's binding of a function's Option, given to an outer binding": (
+        "fn f<'a>(s: &'a str, k: usize) -> Option<Vec<&'a str>> {\n    if k < 2 { Some(vec![s]) } else { None }\n}\n"
+        "// main\nlet s = String::from(\"a\");\nlet mut r = None;\nlet mut k = 0;\nwhile let Some(w) = f(&s, k) {\n"
+        "    r = w.first(); // here\n    k += 1;\n}\nprintln!(\"{:?}\", r);"),
+    "a let else's binding of a generic function given a list": (
+        "fn g<T>(t: T) -> Option<T> { Some(t) }\n// main\nlet s = String::from(\"a\");\nlet r = {\n"
+        "    let Some(w) = g(vec![s.as_str()]) else { return; };\n    w.iter() // here\n};\nprintln!(\"{}\", r.count());"),
+    "an arm's binding of a generic function given a binding's list": (
+        "fn g<T>(t: T) -> Option<T> { Some(t) }\n// main\nlet s = String::from(\"a\");\nlet v = vec![s.as_str()];\n"
+        "let r = match g(v) {\n    Some(w) => w.first(), // here\n    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    # A closure's own bindings are dropped as each call returns, while what it captures lives on (rustc: E0597,
+    # E0521).
+    "a for_each's parameter pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = Vec::new();\n"
+        "v.into_iter().for_each(|w| r.push(w.as_str())); // here\nprintln!(\"{:?}\", r);"),
+    "a for_each's parameter numbered, pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = Vec::new();\n"
+        "v.into_iter().enumerate().for_each(|(_, w)| r.push(w.trim())); // here\nprintln!(\"{:?}\", r);"),
+    "a closure's own binding pushed into a captured list": (
+        "let mut r = Vec::new();\nlet mut f = |k: i32| {\n    let w = format!(\"{}\", k);\n    r.push(w.as_str()); // here\n"
+        "};\nf(1);\nprintln!(\"{:?}\", r);"),
 }
 
 
@@ -1415,6 +1521,23 @@ def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
     body = OUT_OF_SCOPE[name]
     source = source_of(body if "// main" in body else SCOPED + "// main\n" + body)
     ours = refused_by_both(source, tmp_path, ("E0597", "E0515"))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
+
+
+# What a closure's own binding lends, given to a binding that it captures, escapes the call (rustc: E0521).
+ESCAPES_A_CALL = {
+    "a for_each's parameter's first": "let v = vec![vec![1]];\nlet mut r = None;\n"
+                                      "v.into_iter().for_each(|w| r = w.first()); // here\nprintln!(\"{:?}\", r);",
+    "a for_each's parameter's text, in a block": "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\n"
+                                                 "v.into_iter().for_each(|w| {\n    r = w.as_str(); // here\n});\n"
+                                                 "println!(\"{}\", r);",
+}
+
+
+@pytest.mark.parametrize("name", ESCAPES_A_CALL)
+def test_what_a_closure_call_drops_may_not_stay_in_its_captures(name, tmp_path):
+    source = source_of(ESCAPES_A_CALL[name])
+    ours = refused_by_both(source, tmp_path, ("E0521",))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 
@@ -1683,6 +1806,70 @@ AGREED = {
         "println!(\"{:?} {:?} {:?} {} {} {} {:?} {:?} {:?} {:?} {} {:?}\", out, out2, out3, r, t, u, o, m[&1], m[&2], refs,\n"
         "         it.count(), a);\n"
         "println!(\"{} {} {} {:?} {} {:?} {} {:?} {:?}\", b, f(), fl(), c, d, e, h.r, i, j);"),
+    "patterns, walks, lists, results and closures whose values hold references, or give values of their own": (
+        "struct Pair<'a> { a: &'a str, b: i32 }\nstruct Own { a: String, b: i32 }\nstruct Ref<'a> { s: &'a str }\n"
+        "struct K { s: String }\nimpl K {\n    fn part(&self) -> Option<&str> { Some(self.s.as_str()) }\n"
+        "    fn parts(&self) -> Option<Vec<&str>> { Some(vec![self.s.as_str()]) }\n}\n"
+        "fn g<T>(t: T) -> Option<T> { Some(t) }\nfn lend<'a>(s: &'a str) -> Option<&'a str> { Some(s) }\n"
+        "fn words<'a>(s: &'a str) -> Option<Vec<&'a str>> { Some(vec![s]) }\n"
+        "fn fail<'a>(s: &'a str) -> Result<i32, &'a str> { Err(s) }\n"
+        "fn made<'a>(s: &'a str) -> Result<(Vec<&'a str>, i32), String> { Ok((vec![s], 1)) }\n"
+        "fn head(v: &Vec<String>) -> &str {\n    let mut w = Vec::new();\n    w.push(&v[0]);\n    w[0].as_str()\n}\n"
+        "// main\nlet s = String::from(\"a\");\nlet t = &s;\n"
+        "let mut v = Vec::new();\nv.push((s.as_str(), 1));\nlet mut a = \"\";\nfor (w, _) in v {\n    a = w;\n}\n"
+        "let mut u = Vec::new();\nu.push((&s, 1));\nlet mut b = \"\";\nfor (w, _) in u {\n    b = w.as_str();\n}\n"
+        "let c = match lend(&s) {\n    Some(w) => w,\n    None => \"\",\n};\n"
+        "let d = match words(&s) {\n    Some(w) => w[0],\n    None => \"\",\n};\n"
+        "let e = match g(s.as_str()) {\n    Some(w) => w,\n    None => \"\",\n};\n"
+        "let f = match g(&s) {\n    Some(w) => w.as_str(),\n    None => \"\",\n};\n"
+        "let list = vec![s.as_str()];\nlet h = {\n    let Some(w) = g(&list) else { return; };\n    w.iter()\n};\n"
+        "let k = K { s: String::from(\"k\") };\nlet i = match k.part() {\n    Some(w) => w,\n    None => \"\",\n};\n"
+        "let j = match k.parts() {\n    Some(w) => w[0],\n    None => \"\",\n};\n"
+        "let mut l = None;\nif let Ok(w) = made(&s) {\n    l = w.0.first().copied();\n}\n"
+        "let m = match fail(&s) {\n    Ok(_) => \"\",\n    Err(w) => w,\n};\n"
+        "let o = {\n    let (w, _) = (s.as_str(), 1);\n    w\n};\n"
+        "let p = {\n    let Pair { a: w, b: _ } = Pair { a: &s, b: 1 };\n    w\n};\n"
+        "let own = Own { a: String::from(\"o\"), b: 2 };\nlet q = {\n    let Own { ref a, b } = own;\n    a.len() + b as usize\n};\n"
+        "let strings = vec![String::from(\"x\")];\n"
+        "let x1: Vec<&str> = strings.iter().enumerate().map(|(_, w)| w.as_str()).collect();\n"
+        "let x2: Vec<&str> = strings.iter().zip(0..1).map(|(w, _)| w.as_str()).collect();\n"
+        "let x3: Vec<&str> = vec![t].into_iter().enumerate().map(|(_, w)| w.as_str()).collect();\n"
+        "let x4: Vec<&str> = vec![t].into_iter().chain(vec![t]).map(|w| w.as_str()).collect();\n"
+        "let x5: Vec<usize> = strings.clone().into_iter().zip(0..n).map(|(w, _)| w.len()).collect();\n"
+        "let x6: Vec<&str> = strings.clone().into_iter().zip(strings.iter()).map(|(_, w)| w.as_str()).collect();\n"
+        "let mut y = \"\";\nfor (_, w) in strings.iter().enumerate() {\n    y = w.as_str();\n}\n"
+        "let nums = vec![1, 2, 3];\nlet mut z = &0;\nfor w in 0..3 {\n    z = &nums[w];\n}\n"
+        "let r1 = {\n    let mut w = Vec::new();\n    w.push(&s);\n    w[0].as_str()\n};\n"
+        "let r2 = {\n    let mut w = Vec::new();\n    w.push(s.as_str());\n    w[0].trim()\n};\n"
+        "let r3 = {\n    let mut w = Vec::new();\n    w.push(t);\n    w[0].as_str()\n};\n"
+        "let r4 = {\n    let mut w = Vec::new();\n    w.push(Ref { s: &s });\n    w[0].s.trim()\n};\n"
+        "let r5 = {\n    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n    w[&1].trim()\n};\n"
+        "let r6 = head(&strings);\n"
+        "let mut pushed = Vec::new();\nstrings.clone().into_iter().for_each(|w| pushed.push(w));\n"
+        "let mut lens = Vec::new();\nstrings.clone().into_iter().for_each(|w| lens.push(w.len()));\n"
+        "let mut lent = Vec::new();\nstrings.iter().for_each(|w| lent.push(w.as_str()));\n"
+        "let mut texts = Vec::new();\nstrings.clone().into_iter().for_each(|w| texts.push(w.as_str().to_string()));\n"
+        "let mut kept = Vec::new();\nlet mut keep = || {\n    let w = &s;\n    kept.push(w.as_str());\n};\nkeep();\n"
+        "let mut count = 0;\nstrings.clone().into_iter().for_each(|w| {\n    let mut local = \"\";\n    local = w.as_str();\n"
+        "    let mut inner = Vec::new();\n    inner.push(w.as_str());\n    count += local.len() + inner.len();\n});\n"
+        "let mut at = \"\";\n(0..1).for_each(|i| at = strings[i].as_str());\n"
+        "let mut copied = None;\nvec![vec![1]].into_iter().for_each(|w| copied = w.first().copied());\n"
+        "let strs = vec![s.as_str()];\nlet c1: Vec<&str> = strs.iter().copied().map(|w| w.trim()).collect();\n"
+        "let c2: Vec<&str> = vec![&s].iter().cloned().map(|w| w.as_str()).collect();\n"
+        "let c3: Vec<usize> = strings.iter().cloned().map(|w| w.len()).collect();\n"
+        "let mut c4 = \"\";\nfor w in strs.iter().cloned() {\n    c4 = w.trim();\n}\n"
+        "let c5 = strs.first().cloned().map(|w| w.trim());\n"
+        "println!(\"{} {} {} {} {} {} {} {} {} {:?} {} {} {} {}\", a, b, c, d, e, f, h.count(), i, j, l, m, o, p, q);\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {} {}\", x1, x2, x3, x4, x5, x6, y, z);\n"
+        "println!(\"{} {} {} {} {} {}\", r1, r2, r3, r4, r5, r6);\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {} {} {:?}\", pushed, lens, lent, texts, kept, count, at, copied);\n"
+        "println!(\"{:?} {:?} {:?} {} {:?}\", c1, c2, c3, c4, c5);"),
+    "a variant of an associated type, which may be a reference": (
+        "trait Source {\n    type Item;\n    fn take_one(&mut self) -> Option<Self::Item>;\n}\nstruct Lits { k: usize }\n"
+        "impl Source for Lits {\n    type Item = &'static str;\n"
+        "    fn take_one(&mut self) -> Option<Self::Item> {\n        self.k += 1;\n        Some(\" a \")\n    }\n}\n"
+        "// main\nlet mut l = Lits { k: 0 };\nlet r = match l.take_one() {\n    Some(w) => w.trim(),\n    None => \"\",\n};\n"
+        "let q = if let Some(w) = l.take_one() { w.trim() } else { \"\" };\nprintln!(\"{} {} {}\", r, q, l.k);"),
     "two-phase borrows": "let mut v = vec![1usize];\nv.push(v.len());\nlet last = v.len() - 1;\nv[last] = 0;\n"
                          "let first = &v[0];\nv.push(*first);\nprintln!(\"{:?}\", v);",
     "the last use before the change": "let mut v = vec![1];\nlet first = &v[0];\nprintln!(\"{}\", first);\n"

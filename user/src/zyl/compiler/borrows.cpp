@@ -548,6 +548,8 @@ private:
         };
         if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Unit, Expr::Cast, Expr::Binary>())
             return true;
+        if (const auto* range = value.as<Expr::Range>())
+            return (!range->start || plain_value(*range->start)) && (!range->end || plain_value(*range->end));
         if (const auto* parts = value.as<Expr::Tuple>())
             return all_plain(parts->elems);
         if (const auto* parts = value.as<Expr::Array>())
@@ -616,6 +618,16 @@ private:
                                                  "take",      "unwrap",      "expect",    "unwrap_or_default"};
         if (std::ranges::contains(BY_VALUE, call->method) && (call->method != "drain" || call->args.size() == 1))
             return plain_value(*call->receiver);
+        // The adapters that hand on such a walk's items as they are, or number them (`enumerate`), or join them with
+        // those of another such walk (`zip`, `chain`).
+        if (std::ranges::contains(PASSES_WALK, call->method) || call->method == "enumerate")
+            return plain_value(*call->receiver);
+        if (std::ranges::contains(JOINS_WALKS, call->method) && call->args.size() == 1)
+            return plain_value(*call->receiver) && plain_value(call->args.front());
+        // A number or a bool that the library's method gives of whatever it is called on.
+        if (std::ranges::contains(GIVES_USIZE, call->method) || std::ranges::contains(GIVES_U32, call->method) ||
+            std::ranges::contains(GIVES_BOOL, call->method))
+            return true;
         if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
             return false;
         // A copy of what a binding holds, which a parameter's type tells through its `&`, or its `let` as a `&` of
@@ -1179,6 +1191,24 @@ private:
                                                   bindings_[loan.owner].name, bindings_[loan.holder].name));
         }
         return {};
+    }
+
+    // What a closure captures outlives each call of it, so a borrow of one of the closure's own bindings (its
+    // parameters, its body's) that a binding from outside is given there may not stay there as the call returns and
+    // drops them (rustc: E0597, E0521): `v.into_iter().for_each(|w| out.push(w.as_str()))`.
+    // An assignment to a captured binding is not followed as the closure's flow, so it is checked where it is made.
+    Outcome<void> kept_by_captures(uint32_t first) const {
+        for (const auto& [loan, broken] : *flow_) {
+            if (loan.holder < first && loan.owner >= first && (owns_itself(loan.owner) || loan.direct.sealed))
+                return escapes_call(loan, loan.holder);
+        }
+        return {};
+    }
+    Outcome<void> escapes_call(const Loan& loan, uint32_t holder) const {
+        return error_on_line(loan.line, base::format("'{}' kapanışın sonunda bırakılıyor, ama '{}' ondan ödünç "
+                                                     "alınanı saklıyor, ki rustc bunu derlemez: kendi değerini verin "
+                                                     "(clone, to_string, to_vec)",
+                                                     bindings_[loan.owner].name, bindings_[holder].name));
     }
 
     // Whether a touch of a place can matter: some borrow is held, or a closure's captures are being gathered.
@@ -3118,11 +3148,13 @@ private:
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
         // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
-        // reference: their parameter is a value of their own (`v.into_iter().map(|w| ..)`).
+        // reference, or copies of what they lend of such a value: their parameter is a value of their own
+        // (`v.into_iter().map(|w| ..)`, `v.iter().cloned().map(|w| ..)`).
         constexpr std::string_view GIVES_ITEMS[] = {"map",      "for_each",  "filter_map", "flat_map",
                                                     "find_map", "map_while", "and_then"};
         if (std::ranges::contains(GIVES_ITEMS, call.method) && !compiler_.function_names.contains(call.method) &&
-            call.args.size() == 1 && plain_value(*call.receiver)) {
+            call.args.size() == 1 &&
+            (plain_value(*call.receiver) || items(*call.receiver) == 0 || payload(*call.receiver) == 0)) {
             if (const auto* closure = call.args.front().as<Expr::Closure>(); closure && closure->params.size() == 1)
                 owning_params_.insert(closure);
         }
@@ -3250,8 +3282,14 @@ private:
         if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
             made = collected(*assign.value, declared);
         TRY(touch(place->first, "", Touch::Assign, line_at(target)));
-        if (!closures_.empty() && place->first < closures_.back().first)
+        if (!closures_.empty() && place->first < closures_.back().first) {
+            for (const auto& [loan, broken] : made.loans) {
+                if (loan.owner >= closures_.back().first &&
+                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false)))
+                    return escapes_call(loan, place->first);
+            }
             return {};
+        }
         release(place->first);
         hold(place->first, made, first_doors_.contains(&assign));
         return {};
@@ -3413,25 +3451,38 @@ private:
         const auto* variant = pat.as<Pat::TupleStruct>();
         for (const Pat& part : parts ? parts->elems : variant ? variant->elems : std::vector<Pat>{})
             bound_by_value(part, names);
+        if (const auto* record = pat.as<Pat::Struct>()) {
+            for (const Pat::NamedField& field : record->fields)
+                bound_by_value(field.pat, names);
+        } else if (const auto* alternatives = pat.as<Pat::Or>()) {
+            for (const Pat& alternative : alternatives->alts)
+                bound_by_value(alternative, names);
+        } else if (const auto* at = pat.as<Pat::At>()) {
+            names.insert(at->name);
+            bound_by_value(*at->pat, names);
+        }
     }
 
     // Whether the move check found a name to hold a value of its own of a type that holds no reference: a `String`
-    // (a `Vec::new()`'s element that a `String` filled it with), or a record of such fields.
+    // (a `Vec::new()`'s element that a `String` filled it with), a record of such fields, and collections, `Option`s
+    // and tuples of them (a `Vec::new()` that such values fill).
     bool owns_plainly(const Pat::Bind& bind) const {
-        const auto owning = compiler_.owning_bindings.find(&bind);
-        if (bind.taken != Pat::Taken::Value || owning == compiler_.owning_bindings.end())
+        const auto owning = compiler_.owning_plainly.find(&bind);
+        if (bind.taken != Pat::Taken::Value || owning == compiler_.owning_plainly.end())
             return false;
-        const auto record = compiler_.structs.find(owning->second);
-        return owning->second == "String" || (record != compiler_.structs.end() && own_type(owning->second) &&
-                                              no_reference(parser::Type(parser::Type::Path{owning->second, {}})));
+        return std::ranges::all_of(owning->second, [&](const std::string& name) {
+            return compiler_.structs.contains(name) && own_type(name) &&
+                   no_reference(parser::Type(parser::Type::Path{name, {}}));
+        });
     }
 
-    // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`) is a value of its
-    // own of the scope that it binds it in.
+    // What a pattern binds by value of a value that holds no reference (`Some(w)` of `o.clone()`, an item of
+    // `v.iter().cloned()`) is a value of its own of the scope that it binds it in.
     void own_matched(const Pat& pat, const Expr& scrutinee, uint32_t first, bool plain = false) {
         // Of an `Option` that the library's methods give of a copy or a clone of an element, its payload too
         // (`Some(x)` of `v.first().copied()`).
-        if (!plain && !plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0) {
+        if (!plain && !plain_value(scrutinee) && reach(scrutinee) != 0 && payload(scrutinee) != 0 &&
+            items(scrutinee) != 0) {
             own_payload(pat, scrutinee, first);
             each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
                 for (uint32_t id = first; bind && owns_plainly(*bind) && id < bindings_.size(); ++id) {
@@ -3490,20 +3541,32 @@ private:
             const auto* macro = list->init->as<Expr::Macro>();
             return macro && macro->name == "vec" && !macro->args.empty() ? &macro->args.front() : nullptr;
         };
+        // Of `Option<T>` or `Result<T, E>`, the part that the variant holds.
+        const auto wrapped = [&](const parser::Type& declared) -> const parser::Type* {
+            const auto* path = declared.as<parser::Type::Path>();
+            const size_t at = variant->path.front() == "Err" ? 1 : 0;
+            const bool wraps = path && !path->callable && !compiler_.aliases.contains(path->name) &&
+                               (path->name == "Option" ? at == 0 : path->name == "Result");
+            return wraps && at < path->args.size() ? &path->args[at] : nullptr;
+        };
+        // An associated type (`Self::Item`) may be a reference.
+        const auto owns_part = [&](const parser::Type* part) {
+            const auto* path = part ? concrete_path(*part) : nullptr;
+            return part && (part->is<parser::Type::Tuple>() || (path && !path->owner));
+        };
         bool owned = false;
         if (const Expr* given = payload_of(scrutinee) ? payload_of(scrutinee) : element_of(scrutinee)) {
             owned = !given->plain_name() && made_by(*bind, *given, Shape::None).first == Holds::Own;
+        } else if (const auto function = own_function(scrutinee)) {
+            const auto* call = scrutinee.as<Expr::Call>();
+            owned = result_owns(*function, call ? call->args : scrutinee.as<Expr::MethodCall>()->args, *bind, wrapped,
+                                owns_part);
         } else if (const std::string* name = scrutinee.plain_name()) {
             const auto id = find(*name);
             const Binding* held = id ? &facts(*id) : nullptr;
             const parser::Type* declared = held ? (held->declared ? held->declared : held->parameter) : nullptr;
             if (held && held->holds == Holds::Own && declared) {
-                // `Option<T>`, `Result<T, E>`: the part that the variant holds.
-                const auto* path = concrete_path(*declared);
-                const size_t at = variant->path.front() == "Err" ? 1 : 0;
-                const bool wraps = path && (path->name == "Option" ? at == 0 : path->name == "Result");
-                const parser::Type* part = wraps && at < path->args.size() ? &path->args[at] : nullptr;
-                owned = part && (part->is<parser::Type::Tuple>() || concrete_path(*part));
+                owned = owns_part(wrapped(*declared));
             } else if (held && held->holds == Holds::Own && held->init) {
                 const Expr* given = payload_of(*held->init);
                 owned = given && !given->plain_name() && made_by(*bind, *given, Shape::None).first == Holds::Own;
@@ -3519,6 +3582,64 @@ private:
             if (!bindings_[id].bind)
                 bindings_[id].bind = bind;
         }
+    }
+
+    // The function of the program's that a call calls, by its path or as a method of a record of the program's; not
+    // one of a generic impl, whose type parameters its declared types do not tell.
+    std::optional<uint32_t> own_function(const Expr& made) const {
+        auto function = compiler_.fns.end();
+        if (const auto* call = made.as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (!callee || find(callee->segments.front()))
+                return std::nullopt;
+            const Segments& path = callee->segments;
+            const std::string owner =
+                path.size() >= 2 ? (path[path.size() - 2] == "Self" ? self_type_ : path[path.size() - 2]) : "";
+            function = compiler_.fns.find(path.size() == 1 ? path.front() : base::format("{}::{}", owner, path.back()));
+        } else if (const auto* call = made.as<Expr::MethodCall>()) {
+            const auto place = place_of(*call->receiver);
+            const auto [kind, record] =
+                place ? kind_of_place(place->first, place->second) : std::pair<Kind, std::string>{Kind::Unknown, ""};
+            if (kind == Kind::Record)
+                function = compiler_.fns.find(base::format("{}::{}", record, call->method));
+        }
+        if (function == compiler_.fns.end() || compiler_.generic_impls.contains(function->second))
+            return std::nullopt;
+        return function->second;
+    }
+
+    // Whether the variant that a function of the program's gives holds a value of its own, by the function's declared
+    // result: a type that is no reference (`-> Option<Vec<&'a str>>`), or a type parameter of the function's that a
+    // parameter of that type is given a value of its own for (`fn g<T>(t: T) -> Option<T>` given `vec![..]`).
+    bool result_owns(uint32_t function, std::span<const Expr> args, const Pat::Bind& bind, const auto& wrapped,
+                     const auto& owns_part) const {
+        const auto result = compiler_.result_types.find(function);
+        const parser::Type* part =
+            result != compiler_.result_types.end() && result->second ? wrapped(*result->second) : nullptr;
+        if (!part)
+            return false;
+        const auto generics = compiler_.generic_parameters.find(function);
+        const auto* named = part->as<parser::Type::Path>();
+        if (generics == compiler_.generic_parameters.end() ||
+            !(named && named->args.empty() && std::ranges::contains(generics->second, named->name)))
+            return generics == compiler_.generic_parameters.end() && owns_part(part);
+        const auto parameters = compiler_.parameter_types.find(function);
+        if (parameters == compiler_.parameter_types.end() || parameters->second.size() != args.size())
+            return false;
+        // Each argument given for the type parameter is the payload itself.
+        bool given = false;
+        for (size_t at = 0; at < args.size(); ++at) {
+            const auto* typed = parameters->second[at] ? parameters->second[at]->as<parser::Type::Path>() : nullptr;
+            if (!typed || typed->name != named->name || !typed->args.empty())
+                continue;
+            const Expr& arg = args[at];
+            const std::string* name = arg.plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            if (!(name ? id && facts(*id).holds == Holds::Own : made_by(bind, arg, Shape::None).first == Holds::Own))
+                return false;
+            given = true;
+        }
+        return given;
     }
 
     Outcome<void> node(const Expr&, const Expr::IfLet& branch, Touch) {
@@ -3799,6 +3920,8 @@ private:
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)
             outcome = leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept);
+        if (outcome && flow_)
+            outcome = kept_by_captures(first);
         close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();

@@ -985,6 +985,10 @@ private:
     // Each with the name of its type where that is a text, a collection or the program's own type ("String", "Vec",
     // "HashMap", "HashSet" or the type's), and none otherwise.
     mutable std::map<const Pat::Bind*, std::string> owning_bindings;
+    // Of those, the ones whose value the move check found to be made of texts and the program's records alone, in
+    // collections, `Option`s, `Result`s, `Box`es and tuples of them (a `Vec::new()` that `String`s fill), each with
+    // the records it holds, which the borrow check tells to hold no reference or not.
+    mutable std::map<const Pat::Bind*, std::vector<std::string>> owning_plainly;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
     // The parts of a value being made for a place of a declared type, which each take the type of their own place
     // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.

@@ -1243,6 +1243,29 @@ private:
         }
     }
 
+    // Whether a value of its own is made of texts and the program's records alone, in collections, `Option`s,
+    // `Result`s, `Box`es and tuples of them, with the records it holds; a part not known may be a reference.
+    static bool made_plainly(const Owned& owned, std::vector<std::string>& records) {
+        const auto each = [&](const Owned& part) { return made_plainly(part, records); };
+        switch (owned.kind) {
+        case Kind::Text: return true;
+        case Kind::Record: records.push_back(owned.record); return true;
+        case Kind::List: return owned.record != SLICE && !owned.parts.empty() && each(owned.parts.front());
+        case Kind::Set:
+        case Kind::Option:
+        case Kind::Box: return !owned.parts.empty() && each(owned.parts.front());
+        case Kind::Result:
+        case Kind::Tuple: return !owned.parts.empty() && std::ranges::all_of(owned.parts, each);
+        default: return false;
+        }
+    }
+
+    void note_owning(const Pat::Bind& bind, const Owned& owned) const {
+        compiler_.owning_bindings[&bind] = type_name(owned);
+        if (std::vector<std::string> records; made_plainly(owned, records))
+            compiler_.owning_plainly[&bind] = std::move(records);
+    }
+
     // The names that a pattern binds, each by value with what is known of the part that it takes where the value
     // matched is known; any other by reference or as not known.
     void declare_pattern(const Pat& pat, const Owned& owned) {
@@ -1250,7 +1273,7 @@ private:
         if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value) {
             const Owned made = told(*bind, owned);
             if (made.known())
-                compiler_.owning_bindings[bind] = type_name(made);
+                note_owning(*bind, made);
             return (void)declare(bind->name, made);
         }
         if (pat.references > 0 || !owned.owns())
@@ -2326,7 +2349,7 @@ private:
                 bindings_[id].open = false;
             }
             if (bindings_[id].owned.known())
-                compiler_.owning_bindings[bind] = type_name(bindings_[id].owned);
+                note_owning(*bind, bindings_[id].owned);
             restore({id, "", {}});
             if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr) {
                 if (const auto value = closure_values_.find(closure); value != closure_values_.end())

@@ -1418,22 +1418,69 @@ def test_a_borrow_of_what_its_scope_drops_may_not_leave_it(name, tmp_path):
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 
-# A `while let`'s scrutinee that is a temporary is dropped where each pass ends: what a `ref` binding or one through
-# a `&` of it lends may not outlive the pass (rustc: E0716).
-OF_A_PASS_TEMPORARY = {
-    "a ref binding of a walk's next": (
+# A scrutinee that is a temporary holding no reference is dropped where the innermost statement around it ends (a
+# `while let`'s where each pass ends, and one in an arm, a branch, a loop's body or a function's or a closure's tail
+# where that ends): what a `ref` binding or one through a `&` of it lends may not outlive that, by any door (rustc:
+# E0716, or E0515 of a result).
+TEMPORARIES = "fn make() -> Option<String> { Some(String::from(\" x \")) }\nstruct R { name: String }\n"
+OF_A_TEMPORARY = {
+    "a while let's ref binding of a walk's next": (
         "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet mut out = \"\";\n"
         "while let Some(ref w) = it.next() {\n    out = w.as_str(); // here\n}\nprintln!(\"{}\", out);"),
-    "a binding through a & of what a list pops": (
+    "a while let's binding through a & of what a list pops": (
         "let mut st = vec![String::from(\"a\")];\nlet mut out = Vec::new();\nwhile let Some(w) = &st.pop() {\n"
         "    out.push(w.trim()); // here\n}\nprintln!(\"{:?}\", out);"),
+    "a while let's ref binding given whole": (
+        "let keep = String::new();\nlet mut out = &keep;\nlet mut it = vec![String::from(\"a\")].into_iter();\n"
+        "while let Some(ref w) = it.next() {\n    out = w; // here\n}\nprintln!(\"{}\", out);"),
+    "an arm's value given to a let": (
+        "let mut it = vec![String::from(\"a\")].into_iter();\n"
+        "let t = match it.next() { Some(ref w) => w.as_str(), None => \"\" }; // here\nprintln!(\"{}\", t);"),
+    "an arm's value through a & of the temporary": (
+        "let t = match &make() { Some(w) => w.trim(), None => \"\" }; // here\nprintln!(\"{}\", t);"),
+    "an arm's value in Some": (
+        "let t = match make() { Some(ref w) => Some(w.as_str()), None => None }; // here\nprintln!(\"{:?}\", t);"),
+    "an arm's ref binding given whole": (
+        "let t = match make() { Some(ref w) => w, None => return }; // here\nprintln!(\"{}\", t);"),
+    "a ref binding of a record's field": (
+        "fn rec() -> R { R { name: String::from(\"r\") } }\n// main\n"
+        "let t = match rec() { R { ref w } => w.as_str() }; // here\nprintln!(\"{}\", t);"),
+    "an if let's body given to an outer binding": (
+        "let mut r = \"\";\nif let Some(ref w) = make() {\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "an if let's body through a &, pushed": (
+        "let mut out = Vec::new();\nif let Some(w) = &make() {\n    out.push(w.trim()); // here\n}\n"
+        "println!(\"{:?}\", out);"),
+    "an else if let in a loop": (
+        "let mut r = \"\";\nfor _ in 0..2 {\n    if n > 5 {\n    } else if let Some(ref w) = make() {\n"
+        "        r = w.as_str(); // here\n    }\n}\nprintln!(\"{}\", r);"),
+    "a match statement's arm given to an outer binding": (
+        "let mut r = \"\";\nmatch make() {\n    Some(ref w) => r = w.as_str(), // here\n    None => {}\n}\n"
+        "println!(\"{}\", r);"),
+    "an inner match in an arm, which ends its temporary": (
+        "let t = match n {\n    1 => match make() { Some(ref w) => w.as_str(), None => \"\" }, // here\n"
+        "    _ => \"\",\n};\nprintln!(\"{}\", t);"),
+    "an if's branch, which ends its temporary": (
+        "let t = if n > 0 {\n    match make() { Some(ref w) => w.as_str(), None => \"\" } // here\n} else {\n"
+        "    \"\"\n};\nprintln!(\"{}\", t);"),
+    "a break out of a loop's body": (
+        "let k = loop {\n    match make() { Some(ref w) => break w.as_str(), None => break \"\" }; // here\n};\n"
+        "println!(\"{}\", k);"),
+    "a function's tail": (
+        "fn f() -> &'static str {\n    match make() { Some(ref w) => w.as_str(), None => \"\" } // here\n}\n// main\n"
+        "println!(\"{}\", f());"),
+    "a return from a function's tail": (
+        "fn f() -> &'static str {\n    match make() { Some(ref w) => return w.as_str(), None => \"\" } // here\n}\n"
+        "// main\nprintln!(\"{}\", f());"),
+    "a closure's result": (
+        "let c = || match make() { Some(ref w) => w.as_str(), None => \"\" }; // here\nprintln!(\"{}\", c());"),
 }
 
 
-@pytest.mark.parametrize("name", OF_A_PASS_TEMPORARY)
-def test_what_a_pass_temporary_lends_may_not_outlive_the_pass(name, tmp_path):
-    source = source_of(OF_A_PASS_TEMPORARY[name])
-    ours = refused_by_both(source, tmp_path, ("E0716",))
+@pytest.mark.parametrize("name", OF_A_TEMPORARY)
+def test_what_a_scrutinees_temporary_lends_may_not_outlive_it(name, tmp_path):
+    body = OF_A_TEMPORARY[name].replace("R { ref w }", "R { name: ref w }")
+    source = source_of(TEMPORARIES + ("" if "// main" in body else "// main\n") + body)
+    ours = refused_by_both(source, tmp_path, ("E0716", "E0515"))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 # The nearest programs that rustc builds.
@@ -1928,6 +1975,33 @@ AGREED = {
                                                         "let k = keep(v.iter().map(|x| x).collect());\n"
                                                         "v.push(3);\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {} {:?}\", a, b, c, d, e, k, v);",
 }
+
+
+AGREED["a scrutinee's temporary, a place or a copy, borrowed no longer than the statement"] = TEMPORARIES + (
+    "fn show(s: &String) -> usize { s.len() }\nfn pair() -> (String, String) { (String::from(\"a\"), String::new()) }\n"
+    "fn first<'a>(v: &'a Vec<String>) -> Option<&'a String> { v.first() }\n"
+    "fn tail() -> usize { match make() { Some(ref w) => w.as_str(), None => \"\" }.len() }\n"
+    "fn inner() -> usize { { match make() { Some(ref w) => w.as_str(), None => \"\" } }.len() }\n// main\n"
+    "let mut it = vec![String::from(\"a\"), String::from(\"b\")].into_iter();\n"
+    "let a = match it.next() { Some(ref w) => w.len(), None => 0 };\n"
+    "let b = match make() { Some(ref w) => w.trim().to_string(), None => String::new() };\n"
+    "let c = if let Some(ref w) = make() { w.as_str().len() } else { 0 };\nlet v = vec![String::from(\"q\")];\n"
+    "let d = match first(&v) { Some(w) => w.as_str(), None => \"\" };\n"
+    "let e = match v.first() { Some(ref w) => w.as_str(), None => \"\" };\nlet o = make();\n"
+    "let f = match o { Some(ref w) => w.as_str(), None => \"\" };\nlet g = match &o { Some(w) => w.as_str(), None => \"\" };\n"
+    "let h = match Some(\"lit\") { Some(ref w) => *w, None => \"\" };\nlet i = match Some(5) { Some(ref x) => *x, None => 0 };\n"
+    "let j = match pair() { (ref p, ref q) => p.len() + q.len() };\n"
+    "let unused = match make() { Some(ref w) => w.as_str(), None => \"\" };\n"
+    "let k = { match make() { Some(ref w) => w.as_str(), None => \"\" } }.len();\n"
+    "let l = match make() { Some(ref w) => w.as_str(), None => \"\" }.to_string();\n"
+    "let m = match &make() { Some(w) => { let x = w; let y = w.trim(); show(x) + y.len() } None => 0 };\n"
+    "while let Some(ref w) = it.next() {\n    let x = w;\n    let y = w.as_str();\n    print!(\"{} {} {} \", x, y, show(w));\n}\n"
+    "let mut r = String::new();\nif let Some(ref w) = make() { r = w.trim().to_string(); }\n"
+    "let cl = || match make() { Some(ref w) => w.len(), None => 0 };\n"
+    "let br = if n > 0 { match make() { Some(ref w) => w.as_str(), None => \"\" }.len() } else { 0 };\n"
+    "let ar = match n { 1 => match make() { Some(ref w) => w.as_str(), None => \"\" }.len(), _ => 0 };\n"
+    "println!(\"{} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m, r, cl(), "
+    "tail() + inner() + br + ar, match make() { Some(ref w) => w.as_str(), None => \"\" });")
 
 
 @pytest.mark.parametrize("name", AGREED)

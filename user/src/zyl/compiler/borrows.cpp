@@ -175,7 +175,11 @@ public:
         }
         flow_ = Loans{};
         body_first_ = static_cast<uint32_t>(bindings_.size());
+        const Open body(endings_, {Ends::Body});
         TRY(block(func.body, "işlevin"));
+        // Its tail's temporaries are dropped after its bindings, as it returns.
+        if (const auto tail = tails_made_.find(&func.body); tail != tails_made_.end() && flow_)
+            TRY(leaves_scope(tail->second, body_first_, "işlevin", kept_.contains(&func.body), ending_of(Ends::Body)));
         return kept_by_parameters();
     }
 
@@ -222,6 +226,9 @@ private:
         bool kind_inferred = false;
         bool inferred_moves = false;
         bool taken_out = false; // its `let` gives it what is taken out of a value that holds no reference
+        // It binds a scrutinee's temporary by reference, which it holds as a value of its own that its drop ends
+        // (`borrow_temporary`); a copy of it is not a move.
+        bool borrower = false;
     };
     // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
     // value nothing takes.
@@ -230,6 +237,24 @@ private:
         const parser::Block* body;
         uint32_t first;
         bool discarded;
+    };
+    // A scope that ends the temporaries made in it: a statement, or an arm's body, a branch, a loop's pass (whose
+    // loop has its place in `loop_scopes_`) or a closure's or a function's body.
+    enum class Ends : uint8_t { Statement, Branch, Pass, Body };
+    struct Ending {
+        Ends kind;
+        size_t loop = 0;
+    };
+    // One such scope open while the walk is in it.
+    class Open {
+    public:
+        Open(std::vector<Ending>& endings, Ending ending) : endings_(endings) { endings_.push_back(ending); }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+        ~Open() { endings_.pop_back(); }
+
+    private:
+        std::vector<Ending>& endings_;
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -305,6 +330,8 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        if (binding.borrower)
+            return false;
         // An array declared of `&`s, numbers or `Copy` records (or arrays of them) is `Copy`.
         const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
         if (const auto* array = written ? written->as<parser::Type::Slice>() : nullptr; array && array->array) {
@@ -1057,14 +1084,119 @@ private:
         scopes_.pop_back();
     }
 
-    // The bindings from `first` on are dropped here: the borrows of those that own their value are broken.
+    // The bindings from `first` on are dropped here: the borrows of those that own their value are broken. One that
+    // borrows a scrutinee's temporary goes where its statement ends (`end_temporaries`).
     void drop_owners(uint32_t first) {
         if (!flow_)
             return;
         for (auto& [loan, broken] : *flow_) {
-            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed))
+            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed) &&
+                !held_to_statement_.contains(loan.owner))
                 broken = {.line = line_, .path = {}, .dropped = true};
         }
+    }
+
+    // The temporaries of the statements from the place `from` on among `endings_` are dropped here, where they end
+    // or a `break` or `continue` leaves them: the borrows of what binds them are broken, and where they end (`close`)
+    // those bindings are gone.
+    void end_temporaries(size_t from, bool close) {
+        if (flow_) {
+            for (auto& [loan, broken] : *flow_) {
+                const auto held = held_to_statement_.find(loan.owner);
+                if (held != held_to_statement_.end() && held->second >= from && !broken.line)
+                    broken = {.line = line_, .path = {}, .dropped = true};
+            }
+        }
+        if (close)
+            std::erase_if(held_to_statement_, [&](const auto& held) { return held.second >= from; });
+    }
+
+    // The place among `endings_` of the innermost pass of the loop at `loop` in `loop_scopes_`, or of the innermost
+    // body; none outside them.
+    size_t ending_of(Ends kind, size_t loop = 0) const {
+        for (size_t at = endings_.size(); at-- > 0;) {
+            if (endings_[at].kind == kind && (kind != Ends::Pass || endings_[at].loop == loop))
+                return at;
+            if (endings_[at].kind == Ends::Body)
+                break;
+        }
+        return SIZE_MAX;
+    }
+
+    // A `break` or a `continue` out of a loop leaves the statements inside its pass.
+    void leave_temporaries(const LoopScope& scope) {
+        if (const size_t pass = ending_of(Ends::Pass, &scope - loop_scopes_.data()); pass != SIZE_MAX)
+            end_temporaries(pass, false);
+    }
+
+    // A scrutinee that is a temporary holding no reference (`it.next()`, `make()`, and what a `&` of one borrows:
+    // `&st.pop()`), which is dropped where the innermost statement, arm, branch, pass or body around it ends; none
+    // of a place (`o`, `v[0]`) or of what may hold a reference (`v.first()`, `Some("x")`).
+    const Expr* temporary_scrutinee(const Expr& scrutinee) const {
+        const auto* borrow = scrutinee.as<Expr::Unary>();
+        const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : scrutinee;
+        return is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary) ? nullptr : &temporary;
+    }
+
+    // The bindings from `first` on that the pattern of a `while let`, an `if let` or an arm binds by `ref` or through
+    // a `&` of a scrutinee's temporary borrow it: they hold it as a value of their own, dropped where it is, at the
+    // end of the innermost statement, arm, branch, pass or body around the scrutinee (`let t = match it.next() {
+    // Some(ref w) => w.as_str(), .. };`, a `while let`'s pass).
+    void borrow_temporary(const Pat& pat, const Expr& scrutinee, uint32_t first) {
+        const Expr* temporary = temporary_scrutinee(scrutinee);
+        if (!temporary)
+            return;
+        const bool through = temporary != &scrutinee;
+        std::set<std::string> borrowers;
+        each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
+            if (through || (bind && bind->taken != Pat::Taken::Value))
+                borrowers.insert(name);
+        });
+        for (uint32_t id = first; id < bindings_.size(); ++id) {
+            Binding& binding = bindings_[id];
+            if (binding.let || !borrowers.contains(binding.name) ||
+                (binding.holds != Holds::Unknown && binding.holds != Holds::SharedRef))
+                continue;
+            binding.holds = Holds::Own;
+            binding.plain = true;
+            binding.borrower = true;
+            of_temporaries_.insert(id);
+            if (!endings_.empty())
+                held_to_statement_[id] = endings_.size() - 1;
+        }
+    }
+
+    // An arm, a branch or a pass ends here, with the temporaries made in it outside its statements: what its value
+    // lends of them may not leave it (rustc: E0716), unless a statement throws the value away.
+    Outcome<void> end_branch(const Lent* value, std::string_view scope) {
+        const size_t level = endings_.size() - 1;
+        for (const auto& [loan, broken] : value ? value->loans : std::vector<std::pair<Loan, Broken>>{}) {
+            if (const auto held = held_to_statement_.find(loan.owner);
+                held != held_to_statement_.end() && held->second >= level)
+                return error_on_line(loan.line, temporary_dropped(loan.owner, base::format("{} dışında", scope)));
+        }
+        end_temporaries(level, true);
+        return {};
+    }
+    // What a branch gives, where a statement does not throw it away.
+    std::optional<Lent> given_by(const Expr& branch) const {
+        const parser::Block* block = nullptr;
+        if (const auto* inner = branch.as<Expr::Block>())
+            block = &inner->block;
+        else if (const auto* choice = branch.as<Expr::If>())
+            block = &choice->then_block;
+        else if (const auto* choice = branch.as<Expr::IfLet>())
+            block = &choice->then_block;
+        if (block && discarded_.contains(block))
+            return std::nullopt;
+        return lent(branch);
+    }
+
+    std::string temporary_dropped(uint32_t owner, std::string_view later) const {
+        return base::format("'{}' eşlendiği geçici bir değerden ödünç alıyor, ama o değer deyiminin ya da döngü "
+                            "geçişinin sonunda bırakılıyor: ödünç {} kullanılıyor, ki rustc bunu derlemez; geçici "
+                            "değeri önce kendi değişkenine bağlayın",
+                            bindings_[owner].name, later);
     }
 
     // Whether a binding surely holds a value of its own, which its drop ends, and no reference in it: a borrow of
@@ -1151,10 +1283,19 @@ private:
     // asked for may be dereferenced on the way out to what a reference in it borrows (`let x: &str = { ..; &w[0] }`).
     // A binding from outside given such a borrow (`r = w.first()`, `out.push(&w)`) holds it sealed so, which the
     // drop of the binding that it borrows breaks (`drop_owners`).
-    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false) const {
+    // A binding that borrows a scrutinee's temporary until its statement or body ends (`held_to_statement_`) goes
+    // with the value unless that lies inside the scope at `leaving` among `endings_` (a pass that a `break` leaves, a
+    // body that a `return` or its tail leaves), or that scope itself.
+    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false,
+                               size_t leaving = SIZE_MAX) const {
         for (const auto& [loan, broken] : value.loans) {
             if (loan.owner < first || (!owns_itself(loan.owner) && !undereferenced(loan, value.form, kept)))
                 continue;
+            if (const auto held = held_to_statement_.find(loan.owner);
+                held != held_to_statement_.end() && held->second < leaving)
+                continue;
+            if (of_temporaries_.contains(loan.owner))
+                return error_on_line(loan.line, temporary_dropped(loan.owner, base::format("{} dışında", scope)));
             return error_on_line(loan.line,
                                  base::format("'{}' {} sonunda bırakılıyor, ama {} verdiği değer ondan ödünç alıyor, "
                                               "ki rustc bunu derlemez: değeri {} dışında bağlayın ya da kendi "
@@ -1411,6 +1552,14 @@ private:
             return made;
         }
         if (const auto* name = value.plain_name()) {
+            // A binding of a scrutinee's temporary by reference is a borrow of it, as `&w` is.
+            if (const auto id = flow_ && !of_temporaries_.empty() ? find(*name) : std::nullopt;
+                id && bindings_[*id].borrower) {
+                Lent made = lending(Shape::Ref, *id, "", false);
+                made.loans.back().first.itself = true;
+                made.loans.back().first.direct.on = true;
+                return made;
+            }
             if (!flow_ || flow_->empty())
                 return {};
             const auto id = find(*name);
@@ -2807,6 +2956,8 @@ private:
     }
 
     Failure refused(const Loan& loan, const Broken& broken, std::string_view later) const {
+        if (broken.dropped && of_temporaries_.contains(loan.owner))
+            return error_on_line(loan.line, temporary_dropped(loan.owner, base::format("{} yine", later)));
         if (broken.dropped)
             return error_on_line(
                 loan.line,
@@ -3312,13 +3463,30 @@ private:
     Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
                            Flow otherwise) {
         return Paths::branches(
-            then, [&] { return else_branch ? expr(*else_branch, Touch::Value) : Outcome<void>{}; },
+            then,
+            [&]() -> Outcome<void> {
+                const Open open(endings_, {Ends::Branch});
+                if (!else_branch)
+                    return {};
+                TRY(expr(*else_branch, Touch::Value));
+                const std::optional<Lent> given = flow_ ? given_by(*else_branch) : std::nullopt;
+                return end_branch(given ? &*given : nullptr, "bloğun");
+            },
             std::move(otherwise));
     }
 
     Outcome<void> node(const Expr&, const Expr::If& branch, Touch) {
         TRY(expr(*branch.cond, Touch::Read));
-        return branches([&] { return block(branch.then_block); }, branch.else_branch, flow_);
+        return branches(
+            [&]() -> Outcome<void> {
+                const Open open(endings_, {Ends::Branch});
+                TRY(block(branch.then_block));
+                const auto tail = tails_made_.find(&branch.then_block);
+                return end_branch(tail == tails_made_.end() || discarded_.contains(&branch.then_block) ? nullptr
+                                                                                                       : &tail->second,
+                                  "bloğun");
+            },
+            branch.else_branch, flow_);
     }
 
     // The bindings of a pattern that matches what a value lends, those that hold its borrows among them: the payload
@@ -3531,10 +3699,14 @@ private:
             scopes_.emplace_back();
             declare_matched(*branch.pat, made, *branch.scrutinee);
             own_matched(*branch.pat, *branch.scrutinee, first);
+            borrow_temporary(*branch.pat, *branch.scrutinee, first);
+            const Open open(endings_, {Ends::Branch});
             TRY(block(branch.then_block));
-            if (const auto tail = tails_made_.find(&branch.then_block);
-                tail != tails_made_.end() && !discarded_.contains(&branch.then_block))
+            const auto tail = tails_made_.find(&branch.then_block);
+            const bool given = tail != tails_made_.end() && !discarded_.contains(&branch.then_block);
+            if (given)
                 TRY(leaves_scope(tail->second, first, "bloğun", kept_.contains(&branch.then_block)));
+            TRY(end_branch(given ? &tail->second : nullptr, "bloğun"));
             close_scope();
             return {};
         };
@@ -3565,12 +3737,15 @@ private:
                 TRY(touch(place->first, "", Touch::Value, arm_line ? arm_line : line_at(*match.scrutinee)));
             declare_matched(arm.pat, made, *match.scrutinee, arm_line);
             own_matched(arm.pat, *match.scrutinee, first);
+            borrow_temporary(arm.pat, *match.scrutinee, first);
+            const Open open(endings_, {Ends::Branch});
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));
             arms_made_[&arm.body] = lent(arm.body);
             if (!discarded_.contains(&arm.body))
                 TRY(leaves_scope(arms_made_[&arm.body], first, "kolun", kept_.contains(&arm.body)));
+            TRY(end_branch(discarded_.contains(&arm.body) ? nullptr : &arms_made_[&arm.body], "kolun"));
             close_scope();
             join(after, flow_);
         }
@@ -3592,12 +3767,14 @@ private:
             std::erase_if(loans, [&](const auto& entry) { return entry.first.holder >= first_inner; });
         };
         const auto pass = [&]() -> Outcome<Flow> {
+            const Open open(endings_, {Ends::Pass, loop_scopes_.size() - 1});
             const Flow ended = TRY(top());
             if (!flow_)
                 return ended;
             scopes_.emplace_back();
             bind();
             TRY(block(body));
+            TRY(end_branch(nullptr, "döngünün"));
             close_scope();
             return ended;
         };
@@ -3648,10 +3825,9 @@ private:
             own_matched(*form.pat, *form.scrutinee, first);
             // A temporary that holds no reference, matched by `ref` or through a `&` of it (`Some(ref w)` of
             // `it.next()`, `Some(w)` of `&it.next()`), is dropped where the pass ends, as a value of the body's own.
-            const auto* borrow = form.scrutinee->as<Expr::Unary>();
-            const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : *form.scrutinee;
-            if (is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary))
+            if (!temporary_scrutinee(*form.scrutinee))
                 return;
+            borrow_temporary(*form.pat, *form.scrutinee, first);
             for (uint32_t id = first; id < bindings_.size(); ++id) {
                 if (!bindings_[id].let &&
                     (bindings_[id].holds == Holds::Unknown || bindings_[id].holds == Holds::SharedRef)) {
@@ -3734,20 +3910,25 @@ private:
             const auto before = scope ? breaks_made_.find(scope->body) : breaks_made_.end();
             const bool first = before == breaks_made_.end() || before->second.empty();
             if (scope && !scope->discarded)
-                TRY(leaves_scope(made, scope->first, "döngünün", first && kept_loops_.contains(scope->body)));
+                TRY(leaves_scope(made, scope->first, "döngünün", first && kept_loops_.contains(scope->body),
+                                 ending_of(Ends::Pass, scope - loop_scopes_.data())));
             // The loop gives what its `break`s lend.
             if (scope)
                 breaks_made_[scope->body].push_back(std::move(made));
         }
-        if (scope)
+        if (scope) {
             drop_owners(scope->first);
+            leave_temporaries(*scope);
+        }
         leave(form.label, true);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Continue& form, Touch) {
-        if (const LoopScope* scope = loop_scope(form.label))
+        if (const LoopScope* scope = loop_scope(form.label)) {
             drop_owners(scope->first);
+            leave_temporaries(*scope);
+        }
         leave(form.label, false);
         return {};
     }
@@ -3757,7 +3938,8 @@ private:
             TRY(expr(*form.value, Touch::Value));
             const bool closure = !closures_.empty();
             TRY(leaves_scope(lent(*form.value), closure ? closures_.back().first : body_first_,
-                             closure ? "kapanışın" : "işlevin", closure && closures_.back().kept));
+                             closure ? "kapanışın" : "işlevin", closure && closures_.back().kept,
+                             ending_of(Ends::Body)));
         }
         flow_.reset();
         return {};
@@ -3775,6 +3957,7 @@ private:
         // Without a declared result, its body's value is its result as it is, unless a function of the program's
         // that it is given tells the result's type by a bound, which may deref it.
         closures_.push_back({.first = first, .kept = !closure.ret && !typed_closures_.contains(&closure)});
+        const Open body(endings_, {Ends::Body});
         scopes_.emplace_back();
         for (size_t at = 0; at < closure.params.size(); ++at) {
             // A parameter written as a reference is held as one of its type, as a function's is.
@@ -3798,7 +3981,9 @@ private:
         auto outcome = expr(*closure.body, Touch::Value);
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)
-            outcome = leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept);
+            outcome =
+                leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept, ending_of(Ends::Body));
+        end_temporaries(ending_of(Ends::Body), true);
         close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
@@ -3942,7 +4127,13 @@ private:
         tails_made_.erase(&body);
         note_first_doors(body);
         TRY(statements(
-            body, [&](const parser::Stmt& stmt) { return statement(stmt); },
+            body,
+            [&](const parser::Stmt& stmt) -> Outcome<void> {
+                const Open open(endings_, {Ends::Statement});
+                TRY(statement(stmt));
+                end_temporaries(endings_.size() - 1, true);
+                return {};
+            },
             [&](const Expr& value) -> Outcome<void> {
                 TRY(expr(value, Touch::Value));
                 TRY(tail_guards(value, first, scope, false));
@@ -4300,6 +4491,12 @@ private:
     // The assignments, `push`es and `insert`s that first give an untyped binding a value or an element, so that
     // what they give keeps its type, which no coercion reaches.
     std::set<const void*> first_doors_;
+    // The scopes around the walk that end the temporaries made in them, innermost last; the bindings that borrow a
+    // scrutinee's temporary until a statement among them ends, by the place of that statement there; and all that
+    // ever did, for the message.
+    std::vector<Ending> endings_;
+    std::map<uint32_t, size_t> held_to_statement_;
+    std::set<uint32_t> of_temporaries_;
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

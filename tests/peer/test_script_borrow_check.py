@@ -1405,6 +1405,26 @@ OUT_OF_SCOPE = {
                                                             "    let w = vec![s.as_str()];\n"
                                                             "    w.iter().map(|x| x).collect::<Vec<_>>() // here\n};\n"
                                                             "println!(\"{:?}\", x);",
+    "an element asked for as its own type, which no deref reaches": "let x: &&str = {\n    let w = vec![\"a\"];\n"
+                                                                     "    &w[0] // here\n};\nprintln!(\"{}\", x);",
+    "&w of a reference asked for as its own type": "let s = String::from(\"q\");\nlet x: &&str = {\n"
+                                                   "    let w = s.as_str();\n    &w // here\n};\nprintln!(\"{}\", x);",
+    "a declared tuple's field asked for as its own type": "let s = String::from(\"q\");\nlet x: &&str = {\n"
+                                                          "    let w: (&str, i32) = (s.as_str(), 1);\n    &w.0 // here\n};\n"
+                                                          "println!(\"{}\", x);",
+    "a record's field asked for as its own type": "struct H<'a> { f: &'a str }\n// main\nlet s = String::from(\"q\");\n"
+                                                  "let x: &&str = {\n    let w = H { f: s.as_str() };\n    &w.f // here\n};\n"
+                                                  "println!(\"{}\", x);",
+    "an arm's block asked for its own type": "let x: &&str = match n {\n    _ => {\n        let w = vec![\"m\"];\n"
+                                             "        &w[0] // here\n    }\n};\nprintln!(\"{}\", x);",
+    "given to a binding made with a borrow of the same type": "let v = vec![\"a\"];\nlet mut r = &v[0];\n{\n"
+                                                               "    let w = vec![\"b\"];\n    r = &w[0]; // here\n}\n"
+                                                               "println!(\"{}\", r);",
+    "given to a binding declared as its own type": "let v = vec![\"a\"];\nlet mut r: &&str = &v[0];\n{\n"
+                                                   "    let w = vec![\"b\"];\n    r = &w[0]; // here\n}\nprintln!(\"{}\", r);",
+    "pushed where a &mut parameter's elements are its own type": (
+        "fn fill<'a>(out: &mut Vec<&'a &'a str>, s: &'a str) {\n    let w = vec![s];\n    out.push(&w[0]); // here\n}\n"
+        "// main\nlet mut o = Vec::new();\nfill(&mut o, \"a\");\nprintln!(\"{:?}\", o);"),
     "a walk of (&w) of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                               "    (&w).iter() // here\n};\nprintln!(\"{:?}\", x.count());",
 }
@@ -2002,6 +2022,21 @@ AGREED["a scrutinee's temporary, a place or a copy, borrowed no longer than the 
     "let ar = match n { 1 => match make() { Some(ref w) => w.as_str(), None => \"\" }.len(), _ => 0 };\n"
     "println!(\"{} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m, r, cl(), "
     "tail() + inner() + br + ar, match make() { Some(ref w) => w.as_str(), None => \"\" });")
+
+
+AGREED["borrows of what a scope drops, given where a type is asked that derefs them"] = (
+    "#[derive(Debug)]\nstruct H<'a> { f: &'a str }\n"
+    "fn fill<'a>(out: &mut Vec<&'a str>, s: &'a str) {\n    let w = vec![s];\n    out.push(&w[0]);\n}\n"
+    "fn fill_deeper<'a>(out: &mut Vec<&'a &'a str>, s: &'a &'a str) {\n    let w = vec![s];\n    out.push(&w[0]);\n}\n"
+    "// main\nlet s = \"a\";\nlet x: &&str = { let w = vec![&s]; &w[0] };\nlet v = vec![1, 2];\n"
+    "let y: &Vec<i32> = { let w = &v; &w };\nlet t = String::from(\"t\");\n"
+    "let z: &&str = { let w = vec![&s]; let k = &w[0]; k };\n"
+    "let q: &str = { let w: (&str, i32) = (t.as_str(), 1); &w.0 };\nlet vv = vec![\"a\"];\nlet mut r: &str = vv[0];\n"
+    "{ let w = vec![\"b\"]; r = &w[0]; }\nlet mut o = Vec::new();\nlet mut p = Vec::new();\nfill(&mut o, t.as_str());\n"
+    "let ss = \"q\";\nfill_deeper(&mut p, &ss);\nlet h: &str = { let w = H { f: t.as_str() }; &w.f };\n"
+    "let e: &str = { let w = vec![\"e\"]; &w[0] };\nlet f: &str = { let w = t.as_str(); &w };\n"
+    "let m = match n { _ => { let w = vec![\"m\"]; let e: &str = &w[0]; e.len() } };\n"
+    "println!(\"{} {:?} {} {} {} {:?} {:?} {} {} {} {}\", x, y, z, q, r, o, p, h, e, f, m);")
 
 
 @pytest.mark.parametrize("name", AGREED)

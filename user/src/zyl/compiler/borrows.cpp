@@ -14,6 +14,7 @@
 // binding that holds a value of its own, or a `&mut`, is checked against its borrows: a `&` lets nothing change
 // through it, and of a binding whose making is not seen nothing is refused.
 #include <algorithm>
+#include <charconv>
 #include <compare>
 #include <map>
 #include <ranges>
@@ -1276,6 +1277,127 @@ private:
                (kept || loan.direct.whole || loan.direct.wrapped || form == Shape::Iter || form == Shape::Option);
     }
 
+    // ---- the depth of `&` of a type
+
+    // How many `&` a written type begins with, where what they refer to is surely no reference: a type of the
+    // library's or the program's own, not a parameter or an alias, which may be one.
+    std::optional<size_t> depth_of(const parser::Type& type) const {
+        if (const auto* reference = type.as<parser::Type::Ref>()) {
+            const auto inner = depth_of(*reference->inner);
+            return inner ? std::optional(*inner + 1) : std::nullopt;
+        }
+        if (type.is<parser::Type::Tuple, parser::Type::Slice>())
+            return 0;
+        const auto* path = type.as<parser::Type::Path>();
+        constexpr std::string_view LIBRARY[] = {"String",   "str",      "Vec",    "VecDeque", "HashMap", "HashSet",
+                                                "BTreeMap", "BTreeSet", "Option", "Result",   "Box"};
+        if (!path || path->callable || compiler_.aliases.contains(path->name))
+            return std::nullopt;
+        if (std::ranges::contains(LIBRARY, path->name) ||
+            std::ranges::contains(holding_forms::PLAIN_TYPES, path->name) ||
+            (own_type(path->name) && !compiler_.type_parameters.contains(path->name)))
+            return 0;
+        return std::nullopt;
+    }
+
+    // The type of the elements of a list or an array that a written type names, through the references to it.
+    static const parser::Type* element_of(const parser::Type& type) {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return element_of(*reference->inner);
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return &*slice->elem;
+        const auto* path = type.as<parser::Type::Path>();
+        return path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 ? &path->args[0]
+                                                                                                   : nullptr;
+    }
+
+    // How many `&` the type of a value begins with, where the value shows it: a literal, a library method that gives
+    // a `&str`, a binding, an element or a field of one and a `&` of those, by what is written of the binding or
+    // what its `let` gives it. The bindings named must be older than `before`, so that the one named where that
+    // value was made is the one seen.
+    std::optional<size_t> depth_of(const Expr& value, uint32_t before, int steps = 8) const {
+        if (steps == 0)
+            return std::nullopt;
+        if (value.is<Expr::Str>())
+            return 1;
+        if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char>())
+            return 0;
+        if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
+            const auto inner = depth_of(*unary->operand, before, steps - 1);
+            return inner ? std::optional(*inner + 1) : std::nullopt;
+        }
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            constexpr std::string_view GIVE_STR[] = {"as_str", "trim", "trim_start", "trim_end"};
+            return call->args.empty() && std::ranges::contains(GIVE_STR, call->method) &&
+                           !compiler_.function_names.contains(call->method)
+                       ? std::optional<size_t>(1)
+                       : std::nullopt;
+        }
+        const Expr* base = &value;
+        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>())
+            base = &*index->base;
+        const auto* field = value.as<Expr::Field>();
+        if (field)
+            base = &*field->base;
+        const std::string* name = base->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || *id >= before)
+            return std::nullopt;
+        const Binding& binding = bindings_[*id];
+        const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
+        if (base == &value)
+            return written ? depth_of(*written) : binding.init ? depth_of(*binding.init, *id, steps - 1) : std::nullopt;
+        if (!field) {
+            if (written)
+                return element_of(*written) ? depth_of(*element_of(*written)) : std::nullopt;
+            const Expr* init = binding.init;
+            if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr; macro && macro->name == "vec")
+                return macro->args.empty() ? std::nullopt
+                       : macro->repeats
+                           ? (macro->args.front().is<Expr::Repeat>()
+                                  ? depth_of(*macro->args.front().as<Expr::Repeat>()->value, *id, steps - 1)
+                                  : std::nullopt)
+                           : depth_of(macro->args.front(), *id, steps - 1);
+            if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
+                return depth_of(array->elems.front(), *id, steps - 1);
+            return std::nullopt;
+        }
+        // A field of a tuple, by what its `let` gives or writes it, or of a record of the program's, by its
+        // declaration.
+        size_t at = 0;
+        const bool numbered =
+            std::from_chars(field->name.data(), field->name.data() + field->name.size(), at).ec == std::errc{};
+        if (const auto* tuple = written ? written->as<parser::Type::Tuple>() : nullptr; tuple && numbered)
+            return at < tuple->elems.size() ? depth_of(tuple->elems[at]) : std::nullopt;
+        if (const auto* tuple = !written && binding.init ? binding.init->as<Expr::Tuple>() : nullptr; tuple && numbered)
+            return at < tuple->elems.size() ? depth_of(tuple->elems[at], *id, steps - 1) : std::nullopt;
+        const Binding& facts_of = facts(*id);
+        const auto found =
+            facts_of.kind == Kind::Record ? compiler_.structs.find(facts_of.record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types ||
+            compiler_.type_parameters.contains(facts_of.record))
+            return std::nullopt;
+        const auto& fields = found->second.fields;
+        const auto place = static_cast<size_t>(std::ranges::find(fields, field->name) - fields.begin());
+        return place < fields.size() && place < found->second.field_types->size()
+                   ? depth_of((*found->second.field_types)[place])
+                   : std::nullopt;
+    }
+
+    // Whether a value is given where the type asked for is its own: as many `&` as its type begins with, which no
+    // deref coercion then takes off (`let x: &&str = { ..; &w[0] }` of a `Vec<&str>`), where rustc would deref it to
+    // what a reference in it borrows were there fewer (`let x: &str`).
+    bool asked_as_it_is(std::optional<size_t> asked, const Expr& value) const {
+        if (!asked)
+            return false;
+        const auto own = depth_of(value, static_cast<uint32_t>(bindings_.size()));
+        return own && *own == *asked;
+    }
+    bool asked_as_it_is(const void* giver, const Expr& value) const {
+        const auto found = asked_.find(giver);
+        return found != asked_.end() && asked_as_it_is(depth_of(*found->second), value);
+    }
+
     // A value that leaves the scope whose bindings start at `first` (a block's tail, an arm's or a closure's value,
     // a `break`'s or a `return`'s) may not hold a borrow of one of them that its drop there ends (rustc: E0597, or
     // E0515 of a function's or a closure's result). Of a binding that may hold references, only a borrow of its own
@@ -2520,8 +2642,14 @@ private:
                 give(place->first, items_lent(call.args.front()), "[]", true); // its items are not coerced
             return;
         }
+        // An element asked for as it is where the list's type is written (`out: &mut Vec<&'a &'a str>`).
+        const Binding& list = bindings_[place->first];
+        const parser::Type* written = list.declared ? list.declared : list.parameter;
+        const parser::Type* element = written && place->second.empty() ? element_of(*written) : nullptr;
         for (const Expr& arg : call.args)
-            give(place->first, lent(arg), joined(place->second, "[]"), first_doors_.contains(&call));
+            give(place->first, lent(arg), joined(place->second, "[]"),
+                 first_doors_.contains(&call) ||
+                     (element && call.method.starts_with("push") && asked_as_it_is(depth_of(*element), arg)));
     }
 
     // What a function of the program's may keep where its `&mut` parameters refer, as its signature ties them: the
@@ -3404,7 +3532,10 @@ private:
         if (!closures_.empty() && place->first < closures_.back().first)
             return {};
         release(place->first);
-        hold(place->first, made, first_doors_.contains(&assign));
+        const auto id = place->first;
+        hold(id, made,
+             first_doors_.contains(&assign) ||
+                 asked_as_it_is(depth_of(*assign.target, static_cast<uint32_t>(bindings_.size())), *assign.value));
         return {};
     }
 
@@ -3744,7 +3875,8 @@ private:
             TRY(expr(arm.body, Touch::Value));
             arms_made_[&arm.body] = lent(arm.body);
             if (!discarded_.contains(&arm.body))
-                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun", kept_.contains(&arm.body)));
+                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun",
+                                 kept_.contains(&arm.body) || asked_as_it_is(&arm.body, arm.body)));
             TRY(end_branch(discarded_.contains(&arm.body) ? nullptr : &arms_made_[&arm.body], "kolun"));
             close_scope();
             join(after, flow_);
@@ -4141,7 +4273,7 @@ private:
                 // still its own; it may not lend from those, which are dropped where it ends.
                 const Lent& made = tails_made_[&body] = lent(value);
                 if (!discarded_.contains(&body))
-                    TRY(leaves_scope(made, first, scope, kept_.contains(&body)));
+                    TRY(leaves_scope(made, first, scope, kept_.contains(&body) || asked_as_it_is(&body, value)));
                 return {};
             }));
         TRY(drop_scope());
@@ -4387,6 +4519,15 @@ private:
     // branches, arms and `break`s that give it lend keeps its type on the way out.
     void keep(const Expr& value) { mark_givers(value, kept_, kept_loops_); }
 
+    // A `let` that writes a type asks it of the blocks, branches and arms that give its value.
+    void ask(const Expr& value, const parser::Type& type) {
+        std::set<const void*> givers;
+        std::set<const parser::Block*> loops;
+        mark_givers(value, givers, loops);
+        for (const void* giver : givers)
+            asked_[giver] = &type;
+    }
+
     Outcome<void> statement(const parser::Stmt& stmt) {
         if (const auto* line = stmt.as<parser::Stmt::Expr>()) {
             line_ = line->line;
@@ -4400,6 +4541,8 @@ private:
         Lent made;
         if (let->init && !let->ty && let->pat.is<Pat::Bind>())
             keep(*let->init);
+        if (let->init && let->ty && let->pat.is<Pat::Bind>())
+            ask(*let->init, *let->ty);
         if (const auto* closure = let->init && let->ty ? let->init->as<Expr::Closure>() : nullptr)
             typed_closures_.insert(closure);
         if (let->init) {
@@ -4478,12 +4621,13 @@ private:
     std::set<uint32_t> scalars_; // the bindings that hold a number, a `char` or a `bool` of their own
     uint32_t body_first_ = 0;    // where the bindings of the function's body begin
     std::vector<LoopScope> loop_scopes_;
-    std::set<const void*> discarded_;                // the blocks and arms whose values statements throw away
-    std::set<const parser::Block*> discarded_loops_; // and the bodies of such loops
-    std::set<const void*> kept_;                     // the blocks and arms whose values a `let` binds as they are
-    std::set<const Expr*> shared_given_;             // the values given where a `&` is expected
-    std::set<const parser::Block*> shared_loops_;    // and the bodies of the loops whose `break`s give them
-    std::set<const parser::Block*> kept_loops_;      // and the bodies of such loops
+    std::set<const void*> discarded_;                  // the blocks and arms whose values statements throw away
+    std::set<const parser::Block*> discarded_loops_;   // and the bodies of such loops
+    std::set<const void*> kept_;                       // the blocks and arms whose values a `let` binds as they are
+    std::map<const void*, const parser::Type*> asked_; // and those whose values a `let` binds as the type it writes
+    std::set<const Expr*> shared_given_;               // the values given where a `&` is expected
+    std::set<const parser::Block*> shared_loops_;      // and the bodies of the loops whose `break`s give them
+    std::set<const parser::Block*> kept_loops_;        // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
     std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference

@@ -1493,7 +1493,28 @@ OF_A_TEMPORARY = {
         "// main\nprintln!(\"{}\", f());"),
     "a closure's result": (
         "let c = || match make() { Some(ref w) => w.as_str(), None => \"\" }; // here\nprintln!(\"{}\", c());"),
+    "a move closure that takes the binding": (
+        "let c;\nif let Some(ref w) = make() {\n    c = move || w.len(); // here\n} else {\n    return;\n}\n"
+        "println!(\"{}\", c());"),
 }
+
+
+# A `for` loop's iterable that is a temporary holding no reference (`&make()`, `make().iter()`) is dropped where the
+# statement around the loop ends: what its items lend may not outlive it (rustc: E0716).
+OF_A_WALKED_TEMPORARY = {
+    "an item of a & of the temporary, pushed": (
+        "let mut out = Vec::new();\nfor x in &make() { // here\n    out.push(x.as_str());\n}\nprintln!(\"{:?}\", out);"),
+    "an item of the temporary's iter, given to an outer binding": (
+        "let mut r = \"\";\nfor x in vec![String::from(\"a\")].iter() { // here\n    r = x.trim();\n}\n"
+        "println!(\"{}\", r);"),
+}
+
+
+@pytest.mark.parametrize("name", OF_A_WALKED_TEMPORARY)
+def test_what_a_walked_temporary_lends_may_not_outlive_it(name, tmp_path):
+    source = source_of(TEMPORARIES + "// main\n" + OF_A_WALKED_TEMPORARY[name])
+    ours = refused_by_both(source, tmp_path, ("E0716",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: for döngüsünün" in ours.stderr, ours.stderr
 
 
 @pytest.mark.parametrize("name", OF_A_TEMPORARY)
@@ -2017,11 +2038,15 @@ AGREED["a scrutinee's temporary, a place or a copy, borrowed no longer than the 
     "let m = match &make() { Some(w) => { let x = w; let y = w.trim(); show(x) + y.len() } None => 0 };\n"
     "while let Some(ref w) = it.next() {\n    let x = w;\n    let y = w.as_str();\n    print!(\"{} {} {} \", x, y, show(w));\n}\n"
     "let mut r = String::new();\nif let Some(ref w) = make() { r = w.trim().to_string(); }\n"
-    "let cl = || match make() { Some(ref w) => w.len(), None => 0 };\n"
+    "let cl = || match make() { Some(ref w) => w.len(), None => 0 };\nlet mut walked = 0;\n"
+    "for x in &make() {\n    walked += x.trim().len();\n}\nfor x in vec![String::from(\"ab\")].iter() {\n"
+    "    let t = x.as_str();\n    walked += t.len();\n}\nlet mut kept = Vec::new();\nfor c in make().unwrap().chars() {\n"
+    "    kept.push(c);\n}\nlet mut boxed: Box<dyn Fn() -> usize> = Box::new(|| 0);\n"
+    "if let Some(ref w) = make() {\n    let w2 = w.clone();\n    boxed = Box::new(move || w2.len());\n}\n"
     "let br = if n > 0 { match make() { Some(ref w) => w.as_str(), None => \"\" }.len() } else { 0 };\n"
     "let ar = match n { 1 => match make() { Some(ref w) => w.as_str(), None => \"\" }.len(), _ => 0 };\n"
     "println!(\"{} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m, r, cl(), "
-    "tail() + inner() + br + ar, match make() { Some(ref w) => w.as_str(), None => \"\" });")
+    "tail() + inner() + br + ar + walked + kept.len() + boxed(), match make() { Some(ref w) => w.as_str(), None => \"\" });")
 
 
 AGREED["borrows of what a scope drops, given where a type is asked that derefs them"] = (

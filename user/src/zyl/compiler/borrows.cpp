@@ -1193,7 +1193,24 @@ private:
         return lent(branch);
     }
 
+    // The temporary that a `for` loop walks by a `&` of it or its `iter`, where it holds no reference.
+    const Expr* walked_temporary(const Expr& iterable) const {
+        const Expr* walked = nullptr;
+        if (const auto* borrow = iterable.as<Expr::Unary>(); borrow && borrow->op.starts_with('&'))
+            walked = &*borrow->operand;
+        else if (const auto* call = iterable.as<Expr::MethodCall>();
+                 call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut") &&
+                 !compiler_.function_names.contains(call->method))
+            walked = &*call->receiver;
+        return walked && temporary_scrutinee(*walked) == walked ? walked : nullptr;
+    }
+
     std::string temporary_dropped(uint32_t owner, std::string_view later) const {
+        if (bindings_[owner].name == "\x02")
+            return base::format("for döngüsünün yürüdüğü geçici değer deyiminin sonunda bırakılıyor, ama ondan ödünç "
+                                "alınan {} kullanılıyor, ki rustc bunu derlemez: geçici değeri önce kendi değişkenine "
+                                "bağlayın",
+                                later);
         return base::format("'{}' eşlendiği geçici bir değerden ödünç alıyor, ama o değer deyiminin ya da döngü "
                             "geçişinin sonunda bırakılıyor: ödünç {} kullanılıyor, ki rustc bunu derlemez; geçici "
                             "değeri önce kendi değişkenine bağlayın",
@@ -3986,6 +4003,17 @@ private:
         if (made.form != Shape::Iter)
             made = {};
         scopes_.emplace_back();
+        // A walk of a temporary that holds no reference, by a `&` of it or its `iter` (`for x in &make()`), lends it
+        // to the items; it is dropped where the statement around the loop ends.
+        if (made.loans.empty() && walked_temporary(*form.iter)) {
+            const uint32_t temporary = declare("\x02", Holds::Own);
+            bindings_[temporary].plain = true;
+            of_temporaries_.insert(temporary);
+            held_to_statement_[temporary] = endings_.size() - 1;
+            Loan loan{0, temporary, "", line, false};
+            loan.direct.on = true;
+            made = {.form = Shape::Iter, .items = true, .loans = {{std::move(loan), Broken{}}}};
+        }
         const uint32_t iterator = declare("\x01");
         hold(iterator, made);
         const Lent item{.form = Shape::Ref, .loans = made.loans};
@@ -4151,7 +4179,8 @@ private:
         for (const auto& [place, unique] : borrowed) {
             if (read.contains(place.first) && holders.insert(place.first).second)
                 std::ranges::copy(held_by(place.first), std::back_inserter(made_closure_.loans));
-            if (!taken.contains(place.first))
+            // A binding of a scrutinee's temporary by reference is that reference, taken by value or not.
+            if (!taken.contains(place.first) || bindings_[place.first].borrower)
                 made_closure_.loans.emplace_back(Loan{0, place.first, place.second, line, unique}, Broken{});
         }
         closures_made_[&closure] = made_closure_;

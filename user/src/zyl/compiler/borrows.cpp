@@ -1136,7 +1136,46 @@ private:
     const Expr* temporary_scrutinee(const Expr& scrutinee) const {
         const auto* borrow = scrutinee.as<Expr::Unary>();
         const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : scrutinee;
-        return is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary) ? nullptr : &temporary;
+        return is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary) || constant(temporary)
+                   ? nullptr
+                   : &temporary;
+    }
+
+    // Whether a value is made of literals alone, through operators, casts, tuples, arrays, records and variants
+    // (`&[1, 2, 3]`, `&Some(7)`, `(1, 2)`): rustc makes what borrows it a `'static` of its own, not a temporary.
+    bool constant(const Expr& value) const {
+        const auto all = [&](std::span<const Expr> parts) {
+            return std::ranges::all_of(parts, [&](const Expr& part) { return constant(part); });
+        };
+        if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Str, Expr::Unit>())
+            return true;
+        if (const auto* unary = value.as<Expr::Unary>())
+            return (unary->op == "-" || unary->op == "!") && constant(*unary->operand);
+        if (const auto* binary = value.as<Expr::Binary>())
+            return constant(*binary->lhs) && constant(*binary->rhs);
+        if (const auto* cast = value.as<Expr::Cast>())
+            return constant(*cast->expr);
+        if (const auto* parts = value.as<Expr::Tuple>())
+            return all(parts->elems);
+        if (const auto* parts = value.as<Expr::Array>())
+            return all(parts->elems);
+        if (const auto* repeat = value.as<Expr::Repeat>())
+            return constant(*repeat->value) && constant(*repeat->count);
+        if (const auto* literal = value.as<Expr::StructLit>())
+            return !literal->base && std::ranges::all_of(literal->fields, [&](const Expr::NamedField& field) {
+                return constant(field.value);
+            });
+        if (value.is<Expr::Path>())
+            return !(value.plain_name() && find(*value.plain_name()));
+        const auto* call = value.as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        if (!callee || !all(call->args))
+            return false;
+        const std::string name = segs(callee->segments);
+        if (compiler_.fns.contains(name))
+            return false;
+        return name == "Some" || name == "Ok" || name == "Err" || compiler_.structs.contains(name) ||
+               (callee->segments.size() == 2 && compiler_.enums.contains(callee->segments.front()));
     }
 
     // The bindings from `first` on that the pattern of a `while let`, an `if let` or an arm binds by `ref` or through

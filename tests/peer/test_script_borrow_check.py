@@ -1405,6 +1405,26 @@ OUT_OF_SCOPE = {
                                                             "    let w = vec![s.as_str()];\n"
                                                             "    w.iter().map(|x| x).collect::<Vec<_>>() // here\n};\n"
                                                             "println!(\"{:?}\", x);",
+    "an element asked for as its own type, which no deref reaches": "let x: &&str = {\n    let w = vec![\"a\"];\n"
+                                                                     "    &w[0] // here\n};\nprintln!(\"{}\", x);",
+    "&w of a reference asked for as its own type": "let s = String::from(\"q\");\nlet x: &&str = {\n"
+                                                   "    let w = s.as_str();\n    &w // here\n};\nprintln!(\"{}\", x);",
+    "a declared tuple's field asked for as its own type": "let s = String::from(\"q\");\nlet x: &&str = {\n"
+                                                          "    let w: (&str, i32) = (s.as_str(), 1);\n    &w.0 // here\n};\n"
+                                                          "println!(\"{}\", x);",
+    "a record's field asked for as its own type": "struct H<'a> { f: &'a str }\n// main\nlet s = String::from(\"q\");\n"
+                                                  "let x: &&str = {\n    let w = H { f: s.as_str() };\n    &w.f // here\n};\n"
+                                                  "println!(\"{}\", x);",
+    "an arm's block asked for its own type": "let x: &&str = match n {\n    _ => {\n        let w = vec![\"m\"];\n"
+                                             "        &w[0] // here\n    }\n};\nprintln!(\"{}\", x);",
+    "given to a binding made with a borrow of the same type": "let v = vec![\"a\"];\nlet mut r = &v[0];\n{\n"
+                                                               "    let w = vec![\"b\"];\n    r = &w[0]; // here\n}\n"
+                                                               "println!(\"{}\", r);",
+    "given to a binding declared as its own type": "let v = vec![\"a\"];\nlet mut r: &&str = &v[0];\n{\n"
+                                                   "    let w = vec![\"b\"];\n    r = &w[0]; // here\n}\nprintln!(\"{}\", r);",
+    "pushed where a &mut parameter's elements are its own type": (
+        "fn fill<'a>(out: &mut Vec<&'a &'a str>, s: &'a str) {\n    let w = vec![s];\n    out.push(&w[0]); // here\n}\n"
+        "// main\nlet mut o = Vec::new();\nfill(&mut o, \"a\");\nprintln!(\"{:?}\", o);"),
     "a walk of (&w) of a list of references": "let s = String::from(\"a\");\nlet x = {\n    let w = vec![s.as_str()];\n"
                                               "    (&w).iter() // here\n};\nprintln!(\"{:?}\", x.count());",
     # Every pattern that binds parts of such a value: a record's fields, alternatives, `@`, a walk's items numbered,
@@ -1541,22 +1561,90 @@ def test_what_a_closure_call_drops_may_not_stay_in_its_captures(name, tmp_path):
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 
-# A `while let`'s scrutinee that is a temporary is dropped where each pass ends: what a `ref` binding or one through
-# a `&` of it lends may not outlive the pass (rustc: E0716).
-OF_A_PASS_TEMPORARY = {
-    "a ref binding of a walk's next": (
+# A scrutinee that is a temporary holding no reference is dropped where the innermost statement around it ends (a
+# `while let`'s where each pass ends, and one in an arm, a branch, a loop's body or a function's or a closure's tail
+# where that ends): what a `ref` binding or one through a `&` of it lends may not outlive that, by any door (rustc:
+# E0716, or E0515 of a result).
+TEMPORARIES = "fn make() -> Option<String> { Some(String::from(\" x \")) }\nstruct R { name: String }\n"
+OF_A_TEMPORARY = {
+    "a while let's ref binding of a walk's next": (
         "let v = vec![String::from(\"a\")];\nlet mut it = v.into_iter();\nlet mut out = \"\";\n"
         "while let Some(ref w) = it.next() {\n    out = w.as_str(); // here\n}\nprintln!(\"{}\", out);"),
-    "a binding through a & of what a list pops": (
+    "a while let's binding through a & of what a list pops": (
         "let mut st = vec![String::from(\"a\")];\nlet mut out = Vec::new();\nwhile let Some(w) = &st.pop() {\n"
         "    out.push(w.trim()); // here\n}\nprintln!(\"{:?}\", out);"),
+    "a while let's ref binding given whole": (
+        "let keep = String::new();\nlet mut out = &keep;\nlet mut it = vec![String::from(\"a\")].into_iter();\n"
+        "while let Some(ref w) = it.next() {\n    out = w; // here\n}\nprintln!(\"{}\", out);"),
+    "an arm's value given to a let": (
+        "let mut it = vec![String::from(\"a\")].into_iter();\n"
+        "let t = match it.next() { Some(ref w) => w.as_str(), None => \"\" }; // here\nprintln!(\"{}\", t);"),
+    "an arm's value through a & of the temporary": (
+        "let t = match &make() { Some(w) => w.trim(), None => \"\" }; // here\nprintln!(\"{}\", t);"),
+    "an arm's value in Some": (
+        "let t = match make() { Some(ref w) => Some(w.as_str()), None => None }; // here\nprintln!(\"{:?}\", t);"),
+    "an arm's ref binding given whole": (
+        "let t = match make() { Some(ref w) => w, None => return }; // here\nprintln!(\"{}\", t);"),
+    "a ref binding of a record's field": (
+        "fn rec() -> R { R { name: String::from(\"r\") } }\n// main\n"
+        "let t = match rec() { R { ref w } => w.as_str() }; // here\nprintln!(\"{}\", t);"),
+    "an if let's body given to an outer binding": (
+        "let mut r = \"\";\nif let Some(ref w) = make() {\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "an if let's body through a &, pushed": (
+        "let mut out = Vec::new();\nif let Some(w) = &make() {\n    out.push(w.trim()); // here\n}\n"
+        "println!(\"{:?}\", out);"),
+    "an else if let in a loop": (
+        "let mut r = \"\";\nfor _ in 0..2 {\n    if n > 5 {\n    } else if let Some(ref w) = make() {\n"
+        "        r = w.as_str(); // here\n    }\n}\nprintln!(\"{}\", r);"),
+    "a match statement's arm given to an outer binding": (
+        "let mut r = \"\";\nmatch make() {\n    Some(ref w) => r = w.as_str(), // here\n    None => {}\n}\n"
+        "println!(\"{}\", r);"),
+    "an inner match in an arm, which ends its temporary": (
+        "let t = match n {\n    1 => match make() { Some(ref w) => w.as_str(), None => \"\" }, // here\n"
+        "    _ => \"\",\n};\nprintln!(\"{}\", t);"),
+    "an if's branch, which ends its temporary": (
+        "let t = if n > 0 {\n    match make() { Some(ref w) => w.as_str(), None => \"\" } // here\n} else {\n"
+        "    \"\"\n};\nprintln!(\"{}\", t);"),
+    "a break out of a loop's body": (
+        "let k = loop {\n    match make() { Some(ref w) => break w.as_str(), None => break \"\" }; // here\n};\n"
+        "println!(\"{}\", k);"),
+    "a function's tail": (
+        "fn f() -> &'static str {\n    match make() { Some(ref w) => w.as_str(), None => \"\" } // here\n}\n// main\n"
+        "println!(\"{}\", f());"),
+    "a return from a function's tail": (
+        "fn f() -> &'static str {\n    match make() { Some(ref w) => return w.as_str(), None => \"\" } // here\n}\n"
+        "// main\nprintln!(\"{}\", f());"),
+    "a closure's result": (
+        "let c = || match make() { Some(ref w) => w.as_str(), None => \"\" }; // here\nprintln!(\"{}\", c());"),
+    "a move closure that takes the binding": (
+        "let c;\nif let Some(ref w) = make() {\n    c = move || w.len(); // here\n} else {\n    return;\n}\n"
+        "println!(\"{}\", c());"),
 }
 
 
-@pytest.mark.parametrize("name", OF_A_PASS_TEMPORARY)
-def test_what_a_pass_temporary_lends_may_not_outlive_the_pass(name, tmp_path):
-    source = source_of(OF_A_PASS_TEMPORARY[name])
+# A `for` loop's iterable that is a temporary holding no reference (`&make()`, `make().iter()`) is dropped where the
+# statement around the loop ends: what its items lend may not outlive it (rustc: E0716).
+OF_A_WALKED_TEMPORARY = {
+    "an item of a & of the temporary, pushed": (
+        "let mut out = Vec::new();\nfor x in &make() { // here\n    out.push(x.as_str());\n}\nprintln!(\"{:?}\", out);"),
+    "an item of the temporary's iter, given to an outer binding": (
+        "let mut r = \"\";\nfor x in vec![String::from(\"a\")].iter() { // here\n    r = x.trim();\n}\n"
+        "println!(\"{}\", r);"),
+}
+
+
+@pytest.mark.parametrize("name", OF_A_WALKED_TEMPORARY)
+def test_what_a_walked_temporary_lends_may_not_outlive_it(name, tmp_path):
+    source = source_of(TEMPORARIES + "// main\n" + OF_A_WALKED_TEMPORARY[name])
     ours = refused_by_both(source, tmp_path, ("E0716",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: for döngüsünün" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", OF_A_TEMPORARY)
+def test_what_a_scrutinees_temporary_lends_may_not_outlive_it(name, tmp_path):
+    body = OF_A_TEMPORARY[name].replace("R { ref w }", "R { name: ref w }")
+    source = source_of(TEMPORARIES + ("" if "// main" in body else "// main\n") + body)
+    ours = refused_by_both(source, tmp_path, ("E0716", "E0515"))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
 
 # The nearest programs that rustc builds.
@@ -2115,6 +2203,56 @@ AGREED = {
                                                         "let k = keep(v.iter().map(|x| x).collect());\n"
                                                         "v.push(3);\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {} {:?}\", a, b, c, d, e, k, v);",
 }
+
+
+AGREED["a scrutinee's temporary, a place or a copy, borrowed no longer than the statement"] = TEMPORARIES + (
+    "fn show(s: &String) -> usize { s.len() }\nfn pair() -> (String, String) { (String::from(\"a\"), String::new()) }\n"
+    "fn first<'a>(v: &'a Vec<String>) -> Option<&'a String> { v.first() }\n"
+    "fn tail() -> usize { match make() { Some(ref w) => w.as_str(), None => \"\" }.len() }\n"
+    "fn inner() -> usize { { match make() { Some(ref w) => w.as_str(), None => \"\" } }.len() }\n// main\n"
+    "let mut it = vec![String::from(\"a\"), String::from(\"b\")].into_iter();\n"
+    "let a = match it.next() { Some(ref w) => w.len(), None => 0 };\n"
+    "let b = match make() { Some(ref w) => w.trim().to_string(), None => String::new() };\n"
+    "let c = if let Some(ref w) = make() { w.as_str().len() } else { 0 };\nlet v = vec![String::from(\"q\")];\n"
+    "let d = match first(&v) { Some(w) => w.as_str(), None => \"\" };\n"
+    "let e = match v.first() { Some(ref w) => w.as_str(), None => \"\" };\nlet o = make();\n"
+    "let f = match o { Some(ref w) => w.as_str(), None => \"\" };\nlet g = match &o { Some(w) => w.as_str(), None => \"\" };\n"
+    "let h = match Some(\"lit\") { Some(ref w) => *w, None => \"\" };\nlet i = match Some(5) { Some(ref x) => *x, None => 0 };\n"
+    "let j = match pair() { (ref p, ref q) => p.len() + q.len() };\n"
+    "let unused = match make() { Some(ref w) => w.as_str(), None => \"\" };\n"
+    "let k = { match make() { Some(ref w) => w.as_str(), None => \"\" } }.len();\n"
+    "let l = match make() { Some(ref w) => w.as_str(), None => \"\" }.to_string();\n"
+    "let m = match &make() { Some(w) => { let x = w; let y = w.trim(); show(x) + y.len() } None => 0 };\n"
+    "while let Some(ref w) = it.next() {\n    let x = w;\n    let y = w.as_str();\n    print!(\"{} {} {} \", x, y, show(w));\n}\n"
+    "let mut r = String::new();\nif let Some(ref w) = make() { r = w.trim().to_string(); }\n"
+    "let cl = || match make() { Some(ref w) => w.len(), None => 0 };\nlet mut walked = 0;\n"
+    "let mut best = &0;\nfor x in &[1, 2, 3] {\n    best = x;\n}\nlet mut second = &0;\nfor x in [4, 5].iter() {\n"
+    "    second = x;\n}\nlet lit = match &Some(5) { Some(x) => x, None => &0 };\nlet mut kept_lit = &0;\n"
+    "if let Some(x) = &Some(7) {\n    kept_lit = x;\n}\nlet part = match (1, 2) { (ref p, _) => p };\n"
+    "walked += best + second + lit + kept_lit + part;\n"
+    "for x in &make() {\n    walked += x.trim().len();\n}\nfor x in vec![String::from(\"ab\")].iter() {\n"
+    "    let t = x.as_str();\n    walked += t.len();\n}\nlet mut kept = Vec::new();\nfor c in make().unwrap().chars() {\n"
+    "    kept.push(c);\n}\nlet mut boxed: Box<dyn Fn() -> usize> = Box::new(|| 0);\n"
+    "if let Some(ref w) = make() {\n    let w2 = w.clone();\n    boxed = Box::new(move || w2.len());\n}\n"
+    "let br = if n > 0 { match make() { Some(ref w) => w.as_str(), None => \"\" }.len() } else { 0 };\n"
+    "let ar = match n { 1 => match make() { Some(ref w) => w.as_str(), None => \"\" }.len(), _ => 0 };\n"
+    "println!(\"{} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {} {}\", a, b, c, d, e, f, g, h, i, j, k, l, m, r, cl(), "
+    "tail() + inner() + br + ar + walked + kept.len() + boxed(), match make() { Some(ref w) => w.as_str(), None => \"\" });")
+
+
+AGREED["borrows of what a scope drops, given where a type is asked that derefs them"] = (
+    "#[derive(Debug)]\nstruct H<'a> { f: &'a str }\n"
+    "fn fill<'a>(out: &mut Vec<&'a str>, s: &'a str) {\n    let w = vec![s];\n    out.push(&w[0]);\n}\n"
+    "fn fill_deeper<'a>(out: &mut Vec<&'a &'a str>, s: &'a &'a str) {\n    let w = vec![s];\n    out.push(&w[0]);\n}\n"
+    "// main\nlet s = \"a\";\nlet x: &&str = { let w = vec![&s]; &w[0] };\nlet v = vec![1, 2];\n"
+    "let y: &Vec<i32> = { let w = &v; &w };\nlet t = String::from(\"t\");\n"
+    "let z: &&str = { let w = vec![&s]; let k = &w[0]; k };\n"
+    "let q: &str = { let w: (&str, i32) = (t.as_str(), 1); &w.0 };\nlet vv = vec![\"a\"];\nlet mut r: &str = vv[0];\n"
+    "{ let w = vec![\"b\"]; r = &w[0]; }\nlet mut o = Vec::new();\nlet mut p = Vec::new();\nfill(&mut o, t.as_str());\n"
+    "let ss = \"q\";\nfill_deeper(&mut p, &ss);\nlet h: &str = { let w = H { f: t.as_str() }; &w.f };\n"
+    "let e: &str = { let w = vec![\"e\"]; &w[0] };\nlet f: &str = { let w = t.as_str(); &w };\n"
+    "let m = match n { _ => { let w = vec![\"m\"]; let e: &str = &w[0]; e.len() } };\n"
+    "println!(\"{} {:?} {} {} {} {:?} {:?} {} {} {} {}\", x, y, z, q, r, o, p, h, e, f, m);")
 
 
 @pytest.mark.parametrize("name", AGREED)

@@ -14,6 +14,7 @@
 // binding that holds a value of its own, or a `&mut`, is checked against its borrows: a `&` lets nothing change
 // through it, and of a binding whose making is not seen nothing is refused.
 #include <algorithm>
+#include <charconv>
 #include <compare>
 #include <map>
 #include <ranges>
@@ -175,7 +176,11 @@ public:
         }
         flow_ = Loans{};
         body_first_ = static_cast<uint32_t>(bindings_.size());
+        const Open body(endings_, {Ends::Body});
         TRY(block(func.body, "işlevin"));
+        // Its tail's temporaries are dropped after its bindings, as it returns.
+        if (const auto tail = tails_made_.find(&func.body); tail != tails_made_.end() && flow_)
+            TRY(leaves_scope(tail->second, body_first_, "işlevin", kept_.contains(&func.body), ending_of(Ends::Body)));
         return kept_by_parameters();
     }
 
@@ -222,6 +227,9 @@ private:
         bool kind_inferred = false;
         bool inferred_moves = false;
         bool taken_out = false; // its `let` gives it what is taken out of a value that holds no reference
+        // It binds a scrutinee's temporary by reference, which it holds as a value of its own that its drop ends
+        // (`borrow_temporary`); a copy of it is not a move.
+        bool borrower = false;
     };
     // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
     // value nothing takes.
@@ -230,6 +238,24 @@ private:
         const parser::Block* body;
         uint32_t first;
         bool discarded;
+    };
+    // A scope that ends the temporaries made in it: a statement, or an arm's body, a branch, a loop's pass (whose
+    // loop has its place in `loop_scopes_`) or a closure's or a function's body.
+    enum class Ends : uint8_t { Statement, Branch, Pass, Body };
+    struct Ending {
+        Ends kind;
+        size_t loop = 0;
+    };
+    // One such scope open while the walk is in it.
+    class Open {
+    public:
+        Open(std::vector<Ending>& endings, Ending ending) : endings_(endings) { endings_.push_back(ending); }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+        ~Open() { endings_.pop_back(); }
+
+    private:
+        std::vector<Ending>& endings_;
     };
     // What a closure's body names of the bindings made before it, and how.
     struct ClosureFrame {
@@ -305,6 +331,8 @@ private:
 
     // Whether a value of the binding's is surely not `Copy`, so that taking it by value moves it.
     bool moves(const Binding& binding) const {
+        if (binding.borrower)
+            return false;
         // An array declared of `&`s, numbers or `Copy` records (or arrays of them) is `Copy`.
         const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
         if (const auto* array = written ? written->as<parser::Type::Slice>() : nullptr; array && array->array) {
@@ -1069,14 +1097,175 @@ private:
         scopes_.pop_back();
     }
 
-    // The bindings from `first` on are dropped here: the borrows of those that own their value are broken.
+    // The bindings from `first` on are dropped here: the borrows of those that own their value are broken. One that
+    // borrows a scrutinee's temporary goes where its statement ends (`end_temporaries`).
     void drop_owners(uint32_t first) {
         if (!flow_)
             return;
         for (auto& [loan, broken] : *flow_) {
-            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed))
+            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed) &&
+                !held_to_statement_.contains(loan.owner))
                 broken = {.line = line_, .path = {}, .dropped = true};
         }
+    }
+
+    // The temporaries of the statements from the place `from` on among `endings_` are dropped here, where they end
+    // or a `break` or `continue` leaves them: the borrows of what binds them are broken, and where they end (`close`)
+    // those bindings are gone.
+    void end_temporaries(size_t from, bool close) {
+        if (flow_) {
+            for (auto& [loan, broken] : *flow_) {
+                const auto held = held_to_statement_.find(loan.owner);
+                if (held != held_to_statement_.end() && held->second >= from && !broken.line)
+                    broken = {.line = line_, .path = {}, .dropped = true};
+            }
+        }
+        if (close)
+            std::erase_if(held_to_statement_, [&](const auto& held) { return held.second >= from; });
+    }
+
+    // The place among `endings_` of the innermost pass of the loop at `loop` in `loop_scopes_`, or of the innermost
+    // body; none outside them.
+    size_t ending_of(Ends kind, size_t loop = 0) const {
+        for (size_t at = endings_.size(); at-- > 0;) {
+            if (endings_[at].kind == kind && (kind != Ends::Pass || endings_[at].loop == loop))
+                return at;
+            if (endings_[at].kind == Ends::Body)
+                break;
+        }
+        return SIZE_MAX;
+    }
+
+    // A `break` or a `continue` out of a loop leaves the statements inside its pass.
+    void leave_temporaries(const LoopScope& scope) {
+        if (const size_t pass = ending_of(Ends::Pass, &scope - loop_scopes_.data()); pass != SIZE_MAX)
+            end_temporaries(pass, false);
+    }
+
+    // A scrutinee that is a temporary holding no reference (`it.next()`, `make()`, and what a `&` of one borrows:
+    // `&st.pop()`), which is dropped where the innermost statement, arm, branch, pass or body around it ends; none
+    // of a place (`o`, `v[0]`) or of what may hold a reference (`v.first()`, `Some("x")`).
+    const Expr* temporary_scrutinee(const Expr& scrutinee) const {
+        const auto* borrow = scrutinee.as<Expr::Unary>();
+        const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : scrutinee;
+        return is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary) || constant(temporary)
+                   ? nullptr
+                   : &temporary;
+    }
+
+    // Whether a value is made of literals alone, through operators, casts, tuples, arrays, records and variants
+    // (`&[1, 2, 3]`, `&Some(7)`, `(1, 2)`): rustc makes what borrows it a `'static` of its own, not a temporary.
+    bool constant(const Expr& value) const {
+        const auto all = [&](std::span<const Expr> parts) {
+            return std::ranges::all_of(parts, [&](const Expr& part) { return constant(part); });
+        };
+        if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Str, Expr::Unit>())
+            return true;
+        if (const auto* unary = value.as<Expr::Unary>())
+            return (unary->op == "-" || unary->op == "!") && constant(*unary->operand);
+        if (const auto* binary = value.as<Expr::Binary>())
+            return constant(*binary->lhs) && constant(*binary->rhs);
+        if (const auto* cast = value.as<Expr::Cast>())
+            return constant(*cast->expr);
+        if (const auto* parts = value.as<Expr::Tuple>())
+            return all(parts->elems);
+        if (const auto* parts = value.as<Expr::Array>())
+            return all(parts->elems);
+        if (const auto* repeat = value.as<Expr::Repeat>())
+            return constant(*repeat->value) && constant(*repeat->count);
+        if (const auto* literal = value.as<Expr::StructLit>())
+            return !literal->base && std::ranges::all_of(literal->fields, [&](const Expr::NamedField& field) {
+                return constant(field.value);
+            });
+        if (value.is<Expr::Path>())
+            return !(value.plain_name() && find(*value.plain_name()));
+        const auto* call = value.as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        if (!callee || !all(call->args))
+            return false;
+        const std::string name = segs(callee->segments);
+        if (compiler_.fns.contains(name))
+            return false;
+        return name == "Some" || name == "Ok" || name == "Err" || compiler_.structs.contains(name) ||
+               (callee->segments.size() == 2 && compiler_.enums.contains(callee->segments.front()));
+    }
+
+    // The bindings from `first` on that the pattern of a `while let`, an `if let` or an arm binds by `ref` or through
+    // a `&` of a scrutinee's temporary borrow it: they hold it as a value of their own, dropped where it is, at the
+    // end of the innermost statement, arm, branch, pass or body around the scrutinee (`let t = match it.next() {
+    // Some(ref w) => w.as_str(), .. };`, a `while let`'s pass).
+    void borrow_temporary(const Pat& pat, const Expr& scrutinee, uint32_t first) {
+        const Expr* temporary = temporary_scrutinee(scrutinee);
+        if (!temporary)
+            return;
+        const bool through = temporary != &scrutinee;
+        std::set<std::string> borrowers;
+        each_binding(pat, [&](const std::string& name, const Pat::Bind* bind) {
+            if (through || (bind && bind->taken != Pat::Taken::Value))
+                borrowers.insert(name);
+        });
+        for (uint32_t id = first; id < bindings_.size(); ++id) {
+            Binding& binding = bindings_[id];
+            if (binding.let || !borrowers.contains(binding.name) ||
+                (binding.holds != Holds::Unknown && binding.holds != Holds::SharedRef))
+                continue;
+            binding.holds = Holds::Own;
+            binding.plain = true;
+            binding.borrower = true;
+            of_temporaries_.insert(id);
+            if (!endings_.empty())
+                held_to_statement_[id] = endings_.size() - 1;
+        }
+    }
+
+    // An arm, a branch or a pass ends here, with the temporaries made in it outside its statements: what its value
+    // lends of them may not leave it (rustc: E0716), unless a statement throws the value away.
+    Outcome<void> end_branch(const Lent* value, std::string_view scope) {
+        const size_t level = endings_.size() - 1;
+        for (const auto& [loan, broken] : value ? value->loans : std::vector<std::pair<Loan, Broken>>{}) {
+            if (const auto held = held_to_statement_.find(loan.owner);
+                held != held_to_statement_.end() && held->second >= level)
+                return error_on_line(loan.line, temporary_dropped(loan.owner, base::format("{} dışında", scope)));
+        }
+        end_temporaries(level, true);
+        return {};
+    }
+    // What a branch gives, where a statement does not throw it away.
+    std::optional<Lent> given_by(const Expr& branch) const {
+        const parser::Block* block = nullptr;
+        if (const auto* inner = branch.as<Expr::Block>())
+            block = &inner->block;
+        else if (const auto* choice = branch.as<Expr::If>())
+            block = &choice->then_block;
+        else if (const auto* choice = branch.as<Expr::IfLet>())
+            block = &choice->then_block;
+        if (block && discarded_.contains(block))
+            return std::nullopt;
+        return lent(branch);
+    }
+
+    // The temporary that a `for` loop walks by a `&` of it or its `iter`, where it holds no reference.
+    const Expr* walked_temporary(const Expr& iterable) const {
+        const Expr* walked = nullptr;
+        if (const auto* borrow = iterable.as<Expr::Unary>(); borrow && borrow->op.starts_with('&'))
+            walked = &*borrow->operand;
+        else if (const auto* call = iterable.as<Expr::MethodCall>();
+                 call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut") &&
+                 !compiler_.function_names.contains(call->method))
+            walked = &*call->receiver;
+        return walked && temporary_scrutinee(*walked) == walked ? walked : nullptr;
+    }
+
+    std::string temporary_dropped(uint32_t owner, std::string_view later) const {
+        if (bindings_[owner].name == "\x02")
+            return base::format("for döngüsünün yürüdüğü geçici değer deyiminin sonunda bırakılıyor, ama ondan ödünç "
+                                "alınan {} kullanılıyor, ki rustc bunu derlemez: geçici değeri önce kendi değişkenine "
+                                "bağlayın",
+                                later);
+        return base::format("'{}' eşlendiği geçici bir değerden ödünç alıyor, ama o değer deyiminin ya da döngü "
+                            "geçişinin sonunda bırakılıyor: ödünç {} kullanılıyor, ki rustc bunu derlemez; geçici "
+                            "değeri önce kendi değişkenine bağlayın",
+                            bindings_[owner].name, later);
     }
 
     // Whether a binding surely holds a value of its own, which its drop ends, and no reference in it: a borrow of
@@ -1156,6 +1345,127 @@ private:
                (kept || loan.direct.whole || loan.direct.wrapped || form == Shape::Iter || form == Shape::Option);
     }
 
+    // ---- the depth of `&` of a type
+
+    // How many `&` a written type begins with, where what they refer to is surely no reference: a type of the
+    // library's or the program's own, not a parameter or an alias, which may be one.
+    std::optional<size_t> depth_of(const parser::Type& type) const {
+        if (const auto* reference = type.as<parser::Type::Ref>()) {
+            const auto inner = depth_of(*reference->inner);
+            return inner ? std::optional(*inner + 1) : std::nullopt;
+        }
+        if (type.is<parser::Type::Tuple, parser::Type::Slice>())
+            return 0;
+        const auto* path = type.as<parser::Type::Path>();
+        constexpr std::string_view LIBRARY[] = {"String",   "str",      "Vec",    "VecDeque", "HashMap", "HashSet",
+                                                "BTreeMap", "BTreeSet", "Option", "Result",   "Box"};
+        if (!path || path->callable || compiler_.aliases.contains(path->name))
+            return std::nullopt;
+        if (std::ranges::contains(LIBRARY, path->name) ||
+            std::ranges::contains(holding_forms::PLAIN_TYPES, path->name) ||
+            (own_type(path->name) && !compiler_.type_parameters.contains(path->name)))
+            return 0;
+        return std::nullopt;
+    }
+
+    // The type of the elements of a list or an array that a written type names, through the references to it.
+    static const parser::Type* element_of(const parser::Type& type) {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return element_of(*reference->inner);
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return &*slice->elem;
+        const auto* path = type.as<parser::Type::Path>();
+        return path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 ? &path->args[0]
+                                                                                                   : nullptr;
+    }
+
+    // How many `&` the type of a value begins with, where the value shows it: a literal, a library method that gives
+    // a `&str`, a binding, an element or a field of one and a `&` of those, by what is written of the binding or
+    // what its `let` gives it. The bindings named must be older than `before`, so that the one named where that
+    // value was made is the one seen.
+    std::optional<size_t> depth_of(const Expr& value, uint32_t before, int steps = 8) const {
+        if (steps == 0)
+            return std::nullopt;
+        if (value.is<Expr::Str>())
+            return 1;
+        if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char>())
+            return 0;
+        if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
+            const auto inner = depth_of(*unary->operand, before, steps - 1);
+            return inner ? std::optional(*inner + 1) : std::nullopt;
+        }
+        if (const auto* call = value.as<Expr::MethodCall>()) {
+            constexpr std::string_view GIVE_STR[] = {"as_str", "trim", "trim_start", "trim_end"};
+            return call->args.empty() && std::ranges::contains(GIVE_STR, call->method) &&
+                           !compiler_.function_names.contains(call->method)
+                       ? std::optional<size_t>(1)
+                       : std::nullopt;
+        }
+        const Expr* base = &value;
+        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>())
+            base = &*index->base;
+        const auto* field = value.as<Expr::Field>();
+        if (field)
+            base = &*field->base;
+        const std::string* name = base->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || *id >= before)
+            return std::nullopt;
+        const Binding& binding = bindings_[*id];
+        const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
+        if (base == &value)
+            return written ? depth_of(*written) : binding.init ? depth_of(*binding.init, *id, steps - 1) : std::nullopt;
+        if (!field) {
+            if (written)
+                return element_of(*written) ? depth_of(*element_of(*written)) : std::nullopt;
+            const Expr* init = binding.init;
+            if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr; macro && macro->name == "vec")
+                return macro->args.empty() ? std::nullopt
+                       : macro->repeats
+                           ? (macro->args.front().is<Expr::Repeat>()
+                                  ? depth_of(*macro->args.front().as<Expr::Repeat>()->value, *id, steps - 1)
+                                  : std::nullopt)
+                           : depth_of(macro->args.front(), *id, steps - 1);
+            if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
+                return depth_of(array->elems.front(), *id, steps - 1);
+            return std::nullopt;
+        }
+        // A field of a tuple, by what its `let` gives or writes it, or of a record of the program's, by its
+        // declaration.
+        size_t at = 0;
+        const bool numbered =
+            std::from_chars(field->name.data(), field->name.data() + field->name.size(), at).ec == std::errc{};
+        if (const auto* tuple = written ? written->as<parser::Type::Tuple>() : nullptr; tuple && numbered)
+            return at < tuple->elems.size() ? depth_of(tuple->elems[at]) : std::nullopt;
+        if (const auto* tuple = !written && binding.init ? binding.init->as<Expr::Tuple>() : nullptr; tuple && numbered)
+            return at < tuple->elems.size() ? depth_of(tuple->elems[at], *id, steps - 1) : std::nullopt;
+        const Binding& facts_of = facts(*id);
+        const auto found =
+            facts_of.kind == Kind::Record ? compiler_.structs.find(facts_of.record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types ||
+            compiler_.type_parameters.contains(facts_of.record))
+            return std::nullopt;
+        const auto& fields = found->second.fields;
+        const auto place = static_cast<size_t>(std::ranges::find(fields, field->name) - fields.begin());
+        return place < fields.size() && place < found->second.field_types->size()
+                   ? depth_of((*found->second.field_types)[place])
+                   : std::nullopt;
+    }
+
+    // Whether a value is given where the type asked for is its own: as many `&` as its type begins with, which no
+    // deref coercion then takes off (`let x: &&str = { ..; &w[0] }` of a `Vec<&str>`), where rustc would deref it to
+    // what a reference in it borrows were there fewer (`let x: &str`).
+    bool asked_as_it_is(std::optional<size_t> asked, const Expr& value) const {
+        if (!asked)
+            return false;
+        const auto own = depth_of(value, static_cast<uint32_t>(bindings_.size()));
+        return own && *own == *asked;
+    }
+    bool asked_as_it_is(const void* giver, const Expr& value) const {
+        const auto found = asked_.find(giver);
+        return found != asked_.end() && asked_as_it_is(depth_of(*found->second), value);
+    }
+
     // A value that leaves the scope whose bindings start at `first` (a block's tail, an arm's or a closure's value,
     // a `break`'s or a `return`'s) may not hold a borrow of one of them that its drop there ends (rustc: E0597, or
     // E0515 of a function's or a closure's result). Of a binding that may hold references, only a borrow of its own
@@ -1163,10 +1473,19 @@ private:
     // asked for may be dereferenced on the way out to what a reference in it borrows (`let x: &str = { ..; &w[0] }`).
     // A binding from outside given such a borrow (`r = w.first()`, `out.push(&w)`) holds it sealed so, which the
     // drop of the binding that it borrows breaks (`drop_owners`).
-    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false) const {
+    // A binding that borrows a scrutinee's temporary until its statement or body ends (`held_to_statement_`) goes
+    // with the value unless that lies inside the scope at `leaving` among `endings_` (a pass that a `break` leaves, a
+    // body that a `return` or its tail leaves), or that scope itself.
+    Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false,
+                               size_t leaving = SIZE_MAX) const {
         for (const auto& [loan, broken] : value.loans) {
             if (loan.owner < first || (!owns_itself(loan.owner) && !undereferenced(loan, value.form, kept)))
                 continue;
+            if (const auto held = held_to_statement_.find(loan.owner);
+                held != held_to_statement_.end() && held->second < leaving)
+                continue;
+            if (of_temporaries_.contains(loan.owner))
+                return error_on_line(loan.line, temporary_dropped(loan.owner, base::format("{} dışında", scope)));
             return error_on_line(loan.line,
                                  base::format("'{}' {} sonunda bırakılıyor, ama {} verdiği değer ondan ödünç alıyor, "
                                               "ki rustc bunu derlemez: değeri {} dışında bağlayın ya da kendi "
@@ -1441,6 +1760,14 @@ private:
             return made;
         }
         if (const auto* name = value.plain_name()) {
+            // A binding of a scrutinee's temporary by reference is a borrow of it, as `&w` is.
+            if (const auto id = flow_ && !of_temporaries_.empty() ? find(*name) : std::nullopt;
+                id && bindings_[*id].borrower) {
+                Lent made = lending(Shape::Ref, *id, "", false);
+                made.loans.back().first.itself = true;
+                made.loans.back().first.direct.on = true;
+                return made;
+            }
             if (!flow_ || flow_->empty())
                 return {};
             const auto id = find(*name);
@@ -2401,8 +2728,14 @@ private:
                 give(place->first, items_lent(call.args.front()), "[]", true); // its items are not coerced
             return;
         }
+        // An element asked for as it is where the list's type is written (`out: &mut Vec<&'a &'a str>`).
+        const Binding& list = bindings_[place->first];
+        const parser::Type* written = list.declared ? list.declared : list.parameter;
+        const parser::Type* element = written && place->second.empty() ? element_of(*written) : nullptr;
         for (const Expr& arg : call.args)
-            give(place->first, lent(arg), joined(place->second, "[]"), first_doors_.contains(&call));
+            give(place->first, lent(arg), joined(place->second, "[]"),
+                 first_doors_.contains(&call) ||
+                     (element && call.method.starts_with("push") && asked_as_it_is(depth_of(*element), arg)));
     }
 
     // What a function of the program's may keep where its `&mut` parameters refer, as its signature ties them: the
@@ -2837,6 +3170,8 @@ private:
     }
 
     Failure refused(const Loan& loan, const Broken& broken, std::string_view later) const {
+        if (broken.dropped && of_temporaries_.contains(loan.owner))
+            return error_on_line(loan.line, temporary_dropped(loan.owner, base::format("{} yine", later)));
         if (broken.dropped)
             return error_on_line(
                 loan.line,
@@ -3291,7 +3626,10 @@ private:
             return {};
         }
         release(place->first);
-        hold(place->first, made, first_doors_.contains(&assign));
+        const auto id = place->first;
+        hold(id, made,
+             first_doors_.contains(&assign) ||
+                 asked_as_it_is(depth_of(*assign.target, static_cast<uint32_t>(bindings_.size())), *assign.value));
         return {};
     }
 
@@ -3350,13 +3688,30 @@ private:
     Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
                            Flow otherwise) {
         return Paths::branches(
-            then, [&] { return else_branch ? expr(*else_branch, Touch::Value) : Outcome<void>{}; },
+            then,
+            [&]() -> Outcome<void> {
+                const Open open(endings_, {Ends::Branch});
+                if (!else_branch)
+                    return {};
+                TRY(expr(*else_branch, Touch::Value));
+                const std::optional<Lent> given = flow_ ? given_by(*else_branch) : std::nullopt;
+                return end_branch(given ? &*given : nullptr, "bloğun");
+            },
             std::move(otherwise));
     }
 
     Outcome<void> node(const Expr&, const Expr::If& branch, Touch) {
         TRY(expr(*branch.cond, Touch::Read));
-        return branches([&] { return block(branch.then_block); }, branch.else_branch, flow_);
+        return branches(
+            [&]() -> Outcome<void> {
+                const Open open(endings_, {Ends::Branch});
+                TRY(block(branch.then_block));
+                const auto tail = tails_made_.find(&branch.then_block);
+                return end_branch(tail == tails_made_.end() || discarded_.contains(&branch.then_block) ? nullptr
+                                                                                                       : &tail->second,
+                                  "bloğun");
+            },
+            branch.else_branch, flow_);
     }
 
     // The bindings of a pattern that matches what a value lends, those that hold its borrows among them: the payload
@@ -3652,10 +4007,14 @@ private:
             scopes_.emplace_back();
             declare_matched(*branch.pat, made, *branch.scrutinee);
             own_matched(*branch.pat, *branch.scrutinee, first);
+            borrow_temporary(*branch.pat, *branch.scrutinee, first);
+            const Open open(endings_, {Ends::Branch});
             TRY(block(branch.then_block));
-            if (const auto tail = tails_made_.find(&branch.then_block);
-                tail != tails_made_.end() && !discarded_.contains(&branch.then_block))
+            const auto tail = tails_made_.find(&branch.then_block);
+            const bool given = tail != tails_made_.end() && !discarded_.contains(&branch.then_block);
+            if (given)
                 TRY(leaves_scope(tail->second, first, "bloğun", kept_.contains(&branch.then_block)));
+            TRY(end_branch(given ? &tail->second : nullptr, "bloğun"));
             close_scope();
             return {};
         };
@@ -3686,12 +4045,16 @@ private:
                 TRY(touch(place->first, "", Touch::Value, arm_line ? arm_line : line_at(*match.scrutinee)));
             declare_matched(arm.pat, made, *match.scrutinee, arm_line);
             own_matched(arm.pat, *match.scrutinee, first);
+            borrow_temporary(arm.pat, *match.scrutinee, first);
+            const Open open(endings_, {Ends::Branch});
             if (arm.guard)
                 TRY(expr(*arm.guard, Touch::Read));
             TRY(expr(arm.body, Touch::Value));
             arms_made_[&arm.body] = lent(arm.body);
             if (!discarded_.contains(&arm.body))
-                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun", kept_.contains(&arm.body)));
+                TRY(leaves_scope(arms_made_[&arm.body], first, "kolun",
+                                 kept_.contains(&arm.body) || asked_as_it_is(&arm.body, arm.body)));
+            TRY(end_branch(discarded_.contains(&arm.body) ? nullptr : &arms_made_[&arm.body], "kolun"));
             close_scope();
             join(after, flow_);
         }
@@ -3713,12 +4076,14 @@ private:
             std::erase_if(loans, [&](const auto& entry) { return entry.first.holder >= first_inner; });
         };
         const auto pass = [&]() -> Outcome<Flow> {
+            const Open open(endings_, {Ends::Pass, loop_scopes_.size() - 1});
             const Flow ended = TRY(top());
             if (!flow_)
                 return ended;
             scopes_.emplace_back();
             bind();
             TRY(block(body));
+            TRY(end_branch(nullptr, "döngünün"));
             close_scope();
             return ended;
         };
@@ -3769,10 +4134,9 @@ private:
             own_matched(*form.pat, *form.scrutinee, first);
             // A temporary that holds no reference, matched by `ref` or through a `&` of it (`Some(ref w)` of
             // `it.next()`, `Some(w)` of `&it.next()`), is dropped where the pass ends, as a value of the body's own.
-            const auto* borrow = form.scrutinee->as<Expr::Unary>();
-            const Expr& temporary = borrow && borrow->op == "&" ? *borrow->operand : *form.scrutinee;
-            if (is_place(temporary) || temporary.is<Expr::Index>() || !plain_value(temporary))
+            if (!temporary_scrutinee(*form.scrutinee))
                 return;
+            borrow_temporary(*form.pat, *form.scrutinee, first);
             for (uint32_t id = first; id < bindings_.size(); ++id) {
                 if (!bindings_[id].let &&
                     (bindings_[id].holds == Holds::Unknown || bindings_[id].holds == Holds::SharedRef)) {
@@ -3799,6 +4163,17 @@ private:
         if (made.form != Shape::Iter)
             made = {};
         scopes_.emplace_back();
+        // A walk of a temporary that holds no reference, by a `&` of it or its `iter` (`for x in &make()`), lends it
+        // to the items; it is dropped where the statement around the loop ends.
+        if (made.loans.empty() && walked_temporary(*form.iter)) {
+            const uint32_t temporary = declare("\x02", Holds::Own);
+            bindings_[temporary].plain = true;
+            of_temporaries_.insert(temporary);
+            held_to_statement_[temporary] = endings_.size() - 1;
+            Loan loan{0, temporary, "", line, false};
+            loan.direct.on = true;
+            made = {.form = Shape::Iter, .items = true, .loans = {{std::move(loan), Broken{}}}};
+        }
         const uint32_t iterator = declare("\x01");
         hold(iterator, made);
         const Lent item{.form = Shape::Ref, .loans = made.loans};
@@ -3855,20 +4230,25 @@ private:
             const auto before = scope ? breaks_made_.find(scope->body) : breaks_made_.end();
             const bool first = before == breaks_made_.end() || before->second.empty();
             if (scope && !scope->discarded)
-                TRY(leaves_scope(made, scope->first, "döngünün", first && kept_loops_.contains(scope->body)));
+                TRY(leaves_scope(made, scope->first, "döngünün", first && kept_loops_.contains(scope->body),
+                                 ending_of(Ends::Pass, scope - loop_scopes_.data())));
             // The loop gives what its `break`s lend.
             if (scope)
                 breaks_made_[scope->body].push_back(std::move(made));
         }
-        if (scope)
+        if (scope) {
             drop_owners(scope->first);
+            leave_temporaries(*scope);
+        }
         leave(form.label, true);
         return {};
     }
 
     Outcome<void> node(const Expr&, const Expr::Continue& form, Touch) {
-        if (const LoopScope* scope = loop_scope(form.label))
+        if (const LoopScope* scope = loop_scope(form.label)) {
             drop_owners(scope->first);
+            leave_temporaries(*scope);
+        }
         leave(form.label, false);
         return {};
     }
@@ -3878,7 +4258,8 @@ private:
             TRY(expr(*form.value, Touch::Value));
             const bool closure = !closures_.empty();
             TRY(leaves_scope(lent(*form.value), closure ? closures_.back().first : body_first_,
-                             closure ? "kapanışın" : "işlevin", closure && closures_.back().kept));
+                             closure ? "kapanışın" : "işlevin", closure && closures_.back().kept,
+                             ending_of(Ends::Body)));
         }
         flow_.reset();
         return {};
@@ -3896,6 +4277,7 @@ private:
         // Without a declared result, its body's value is its result as it is, unless a function of the program's
         // that it is given tells the result's type by a bound, which may deref it.
         closures_.push_back({.first = first, .kept = !closure.ret && !typed_closures_.contains(&closure)});
+        const Open body(endings_, {Ends::Body});
         scopes_.emplace_back();
         for (size_t at = 0; at < closure.params.size(); ++at) {
             // A parameter written as a reference is held as one of its type, as a function's is.
@@ -3919,9 +4301,11 @@ private:
         auto outcome = expr(*closure.body, Touch::Value);
         // Its result leaves its body, whose bindings are dropped as it returns.
         if (outcome && flow_)
-            outcome = leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept);
+            outcome =
+                leaves_scope(lent(*closure.body), first, "kapanışın", closures_.back().kept, ending_of(Ends::Body));
         if (outcome && flow_)
             outcome = kept_by_captures(first);
+        end_temporaries(ending_of(Ends::Body), true);
         close_scope();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
@@ -3957,7 +4341,8 @@ private:
         for (const auto& [place, unique] : borrowed) {
             if (read.contains(place.first) && holders.insert(place.first).second)
                 std::ranges::copy(held_by(place.first), std::back_inserter(made_closure_.loans));
-            if (!taken.contains(place.first))
+            // A binding of a scrutinee's temporary by reference is that reference, taken by value or not.
+            if (!taken.contains(place.first) || bindings_[place.first].borrower)
                 made_closure_.loans.emplace_back(Loan{0, place.first, place.second, line, unique}, Broken{});
         }
         closures_made_[&closure] = made_closure_;
@@ -4065,7 +4450,13 @@ private:
         tails_made_.erase(&body);
         note_first_doors(body);
         TRY(statements(
-            body, [&](const parser::Stmt& stmt) { return statement(stmt); },
+            body,
+            [&](const parser::Stmt& stmt) -> Outcome<void> {
+                const Open open(endings_, {Ends::Statement});
+                TRY(statement(stmt));
+                end_temporaries(endings_.size() - 1, true);
+                return {};
+            },
             [&](const Expr& value) -> Outcome<void> {
                 TRY(expr(value, Touch::Value));
                 TRY(tail_guards(value, first, scope, false));
@@ -4073,7 +4464,7 @@ private:
                 // still its own; it may not lend from those, which are dropped where it ends.
                 const Lent& made = tails_made_[&body] = lent(value);
                 if (!discarded_.contains(&body))
-                    TRY(leaves_scope(made, first, scope, kept_.contains(&body)));
+                    TRY(leaves_scope(made, first, scope, kept_.contains(&body) || asked_as_it_is(&body, value)));
                 return {};
             }));
         TRY(drop_scope());
@@ -4319,6 +4710,15 @@ private:
     // branches, arms and `break`s that give it lend keeps its type on the way out.
     void keep(const Expr& value) { mark_givers(value, kept_, kept_loops_); }
 
+    // A `let` that writes a type asks it of the blocks, branches and arms that give its value.
+    void ask(const Expr& value, const parser::Type& type) {
+        std::set<const void*> givers;
+        std::set<const parser::Block*> loops;
+        mark_givers(value, givers, loops);
+        for (const void* giver : givers)
+            asked_[giver] = &type;
+    }
+
     Outcome<void> statement(const parser::Stmt& stmt) {
         if (const auto* line = stmt.as<parser::Stmt::Expr>()) {
             line_ = line->line;
@@ -4332,6 +4732,8 @@ private:
         Lent made;
         if (let->init && !let->ty && let->pat.is<Pat::Bind>())
             keep(*let->init);
+        if (let->init && let->ty && let->pat.is<Pat::Bind>())
+            ask(*let->init, *let->ty);
         if (const auto* closure = let->init && let->ty ? let->init->as<Expr::Closure>() : nullptr)
             typed_closures_.insert(closure);
         if (let->init) {
@@ -4410,12 +4812,13 @@ private:
     std::set<uint32_t> scalars_; // the bindings that hold a number, a `char` or a `bool` of their own
     uint32_t body_first_ = 0;    // where the bindings of the function's body begin
     std::vector<LoopScope> loop_scopes_;
-    std::set<const void*> discarded_;                // the blocks and arms whose values statements throw away
-    std::set<const parser::Block*> discarded_loops_; // and the bodies of such loops
-    std::set<const void*> kept_;                     // the blocks and arms whose values a `let` binds as they are
-    std::set<const Expr*> shared_given_;             // the values given where a `&` is expected
-    std::set<const parser::Block*> shared_loops_;    // and the bodies of the loops whose `break`s give them
-    std::set<const parser::Block*> kept_loops_;      // and the bodies of such loops
+    std::set<const void*> discarded_;                  // the blocks and arms whose values statements throw away
+    std::set<const parser::Block*> discarded_loops_;   // and the bodies of such loops
+    std::set<const void*> kept_;                       // the blocks and arms whose values a `let` binds as they are
+    std::map<const void*, const parser::Type*> asked_; // and those whose values a `let` binds as the type it writes
+    std::set<const Expr*> shared_given_;               // the values given where a `&` is expected
+    std::set<const parser::Block*> shared_loops_;      // and the bodies of the loops whose `break`s give them
+    std::set<const parser::Block*> kept_loops_;        // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
     std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference
@@ -4423,6 +4826,12 @@ private:
     // The assignments, `push`es and `insert`s that first give an untyped binding a value or an element, so that
     // what they give keeps its type, which no coercion reaches.
     std::set<const void*> first_doors_;
+    // The scopes around the walk that end the temporaries made in them, innermost last; the bindings that borrow a
+    // scrutinee's temporary until a statement among them ends, by the place of that statement there; and all that
+    // ever did, for the message.
+    std::vector<Ending> endings_;
+    std::map<uint32_t, size_t> held_to_statement_;
+    std::set<uint32_t> of_temporaries_;
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

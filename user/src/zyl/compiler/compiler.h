@@ -1004,6 +1004,11 @@ private:
     std::map<const void*, BehindShared> inferred_behind_shared;
     // The number type of what each method call is called on, by the call, where inference found one.
     std::map<const void*, std::string_view> inferred_numbers;
+    // The program's method that each method call reaches, by the call, where inference found what it is called on.
+    std::map<const void*, uint32_t> inferred_own_calls;
+    // What each method call is called on where inference found a collection or an `Option` of the library's, by the
+    // call: "Vec", "HashMap", "HashSet" or "Option".
+    std::map<const void*, std::string_view> inferred_library_receivers;
     // What the elements of a list that a method the program gives lists is called on are, by the call.
     std::map<const void*, ListElements> inferred_list_elements;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;

@@ -586,6 +586,12 @@ public:
         const Class& found = classes_[find(receiver.var)];
         if (found.opaque || found.by_trait || !found.parameter.empty())
             return;
+        constexpr std::pair<Shape, std::string_view> LIBRARY[] = {
+            {Shape::List, "Vec"}, {Shape::Map, "HashMap"}, {Shape::Set, "HashSet"}, {Shape::Option, "Option"}};
+        for (const auto& [shape, name] : LIBRARY) {
+            if (found.shape == shape)
+                library_receivers_[&call] = name;
+        }
         if (found.shape == Shape::Unknown && is_text_type(found.type))
             receivers_.push_back({&call, found.type, 0});
         else if (found.shape == Shape::Tuple)
@@ -625,6 +631,14 @@ public:
         }
         return kinds;
     }
+
+    // The program's method that each method call reaches, by the call, where inference found its receiver of the
+    // program's type: whatever it is called on (`K { .. }.grab(x)`, `make().grab(x)`, `ks[0].grab(x)`).
+    std::map<const void*, uint32_t> own_calls() const { return own_calls_; }
+
+    // What each method call is called on where inference found it a list, a map, a set or an `Option` of the
+    // library's, by the library's type of that kind ("Vec", "HashMap", "HashSet", "Option"), where the call stands.
+    std::map<const void*, std::string_view> library_receivers() const { return library_receivers_; }
 
     // The number type of what each method call is called on, where inference found one.
     std::map<const void*, std::string_view> number_receivers() {
@@ -2566,6 +2580,7 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
+        own_calls_[&call] = function->second;
         // A turbofish names the method's own type parameter (`w.conv::<u8>(200)`), where it has one.
         std::vector<Term> named;
         if (call.turbofish)
@@ -4509,7 +4524,9 @@ private:
         uint32_t var;          // the tuple's class
         std::string written{}; // a holder's type, as it was where the call stands
     };
-    std::vector<Receiver> receivers_; // see `note_receiver`
+    std::vector<Receiver> receivers_;                           // see `note_receiver`
+    std::map<const void*, uint32_t> own_calls_;                 // see `own_calls`
+    std::map<const void*, std::string_view> library_receivers_; // see `library_receivers`
     std::vector<std::pair<const void*, Term>> clones_;
 
     // Whether a value of a type is `Clone`, where inference tells it surely: a number, a text, and a list, a set, an
@@ -4737,6 +4754,8 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_list_clones = inference.list_clones(*this);
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
+    inferred_own_calls = inference.own_calls();
+    inferred_library_receivers = inference.library_receivers();
     inferred_list_elements = inference.list_elements();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();

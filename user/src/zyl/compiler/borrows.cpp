@@ -179,6 +179,14 @@ public:
         flow_ = Loans{};
         body_first_ = static_cast<uint32_t>(bindings_.size());
         TRY(block(func.body, "işlevin"));
+        for (const auto& [id, line] : untold_clones_) {
+            if (bindings_[id].unclonable)
+                return error_on_line(line, base::format("bu 'clone' '{}' içindekilerin Clone olmasını ister, ama ona "
+                                                        "sonra verilen değer Clone değil, ki rustc bunu derlemez "
+                                                        "(E0277): türünü clone'dan önce yazın ya da o türe Clone "
+                                                        "türetin",
+                                                        bindings_[id].name));
+        }
         return kept_by_parameters();
     }
 
@@ -3133,8 +3141,33 @@ private:
     }
 
     // The arguments are made before a changing method takes its receiver (two-phase borrows).
+    // A `clone` of a list, a map, a set or an `Option` whose contents nothing had told where it stands is the
+    // collection's own, which asks them to be `Clone`: the binding that it clones (itself, through `&` or `&mut`, or
+    // through a binding that its `let` gives a `&` of it), which a value given it later that is surely not `Clone`
+    // shows rustc to refuse (E0277).
+    void note_untold_clone(const Expr::MethodCall& call) {
+        const auto found = compiler_.inferred_unclonable.find(&call);
+        if (found == compiler_.inferred_unclonable.end() || !found->second.untold || !call.args.empty())
+            return;
+        const auto referred = [](const Expr* value) {
+            const auto* borrow = value ? value->as<Expr::Unary>() : nullptr;
+            return borrow && (borrow->op == "&" || borrow->op == "&mut") ? &*borrow->operand : value;
+        };
+        const std::string* name = referred(&*call.receiver)->plain_name();
+        auto id = name ? find(*name) : std::nullopt;
+        if (const Expr* given = id && !bindings_[*id].declared ? bindings_[*id].init : nullptr;
+            given && referred(given) != given) {
+            const std::string* to = referred(given)->plain_name();
+            id = to ? find(*to) : std::nullopt;
+        }
+        if (id && !bindings_[*id].unclonable)
+            untold_clones_.emplace_back(*id, call.line);
+    }
+
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
+        if (call.method == "clone")
+            note_untold_clone(call);
         // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
         // reference: their parameter is a value of their own (`v.into_iter().map(|w| ..)`).
         constexpr std::string_view GIVES_ITEMS[] = {"map",      "for_each",  "filter_map", "flat_map",
@@ -4412,6 +4445,9 @@ private:
     // The assignments, `push`es and `insert`s that first give an untyped binding a value or an element, so that
     // what they give keeps its type, which no coercion reaches.
     std::set<const void*> first_doors_;
+    // The `clone`s of a binding whose contents were not told where they stand, by the binding (see
+    // `note_untold_clone`).
+    std::vector<std::pair<uint32_t, uint32_t>> untold_clones_;
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

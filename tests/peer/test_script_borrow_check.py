@@ -845,6 +845,9 @@ impl Maker {
 fn rec() -> Rec { Rec { a: vec![1], s: String::from("r") } }
 """
 
+NAMESAKE = ("struct Named(i32);\nimpl Named {\n    fn first(&self) -> i32 { self.0 }\n    fn next(&self) -> i32 { self.0 }\n"
+            "    fn max(&self) -> i32 { self.0 }\n}\n// main\n")
+
 OF_ANY_MAKING = {
     "a clone of an element's field, assigned": ("let rs = vec![rec()];\nlet mut x = rs[0].a.clone();\n"
                                                 "let f = x.first();\nx = vec![2];\nprintln!(\"{:?}\", f);", "E0506"),
@@ -930,6 +933,20 @@ OF_ANY_MAKING = {
                                               "    println!(\"{:?}\", r);\n}\n// main\ng(rec());", "E0506"),
     "a parameter of a type parameter, moved": ("fn g<T: std::fmt::Debug>(x: T) {\n    let r = &x;\n    let y = x;\n"
                                                "    println!(\"{:?} {:?}\", r, y);\n}\n// main\ng(vec![1]);", "E0505"),
+    # A method of the library's whose name a type of the program's has too is still the library's where the
+    # receiver's type is the library's.
+    "a clone through first, a type of the program's having one, moved": (
+        NAMESAKE + "let v = vec![vec![1], vec![2]];\nlet x = v.first().unwrap().clone();\nlet r = &x;\nlet y = x;\n"
+        "println!(\"{:?} {:?} {}\", r, y, Named(1).first());", "E0505"),
+    "a clone through a walk's next, a type of the program's having one, moved": (
+        NAMESAKE + "let v = vec![vec![1], vec![2]];\nlet x = v.iter().next().unwrap().clone();\nlet r = &x;\n"
+        "let y = x;\nprintln!(\"{:?} {:?}\", r, y);", "E0505"),
+    "a clone through a walk's max, a type of the program's having one, moved": (
+        NAMESAKE + "let v = vec![String::from(\"a\")];\nlet x = v.iter().max().unwrap().clone();\nlet r = x.as_str();\n"
+        "let y = x;\nprintln!(\"{} {}\", r, y);", "E0505"),
+    "a clone of an element, the first value of a binding declared without one, moved": (
+        "let vv = vec![vec![1], vec![2]];\nlet x;\nx = vv[0].clone();\nlet r = &x;\nlet y = x;\n"
+        "println!(\"{:?} {:?}\", r, y);", "E0505"),
 }
 
 
@@ -945,6 +962,11 @@ def test_a_borrow_of_a_binding_of_any_making_is_refused(name, tmp_path):
 # to a reference, or of what is not `Clone`, is that reference; a map's walk gives pairs of references), the borrow
 # last used before the change, a copy taken out, another field changed.
 OF_ANY_MAKING_AGREED = {
+    "what a type of the program's gives by a method of a library's name, and copies of arrays": (
+        NAMESAKE + "let n = Named(3);\nlet mut k = n.first();\nlet r = &n;\nk = n.next() + n.max();\n"
+        "let arrs = vec![[1, 2]];\nlet x;\nx = arrs.first().unwrap().clone();\nlet f = &x;\nlet y = x;\n"
+        "let z;\nz = arrs[0].clone();\nlet g = &z;\nlet w = z;\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?}\", k, r.0, f, y, g, w);"),
     "references of every making, given a new value and moved": (
         "let vv = vec![vec![1, 2]];\nlet w = vec![7];\nlet o = Some(vec![3]);\n"
         "let mut x = vv.iter().next().unwrap();\nlet f = x.first();\nx = &w;\nlet y = x;\n"
@@ -1028,6 +1050,12 @@ def test_the_neighbours_of_any_making_agree(name, tmp_path):
 # of it, is broken (E0505). Where a `&mut` is asked for it is reborrowed `&mut`, which breaks it too (E0502).
 THROUGH_MUT = "let mut w = vec![1];\nlet x = &mut w;\nlet f = x.first();\n"
 USED = "\nprintln!(\"{:?}\", f);"
+GRAB = ("struct K { a: i32 }\nimpl K {\n    fn grab(&self, v: &mut Vec<i32>) -> usize { v.len() }\n"
+        "    fn look(&self, v: &Vec<i32>) -> usize { v.len() + self.a as usize }\n"
+        "    fn push(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make() -> K { K { a: 1 } }\n")
+FIELDS = ("struct A<'a> { s: &'a mut Vec<i32> }\nstruct B<'a> { s: &'a Vec<i32> }\nstruct Tm<'a>(&'a mut Vec<i32>);\n"
+          "struct Ts<'a>(&'a Vec<i32>);\nenum E<'a> {\n    V { s: &'a mut Vec<i32> },\n    W(&'a mut Vec<i32>),\n"
+          "    R(&'a Vec<i32>),\n    S { s: &'a Vec<i32> },\n}\n")
 MUT_MOVED = {
     "a let": THROUGH_MUT + "let y = x;" + USED,
     "a let of a tuple's part": THROUGH_MUT + "let (mut y, _k) = (x, 1);" + USED,
@@ -1052,6 +1080,9 @@ MUT_MOVED = {
                                   "let y = v;" + USED,
     "a String matched whole": "let s = String::from(\"a\");\nlet f = s.as_str();\nmatch s {\n    t => drop(t),\n}"
                               + USED,
+    "an Option's replace": THROUGH_MUT + "let mut o = None;\no.replace(x);" + USED,
+    "an Option's get_or_insert": THROUGH_MUT + "let mut o = None;\no.get_or_insert(x);" + USED,
+    "extend": THROUGH_MUT + "let mut o: Vec<&mut i32> = Vec::new();\no.extend(x);" + USED,
 }
 MUT_REBORROWED = {
     "a typed let": THROUGH_MUT + "let y: &mut Vec<i32> = x;" + USED,
@@ -1059,6 +1090,29 @@ MUT_REBORROWED = {
                            "let k = look(x);" + USED,
     "an assignment": THROUGH_MUT + "let mut other = vec![2];\nlet mut y = &mut other;\ny = x;" + USED,
     "pushed into a Vec of &mut": THROUGH_MUT + "let mut o: Vec<&mut Vec<i32>> = Vec::new();\no.push(x);" + USED,
+    # Which method is called, of the program's or the library's, follows from the receiver's type, whatever it is
+    # called on; and a field's type from the record named, though another record's field of the name is a `&`.
+    "a method of the program's on a literal": GRAB + THROUGH_MUT + "let k = K { a: 1 }.grab(x);" + USED,
+    "a method of the program's on a call's value": GRAB + THROUGH_MUT + "let k = make().grab(x);" + USED,
+    "a method of the program's on an element": GRAB + "let ks = vec![K { a: 1 }];\n" + THROUGH_MUT
+                                                + "let k = ks[0].grab(x);" + USED,
+    "a method of the program's on what a walk gives": GRAB + "let ks = vec![K { a: 1 }];\n" + THROUGH_MUT
+                                                       + "let k = ks.iter().next().unwrap().grab(x);" + USED,
+    "read_line": "let mut s = String::new();\nlet x = &mut s;\nlet f = x.as_str();\n"
+                 "std::io::stdin().read_line(x).unwrap();" + USED,
+    "a field of a literal": FIELDS + THROUGH_MUT + "let a = A { s: x };" + USED,
+    "a field of a variant": FIELDS + THROUGH_MUT + "let a = E::V { s: x };" + USED,
+    "a field assigned": FIELDS + "let mut o = vec![2];\nlet mut a = A { s: &mut o };\n" + THROUGH_MUT + "a.s = x;"
+                        + USED,
+    "a tuple record": FIELDS + THROUGH_MUT + "let a = Tm(x);" + USED,
+    "a tuple variant": FIELDS + THROUGH_MUT + "let a = E::W(x);" + USED,
+    "a closure's declared parameter": THROUGH_MUT + "let c = |t: &mut Vec<i32>| t.len();\nlet k = c(x);" + USED,
+    "a function bound to a name": "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT
+                                  + "let h = g;\nlet k = h(x);" + USED,
+    "a function pointer": "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT
+                          + "let h: fn(&mut Vec<i32>) -> usize = g;\nlet k = h(x);" + USED,
+    "a parameter of impl Fn": "fn run(c: impl Fn(&mut Vec<i32>) -> usize, x: &mut Vec<i32>) {\n    let f = x.first();\n"
+                              "    c(x);\n    println!(\"{:?}\", f);\n}\n// main\nrun(|t| t.len(), &mut vec![1]);",
 }
 
 
@@ -1104,6 +1158,20 @@ MUT_MOVED_AGREED = {
         "let ws = vec![1];\nlet a = &ws;\nlet b = a.first();\nlet c = a;\nmatch a {\n    d => println!(\"{:?}\", d),\n}\n"
         "println!(\"{} {:?} {} {:?} {} {} {:?} {:?}\", f, g, k, o, r, m, b, c);\nprintln!(\"{:?}\", w);"),
 }
+
+
+MUT_MOVED_AGREED["reborrowed & by what the callee declares"] = (
+    GRAB + FIELDS + "fn run(c: &dyn Fn(&Vec<i32>) -> usize, x: &mut Vec<i32>) -> usize {\n    let f = x.first();\n"
+    "    let k = c(x);\n    println!(\"{:?}\", f);\n    k\n}\n// main\nlet ks = vec![K { a: 2 }];\n" + THROUGH_MUT +
+    "let k = K { a: 1 }.look(x) + make().look(x) + ks[0].look(x) + make().push(x)"
+    " + ks.iter().next().unwrap().look(x);\nlet b = B { s: x };\nlet u = Ts(x);\nlet r = E::R(x);\n"
+    "let t = E::S { s: x };\nlet c = |t: &Vec<i32>| t.len();\nlet other = vec![3];\nlet mut bb = B { s: &other };\n"
+    "bb.s = x;\nprintln!(\"{:?} {} {:?} {:?} {} {}\", f, k, b.s, u.0, c(x), bb.s.len());\n"
+    "if let (E::R(p), E::S { s: q }) = (r, t) {\n    println!(\"{:?} {:?}\", p, q);\n}\n"
+    "let g = make().grab(x);\nlet h = ks[0].grab(x);\nlet mut o = vec![0];\no.extend(x.iter());\n"
+    "let y = x.first().copied();\no.append(x);\nlet mut op = Some(vec![1]);\nlet z = op.replace(vec![2]);\n"
+    "let mut on: Option<&mut Vec<i32>> = None;\non.replace(x);\n"
+    "println!(\"{} {} {} {:?} {:?} {:?} {:?} {:?}\", g, h, run(&|v| v.len(), &mut vec![4]), y, o, op, z, on);")
 
 
 @pytest.mark.parametrize("name", MUT_MOVED_AGREED)

@@ -129,6 +129,28 @@ NOT_THERE = {
     "clone of a range of a text": ("let s = named();\nlet w = s[0..1].clone(); // here\nprintln!(\"{}\", w);", "E0599"),
     "clone of an inclusive range of a field": ("struct S { v: Vec<u8> }\n// main\nlet s = S { v: vec![1, 2] };\n"
                                                "let w = s.v[..=0].clone(); // here\nprintln!(\"{:?}\", w);", "E0599"),
+    "clone of a range held in a binding": ("let v = vec![1, 2];\nlet r = 0..1;\nlet w = v[r].clone(); // here\n"
+                                           "println!(\"{:?}\", w);", "E0599"),
+    "clone of a text's range held in a binding": ("let s = named();\nlet r = ..1;\nlet w = s[r].clone(); // here\n"
+                                                  "println!(\"{}\", w);", "E0599"),
+    "clone of a range given as a parameter": ("fn f(v: &Vec<i32>, r: std::ops::Range<usize>) -> Vec<i32> {\n"
+                                              "    v[r].clone() // here\n}\n// main\nprintln!(\"{:?}\", f(&vec![1, 2], 0..1));",
+                                              "E0599"),
+    # A list, a map or an `Option` is `Clone` only where what it holds is: of one that holds what is not, a value
+    # or a `&mut` has no `clone`.
+    "clone of a list of what is not Clone": ("struct N(i32);\n// main\nlet v = vec![N(1)];\nlet w = v.clone(); // here\n"
+                                             "println!(\"{}\", w.len());", "E0599"),
+    "clone of an Option of what is not Clone, through &mut": (
+        "struct N(i32);\n// main\nlet mut o = Some(N(1));\nlet p = &mut o;\nlet w = p.clone(); // here\n"
+        "println!(\"{}\", w.is_some());", "E0599"),
+    "clone of an element that is a list of what is not Clone": (
+        "struct N(i32);\n// main\nlet v = vec![vec![N(1)]];\nlet w = v[0].clone(); // here\nprintln!(\"{}\", w.len());",
+        "E0599"),
+    "clone of a &mut of a list of a type parameter": ("fn f<T>(v: &mut Vec<T>) -> usize {\n    v.clone().len() // here\n}\n"
+                                                      "// main\nprintln!(\"{}\", f(&mut vec![1]));", "E0599"),
+    "clone of an Option of a type parameter bound otherwise": (
+        "fn f<T: std::fmt::Debug>(o: Option<T>) -> bool {\n    o.clone().is_some() // here\n}\n// main\n"
+        "println!(\"{}\", f(Some(1)));", "E0599"),
 }
 
 
@@ -140,6 +162,60 @@ def test_as_str_of_a_str_and_clone_of_a_range_are_refused(name, tmp_path):
     method = "as_str" if "as_str" in name else "clone"
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: " in ours.stderr, ours.stderr
     assert f"'{method}' yöntemi yok" in ours.stderr, ours.stderr
+
+
+# Where nothing tells what a collection or an `Option` holds where it is cloned, rustc takes its own `clone`, which
+# asks its contents to be `Clone`: a value given it later that is not refuses the clone (E0277), by whatever door the
+# clone reaches it.
+LATER_UNCLONABLE = {
+    "a & of a list": "let mut v = Vec::new();\nlet c = (&v).clone(); // here\nv.push(N(1));\nprintln!(\"{}\", c.len());",
+    "the list itself": "let mut v = Vec::new();\nlet c = v.clone(); // here\nv.push(N(1));\nprintln!(\"{}\", c.len());",
+    "a binding given a & of it": ("let mut v = Vec::new();\nlet r = &v;\nlet c = r.clone(); // here\nv.push(N(1));\n"
+                                  "println!(\"{}\", c.len());"),
+    "a &mut of a list": "let mut v = Vec::new();\nlet c = (&mut v).clone(); // here\nv.push(N(1));\nprintln!(\"{}\", c.len());",
+    "an Option given a value": ("let mut o = None;\nlet c = (&o).clone(); // here\no = Some(N(1));\n"
+                                "println!(\"{}\", c.is_some());"),
+    "a map given a value": ("let mut m = std::collections::HashMap::new();\nlet c = (&m).clone(); // here\nm.insert(1, N(1));\n"
+                            "println!(\"{}\", c.len());"),
+}
+
+
+@pytest.mark.parametrize("name", LATER_UNCLONABLE)
+def test_a_clone_whose_contents_are_shown_not_clone_later_is_refused(name, tmp_path):
+    source = source_of("struct N(i32);\n// main\n" + LATER_UNCLONABLE[name])
+    ours = refused_by_both(source, tmp_path, ("E0277",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: bu 'clone'" in ours.stderr, ours.stderr
+
+
+def test_clones_of_what_holds_clone_or_references_and_of_held_ranges_agree(tmp_path):
+    source = source_of("""struct N(i32);
+#[derive(Clone, Debug)]
+struct M(i32);
+fn part(v: &Vec<i32>, r: std::ops::Range<usize>) -> Vec<i32> {
+    v[r.clone()].to_vec()
+}
+fn same<T>(v: &Vec<T>) -> usize { v.clone().len() }
+fn twice<T: Clone>(v: &mut Vec<T>) -> usize { v.clone().len() + same(v) }
+// main
+let n = N(1);
+let mut v = Vec::new();
+let c = (&v).clone();
+v.push(M(1));
+let mut refs = Vec::new();
+let d = refs.clone();
+refs.push(&n);
+let ns = vec![N(2)];
+let e = (&ns).clone();
+let o = Some(N(3));
+let f = o.as_ref().clone();
+let g = (&o).clone();
+let r = 0..2;
+let w = vec![1, 2, 3];
+let s = String::from("abc");
+println!("{:?} {} {} {} {} {} {:?} {:?} {} {}", c, d.len(), refs.len(), e.len(), f.is_some(), g.is_some(),
+         part(&w, 1..3), w[r.clone()].to_vec(), &s[r.clone()], twice(&mut vec![M(4)]));""")
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
 
 
 def test_as_str_of_a_string_and_copies_of_a_range_agree(tmp_path):

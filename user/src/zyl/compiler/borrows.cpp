@@ -100,7 +100,10 @@ constexpr std::string_view MOVING_CALLS[] = {"drop",        "Some",           "O
                                              "Box::new",    "std::mem::drop", "mem::drop", "std::mem::swap",
                                              "mem::swap",   "std::mem::take", "mem::take", "std::mem::replace",
                                              "mem::replace"};
-constexpr std::string_view MOVING_METHODS[] = {"push", "push_back", "push_front", "insert", "append"};
+constexpr std::string_view MOVING_METHODS[] = {"push",   "push_back", "push_front", "insert",
+                                               "append", "extend",    "read_line"};
+// An `Option`'s methods that take their argument by value (`o.replace(x)`), where the receiver is known to be one.
+constexpr std::string_view OPTION_MOVING[] = {"replace", "get_or_insert"};
 
 // A borrow of `owner`'s place `path` held by `holder`, made on `line`.
 struct Loan {
@@ -181,6 +184,14 @@ public:
         // Its tail's temporaries are dropped after its bindings, as it returns.
         if (const auto tail = tails_made_.find(&func.body); tail != tails_made_.end() && flow_)
             TRY(leaves_scope(tail->second, body_first_, "işlevin", kept_.contains(&func.body), ending_of(Ends::Body)));
+        for (const auto& [id, line] : untold_clones_) {
+            if (bindings_[id].unclonable)
+                return error_on_line(line, base::format("bu 'clone' '{}' içindekilerin Clone olmasını ister, ama ona "
+                                                        "sonra verilen değer Clone değil, ki rustc bunu derlemez "
+                                                        "(E0277): türünü clone'dan önce yazın ya da o türe Clone "
+                                                        "türetin",
+                                                        bindings_[id].name));
+        }
         return kept_by_parameters();
     }
 
@@ -1033,7 +1044,10 @@ private:
             return std::nullopt;
         // A map's walk gives pairs of references, which are no reference to a place themselves.
         const auto place = call->method == "iter" ? place_of(*call->receiver) : std::nullopt;
-        const Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+        Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+        if (const auto inferred = compiler_.inferred_library_receivers.find(call);
+            place && kind == Kind::Unknown && inferred != compiler_.inferred_library_receivers.end())
+            kind = kind_named(inferred->second);
         if (kind == Kind::List || kind == Kind::Set)
             return reach(*call->receiver) ? std::optional(1) : std::nullopt;
         if (call->method == "copied" || call->method == "cloned")
@@ -1051,10 +1065,14 @@ private:
         if (!compiler_.function_names.contains(call->method))
             return call;
         // The program has a method of that name, which a receiver of the library's kind reaches only where none of
-        // its traits gives it to the library's types.
+        // its traits gives it to the library's types. The kind is the place's, or where that is not known, what
+        // inference found the receiver, whatever it is (`v.first().unwrap().clone()`).
         const auto place = place_of(*call->receiver);
-        const Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
-        return collection(kind) && library_method(kind, call->method) ? call : nullptr;
+        Kind kind = place ? kind_of_place(place->first, place->second).first : Kind::Unknown;
+        if (const auto inferred = compiler_.inferred_library_receivers.find(call);
+            kind == Kind::Unknown && inferred != compiler_.inferred_library_receivers.end())
+            kind = kind_named(inferred->second);
+        return (collection(kind) || kind == Kind::Option) && library_method(kind, call->method) ? call : nullptr;
     }
 
     // What is copied or moved out of a value that holds no reference, by a place or by the library's methods that
@@ -3447,6 +3465,14 @@ private:
         return first && makes_option(*first);
     }
 
+    // Whether the library's method takes its arguments by value or by `&mut`, so that a `&mut` given whole is moved
+    // or reborrowed `&mut` there.
+    bool moving_method(const Expr::MethodCall& call) const {
+        return std::ranges::contains(MOVING_METHODS, call.method) ||
+               (std::ranges::contains(OPTION_MOVING, call.method) && library_method(Kind::Option, call.method) &&
+                reaches_option(*call.receiver));
+    }
+
     // How a method takes its receiver: a change where it takes `&mut self`, a read where `&self`.
     Touch receiving(const Expr::MethodCall& call) const {
         if (std::ranges::contains(OPTION_CHANGES, call.method) && library_method(Kind::Option, call.method) &&
@@ -3480,8 +3506,33 @@ private:
     }
 
     // The arguments are made before a changing method takes its receiver (two-phase borrows).
+    // A `clone` of a list, a map, a set or an `Option` whose contents nothing had told where it stands is the
+    // collection's own, which asks them to be `Clone`: the binding that it clones (itself, through `&` or `&mut`, or
+    // through a binding that its `let` gives a `&` of it), which a value given it later that is surely not `Clone`
+    // shows rustc to refuse (E0277).
+    void note_untold_clone(const Expr::MethodCall& call) {
+        const auto found = compiler_.inferred_unclonable.find(&call);
+        if (found == compiler_.inferred_unclonable.end() || !found->second.untold || !call.args.empty())
+            return;
+        const auto referred = [](const Expr* value) {
+            const auto* borrow = value ? value->as<Expr::Unary>() : nullptr;
+            return borrow && (borrow->op == "&" || borrow->op == "&mut") ? &*borrow->operand : value;
+        };
+        const std::string* name = referred(&*call.receiver)->plain_name();
+        auto id = name ? find(*name) : std::nullopt;
+        if (const Expr* given = id && !bindings_[*id].declared ? bindings_[*id].init : nullptr;
+            given && referred(given) != given) {
+            const std::string* to = referred(given)->plain_name();
+            id = to ? find(*to) : std::nullopt;
+        }
+        if (id && !bindings_[*id].unclonable)
+            untold_clones_.emplace_back(*id, call.line);
+    }
+
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
+        if (call.method == "clone")
+            note_untold_clone(call);
         // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
         // reference, or copies of what they lend of such a value: their parameter is a value of their own
         // (`v.into_iter().map(|w| ..)`, `v.iter().cloned().map(|w| ..)`).
@@ -3517,14 +3568,8 @@ private:
                 if (!by_reference)
                     TRY(receive());
                 const auto function = own_method_of(call);
-                const auto parameters =
-                    function ? compiler_.parameter_types.find(*function) : compiler_.parameter_types.end();
-                std::span<const parser::Type* const> types;
-                if (parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
-                    !parameters->second.front())
-                    types = std::span(parameters->second).subspan(1);
                 TRY(given_to_call(call.args, by_reference ? base::FunctionRef<Outcome<void>()>(receive) : no_more, line,
-                                  types, !function && std::ranges::contains(MOVING_METHODS, call.method)));
+                                  own_parameters(function), !function && moving_method(call)));
                 given_elements(call);
                 if (function)
                     kept_by_call(*function, &*call.receiver, call.args, 0);
@@ -3533,7 +3578,8 @@ private:
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
                                                   [&] { return given_to_call(call.args, no_more, line); }))) {
             TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
-            TRY(given_to_call(call.args, no_more, line, {}, std::ranges::contains(MOVING_METHODS, call.method)));
+            const auto function = own_method_of(call);
+            TRY(given_to_call(call.args, no_more, line, own_parameters(function), !function && moving_method(call)));
         }
         if (diverging_.contains(call.method))
             flow_.reset();
@@ -3556,10 +3602,11 @@ private:
         const auto called_function = called(call);
         const auto types =
             called_function ? compiler_.parameter_types.find(*called_function) : compiler_.parameter_types.end();
+        const std::vector<const parser::Type*> fields = constructed_fields(call);
         TRY(given_to_call(
             call.args, [] -> Outcome<void> { return {}; }, call.line,
-            types == compiler_.parameter_types.end() ? std::span<const parser::Type* const>{}
-                                                     : std::span<const parser::Type* const>(types->second),
+            types != compiler_.parameter_types.end() ? std::span<const parser::Type* const>(types->second)
+                                                     : std::span<const parser::Type* const>(fields),
             !called_function && callee && !compiler_.fns.contains(segs(callee->segments)) &&
                 std::ranges::contains(MOVING_CALLS, segs(callee->segments))));
         if (const auto function = called_function) {
@@ -3579,10 +3626,13 @@ private:
         if (TRY(compounded_with_borrow(assign)))
             return {};
         const Expr& target = *assign.target;
-        // A `&mut` given to what is not surely a `&mut` or a value of its own may be reborrowed `&` there.
+        // A `&mut` given to what is not surely a `&mut` or a value of its own may be reborrowed `&` there; a field
+        // is what its record declares it.
         if (const auto place = place_of(target);
-            !place || !place->second.empty() ||
-            (facts(place->first).holds != Holds::MutRef && facts(place->first).holds != Holds::Own))
+            !place || (!place->second.empty()
+                           ? !declared_type(place->first, place->second) ||
+                                 shared_reference(declared_type(place->first, place->second))
+                           : facts(place->first).holds != Holds::MutRef && facts(place->first).holds != Holds::Own))
             given_shared(*assign.value);
         TRY(expr(*assign.value, Touch::Value));
         if (assign.op == "=")
@@ -3671,10 +3721,94 @@ private:
         return {};
     }
 
+    // The names and the declared types of the fields of the program's record or variant that a path names (`P`,
+    // `Self`, `E::V`, a variant brought in by `use`), where it names one surely.
+    std::optional<std::pair<std::span<const std::string>, const std::vector<parser::Type>*>>
+    declared_fields(const Segments& path) const {
+        if (path.size() == 1) {
+            const auto record = compiler_.structs.find(path.front() == "Self" ? self_type_ : path.front());
+            if (record != compiler_.structs.end())
+                return record->second.field_types
+                           ? std::optional(std::pair{std::span<const std::string>(record->second.fields),
+                                                     record->second.field_types})
+                           : std::nullopt;
+        }
+        const auto candidates = path.size() <= 2 ? compiler_.variants.find(path.back()) : compiler_.variants.end();
+        if (candidates == compiler_.variants.end())
+            return std::nullopt;
+        const Compiler::VariantInfo* variant = nullptr;
+        if (path.size() == 2) {
+            const auto type = compiler_.enums.find(path.front() == "Self" ? self_type_ : path.front());
+            for (const Compiler::VariantInfo& each : candidates->second)
+                variant = type != compiler_.enums.end() && each.type == type->second ? &each : variant;
+        } else if (candidates->second.size() == 1) {
+            variant = &candidates->second.front();
+        }
+        if (!variant || !variant->field_types || variant->type >= compiler_.program.types.size() ||
+            variant->index >= compiler_.program.types[variant->type].variants.size())
+            return std::nullopt;
+        return std::pair{
+            std::span<const std::string>(compiler_.program.types[variant->type].variants[variant->index].fields),
+            variant->field_types};
+    }
+
+    // The declared types of the parameters of what a call calls where that is not the program's function called by
+    // its name, in order: the fields of a tuple record or variant that it makes (`T(x)`, `E::W(x)`); of a binding, the
+    // parameters of the callable type that it is declared with (`fn(&mut Vec<i32>)`, `impl Fn(&T)`), or where none
+    // is written, those of the closure or the program's function that its `let` gives it. None where not known.
+    std::vector<const parser::Type*> constructed_fields(const Expr::Call& call) const {
+        const auto* callee = call.callee->as<Expr::Path>();
+        std::vector<const parser::Type*> types;
+        if (const auto local = callee && callee->segments.size() == 1 ? find(callee->segments.front()) : std::nullopt) {
+            const Binding& binding = bindings_[*local];
+            if (const parser::Type* declared = binding.declared ? binding.declared : binding.parameter) {
+                while (const auto* reference = declared->as<parser::Type::Ref>())
+                    declared = &*reference->inner;
+                const auto* path = declared->as<parser::Type::Path>();
+                if (path && path->name == "Box" && path->args.size() == 1 && !own_type("Box"))
+                    path = path->args.front().as<parser::Type::Path>();
+                for (size_t at = 0; path && path->callable && at + 1 < path->args.size(); ++at)
+                    types.push_back(&path->args[at]);
+                return types;
+            }
+            if (const auto* closure = binding.init ? binding.init->as<Expr::Closure>() : nullptr) {
+                for (size_t at = 0; at < closure->params.size(); ++at)
+                    types.push_back(at < closure->param_types.size() && closure->param_types[at]
+                                        ? &*closure->param_types[at]
+                                        : nullptr);
+            } else if (const auto* named = binding.init ? binding.init->as<Expr::Path>() : nullptr;
+                       named && named->segments.size() == 1 && !find(named->segments.front())) {
+                const auto function = compiler_.fns.find(named->segments.front());
+                const auto parameters = function == compiler_.fns.end()
+                                            ? compiler_.parameter_types.end()
+                                            : compiler_.parameter_types.find(function->second);
+                if (parameters != compiler_.parameter_types.end())
+                    types.assign(parameters->second.begin(), parameters->second.end());
+            }
+            return types;
+        }
+        if (!callee || find(callee->segments.front()) || called(call))
+            return {};
+        if (const auto fields = declared_fields(callee->segments)) {
+            for (const parser::Type& type : *fields->second)
+                types.push_back(&type);
+        }
+        return types;
+    }
+
     Outcome<void> node(const Expr&, const Expr::StructLit& literal, Touch) {
+        const auto fields = declared_fields(literal.path);
         for (const Expr::NamedField& field : literal.fields) {
-            if (const auto type = compiler_.field_types.find(field.name);
-                type == compiler_.field_types.end() || !type->second || shared_reference(type->second))
+            // The field's type is that of the record named, which other records' fields of the name do not tell.
+            const parser::Type* declared = nullptr;
+            if (fields) {
+                const auto at =
+                    static_cast<size_t>(std::ranges::find(fields->first, field.name) - fields->first.begin());
+                declared = at < fields->second->size() ? &(*fields->second)[at] : nullptr;
+            } else if (const auto type = compiler_.field_types.find(field.name); type != compiler_.field_types.end()) {
+                declared = type->second;
+            }
+            if (!declared || shared_reference(declared))
                 given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
         }
@@ -4633,17 +4767,28 @@ private:
         return {};
     }
 
-    // The program's method that a method call on a place calls.
+    // The program's method that a method call calls: by the kind of the place it is called on, or where that is not
+    // known or it is called on what is not a place, by the receiver's type that inference found.
     std::optional<uint32_t> own_method_of(const Expr::MethodCall& call) const {
-        const auto place = place_of(*call.receiver);
-        if (!place)
-            return std::nullopt;
-        const auto [kind, record] = kind_of_place(place->first, place->second);
-        const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
-                                                : compiler_.fns.end();
-        if (found == compiler_.fns.end() || library_method(kind, call.method))
-            return std::nullopt;
-        return found->second;
+        if (const auto place = place_of(*call.receiver)) {
+            const auto [kind, record] = kind_of_place(place->first, place->second);
+            const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
+                                                    : compiler_.fns.end();
+            if (found != compiler_.fns.end() && !library_method(kind, call.method))
+                return found->second;
+            if (kind != Kind::Unknown)
+                return std::nullopt;
+        }
+        const auto inferred = compiler_.inferred_own_calls.find(&call);
+        return inferred == compiler_.inferred_own_calls.end() ? std::nullopt : std::optional(inferred->second);
+    }
+
+    // The declared types of the parameters after `self` of the program's method that a call calls.
+    std::span<const parser::Type* const> own_parameters(std::optional<uint32_t> function) const {
+        const auto parameters = function ? compiler_.parameter_types.find(*function) : compiler_.parameter_types.end();
+        if (parameters == compiler_.parameter_types.end() || parameters->second.empty() || parameters->second.front())
+            return {};
+        return std::span(parameters->second).subspan(1);
     }
 
     // Whether a call gives a value whose type the program's function leaves hidden behind a trait (`impl Trait`,
@@ -4832,6 +4977,9 @@ private:
     std::vector<Ending> endings_;
     std::map<uint32_t, size_t> held_to_statement_;
     std::set<uint32_t> of_temporaries_;
+    // The `clone`s of a binding whose contents were not told where they stand, by the binding (see
+    // `note_untold_clone`).
+    std::vector<std::pair<uint32_t, uint32_t>> untold_clones_;
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

@@ -453,6 +453,7 @@ private:
     Outcome<void> check_method_set(const Expr::MethodCall& call) const;
     // A `clone` of a range of a list or a text (`v[1..].clone()`), which is a `[T]` or a `str`: neither is `Clone`.
     Outcome<void> check_unsized_clone(const Expr::MethodCall& call) const;
+    Outcome<void> check_contents_clone(const Expr::MethodCall& call) const;
     bool changes_as_library(const Expr::MethodCall& call, const Holding& receiver) const;
     // What a `&` on the way down from a place to its root is held by (the call at the root, or its binding), where
     // there is one; `compiled` says that the place has been, so that what its closures give is known.
@@ -1009,6 +1010,20 @@ private:
     std::map<const void*, BehindShared> inferred_behind_shared;
     // The number type of what each method call is called on, by the call, where inference found one.
     std::map<const void*, std::string_view> inferred_numbers;
+    // The program's method that each method call reaches, by the call, where inference found what it is called on.
+    std::map<const void*, uint32_t> inferred_own_calls;
+    // What each method call is called on where inference found a collection or an `Option` of the library's, by the
+    // call: "Vec", "HashMap", "HashSet" or "Option".
+    std::map<const void*, std::string_view> inferred_library_receivers;
+    // The indexes by a range that a binding or a call gives (`v[r]`), by the index expression.
+    std::set<const void*> inferred_ranged_indexes;
+    // The `clone`s of a collection or an `Option` that may hold what is not `Clone`, by the call (see
+    // `Inference::unclonable`).
+    struct Unclonable {
+        bool untold;    // its contents were not yet told where the call stands
+        bool parameter; // a type parameter is what is not `Clone`
+    };
+    std::map<const void*, Unclonable> inferred_unclonable;
     // What the elements of a list that a method the program gives lists is called on are, by the call.
     std::map<const void*, ListElements> inferred_list_elements;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;

@@ -580,6 +580,8 @@ public:
     void note_receiver(const Expr::MethodCall& call, Term receiver) {
         if ((call.method == "clone" || call.method == "to_owned") && call.args.empty())
             clones_.emplace_back(&call, receiver);
+        if (call.method == "clone" && call.args.empty() && receiver.kind == Term::Var)
+            clone_sites_.push_back({&call, receiver, untold_contents(receiver.var)});
         if (receiver.kind == Term::Known && is_text_type(receiver.type))
             receivers_.push_back({&call, receiver.type, 0});
         if (receiver.kind == Term::Known || receiver.kind == Term::Var)
@@ -589,6 +591,12 @@ public:
         const Class& found = classes_[find(receiver.var)];
         if (found.opaque || found.by_trait || !found.parameter.empty())
             return;
+        constexpr std::pair<Shape, std::string_view> LIBRARY[] = {
+            {Shape::List, "Vec"}, {Shape::Map, "HashMap"}, {Shape::Set, "HashSet"}, {Shape::Option, "Option"}};
+        for (const auto& [shape, name] : LIBRARY) {
+            if (found.shape == shape)
+                library_receivers_[&call] = name;
+        }
         if (found.shape == Shape::Unknown && is_text_type(found.type))
             receivers_.push_back({&call, found.type, 0});
         else if (found.shape == Shape::Tuple)
@@ -628,6 +636,100 @@ public:
         }
         return kinds;
     }
+
+    // The program's method that each method call reaches, by the call, where inference found its receiver of the
+    // program's type: whatever it is called on (`K { .. }.grab(x)`, `make().grab(x)`, `ks[0].grab(x)`).
+    std::map<const void*, uint32_t> own_calls() const { return own_calls_; }
+
+    // What each method call is called on where inference found it a list, a map, a set or an `Option` of the
+    // library's, by the library's type of that kind ("Vec", "HashMap", "HashSet", "Option"), where the call stands.
+    std::map<const void*, std::string_view> library_receivers() const { return library_receivers_; }
+
+    // Of each `clone` of a list, a map, a set or an `Option` that may hold what is not `Clone` (a type of the
+    // program's without `Clone`, or a type parameter that no bound may make `Clone`, which inference does not tell
+    // from a reference to one), by the call: whether what it holds was not yet told where the call stands, where
+    // rustc takes the collection's own `clone`, and whether a type parameter is what is not `Clone`.
+    std::map<const void*, Compiler::Unclonable> unclonable(const Compiler& compiler) {
+        std::map<const void*, Compiler::Unclonable> found;
+        for (const CloneSite& site : clone_sites_) {
+            const Class& held = classes_[find(site.receiver.var)];
+            constexpr Shape HOLDING[] = {Shape::List, Shape::Option, Shape::Map, Shape::Set};
+            if (!std::ranges::contains(HOLDING, held.shape))
+                continue;
+            std::vector<uint32_t> within;
+            if (const int why = not_clone(site.receiver.var, compiler, within))
+                found[site.call] = {.untold = site.untold, .parameter = why == 2};
+        }
+        return found;
+    }
+
+    // Whether nothing tells yet what a list, a map, a set or an `Option` holds.
+    bool untold_contents(uint32_t var) {
+        const Class& held = classes_[find(var)];
+        constexpr Shape HOLDING[] = {Shape::List, Shape::Option, Shape::Map, Shape::Set};
+        if (held.opaque || !std::ranges::contains(HOLDING, held.shape))
+            return false;
+        return std::ranges::any_of(held.parts, [&](uint32_t part) {
+            const Class& inside = classes_[find(part)];
+            return !inside.opaque && inside.shape == Shape::Unknown && inside.type.empty() && inside.parameter.empty();
+        });
+    }
+
+    // Whether a value of a class is surely not `Clone`: of a type of the program's that neither derives nor
+    // implements it, of a type parameter that no bound may make `Clone`, or a list, an `Option`, a `Result`, a map,
+    // a set or a tuple that holds such a value.
+    // 1 for such a type of the program's, 2 for a type parameter, 0 where it may be `Clone`.
+    int not_clone(uint32_t var, const Compiler& compiler, std::vector<uint32_t>& within) {
+        var = find(var);
+        const Class& found = classes_[var];
+        if (found.opaque || found.conflicts || found.by_trait || std::ranges::contains(within, var))
+            return 0;
+        if (!found.parameter.empty())
+            return parameter_may_clone(found.parameter) ? 0 : 2;
+        switch (found.shape) {
+        case Shape::List:
+        case Shape::Option:
+        case Shape::Result:
+        case Shape::Map:
+        case Shape::Set:
+        case Shape::Tuple: {
+            within.push_back(var);
+            const base::OnExit out{[&] { within.pop_back(); }};
+            for (const uint32_t part : found.parts) {
+                if (const int why = not_clone(part, compiler, within))
+                    return why;
+            }
+            return 0;
+        }
+        case Shape::Record: {
+            const std::string name(found.name);
+            std::vector<uint32_t> inside;
+            return !name.empty() && !compiler.type_parameters.contains(name) &&
+                           clonable(Term{.kind = Term::Var, .var = var}, compiler, inside) == false
+                       ? 1
+                       : 0;
+        }
+        default: return 0;
+        }
+    }
+
+    // Whether the bounds of a type parameter, of the function and of its impl, may make it `Clone`: `Clone` or
+    // `Copy`, or a trait that is not among the library's listed here (one of the program's may have `Clone` above it).
+    bool parameter_may_clone(std::string_view parameter) const {
+        constexpr std::string_view NOT_CLONE[] = {
+            "Debug", "Display", "ToString", "PartialEq", "Eq",    "PartialOrd", "Ord",  "Hash",    "Default", "Sized",
+            "Send",  "Sync",    "Unpin",    "AsRef",     "AsMut", "Into",       "From", "FromStr", "Any"};
+        const auto may = [&](const std::pair<std::string, std::string>& bound) {
+            return bound.first == parameter && !std::ranges::contains(NOT_CLONE, bound.second);
+        };
+        const bool written = (function_ && std::ranges::contains(function_->generics, parameter)) ||
+                             (impl_ && std::ranges::contains(impl_->generics, parameter));
+        return !written || (function_ && std::ranges::any_of(function_->bounds, may)) ||
+               (impl_ && std::ranges::any_of(impl_->bounds, may));
+    }
+
+    // The indexes of a list or a text by a range that a binding or a call gives (`v[r]`), which take a part.
+    std::set<const void*> ranged_indexes() const { return ranged_indexes_; }
 
     // The number type of what each method call is called on, where inference found one.
     std::map<const void*, std::string_view> number_receivers() {
@@ -1034,6 +1136,10 @@ private:
             return shaped(Shape::Option, {argument(0)});
         if (path.name == "Iterator" && path.args.size() == 1)
             return shaped(Shape::Iter, {argument(0)}); // `impl Iterator<Item = u8>`
+        // A range, as one written there is.
+        if ((path.name == "Range" || path.name == "RangeInclusive") && path.args.size() == 1 &&
+            record_named(path.name).empty())
+            return shaped(Shape::Iter, {argument(0)});
         if (path.name == "Result")
             return shaped(Shape::Result, {argument(0), argument(1)});
         if (path.name == "HashSet" || path.name == "BTreeSet")
@@ -2625,7 +2731,7 @@ private:
         const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
         if (record.empty() || function == compiler_.fns.end())
             return std::nullopt;
-        own_calls_.emplace(&call, function->second);
+        own_calls_[&call] = function->second;
         // A turbofish names the method's own type parameter (`w.conv::<u8>(200)`), where it has one.
         std::vector<Term> named;
         if (call.turbofish)
@@ -4307,18 +4413,27 @@ private:
                 return known(STR);
             return shape == Shape::List ? base : (escape(base), OPAQUE);
         }
+        const Term at = value(*element.index);
         if (shape == Shape::Map) {
-            unify(part(base, Shape::Map, 2, 0), value(*element.index));
+            unify(part(base, Shape::Map, 2, 0), at);
             return part(base, Shape::Map, 2, 1);
+        }
+        // A range held in a binding (`v[r]`) takes a part as one written there does.
+        if (shape_of(at) == Shape::Iter && shape != Shape::Record) {
+            ranged_indexes_.insert(&element);
+            unify(part(at, Shape::Iter, 1, 0), known("usize"));
+            if (is_text(base))
+                return known(STR);
+            return shape == Shape::List ? base : (escape(base), OPAQUE);
         }
         if (shape != Shape::List)
             escape(base);
         // A map is indexed by a reference, a list by a usize, and the program's own type by what its `Index` takes.
         if (const auto* unary = element.index->as<Expr::Unary>();
             (unary && unary->op.starts_with('&')) || shape == Shape::Record)
-            escape(value(*element.index));
+            escape(at);
         else
-            unify(value(*element.index), known("usize"));
+            unify(at, known("usize"));
         if (shape == Shape::List)
             return part(base, Shape::List, 1, 0);
         const Type* held = element_in(declared);
@@ -4990,13 +5105,21 @@ private:
         uint32_t var;          // the tuple's class
         std::string written{}; // a holder's type, as it was where the call stands
     };
-    std::vector<Receiver> receivers_;   // see `note_receiver`
+    std::vector<Receiver> receivers_;                           // see `note_receiver`
     std::deque<std::string> spellings_; // see `kept_spelling`
     // The names whose type is sure where they are used, and the calls of a closure (null) or of a function declared
     // in a block that a name there makes: a tail is checked once its block's scope is closed.
     std::map<const Expr::Path*, std::string_view> sure_names_;
     std::map<const Expr::Call*, const parser::Func*> local_calls_;
-    std::map<const Expr::MethodCall*, uint32_t> own_calls_; // the method of the program's type that a call reaches
+    std::map<const void*, uint32_t> own_calls_;                 // see `own_calls`
+    std::map<const void*, std::string_view> library_receivers_; // see `library_receivers`
+    std::set<const void*> ranged_indexes_;                      // see `ranged_indexes`
+    struct CloneSite {
+        const void* call;
+        Term receiver;
+        bool untold; // what the collection holds was not told yet where the call stands
+    };
+    std::vector<CloneSite> clone_sites_; // see `unclonable`
     std::vector<std::pair<const void*, Term>> clones_;
 
     // Whether a value of a type is `Clone`, where inference tells it surely: a number, a text, and a list, a set, an
@@ -5233,6 +5356,10 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_list_clones = inference.list_clones(*this);
     inferred_behind_shared = inference.behind_shared();
     inferred_numbers = inference.number_receivers();
+    inferred_own_calls = inference.own_calls();
+    inferred_library_receivers = inference.library_receivers();
+    inferred_ranged_indexes = inference.ranged_indexes();
+    inferred_unclonable = inference.unclonable(*this);
     inferred_list_elements = inference.list_elements();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
@@ -5312,6 +5439,7 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     std::vector<std::pair<const void*, std::string>> receivers;
     std::vector<const void*> untold;
     std::vector<const void*> defaulted;
+    std::vector<const void*> ranged;
     for (size_t at = 0; at < originals.size() && originals.size() == copies.size(); ++at) {
         const Expr& original = *originals[at];
         const Expr& made = *copies[at];
@@ -5319,6 +5447,9 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
             if (const auto receiver = inferred_receivers.find(call); receiver != inferred_receivers.end())
                 receivers.emplace_back(made.as<Expr::MethodCall>(), receiver->second);
         }
+        if (const auto* index = original.as<Expr::Index>();
+            index && made.is<Expr::Index>() && inferred_ranged_indexes.contains(index))
+            ranged.push_back(made.as<Expr::Index>());
         if (const auto* literal = original.as<Expr::Int>(); literal && made.is<Expr::Int>())
             literals.emplace_back(made.as<Expr::Int>(), inferred_literal(*literal));
         else if (const auto* real = original.as<Expr::Float>(); real && made.is<Expr::Float>())
@@ -5358,7 +5489,10 @@ Outcome<void> Compiler::hinted(const Expr& value, const Type& declared,
     lend(inferred_floats, floats);
     lend(inferred_receivers, receivers);
     inferred_untold_defaults.insert(untold.begin(), untold.end());
+    inferred_ranged_indexes.insert(ranged.begin(), ranged.end());
     const base::OnExit forget{[&] {
+        for (const void* key : ranged)
+            inferred_ranged_indexes.erase(key);
         for (const void* key : untold)
             inferred_untold_defaults.erase(key);
         for (const void* key : defaulted)

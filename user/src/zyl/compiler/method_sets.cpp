@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
@@ -146,13 +147,16 @@ Outcome<void> Compiler::check_method_set(const Expr::MethodCall& call) const {
                          base::format("{} üzerinde '{}' yöntemi yok, ki rustc bunu derlemez", shown, call.method));
 }
 
-// A range of a list or a text names a `[T]` or a `str`, which rustc calls a method on as it stands before it takes a
+// A range of a list or a text, written there or held (`v[r]`), names a `[T]` or a `str`, which rustc calls a method on
+// as it stands before it takes a
 // `&` of it: `clone` needs a value that is `Clone`, which neither is (E0599), though the machine would copy the part.
 // `(&v[1..]).clone()`, `v[1..].to_vec()` and `to_owned` are what builds. An `Index` of the program's own may give
 // any type for a range, and a trait of its own may give `[T]` a `clone`: then the call is left to them.
 Outcome<void> Compiler::check_unsized_clone(const Expr::MethodCall& call) const {
+    TRY(check_contents_clone(call));
     const auto* part = call.receiver->as<Expr::Index>();
-    if (call.method != "clone" || !call.args.empty() || !part || !part->index->is<Expr::Range>())
+    if (call.method != "clone" || !call.args.empty() || !part ||
+        (!part->index->is<Expr::Range>() && !inferred_ranged_indexes.contains(part)))
         return {};
     for (const auto& [name, taken] : own_methods) {
         if (name.ends_with("::index"))
@@ -165,6 +169,38 @@ Outcome<void> Compiler::check_unsized_clone(const Expr::MethodCall& call) const 
     return error_on_line(call.line, "bir aralığın gösterdiği parça ([T] ya da str) üzerinde 'clone' yöntemi yok, ki "
                                     "rustc bunu derlemez (E0599): `to_vec()`, `to_owned()` ya da `(&v[..]).clone()` "
                                     "yazın");
+}
+
+// A list, a map, a set or an `Option` is `Clone` only where what it holds is. Called on such a value, or through a
+// `&mut` of one, that holds what is surely not `Clone` (a type of the program's without `Clone`, as the value's
+// making shows, or a type parameter that no bound makes `Clone`), `clone` is refused as rustc refuses it (E0599):
+// there is no `clone` to take. Through a `&` it clones that `&`, which builds. A trait of the program's that
+// declares a `clone` leaves the call to it.
+Outcome<void> Compiler::check_contents_clone(const Expr::MethodCall& call) const {
+    const auto found = inferred_unclonable.find(&call);
+    if (found == inferred_unclonable.end() || call.method != "clone" || !call.args.empty() || found->second.untold)
+        return {};
+    for (const auto& [name, trait] : traits) {
+        if (std::ranges::contains(trait.methods, call.method, &parser::Func::name))
+            return {};
+    }
+    const Holding receiver = holding_before_compiling(*call.receiver);
+    const Holding* held = receiver.kind == Holding::Kind::Unique  ? receiver.inner.get()
+                          : receiver.kind == Holding::Kind::Owned ? &receiver
+                                                                  : nullptr;
+    using enum Holding::Holder;
+    if (!held || held->kind != Holding::Kind::Owned ||
+        (held->holder != List && held->holder != Option && held->holder != Map))
+        return {};
+    // Of a type parameter, what it holds is that parameter where nothing shows it a reference.
+    const Holding* inside = held->holder == Map ? nullptr : held->inner.get();
+    const bool parameter = found->second.parameter &&
+                           (!inside || inside->kind == Holding::Kind::Unknown || inside->kind == Holding::Kind::Owned);
+    if (!parameter && surely_clone(*held) != false)
+        return {};
+    return error_on_line(call.line, "içindekiler Clone olmadığından bu değerin 'clone' yöntemi yok, ki rustc bunu "
+                                    "derlemez (E0599): bir & üzerinden klonlayın ya da içindekilerin türüne Clone "
+                                    "türetin");
 }
 
 } // namespace kovra::zyl::compiler

@@ -603,7 +603,7 @@ private:
         if (held.kind == Kind::Option && (call.method == "take" || call.method == "replace") &&
             !is_own_method(call.method))
             return held;
-        if (compiler_.function_names.contains(call.method))
+        if (own_may_answer(call.method, held))
             return {};
         if (call.method == "collect")
             return call.turbofish ? with_elements(of_type(*call.turbofish, generics_), *call.receiver) : Owned{};
@@ -648,11 +648,11 @@ private:
         if (((held.kind == Kind::List &&
               (by_number || (call.args.empty() && std::ranges::contains(LENDERS, call.method)))) ||
              (held.kind == Kind::Map && !held.parts.empty() && call.method == "get" && call.args.size() == 1)) &&
-            held.parts.front().known() && !is_own_method(call.method))
+            held.parts.front().known() && !own_may_answer(call.method, held))
             return {.kind = Kind::Option, .parts = {Owned::reference(held.parts.front())}};
         // `cloned` of such an `Option` gives a value of its own.
         if (receiver.kind == Kind::Option && receiver.parts.front().kind == Kind::Ref && call.method == "cloned" &&
-            call.args.empty() && !is_own_method(call.method))
+            call.args.empty() && !own_may_answer(call.method, receiver))
             return {.kind = Kind::Option, .parts = {receiver.parts.front().parts.front()}};
         if ((element && (call.method == "pop" || call.method == "pop_front" || call.method == "pop_back")) ||
             (held.kind == Kind::Map && !held.parts.empty() && call.method == "remove"))
@@ -746,6 +746,22 @@ private:
     }
 
     // Whether a method of the program's has that name, which a call of it by `.` may then reach.
+    // Whether a method of the program's of the name may be what a call reaches on a value of the kind that `held`
+    // is: on a text, a list, a map, a set, an `Option` or a walk of the library's only where a trait of the program's
+    // gives such a type, or every type, a method of that name; the library's own comes first otherwise.
+    bool own_may_answer(std::string_view method, const Owned& held) const {
+        if (!compiler_.function_names.contains(method))
+            return false;
+        constexpr Kind LIBRARY[] = {Kind::Text, Kind::List, Kind::Map, Kind::Set, Kind::Option, Kind::Walk};
+        if (!std::ranges::contains(LIBRARY, held.kind) || compiler_.library_impl_methods.contains(method))
+            return true;
+        return std::ranges::any_of(compiler_.generic_impls, [](const auto& entry) {
+            const auto* self =
+                entry.second.self_type ? entry.second.self_type->template as<parser::Type::Path>() : nullptr;
+            return self && self->args.empty() && std::ranges::contains(entry.second.generics, self->name);
+        });
+    }
+
     bool is_own_method(std::string_view name) const {
         if (!own_method_names_) {
             own_method_names_.emplace();
@@ -1690,13 +1706,17 @@ private:
     // `Some(v)` or of another such `Option`, or by its `replace`, `insert` or `get_or_insert`. So is a value of its
     // own whose type only inference tells (`Default::default()`), by any value of its own assigned to it, or by the
     // declared type of a binding that it is given to: a binding's type is one, and no coercion makes a reference of
-    // such a value.
+    // such a value. A binding declared without a value or a type is shown by the first value of its own assigned to
+    // it.
     void learn_option(const Expr& target, Owned given, bool assigned = false) {
         const auto* name = target.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         const Kind held = id ? bindings_[*id].owned.kind : Kind::Unknown;
+        const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+        const bool undeclared = let && !let->init && !let->ty && assigned && given.known();
         if (!id || !bindings_[*id].open ||
-            !(held == Kind::Unknown ? given.kind == Kind::Option : held == Kind::Value && assigned && given.known()))
+            !(held == Kind::Unknown ? given.kind == Kind::Option || undeclared
+                                    : held == Kind::Value && assigned && given.known()))
             return;
         bindings_[*id].owned = std::move(given);
         bindings_[*id].open = false;
@@ -2337,7 +2357,8 @@ private:
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;
-            if (bindings_[id].owned.kind == Kind::Value)
+            // One declared without a value or a type is of the type of the first value given it (`let x;`).
+            if (bindings_[id].owned.kind == Kind::Value || (!let->init && !let->ty))
                 bindings_[id].open = true;
             // What a later put showed, on an earlier walk of the whole function, holds from the start: a
             // collection's or an `Option`'s type is one throughout.

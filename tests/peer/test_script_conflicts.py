@@ -311,6 +311,28 @@ AGREED |= {f"values of a type parameter: {name}": GENERIC + "// main\n" + body f
                                   "plus(0.2f32 * n as f32));",
 }.items()}
 
+# A value known only by a trait of the program's may be of any type that implements it: a number, a text or a list.
+TRAITS = """
+trait Unit { fn u(&self) -> i32; }
+struct S;
+impl Unit for S { fn u(&self) -> i32 { 9 } }
+impl Unit for u8 { fn u(&self) -> i32 { *self as i32 + 200 } }
+impl Unit for i64 { fn u(&self) -> i32 { (*self / 1_000_000_000) as i32 } }
+impl Unit for f64 { fn u(&self) -> i32 { (*self * 2.0) as i32 } }
+impl Unit for String { fn u(&self) -> i32 { self.len() as i32 } }
+impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 * 10 } }
+fn by_impl(x: impl Unit) -> i32 { x.u() }
+fn by_ref(x: &dyn Unit) -> i32 { x.u() }
+fn boxed(x: Box<dyn Unit>) -> i32 { x.u() }
+"""
+AGREED |= {
+    "values of a trait of the program's: numbers, texts and lists": TRAITS + "// main\n"
+    "let mut all: Vec<Box<dyn Unit>> = Vec::new();\nall.push(Box::new(S));\nall.push(Box::new(3u8));\n"
+    "all.push(Box::new(String::from(\"ab\")));\n"
+    "println!(\"{} {} {} {} {}\", by_impl(1u8) + by_impl(5_000_000_000i64), by_impl(String::from(\"abc\")), "
+    "by_ref(&vec![1u8, 2]) + by_ref(&2.5f64), boxed(Box::new(250u8)), all.iter().map(|b| b.u()).sum::<i32>());",
+}
+
 
 @pytest.mark.parametrize("name", AGREED)
 def test_what_rustc_builds_agrees(name, tmp_path):

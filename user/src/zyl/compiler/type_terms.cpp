@@ -114,7 +114,7 @@ void Terms::learn(uint32_t root, std::string_view type) {
     if (!into.parameter.empty() && !type.empty())
         conflict(into.parameter, type);
     if (into.shape != Shape::Unknown) {
-        if (is_integer(type) || is_float(type))
+        if ((is_integer(type) || is_float(type)) && !into.by_trait)
             conflict(kind_of(into), type);
         return escape_class(root);
     }
@@ -297,9 +297,24 @@ void Terms::merge(uint32_t left, uint32_t right) {
                               (common_->first == right && common_->second == left)));
     const bool into_number = into.literal || into.real || !into.type.empty();
     const bool from_number = from.literal || from.real || !from.type.empty();
-    bool mismatch = (into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number);
+    // A value known only by the program's trait may be of any type that implements it, a number, a text or a list
+    // among them (`impl Shape for u8`): where it meets one, the class is not followed.
+    const auto other_than_record = [](const Class& one, bool number) {
+        return number || (one.shape != Shape::Unknown && one.shape != Shape::Record);
+    };
+    const bool by_trait = (into.by_trait && other_than_record(from, from_number)) ||
+                          (from.by_trait && other_than_record(into, into_number));
+    bool mismatch =
+        !by_trait && ((into.shape != Shape::Unknown && from_number) || (from.shape != Shape::Unknown && into_number));
     if (mismatch)
         conflict(kind_of(into), kind_of(from));
+    if (by_trait) {
+        for (const uint32_t each : from.parts)
+            escape_class(find(each));
+        from.parts.clear();
+        escape_class(left);
+        return;
+    }
     // A value of a type parameter meets another type only where rustc refuses the program.
     const auto is_other = [](const Class& one, const Class& other) {
         return !one.parameter.empty() && one.parameter != other.parameter &&

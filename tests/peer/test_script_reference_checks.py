@@ -645,6 +645,39 @@ TEMPORARIES |= {
                                                  "for r in if n > 5 { a.iter_mut() } else { b.iter_mut() } {\n"
                                                  "    *r = name().trim(); // here\n}\nprintln!(\"{:?}\", b);",
 }
+# The same by the other doors to such a local, whose referent is learnt as that of `let r = &mut v;`: a `loop`'s
+# `break`, a method of the program's called on a unit struct, on a call's result or on a binding of one, and a
+# parameter (of a closure or a function) that a local is given, which is the caller's place; written by a `*`, a
+# field or a method.
+GRAB = ("struct G;\nimpl G {\n"
+        "    fn grab<'a, 'b>(&self, v: &'a mut Vec<&'b str>) -> &'a mut Vec<&'b str> { v }\n}\n"
+        "fn make_g() -> G { G }\n")
+TEMPORARIES |= {
+    "a push through a loop's break of a &mut": "let mut v: Vec<&str> = Vec::new();\nlet r = loop { break &mut v; };\n"
+                                               "r.push(name().trim()); // here\nprintln!(\"{:?}\", v);",
+    "a field through a loop's break in an if": KEPT + "// main\nlet mut k = K { r: \"\" };\nlet mut i = 0;\n"
+                                               "let r = loop {\n    i += 1;\n    if i > n {\n        break &mut k;\n"
+                                               "    }\n};\nr.r = name().trim(); // here\nprintln!(\"{}\", k.r);",
+    "a push through a unit struct's method": GRAB + "// main\nlet mut v = vec![];\nlet r = G.grab(&mut v);\n"
+                                             "r.push(name().trim()); // here\nprintln!(\"{:?}\", v);",
+    "a * through a method of a call's result": GRAB + "// main\nlet mut v = vec![];\nlet r = make_g().grab(&mut v);\n"
+                                               "*r = vec![name().trim()]; // here\nprintln!(\"{:?}\", v);",
+    "a push through a method of a binding of a unit struct": GRAB + "// main\nlet mut v = vec![];\nlet g = G;\n"
+                                                             "let r = g.grab(&mut v);\nr.push(name().trim()); // here\n"
+                                                             "println!(\"{:?}\", v);",
+    "a push through a local given a closure's parameter": "let mut v: Vec<Vec<&str>> = vec![vec![]];\n"
+                                                          "v.iter_mut().for_each(|p| { let r = p; r.push(name().trim()); }); // here\n"
+                                                          "println!(\"{:?}\", v);",
+    "a * through a local given a closure's parameter": "let mut v = vec![\"\"];\n"
+                                                       "v.iter_mut().for_each(|p| { let r = p; *r = name().trim(); }); // here\n"
+                                                       "println!(\"{:?}\", v);",
+    "a field through a local given a closure's parameter": KEPT + "// main\nlet mut v = vec![K { r: \"\" }];\n"
+                                                           "v.iter_mut().for_each(|p| { let r = p; r.r = name().trim(); }); // here\n"
+                                                           "println!(\"{}\", v[0].r);",
+    "a push through a local given a function's parameter": "fn fill(p: &mut Vec<&str>) {\n    let r = p;\n"
+                                                           "    r.push(name().trim()); // here\n}\n"
+                                                           "// main\nlet mut v = vec![];\nfill(&mut v);\nprintln!(\"{:?}\", v);",
+}
 # Used later within the statement that holds the inner block (in its evaluation order: the place of an `=` after its
 # value; the same arm of a `match`), or reached by a labeled `break` or `continue` after the loop that it names.
 TEMPORARIES |= {
@@ -1331,6 +1364,18 @@ AGREED["what is written through a &mut that branches or a function gave, where n
     "let mut k = K { r: \"\" };\nlet p = if n > 5 { &mut k } else { &mut K { r: \"\" } };\np.r = s.trim();\n"
     "println!(\"{}\", k.r);\nlet u = C { r: \"u\" };\nlet mut i = if n > 5 { u } else { C { r: \"i\" } };\n"
     "i.r = name().trim();\nprintln!(\"{} {a}\", u.r);")
+
+AGREED["what a loop's break, a method of what is not a binding or a closure's parameter lends, kept by none used after"] = (
+    KEPT + GRAB + "// main\nlet mut v: Vec<&str> = Vec::new();\nlet mut w: Vec<&str> = Vec::new();\nlet mut i = 0;\n"
+    "let r = loop {\n    i += 1;\n    if i > n {\n        break &mut v;\n    }\n};\nr.push(\"x\");\n"
+    "let mut q = loop { break w.clone(); };\nq.push(name().trim());\nlet mut k = K { r: \"\" };\n"
+    "let p = loop { break &mut k; };\np.r = name().trim();\nlet s = name();\nlet a = G.grab(&mut v);\n"
+    "a.push(s.trim());\nlet b = make_g().grab(&mut w);\nb.push(\"b\");\nlet mut u = vec![];\nlet c = G.grab(&mut u);\n"
+    "c.push(name().trim());\nprintln!(\"{:?} {:?}\", v, w);\nlet mut l: Vec<Vec<&str>> = vec![vec![]];\n"
+    "l.iter_mut().for_each(|p| { let r = p; r.push(\"l\"); });\n"
+    "l.iter_mut().for_each(|p| { let mut r = p.clone(); r.push(name().trim()); });\n"
+    "l.iter_mut().for_each(|p| { let mut o: Vec<&str> = vec![]; let r = &mut o; r.push(name().trim()); p.push(\"m\"); });\n"
+    "println!(\"{:?}\", l);")
 
 AGREED["breaks and continues in branches after the assignment, where what is kept is not used after"] = (
     "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n"

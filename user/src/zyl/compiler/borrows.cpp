@@ -1683,23 +1683,20 @@ private:
         const auto [kind, record] =
             place ? kind_of_place(place->first, place->second) : std::pair{Kind::Unknown, std::string()};
         if (!library_method(kind, method)) {
-            if (!place)
+            const auto function = own_method_of(call);
+            if (!function)
                 return {};
-            const auto function =
-                kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, method)) : compiler_.fns.end();
-            if (function == compiler_.fns.end())
-                return {};
-            const auto lends = compiler_.lent_results.find(function->second);
+            const auto lends = compiler_.lent_results.find(*function);
             if (lends == compiler_.lent_results.end())
                 return {};
             Lent receiver;
-            if (!lends->second.parameter && lends->second.self_lent)
+            if (place && !lends->second.parameter && lends->second.self_lent)
                 receiver = lending(Shape::Ref, place->first, place->second, lends->second.unique);
             if (Lent held = lends->second.self_held ? lent(*call.receiver) : Lent{}; !held.loans.empty()) {
                 receiver.form = receiver.form == Shape::None ? held.form : receiver.form;
                 std::ranges::move(held.loans, std::back_inserter(receiver.loans));
             }
-            return undirected(lent_through(function->second, lends->second, std::move(receiver), call.args, 0));
+            return undirected(lent_through(*function, lends->second, std::move(receiver), call.args, 0));
         }
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
@@ -3166,7 +3163,18 @@ private:
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
                                                   [&] { return given_to_call(call.args, no_more, line); }))) {
             TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
-            TRY(given_to_call(call.args, no_more, line, {}, std::ranges::contains(MOVING_METHODS, call.method)));
+            // A method of the program's called on what is not a place (a unit struct, a call's result).
+            const auto function = own_method_of(call);
+            const auto parameters =
+                function ? compiler_.parameter_types.find(*function) : compiler_.parameter_types.end();
+            std::span<const parser::Type* const> types;
+            if (parameters != compiler_.parameter_types.end() && !parameters->second.empty() &&
+                !parameters->second.front())
+                types = std::span(parameters->second).subspan(1);
+            TRY(given_to_call(call.args, no_more, line, types,
+                              !function && std::ranges::contains(MOVING_METHODS, call.method)));
+            if (function)
+                kept_by_call(*function, nullptr, call.args, 0);
         }
         if (diverging_.contains(call.method))
             flow_.reset();
@@ -4120,11 +4128,19 @@ private:
     }
 
     // The program's method that a method call on a place calls.
+    // What a method is called on: the kind of a place, or the program's own type of what is not one (a unit struct,
+    // a call's result), by what it holds.
+    std::pair<Kind, std::string> receiver_kind(const Expr& receiver) const {
+        if (const auto place = place_of(receiver))
+            return kind_of_place(place->first, place->second);
+        if (const Holding held = holding_forms::target(compiler_.holding_before_compiling(receiver));
+            held.holder == holding_forms::Holder::Record)
+            return {Kind::Record, std::string(held.record)};
+        return {Kind::Unknown, ""};
+    }
+
     std::optional<uint32_t> own_method_of(const Expr::MethodCall& call) const {
-        const auto place = place_of(*call.receiver);
-        if (!place)
-            return std::nullopt;
-        const auto [kind, record] = kind_of_place(place->first, place->second);
+        const auto [kind, record] = receiver_kind(*call.receiver);
         const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
                                                 : compiler_.fns.end();
         if (found == compiler_.fns.end() || library_method(kind, call.method))

@@ -169,6 +169,10 @@ Holding Compiler::holding_of(const Expr& value) const {
             return local->holds;
         if (path->segments.size() == 1 && path->segments[0] == "None")
             return owned(Holder::Option);
+        // A unit struct named as a value is one of its type.
+        if (const StructInfo* unit = path->segments.size() == 1 ? find_struct(resolve_self(path->segments)) : nullptr;
+            unit && unit->fields.empty() && !unit->is_tuple)
+            return of_record(own_type_named(resolve_self(path->segments).back()));
         return {};
     }
     if (value.is<Expr::Range>())
@@ -290,6 +294,14 @@ Holding Compiler::holding_of(const Expr& value) const {
         for (const Expr::Arm& arm : choice->arms)
             arms.push_back(noted(arm.body));
         return joined(arms);
+    }
+    // A `loop` gives what its `break`s give.
+    if (const auto* loop = value.as<Expr::Loop>()) {
+        std::vector<std::optional<Holding>> breaks;
+        for (const Expr* leave : break_values(value, loop->label))
+            breaks.push_back(noted(*leave->as<Expr::Break>()->value));
+        if (!breaks.empty())
+            return joined(breaks);
     }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));

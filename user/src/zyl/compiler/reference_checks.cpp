@@ -540,28 +540,6 @@ void keeping_names(const Pat& pat, const Holding& kept, Names& names) {
     }
 }
 
-// The `break`s that give a `loop`'s value: those in its body that leave it, not a loop or a closure inside it.
-std::vector<const Expr*> break_values(const Expr& loop, const parser::Label& label) {
-    std::set<const Expr*> inner;
-    std::vector<const Expr*> all;
-    visit(loop, [&](const Expr& each) {
-        const bool nested = &each != &loop && each.is<Expr::Loop, Expr::While, Expr::WhileLet, Expr::For>();
-        if (nested || each.is<Expr::Closure>()) {
-            visit(each, [&](const Expr& within) {
-                const auto* leave = within.as<Expr::Break>();
-                // A labelled `break` in a loop inside leaves this loop where it names it.
-                if (leave && (each.is<Expr::Closure>() || !leave->label || leave->label != label))
-                    inner.insert(&within);
-            });
-        }
-        if (const auto* leave = each.as<Expr::Break>();
-            leave && leave->value && (!leave->label || leave->label == label))
-            all.push_back(&each);
-    });
-    std::erase_if(all, [&](const Expr* each) { return inner.contains(each); });
-    return all;
-}
-
 // The values that a branching form gives, one for each way through it: the tails of an `if`'s, an `if let`'s or a
 // `match`'s branches, a block's tail and the values of a `loop`'s `break`s. None where `value` does not branch.
 std::optional<std::vector<const Expr*>> branch_values(const Expr& value) {
@@ -1477,13 +1455,16 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
     }
     // A place reached from a parameter is the caller's, which lives on after the function returns; of a closure, so
     // is one reached from what it captures.
-    if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
+    const auto callers = [&](std::string_view parameter) {
         return error_on_line(
             line, base::format("'{}' {}: bu deyimin sonunda bırakılan geçici bir değerden ödünç alamaz; geçici değeri "
                                "dışarıda yapın ya da kendi değerini verin",
-                               *parameter,
+                               parameter,
                                fn_state.body ? "parametresinden erişilen yer işlevi çağıranındır"
                                              : "kapanışın dışındandır (parametresi ya da yakaladığı bir değer)"));
+    };
+    if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
+        return callers(*parameter);
     if (!place)
         return {};
     // A place reached through a local that refers to it (a `*` of it, or a `&mut` that a method is called on) keeps
@@ -1535,6 +1516,10 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
         }
     }
     for (const std::string_view each : keeping) {
+        // So is one that a local refers to (`let r = p;` of a parameter `p`).
+        if (const Local* lender = each != keeping.front() ? lookup(each) : nullptr;
+            lender && std::ranges::any_of(fn_state.scopes.front(), [&](const Local& one) { return &one == lender; }))
+            return callers(each);
         parser::Label label;
         const NextUse next = next_use(later, tail, each, &label);
         if (next == NextUse::Used ||
@@ -1628,12 +1613,16 @@ std::vector<const std::string*> Compiler::lenders_of(std::string_view name) cons
             }
             return;
         }
-        // A method of the program's called on a binding, whose record tells which.
+        // A method of the program's, which the record of what it is called on tells: a binding's, or what the
+        // receiver holds (a call's result, a field, a unit struct).
         if (const auto* call = value.as<Expr::MethodCall>(); call && function_names.contains(call->method)) {
             const Local* local = local_named_by(*call->receiver);
-            const std::string owner = !local                                               ? std::string()
-                                      : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
-                                                                                           : local->record;
+            std::string owner = !local                                               ? std::string()
+                                : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
+                                                                                     : local->record;
+            if (const Holding held = target(holding_of(*call->receiver));
+                owner.empty() && held.holder == Holding::Holder::Record)
+                owner = held.record;
             const auto function = owner.empty() ? fns.end() : fns.find(base::format("{}::{}", owner, call->method));
             if (function == fns.end())
                 return;

@@ -490,6 +490,22 @@ TEMPORARIES = {
                                          "println!(\"{:?} {:?} {:?}\", f, g, h);",
     "map of a clone's first": "let v = vec![name()];\nlet f = v.clone().first().map(|s| s.as_str()); // here\n"
                               "println!(\"{:?}\", f);",
+    # What the closure gives back through the `let`s of a body with statements, by a part of a parameter taken apart,
+    # and of the items of an `enumerate`, passed on or not.
+    "a map whose body has statements": "let f: Vec<&str> = vec![name()].iter().map(|s| { let t = s.trim(); let u = t; u })"
+                                       ".collect(); // here\nprintln!(\"{:?}\", f);",
+    "a map that takes its parameter apart": "let f: Vec<&String> = vec![(1, name())].iter().map(|(i, s)| s).collect(); // here\n"
+                                            "println!(\"{:?}\", f);",
+    "a map of a map's walk, taken apart": "let mut m = HashMap::new();\nm.insert(1, name());\n"
+                                          "let f = m.clone().iter().map(|(_, v)| v.trim()).next(); // here\n"
+                                          "println!(\"{:?}\", f);",
+    "an enumerate's items, mapped": "let f: Vec<&str> = vec![name()].iter().enumerate().map(|(_, s)| s.as_str()).collect(); // here\n"
+                                    "println!(\"{:?}\", f);",
+    "an enumerate's items, filtered and mapped": "let f = vec![name()].iter().enumerate().filter(|(i, _)| *i < 5)"
+                                                 ".map(|(_, s)| { let t = s.trim(); t }).last(); // here\n"
+                                                 "println!(\"{:?}\", f);",
+    "an enumerate's item of pairs, taken apart": "let f: Vec<&String> = vec![(1, name())].iter().enumerate()"
+                                                 ".map(|(_, (_, s))| s).collect(); // here\nprintln!(\"{:?}\", f);",
     # A block's tail keeps its temporaries to the end of the statement around the block.
     "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
     "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
@@ -1376,6 +1392,21 @@ AGREED["what a loop's break, a method of what is not a binding or a closure's pa
     "l.iter_mut().for_each(|p| { let mut r = p.clone(); r.push(name().trim()); });\n"
     "l.iter_mut().for_each(|p| { let mut o: Vec<&str> = vec![]; let r = &mut o; r.push(name().trim()); p.push(\"m\"); });\n"
     "println!(\"{:?}\", l);")
+
+AGREED["what adapters' closures give of a temporary's items that is a value of its own, or of a walk used in place"] = (
+    "let a: Vec<usize> = vec![name()].iter().map(|s| {\n    let t = s.trim();\n    t.len()\n}).collect();\n"
+    "let b: Vec<String> = vec![name()].iter().map(|s| { let t = s.trim().to_string(); t }).collect();\n"
+    "let c: Vec<usize> = vec![name()].iter().map(|s| { let s = s.len(); s }).collect();\n"
+    "let d: Vec<(usize, i32)> = vec![(name(), 2)].iter().map(|(a, b)| (a.len(), *b)).collect();\n"
+    "let e: Vec<&str> = vec![(\"e\", 1)].iter().map(|(s, _)| *s).collect();\n"
+    "let f: Vec<usize> = vec![name()].iter().enumerate().map(|(i, _)| i).collect();\n"
+    "let g: Vec<usize> = vec![name()].iter().enumerate().map(|(i, s)| i + s.len()).collect();\n"
+    "let h = vec![name()].iter().enumerate().map(|(_, s)| s.as_str()).count();\n"
+    "let mut q = HashMap::new();\nq.insert(1, 5);\nlet k = q.clone().iter().map(|(_, v)| *v).max();\n"
+    "let l: Vec<&str> = vec![name()].iter().enumerate().map(|(_, s)| \"l\").collect();\n"
+    "let v = vec![(1, name())];\nlet m: Vec<&String> = v.iter().map(|(_, s)| s).collect();\n"
+    "let o: Vec<&str> = v.iter().enumerate().map(|(_, (_, s))| { let t = s.trim(); t }).collect();\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {h} {:?} {:?} {:?} {:?}\", a, b, c, d, e, f, g, k, l, m, o);")
 
 AGREED["breaks and continues in branches after the assignment, where what is kept is not used after"] = (
     "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n"

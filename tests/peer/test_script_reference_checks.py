@@ -490,6 +490,10 @@ TEMPORARIES = {
                                          "println!(\"{:?} {:?} {:?}\", f, g, h);",
     "map of a clone's first": "let v = vec![name()];\nlet f = v.clone().first().map(|s| s.as_str()); // here\n"
                               "println!(\"{:?}\", f);",
+    "map of a guard of a cell reached by a &mut": CELLS + "// main\nlet mut c = RefCell::new(vec![name()]);\n"
+                                                  "let r = &mut c;\n"
+                                                  "let f = r.borrow().first().map(|s| s.as_str()); // here\n"
+                                                  "println!(\"{:?}\", f);",
     # What the closure gives back through the `let`s of a body with statements, by a part of a parameter taken apart,
     # and of the items of an `enumerate`, passed on or not.
     "a map whose body has statements": "let f: Vec<&str> = vec![name()].iter().map(|s| { let t = s.trim(); let u = t; u })"

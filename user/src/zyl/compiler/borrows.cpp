@@ -4069,8 +4069,15 @@ private:
     // type that what it is called on is declared with or that inference finds of it.
     bool clones_holder(const Expr::MethodCall& call) const {
         const auto* name = call.receiver->plain_name();
-        const auto source = name ? find(*name) : std::nullopt;
+        auto source = name ? find(*name) : std::nullopt;
         const Binding* held = source ? &facts(*source) : nullptr;
+        // Through a `&` of a binding whose type is neither written nor told (`let d = &c;`), the clone is of what
+        // that binding holds.
+        for (size_t depth = 0;
+             held && !held->parameter && !held->declared && held->holds == Holds::SharedRef && depth < 16; ++depth) {
+            source = lent_whole(*source);
+            held = source ? &facts(*source) : nullptr;
+        }
         const parser::Type* type = !held ? nullptr : held->parameter ? held->parameter : held->declared;
         while (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
             type = &*reference->inner;
@@ -4082,8 +4089,13 @@ private:
         if (type || !held || !held->bind)
             return false;
         const auto found = compiler_.inferred_binding_types.find(held->bind);
-        return found != compiler_.inferred_binding_types.end() &&
-               (found->second.starts_with("Rc<") || found->second.starts_with("Arc<"));
+        if (found == compiler_.inferred_binding_types.end())
+            return false;
+        const std::string_view inferred = found->second;
+        constexpr std::string_view CELL = "RefCell<";
+        return inferred.starts_with("Rc<") || inferred.starts_with("Arc<") ||
+               (inferred.starts_with(CELL) && inferred.ends_with('>') &&
+                clones_written(inferred.substr(CELL.size(), inferred.size() - CELL.size() - 1)));
     }
 
     // Whether a binding owns its value: by its making, or as a clone of an `Rc`, an `Arc` or a `RefCell` that is

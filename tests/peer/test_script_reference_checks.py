@@ -89,6 +89,13 @@ impl<T: Copy> Iterator for Own<T> {
 """
 
 # Each body marks the line that rustc refuses with `// here`.
+APPLY = """fn apply<T, F: Fn(T) -> T>(x: T, f: F) -> T { f(x) }
+fn apply_w<T, F>(x: T, f: F) -> T where F: Fn(T) -> T { f(x) }
+fn apply_i<T>(x: T, f: impl Fn(T) -> T) -> T { f(x) }
+fn apply2<T, U, F: Fn(T) -> U>(x: T, f: F) -> U { f(x) }
+fn apply_f<T, F: Fn(T) -> T>(f: F, x: T) -> T { f(x) }
+fn apply_f2<T, U, F: Fn(T) -> U>(f: F, x: T) -> U { f(x) }
+"""
 CASTS = {
     "a parameter of map over iter()": "let v: Vec<u8> = vec![1, 2];\n"
                                       "let w: Vec<usize> = v.iter().map(|x| x as usize).collect(); // here\n"
@@ -144,10 +151,28 @@ CASTS = {
     "an item that a parameter standing for a & makes one": GENERIC + "// main\nlet a = 4u8;\n"
                                                            "for x in (Own { v: vec![&a], at: 0 }) {\n"
                                                            "    println!(\"{}\", x as u16); // here\n}",
+    # What a generic function gives back where the closure it is given gives back its parameter: of what the
+    # arguments' types stand for, by each way its bound is written and wherever the closure stands among them.
+    "what a closure given back its parameter makes of a generic result": APPLY + "// main\nlet v = 5u8;\n"
+                                                                         "let r = apply(&v, |x| x);\n"
+                                                                         "println!(\"{}\", r as i64); // here",
+    "the same by a where, an impl Fn and a result of its own parameter": APPLY + "// main\nlet v = 5u8;\n"
+                                                                         "let a = apply_w(&v, |x| x);\n"
+                                                                         "let b = apply_i(&v, |x| x);\n"
+                                                                         "let c = apply2(&v, |x| x);\n"
+                                                                         "println!(\"{}\", a as i64 + b as i64 + c as i64); // here",
+    "a closure held in a binding, given first": APPLY + "// main\nlet v = 5u8;\nlet id = |x| x;\n"
+                                               "let r = apply_f(id, &v);\nprintln!(\"{}\", r as i64); // here",
+    "a closure given before what tells its parameter, of a result of its own parameter": APPLY + "// main\nlet v = 5u8;\n"
+                                                                                          "let r = apply_f2(|x| x, &v);\n"
+                                                                                          "println!(\"{}\", r as i64); // here",
 }
 
 DEREFS = {
     "a literal": "let n = 5;\nlet m = *n; // here\nprintln!(\"{}\", m);",
+    "a generic result of a value, a closure given back its parameter": APPLY + "// main\nlet v = 5u8;\n"
+                                                                        "let k = apply(v, |x| x);\n"
+                                                                        "println!(\"{}\", *k); // here",
     "into_iter of integers": "let v = vec![1, 2];\nfor x in v.into_iter() {\n    println!(\"{}\", *x); // here\n}",
     "|&x| of map": "let v = vec![1, 2];\nlet w: Vec<i32> = v.iter().map(|&x| *x).collect(); // here\n"
                    "println!(\"{:?}\", w);",
@@ -1411,6 +1436,15 @@ AGREED["what adapters' closures give of a temporary's items that is a value of i
     "let v = vec![(1, name())];\nlet m: Vec<&String> = v.iter().map(|(_, s)| s).collect();\n"
     "let o: Vec<&str> = v.iter().enumerate().map(|(_, (_, s))| { let t = s.trim(); t }).collect();\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {h} {:?} {:?} {:?} {:?}\", a, b, c, d, e, f, g, k, l, m, o);")
+
+AGREED["generic results of closures given back their parameters, taken as what they are"] = (
+    APPLY + "// main\nlet v = 5u8;\nlet a = apply(v, |x| x) as i64;\nlet b = *apply(&v, |x| x) as i64;\n"
+    "let c = apply2(&v, |x| *x) as i64;\nlet d = apply2(&v, |x| (x, 1)).1 as i64;\n"
+    "let e = *apply2(&v, |x| (x, 1)).0 as i64;\nlet f = *apply_f(|x| x, &v) as i64;\n"
+    "let g = apply2(v, |x| x + 1) as i64;\nlet s = String::from(\"s\");\nlet h = apply(&s, |x| x).len();\n"
+    "let i = *apply_w(&v, |x| x) as i64 + *apply_i(&v, |x| x) as i64 + *apply_f2(|x| x, &v) as i64;\n"
+    "let j = apply_f2(|x| x, v) as i64 + apply_f2(|x: &u8| *x, &v) as i64;\n"
+    "println!(\"{a} {b} {c} {d} {e} {f} {g} {h} {i} {j}\");")
 
 AGREED["breaks and continues in branches after the assignment, where what is kept is not used after"] = (
     "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n"

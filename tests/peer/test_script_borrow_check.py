@@ -128,6 +128,19 @@ REFUSED = {
     "a & that a method of a call's result gives of its argument": (
         "struct G;\nimpl G { fn grab<'a>(&self, v: &'a Vec<i32>) -> &'a i32 { &v[0] } }\nfn make_g() -> G { G }\n"
         "// main\nlet mut v = vec![1];\nlet r = make_g().grab(&v);\nv.push(2);\nprintln!(\"{r}\");", "E0502"),
+    # A formatting macro takes each argument after its format string by `&` (an assertion its two compared values
+    # too) and keeps them all until it is done: a later argument may not change or move what an earlier one borrows.
+    "a later argument of println that changes what an earlier one borrows": (
+        "let mut v = vec![1];\nprintln!(\"{:?} {:?}\", v, add_len(&mut v, 1));", "E0502"),
+    "assert_eq's second value changing its first": ("let mut v = vec![1];\nassert_eq!(v, { v.push(2); vec![1, 2] });",
+                                                    "E0502"),
+    "format's later argument changing what a lender's result borrows": (
+        "let mut v = vec![1];\nlet t = format!(\"{:?} {:?}\", v.first(), v.pop());\nprintln!(\"{t}\");", "E0502"),
+    "a later argument assigning an earlier one": ("let mut x = 1;\nprintln!(\"{} {}\", x, { x = 2; x });", "E0506"),
+    "a later argument moving an earlier one": ("let w = vec![1];\nprintln!(\"{:?} {:?}\", w, drop(w));", "E0505"),
+    "an argument of writeln changing its destination": (
+        "use std::fmt::Write;\n// main\nlet mut s = String::new();\nwriteln!(s, \"{}\", { s.push('x'); 1 }).unwrap();",
+        "E0499"),
     "&mut twice": ("let mut v = vec![1];\nlet a = &mut v;\nlet b = &mut v;\na.push(1);\nb.push(2);", "E0499"),
     "&mut, then a read": ("let mut x = 1;\nlet r = &mut x;\nprintln!(\"{}\", x);\n*r += 1;", "E0502"),
     "an assignment": ("let mut x = 1;\nlet r = &x;\nx = 5;\nprintln!(\"{} {}\", r, x);", "E0506"),
@@ -1942,6 +1955,13 @@ AGREED = {
                                                         "fn keep(w: Vec<&i32>) -> usize { w.len() }\n"
                                                         "let k = keep(v.iter().map(|x| x).collect());\n"
                                                         "v.push(3);\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {} {:?}\", a, b, c, d, e, k, v);",
+    "macros' arguments that change what is borrowed before the borrow, or after the macro, or not what is borrowed": (
+        "use std::fmt::Write;\n// main\nlet mut v = vec![1];\nprintln!(\"{:?} {:?}\", add_len(&mut v, 1), v);\n"
+        "println!(\"{v:?} {:?}\", add_len(&mut v, 3));\nprintln!(\"{} {}\", v.len(), { v.push(1); v.len() });\n"
+        "let mut s = String::new();\nwrite!(s, \"{}\", s.len()).unwrap();\n"
+        "assert!(v.is_empty() || { v.push(1); true }, \"{}\", 1);\nassert_eq!({ v.push(5); v.len() }, 6);\n"
+        "let k = 3;\nlet t = format!(\"{} {k} {}\", k, k + 1);\nassert_eq!(v.len(), { v.len() }, \"{:?}\", v);\n"
+        "let mut x = 1;\nprintln!(\"{} {}\", { x += 1; x }, x);\nprintln!(\"{:?} {s} {t}\", v);"),
     "what methods of a unit struct and of a call's result lend, last used before the change, or of a value of its own": (
         "struct G;\nimpl G {\n    fn grab<'a>(&self, v: &'a mut Vec<i32>) -> &'a mut Vec<i32> { v }\n"
         "    fn size(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make_g() -> G { G }\n// main\n"

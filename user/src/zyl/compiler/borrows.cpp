@@ -3268,17 +3268,49 @@ private:
     Outcome<void> node(const Expr&, const Expr::Macro& macro, Touch) {
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Touch::Value);
-        TRY(each(macro.args, Touch::Read));
         const auto* borrowing =
             std::ranges::find(flow::BORROWING_MACROS, macro.name, &std::pair<std::string_view, size_t>::first);
-        if (borrowing != std::end(flow::BORROWING_MACROS) && borrowing->second < macro.args.size()) {
-            if (const auto* text = macro.args[borrowing->second].as<Expr::Str>()) {
-                for (const std::string& name : flow::placeholder_names(text->value)) {
-                    if (const auto id = find(name))
-                        TRY(touch(*id, "", Touch::Read, macro.line));
-                }
+        const Expr::Str* text = borrowing != std::end(flow::BORROWING_MACROS) && borrowing->second < macro.args.size()
+                                    ? macro.args[borrowing->second].as<Expr::Str>()
+                                    : nullptr;
+        // A format string's arguments are each taken by `&`, and an assertion's two compared values too, and kept
+        // until the macro is done with them: a later argument may not change what an earlier one borrows (E0502).
+        // The destination of a `write!` is taken by a two-phase `&mut`, which they may read but not change (E0499).
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
+        const bool compares = macro.name.ends_with("_eq") || macro.name.ends_with("_ne");
+        const bool writes = macro.name == "write" || macro.name == "writeln";
+        for (size_t at = 0; at < macro.args.size(); ++at) {
+            const Expr& arg = macro.args[at];
+            TRY(expr(arg, Touch::Read));
+            const bool held = borrowing != std::end(flow::BORROWING_MACROS) &&
+                              ((text && at > borrowing->second) || (compares && at < borrowing->second) ||
+                               (writes && text && at == 0));
+            if (!flow_ || !held)
+                continue;
+            // Of a place, its own borrow: what a reference there borrows in turn is not followed.
+            const auto place = place_of(arg);
+            Lent made = place ? lending(Shape::Ref, place->first, place->second, false) : lent(arg);
+            if (place)
+                made.loans.erase(made.loans.begin(), made.loans.end() - 1);
+            if (made.loans.empty())
+                continue;
+            if (!holder)
+                holder = declare("\x02");
+            for (auto& [loan, broken] : made.loans) {
+                loan.holder = *holder;
+                flow_->try_emplace(std::move(loan), broken);
             }
         }
+        if (text) {
+            for (const std::string& name : flow::placeholder_names(text->value)) {
+                if (const auto id = find(name))
+                    TRY(touch(*id, "", Touch::Read, macro.line));
+            }
+        }
+        if (holder)
+            TRY(used(*holder, macro.line));
+        close_scope();
         if (std::ranges::contains(flow::DIVERGING_MACROS, macro.name))
             flow_.reset();
         return {};
@@ -4139,7 +4171,6 @@ private:
         return {};
     }
 
-    // The program's method that a method call on a place calls.
     // What a method is called on: the kind of a place, or the program's own type of what is not one (a unit struct,
     // a call's result), by what it holds.
     std::pair<Kind, std::string> receiver_kind(const Expr& receiver) const {
@@ -4151,6 +4182,7 @@ private:
         return {Kind::Unknown, ""};
     }
 
+    // The program's method that a method call calls.
     std::optional<uint32_t> own_method_of(const Expr::MethodCall& call) const {
         const auto [kind, record] = receiver_kind(*call.receiver);
         const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))

@@ -515,6 +515,11 @@ TEMPORARIES = {
                                          "println!(\"{:?} {:?} {:?}\", f, g, h);",
     "map of a clone's first": "let v = vec![name()];\nlet f = v.clone().first().map(|s| s.as_str()); // here\n"
                               "println!(\"{:?}\", f);",
+    "what a map's and a set's from make lends": "use std::collections::{BTreeMap, HashSet};\n// main\n"
+                                               "let f = HashMap::from([(1, name())]).values().next(); // here\n"
+                                               "let g = BTreeMap::from([(1, name())]).get(&1);\n"
+                                               "let h = HashSet::from([name()]).iter().next();\n"
+                                               "println!(\"{:?} {:?} {:?}\", f, g, h);",
     "map of a guard of a cell reached by a &mut": CELLS + "// main\nlet mut c = RefCell::new(vec![name()]);\n"
                                                   "let r = &mut c;\n"
                                                   "let f = r.borrow().first().map(|s| s.as_str()); // here\n"
@@ -1445,6 +1450,12 @@ AGREED["generic results of closures given back their parameters, taken as what t
     "let i = *apply_w(&v, |x| x) as i64 + *apply_i(&v, |x| x) as i64 + *apply_f2(|x| x, &v) as i64;\n"
     "let j = apply_f2(|x| x, v) as i64 + apply_f2(|x: &u8| *x, &v) as i64;\n"
     "println!(\"{a} {b} {c} {d} {e} {f} {g} {h} {i} {j}\");")
+
+AGREED["what a map's and a set's from make, used within its statement or copied out"] = (
+    "use std::collections::{BTreeMap, HashSet};\n// main\nlet a = HashMap::from([(1, 2)]).get(&1).copied();\n"
+    "let b = BTreeMap::from([(1, name())]).len();\nlet c = HashSet::from([name()]).contains(&name());\n"
+    "let d: Vec<String> = BTreeMap::from([(1, name())]).values().cloned().collect();\n"
+    "println!(\"{:?} {b} {c} {:?} {:?}\", a, d, HashSet::from([1]).iter().next());")
 
 AGREED["breaks and continues in branches after the assignment, where what is kept is not used after"] = (
     "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n"

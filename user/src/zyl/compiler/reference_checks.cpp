@@ -1136,9 +1136,10 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     } else if (const auto* call = base->as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
         const Segments path = resolve_self(call->callee->as<Expr::Path>()->segments);
         const std::string name = segs(path);
-        constexpr std::string_view MAKERS[] = {"String::from", "String::new",        "String::with_capacity",
-                                               "Vec::new",     "Vec::with_capacity", "Vec::from",
-                                               "HashMap::new", "BTreeMap::new"};
+        constexpr std::string_view MAKERS[] = {"String::from",   "String::new",   "String::with_capacity",
+                                               "Vec::new",       "Vec::from",     "Vec::with_capacity",
+                                               "HashMap::new",   "HashMap::from", "BTreeMap::new",
+                                               "BTreeMap::from", "HashSet::from", "BTreeSet::from"};
         if (const auto function = fns.find(name); function != fns.end()) {
             const auto result = result_types.find(function->second);
             if (!generic_parameters.contains(function->second) && !generic_impls.contains(function->second))

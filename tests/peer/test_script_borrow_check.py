@@ -120,6 +120,27 @@ REFUSED = {
                                "println!(\"{:?}\", tail);", "E0502"),
     "&mut, then a change of its binding": ("let mut s = String::new();\nlet r = &mut s;\ns.push('a');\nr.push('b');",
                                            "E0499"),
+    # A method of the program's called on what is not a binding (a unit struct, a call's result) lends what its
+    # signature ties to its result, as one called on a binding does.
+    "a &mut that a unit struct's method gives of its argument": (
+        "struct G;\nimpl G { fn grab<'a>(&self, v: &'a mut Vec<i32>) -> &'a mut Vec<i32> { v } }\n// main\n"
+        "let mut v = vec![1];\nlet r = G.grab(&mut v);\nv.push(2);\nr.push(3);", "E0499"),
+    "a & that a method of a call's result gives of its argument": (
+        "struct G;\nimpl G { fn grab<'a>(&self, v: &'a Vec<i32>) -> &'a i32 { &v[0] } }\nfn make_g() -> G { G }\n"
+        "// main\nlet mut v = vec![1];\nlet r = make_g().grab(&v);\nv.push(2);\nprintln!(\"{r}\");", "E0502"),
+    # A formatting macro takes each argument after its format string by `&` (an assertion its two compared values
+    # too) and keeps them all until it is done: a later argument may not change or move what an earlier one borrows.
+    "a later argument of println that changes what an earlier one borrows": (
+        "let mut v = vec![1];\nprintln!(\"{:?} {:?}\", v, add_len(&mut v, 1));", "E0502"),
+    "assert_eq's second value changing its first": ("let mut v = vec![1];\nassert_eq!(v, { v.push(2); vec![1, 2] });",
+                                                    "E0502"),
+    "format's later argument changing what a lender's result borrows": (
+        "let mut v = vec![1];\nlet t = format!(\"{:?} {:?}\", v.first(), v.pop());\nprintln!(\"{t}\");", "E0502"),
+    "a later argument assigning an earlier one": ("let mut x = 1;\nprintln!(\"{} {}\", x, { x = 2; x });", "E0506"),
+    "a later argument moving an earlier one": ("let w = vec![1];\nprintln!(\"{:?} {:?}\", w, drop(w));", "E0505"),
+    "an argument of writeln changing its destination": (
+        "use std::fmt::Write;\n// main\nlet mut s = String::new();\nwriteln!(s, \"{}\", { s.push('x'); 1 }).unwrap();",
+        "E0499"),
     "&mut twice": ("let mut v = vec![1];\nlet a = &mut v;\nlet b = &mut v;\na.push(1);\nb.push(2);", "E0499"),
     "&mut, then a read": ("let mut x = 1;\nlet r = &mut x;\nprintln!(\"{}\", x);\n*r += 1;", "E0502"),
     "an assignment": ("let mut x = 1;\nlet r = &x;\nx = 5;\nprintln!(\"{} {}\", r, x);", "E0506"),
@@ -1048,6 +1069,8 @@ def test_the_neighbours_of_any_making_agree(name, tmp_path):
 # A `&mut` is not `Copy`: taken whole by value by any door (a `let`, a pattern, a call, `Some`, `vec!`, a `for`, a
 # `move` closure, a block's value, a statement) it is moved on, and a borrow made through it, or through a reborrow
 # of it, is broken (E0505). Where a `&mut` is asked for it is reborrowed `&mut`, which breaks it too (E0502).
+UNIT = ("struct K;\nimpl K {\n    fn grab(&self, v: &mut Vec<i32>) { v.push(1); }\n"
+        "    fn look(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make_k() -> K { K }\n")
 THROUGH_MUT = "let mut w = vec![1];\nlet x = &mut w;\nlet f = x.first();\n"
 USED = "\nprintln!(\"{:?}\", f);"
 GRAB = ("struct K { a: i32 }\nimpl K {\n    fn grab(&self, v: &mut Vec<i32>) -> usize { v.len() }\n"
@@ -1113,6 +1136,8 @@ MUT_REBORROWED = {
                           + "let h: fn(&mut Vec<i32>) -> usize = g;\nlet k = h(x);" + USED,
     "a parameter of impl Fn": "fn run(c: impl Fn(&mut Vec<i32>) -> usize, x: &mut Vec<i32>) {\n    let f = x.first();\n"
                               "    c(x);\n    println!(\"{:?}\", f);\n}\n// main\nrun(|t| t.len(), &mut vec![1]);",
+    "a parameter of &mut of a unit struct's method": UNIT + "// main\n" + THROUGH_MUT + "K.grab(x);" + USED,
+    "the same of a call's result": UNIT + "// main\n" + THROUGH_MUT + "make_k().grab(x);" + USED,
 }
 
 
@@ -1140,6 +1165,9 @@ MUT_MOVED_AGREED = {
         "    println!(\"{}\", a);\n}\nprintln!(\"{:?} {:?} {} {:?} {:?} {:?} {} {:?} {:?} {:?} {}\", f, y, k, z, h.seen, o, "
         "same, c, r, rr, x.len());\nlet mut s = String::from(\"a\");\nlet t = &mut s;\nlet g = t.as_str();\n"
         "let mut u = String::new();\nu.push_str(t);\nprintln!(\"{} {}\", g, u);"),
+    "reborrowed & by methods of a unit struct and of a call's result": (
+        UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
+        "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),
     "read by closures, given back by a return": (
         "fn look(t: &Vec<i32>) -> usize { t.len() }\nfn g(x: &mut Vec<i32>) -> &mut Vec<i32> {\n"
         "    let f = x.first();\n    if f.is_some() {\n        return x;\n    }\n    println!(\"{:?}\", f);\n    x\n}\n"
@@ -2270,6 +2298,19 @@ AGREED = {
                                                         "fn keep(w: Vec<&i32>) -> usize { w.len() }\n"
                                                         "let k = keep(v.iter().map(|x| x).collect());\n"
                                                         "v.push(3);\nprintln!(\"{:?} {:?} {:?} {:?} {:?} {} {:?}\", a, b, c, d, e, k, v);",
+    "macros' arguments that change what is borrowed before the borrow, or after the macro, or not what is borrowed": (
+        "use std::fmt::Write;\n// main\nlet mut v = vec![1];\nprintln!(\"{:?} {:?}\", add_len(&mut v, 1), v);\n"
+        "println!(\"{v:?} {:?}\", add_len(&mut v, 3));\nprintln!(\"{} {}\", v.len(), { v.push(1); v.len() });\n"
+        "let mut s = String::new();\nwrite!(s, \"{}\", s.len()).unwrap();\n"
+        "assert!(v.is_empty() || { v.push(1); true }, \"{}\", 1);\nassert_eq!({ v.push(5); v.len() }, 6);\n"
+        "let k = 3;\nlet t = format!(\"{} {k} {}\", k, k + 1);\nassert_eq!(v.len(), { v.len() }, \"{:?}\", v);\n"
+        "let mut x = 1;\nprintln!(\"{} {}\", { x += 1; x }, x);\nprintln!(\"{:?} {s} {t}\", v);"),
+    "what methods of a unit struct and of a call's result lend, last used before the change, or of a value of its own": (
+        "struct G;\nimpl G {\n    fn grab<'a>(&self, v: &'a mut Vec<i32>) -> &'a mut Vec<i32> { v }\n"
+        "    fn size(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make_g() -> G { G }\n// main\n"
+        "let mut v = vec![1];\nlet r = G.grab(&mut v);\nr.push(3);\nv.push(2);\nlet q = make_g().grab(&mut v);\n"
+        "q.push(4);\nlet s = G.size(&v);\nv.push(5);\nlet g = G;\nlet t = g.grab(&mut v);\nt.push(6);\n"
+        "println!(\"{:?} {s}\", v);"),
 }
 
 

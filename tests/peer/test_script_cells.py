@@ -297,8 +297,28 @@ TAIL_GUARDS = {
                                      "    y.borrow().len() // here\n};\nprintln!(\"{}\", f(&c));",
     "a clone of a RefCell": "fn f(c: &RefCell<Vec<i32>>) -> usize {\n    let d = c.clone();\n"
                             "    d.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f(&RefCell::new(vec![1])));",
+    "a clone of a RefCell through a & whose type is not written": "fn f() -> usize {\n    let c = RefCell::new(vec![1]);\n"
+                                                                  "    let d = &c;\n    let e = d.clone();\n"
+                                                                  "    e.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f());",
+    "a &mut of the cell": "fn f() -> usize {\n    let mut c = RefCell::new(vec![1]);\n    let r = &mut c;\n"
+                          "    r.borrow().len() // here\n}\n// main\nprintln!(\"{}\", f());",
+    "a &mut of the cell, borrow_mut in an inner block": "let k = {\n    let mut c = RefCell::new(3);\n    let r = &mut c;\n"
+                                                         "    *r.borrow_mut() // here\n};\nprintln!(\"{k}\");",
 }
 TAIL_AGREED = {
+    "a &mut of a cell and a clone through a &, used before the tail or of a cell from outside": (
+        "fn len_of(r: &mut RefCell<Vec<i32>>) -> usize {\n    r.borrow().len()\n}\n"
+        "fn through(c: &mut RefCell<Vec<i32>>) -> usize {\n    let r = &mut *c;\n    r.borrow().len()\n}\n"
+        "fn kept() -> usize {\n    let mut c = RefCell::new(vec![1]);\n    let r = &mut c;\n"
+        "    let n = r.borrow().len();\n    n\n}\n"
+        "fn cloned() -> usize {\n    let c = RefCell::new(vec![1, 2]);\n    let d = &c;\n    let e = d.clone();\n"
+        "    let n = e.borrow().len();\n    n\n}\n"
+        "fn outside(c: &RefCell<Vec<i32>>) -> usize {\n    let d = c;\n    let e = &d;\n    e.borrow().len()\n}\n"
+        "// main\nlet mut c = RefCell::new(vec![1]);\nlet r = &mut c;\nr.borrow_mut().push(3);\nr.get_mut().push(4);\n"
+        "let m = r.borrow().len() as i32;\n*r = RefCell::new(vec![m]);\nlet a = len_of(&mut c);\nlet b = through(&mut c);\n"
+        "println!(\"{:?} {a} {b} {} {} {}\", c, kept(), cloned(), outside(&c));\nlet mut k = Cell::new(1);\nlet q = &mut k;\n"
+        "q.set(2);\n*q.get_mut() += 1;\nlet mut rc = Rc::new(RefCell::new(1));\nlet p = &mut rc;\n*p.borrow_mut() += 1;\n"
+        "println!(\"{} {:?}\", k.get(), rc);"),
     "a ; or a statement after it": "let c = RefCell::new(vec![1, 2]);\nif let Some(x) = c.borrow().first() {\n"
                                    "    println!(\"{x}\");\n};\nlet k = {\n    let d = RefCell::new(3);\n"
                                    "    let k = *d.borrow();\n    k\n};\nmatch c.borrow().first() {\n"

@@ -89,6 +89,13 @@ impl<T: Copy> Iterator for Own<T> {
 """
 
 # Each body marks the line that rustc refuses with `// here`.
+APPLY = """fn apply<T, F: Fn(T) -> T>(x: T, f: F) -> T { f(x) }
+fn apply_w<T, F>(x: T, f: F) -> T where F: Fn(T) -> T { f(x) }
+fn apply_i<T>(x: T, f: impl Fn(T) -> T) -> T { f(x) }
+fn apply2<T, U, F: Fn(T) -> U>(x: T, f: F) -> U { f(x) }
+fn apply_f<T, F: Fn(T) -> T>(f: F, x: T) -> T { f(x) }
+fn apply_f2<T, U, F: Fn(T) -> U>(f: F, x: T) -> U { f(x) }
+"""
 CASTS = {
     "a parameter of map over iter()": "let v: Vec<u8> = vec![1, 2];\n"
                                       "let w: Vec<usize> = v.iter().map(|x| x as usize).collect(); // here\n"
@@ -144,10 +151,28 @@ CASTS = {
     "an item that a parameter standing for a & makes one": GENERIC + "// main\nlet a = 4u8;\n"
                                                            "for x in (Own { v: vec![&a], at: 0 }) {\n"
                                                            "    println!(\"{}\", x as u16); // here\n}",
+    # What a generic function gives back where the closure it is given gives back its parameter: of what the
+    # arguments' types stand for, by each way its bound is written and wherever the closure stands among them.
+    "what a closure given back its parameter makes of a generic result": APPLY + "// main\nlet v = 5u8;\n"
+                                                                         "let r = apply(&v, |x| x);\n"
+                                                                         "println!(\"{}\", r as i64); // here",
+    "the same by a where, an impl Fn and a result of its own parameter": APPLY + "// main\nlet v = 5u8;\n"
+                                                                         "let a = apply_w(&v, |x| x);\n"
+                                                                         "let b = apply_i(&v, |x| x);\n"
+                                                                         "let c = apply2(&v, |x| x);\n"
+                                                                         "println!(\"{}\", a as i64 + b as i64 + c as i64); // here",
+    "a closure held in a binding, given first": APPLY + "// main\nlet v = 5u8;\nlet id = |x| x;\n"
+                                               "let r = apply_f(id, &v);\nprintln!(\"{}\", r as i64); // here",
+    "a closure given before what tells its parameter, of a result of its own parameter": APPLY + "// main\nlet v = 5u8;\n"
+                                                                                          "let r = apply_f2(|x| x, &v);\n"
+                                                                                          "println!(\"{}\", r as i64); // here",
 }
 
 DEREFS = {
     "a literal": "let n = 5;\nlet m = *n; // here\nprintln!(\"{}\", m);",
+    "a generic result of a value, a closure given back its parameter": APPLY + "// main\nlet v = 5u8;\n"
+                                                                        "let k = apply(v, |x| x);\n"
+                                                                        "println!(\"{}\", *k); // here",
     "into_iter of integers": "let v = vec![1, 2];\nfor x in v.into_iter() {\n    println!(\"{}\", *x); // here\n}",
     "|&x| of map": "let v = vec![1, 2];\nlet w: Vec<i32> = v.iter().map(|&x| *x).collect(); // here\n"
                    "println!(\"{:?}\", w);",
@@ -490,6 +515,31 @@ TEMPORARIES = {
                                          "println!(\"{:?} {:?} {:?}\", f, g, h);",
     "map of a clone's first": "let v = vec![name()];\nlet f = v.clone().first().map(|s| s.as_str()); // here\n"
                               "println!(\"{:?}\", f);",
+    "what a map's and a set's from make lends": "use std::collections::{BTreeMap, HashSet};\n// main\n"
+                                               "let f = HashMap::from([(1, name())]).values().next(); // here\n"
+                                               "let g = BTreeMap::from([(1, name())]).get(&1);\n"
+                                               "let h = HashSet::from([name()]).iter().next();\n"
+                                               "println!(\"{:?} {:?} {:?}\", f, g, h);",
+    "map of a guard of a cell reached by a &mut": CELLS + "// main\nlet mut c = RefCell::new(vec![name()]);\n"
+                                                  "let r = &mut c;\n"
+                                                  "let f = r.borrow().first().map(|s| s.as_str()); // here\n"
+                                                  "println!(\"{:?}\", f);",
+    # What the closure gives back through the `let`s of a body with statements, by a part of a parameter taken apart,
+    # and of the items of an `enumerate`, passed on or not.
+    "a map whose body has statements": "let f: Vec<&str> = vec![name()].iter().map(|s| { let t = s.trim(); let u = t; u })"
+                                       ".collect(); // here\nprintln!(\"{:?}\", f);",
+    "a map that takes its parameter apart": "let f: Vec<&String> = vec![(1, name())].iter().map(|(i, s)| s).collect(); // here\n"
+                                            "println!(\"{:?}\", f);",
+    "a map of a map's walk, taken apart": "let mut m = HashMap::new();\nm.insert(1, name());\n"
+                                          "let f = m.clone().iter().map(|(_, v)| v.trim()).next(); // here\n"
+                                          "println!(\"{:?}\", f);",
+    "an enumerate's items, mapped": "let f: Vec<&str> = vec![name()].iter().enumerate().map(|(_, s)| s.as_str()).collect(); // here\n"
+                                    "println!(\"{:?}\", f);",
+    "an enumerate's items, filtered and mapped": "let f = vec![name()].iter().enumerate().filter(|(i, _)| *i < 5)"
+                                                 ".map(|(_, s)| { let t = s.trim(); t }).last(); // here\n"
+                                                 "println!(\"{:?}\", f);",
+    "an enumerate's item of pairs, taken apart": "let f: Vec<&String> = vec![(1, name())].iter().enumerate()"
+                                                 ".map(|(_, (_, s))| s).collect(); // here\nprintln!(\"{:?}\", f);",
     # A block's tail keeps its temporaries to the end of the statement around the block.
     "a block's tail": "let s = name();\nlet r = {\n    s.clone().trim() // here\n};\nprintln!(\"{}\", r);",
     "a block's tail, after a let": "let r = {\n    let k = 1;\n    name().trim() // here\n};\nprintln!(\"{}\", r);",
@@ -644,6 +694,39 @@ TEMPORARIES |= {
     "a * of a for's item over an if's iter_mut": "let mut a = vec![\"\"];\nlet mut b = vec![\"\"];\n"
                                                  "for r in if n > 5 { a.iter_mut() } else { b.iter_mut() } {\n"
                                                  "    *r = name().trim(); // here\n}\nprintln!(\"{:?}\", b);",
+}
+# The same by the other doors to such a local, whose referent is learnt as that of `let r = &mut v;`: a `loop`'s
+# `break`, a method of the program's called on a unit struct, on a call's result or on a binding of one, and a
+# parameter (of a closure or a function) that a local is given, which is the caller's place; written by a `*`, a
+# field or a method.
+GRAB = ("struct G;\nimpl G {\n"
+        "    fn grab<'a, 'b>(&self, v: &'a mut Vec<&'b str>) -> &'a mut Vec<&'b str> { v }\n}\n"
+        "fn make_g() -> G { G }\n")
+TEMPORARIES |= {
+    "a push through a loop's break of a &mut": "let mut v: Vec<&str> = Vec::new();\nlet r = loop { break &mut v; };\n"
+                                               "r.push(name().trim()); // here\nprintln!(\"{:?}\", v);",
+    "a field through a loop's break in an if": KEPT + "// main\nlet mut k = K { r: \"\" };\nlet mut i = 0;\n"
+                                               "let r = loop {\n    i += 1;\n    if i > n {\n        break &mut k;\n"
+                                               "    }\n};\nr.r = name().trim(); // here\nprintln!(\"{}\", k.r);",
+    "a push through a unit struct's method": GRAB + "// main\nlet mut v = vec![];\nlet r = G.grab(&mut v);\n"
+                                             "r.push(name().trim()); // here\nprintln!(\"{:?}\", v);",
+    "a * through a method of a call's result": GRAB + "// main\nlet mut v = vec![];\nlet r = make_g().grab(&mut v);\n"
+                                               "*r = vec![name().trim()]; // here\nprintln!(\"{:?}\", v);",
+    "a push through a method of a binding of a unit struct": GRAB + "// main\nlet mut v = vec![];\nlet g = G;\n"
+                                                             "let r = g.grab(&mut v);\nr.push(name().trim()); // here\n"
+                                                             "println!(\"{:?}\", v);",
+    "a push through a local given a closure's parameter": "let mut v: Vec<Vec<&str>> = vec![vec![]];\n"
+                                                          "v.iter_mut().for_each(|p| { let r = p; r.push(name().trim()); }); // here\n"
+                                                          "println!(\"{:?}\", v);",
+    "a * through a local given a closure's parameter": "let mut v = vec![\"\"];\n"
+                                                       "v.iter_mut().for_each(|p| { let r = p; *r = name().trim(); }); // here\n"
+                                                       "println!(\"{:?}\", v);",
+    "a field through a local given a closure's parameter": KEPT + "// main\nlet mut v = vec![K { r: \"\" }];\n"
+                                                           "v.iter_mut().for_each(|p| { let r = p; r.r = name().trim(); }); // here\n"
+                                                           "println!(\"{}\", v[0].r);",
+    "a push through a local given a function's parameter": "fn fill(p: &mut Vec<&str>) {\n    let r = p;\n"
+                                                           "    r.push(name().trim()); // here\n}\n"
+                                                           "// main\nlet mut v = vec![];\nfill(&mut v);\nprintln!(\"{:?}\", v);",
 }
 # Used later within the statement that holds the inner block (in its evaluation order: the place of an `=` after its
 # value; the same arm of a `match`), or reached by a labeled `break` or `continue` after the loop that it names.
@@ -1379,6 +1462,48 @@ AGREED["what is written through a &mut that branches or a function gave, where n
     "let mut k = K { r: \"\" };\nlet p = if n > 5 { &mut k } else { &mut K { r: \"\" } };\np.r = s.trim();\n"
     "println!(\"{}\", k.r);\nlet u = C { r: \"u\" };\nlet mut i = if n > 5 { u } else { C { r: \"i\" } };\n"
     "i.r = name().trim();\nprintln!(\"{} {a}\", u.r);")
+
+AGREED["what a loop's break, a method of what is not a binding or a closure's parameter lends, kept by none used after"] = (
+    KEPT + GRAB + "// main\nlet mut v: Vec<&str> = Vec::new();\nlet mut w: Vec<&str> = Vec::new();\nlet mut i = 0;\n"
+    "let r = loop {\n    i += 1;\n    if i > n {\n        break &mut v;\n    }\n};\nr.push(\"x\");\n"
+    "let mut q = loop { break w.clone(); };\nq.push(name().trim());\nlet mut k = K { r: \"\" };\n"
+    "let p = loop { break &mut k; };\np.r = name().trim();\nlet s = name();\nlet a = G.grab(&mut v);\n"
+    "a.push(s.trim());\nlet b = make_g().grab(&mut w);\nb.push(\"b\");\nlet mut u = vec![];\nlet c = G.grab(&mut u);\n"
+    "c.push(name().trim());\nprintln!(\"{:?} {:?}\", v, w);\nlet mut l: Vec<Vec<&str>> = vec![vec![]];\n"
+    "l.iter_mut().for_each(|p| { let r = p; r.push(\"l\"); });\n"
+    "l.iter_mut().for_each(|p| { let mut r = p.clone(); r.push(name().trim()); });\n"
+    "l.iter_mut().for_each(|p| { let mut o: Vec<&str> = vec![]; let r = &mut o; r.push(name().trim()); p.push(\"m\"); });\n"
+    "println!(\"{:?}\", l);")
+
+AGREED["what adapters' closures give of a temporary's items that is a value of its own, or of a walk used in place"] = (
+    "let a: Vec<usize> = vec![name()].iter().map(|s| {\n    let t = s.trim();\n    t.len()\n}).collect();\n"
+    "let b: Vec<String> = vec![name()].iter().map(|s| { let t = s.trim().to_string(); t }).collect();\n"
+    "let c: Vec<usize> = vec![name()].iter().map(|s| { let s = s.len(); s }).collect();\n"
+    "let d: Vec<(usize, i32)> = vec![(name(), 2)].iter().map(|(a, b)| (a.len(), *b)).collect();\n"
+    "let e: Vec<&str> = vec![(\"e\", 1)].iter().map(|(s, _)| *s).collect();\n"
+    "let f: Vec<usize> = vec![name()].iter().enumerate().map(|(i, _)| i).collect();\n"
+    "let g: Vec<usize> = vec![name()].iter().enumerate().map(|(i, s)| i + s.len()).collect();\n"
+    "let h = vec![name()].iter().enumerate().map(|(_, s)| s.as_str()).count();\n"
+    "let mut q = HashMap::new();\nq.insert(1, 5);\nlet k = q.clone().iter().map(|(_, v)| *v).max();\n"
+    "let l: Vec<&str> = vec![name()].iter().enumerate().map(|(_, s)| \"l\").collect();\n"
+    "let v = vec![(1, name())];\nlet m: Vec<&String> = v.iter().map(|(_, s)| s).collect();\n"
+    "let o: Vec<&str> = v.iter().enumerate().map(|(_, (_, s))| { let t = s.trim(); t }).collect();\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {h} {:?} {:?} {:?} {:?}\", a, b, c, d, e, f, g, k, l, m, o);")
+
+AGREED["generic results of closures given back their parameters, taken as what they are"] = (
+    APPLY + "// main\nlet v = 5u8;\nlet a = apply(v, |x| x) as i64;\nlet b = *apply(&v, |x| x) as i64;\n"
+    "let c = apply2(&v, |x| *x) as i64;\nlet d = apply2(&v, |x| (x, 1)).1 as i64;\n"
+    "let e = *apply2(&v, |x| (x, 1)).0 as i64;\nlet f = *apply_f(|x| x, &v) as i64;\n"
+    "let g = apply2(v, |x| x + 1) as i64;\nlet s = String::from(\"s\");\nlet h = apply(&s, |x| x).len();\n"
+    "let i = *apply_w(&v, |x| x) as i64 + *apply_i(&v, |x| x) as i64 + *apply_f2(|x| x, &v) as i64;\n"
+    "let j = apply_f2(|x| x, v) as i64 + apply_f2(|x: &u8| *x, &v) as i64;\n"
+    "println!(\"{a} {b} {c} {d} {e} {f} {g} {h} {i} {j}\");")
+
+AGREED["what a map's and a set's from make, used within its statement or copied out"] = (
+    "use std::collections::{BTreeMap, HashSet};\n// main\nlet a = HashMap::from([(1, 2)]).get(&1).copied();\n"
+    "let b = BTreeMap::from([(1, name())]).len();\nlet c = HashSet::from([name()]).contains(&name());\n"
+    "let d: Vec<String> = BTreeMap::from([(1, name())]).values().cloned().collect();\n"
+    "println!(\"{:?} {b} {c} {:?} {:?}\", a, d, HashSet::from([1]).iter().next());")
 
 AGREED["breaks and continues in branches after the assignment, where what is kept is not used after"] = (
     "let mut last = \"\";\n'o: for _ in 0..2 {\n    for _ in 0..2 {\n        last = name().trim();\n"

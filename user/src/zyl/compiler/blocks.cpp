@@ -824,6 +824,7 @@ Outcome<void> Compiler::node(const Expr::Break& leave) {
     const size_t index = TRY(find_loop(leave.label, "break"));
     if (leave.value) {
         TRY(expr(*leave.value));
+        note_value_holding(*leave.value);
         emit(Op::Store, fn_state.loops[index].slot);
     }
     TRY(write_back_leaving(index));

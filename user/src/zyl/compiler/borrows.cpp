@@ -2058,23 +2058,20 @@ private:
         const auto [kind, record] =
             place ? kind_of_place(place->first, place->second) : std::pair{Kind::Unknown, std::string()};
         if (!library_method(kind, method)) {
-            if (!place)
+            const auto function = own_method_of(call);
+            if (!function)
                 return {};
-            const auto function =
-                kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, method)) : compiler_.fns.end();
-            if (function == compiler_.fns.end())
-                return {};
-            const auto lends = compiler_.lent_results.find(function->second);
+            const auto lends = compiler_.lent_results.find(*function);
             if (lends == compiler_.lent_results.end())
                 return {};
             Lent receiver;
-            if (!lends->second.parameter && lends->second.self_lent)
+            if (place && !lends->second.parameter && lends->second.self_lent)
                 receiver = lending(Shape::Ref, place->first, place->second, lends->second.unique);
             if (Lent held = lends->second.self_held ? lent(*call.receiver) : Lent{}; !held.loans.empty()) {
                 receiver.form = receiver.form == Shape::None ? held.form : receiver.form;
                 std::ranges::move(held.loans, std::back_inserter(receiver.loans));
             }
-            return undirected(lent_through(function->second, lends->second, std::move(receiver), call.args, 0));
+            return undirected(lent_through(*function, lends->second, std::move(receiver), call.args, 0));
         }
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
@@ -3578,8 +3575,11 @@ private:
                    !TRY(changed_through_index_mut(*call.receiver, Touch::Change,
                                                   [&] { return given_to_call(call.args, no_more, line); }))) {
             TRY(expr(*call.receiver, watching() && receiving(call) == Touch::Change ? Touch::Change : Touch::Read));
+            // A method of the program's called on what is not a place (a unit struct, a call's result) too.
             const auto function = own_method_of(call);
             TRY(given_to_call(call.args, no_more, line, own_parameters(function), !function && moving_method(call)));
+            if (function)
+                kept_by_call(*function, nullptr, call.args, 0);
         }
         if (diverging_.contains(call.method))
             flow_.reset();
@@ -3686,17 +3686,49 @@ private:
     Outcome<void> node(const Expr&, const Expr::Macro& macro, Touch) {
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Touch::Value);
-        TRY(each(macro.args, Touch::Read));
         const auto* borrowing =
             std::ranges::find(flow::BORROWING_MACROS, macro.name, &std::pair<std::string_view, size_t>::first);
-        if (borrowing != std::end(flow::BORROWING_MACROS) && borrowing->second < macro.args.size()) {
-            if (const auto* text = macro.args[borrowing->second].as<Expr::Str>()) {
-                for (const std::string& name : flow::placeholder_names(text->value)) {
-                    if (const auto id = find(name))
-                        TRY(touch(*id, "", Touch::Read, macro.line));
-                }
+        const Expr::Str* text = borrowing != std::end(flow::BORROWING_MACROS) && borrowing->second < macro.args.size()
+                                    ? macro.args[borrowing->second].as<Expr::Str>()
+                                    : nullptr;
+        // A format string's arguments are each taken by `&`, and an assertion's two compared values too, and kept
+        // until the macro is done with them: a later argument may not change what an earlier one borrows (E0502).
+        // The destination of a `write!` is taken by a two-phase `&mut`, which they may read but not change (E0499).
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
+        const bool compares = macro.name.ends_with("_eq") || macro.name.ends_with("_ne");
+        const bool writes = macro.name == "write" || macro.name == "writeln";
+        for (size_t at = 0; at < macro.args.size(); ++at) {
+            const Expr& arg = macro.args[at];
+            TRY(expr(arg, Touch::Read));
+            const bool held = borrowing != std::end(flow::BORROWING_MACROS) &&
+                              ((text && at > borrowing->second) || (compares && at < borrowing->second) ||
+                               (writes && text && at == 0));
+            if (!flow_ || !held)
+                continue;
+            // Of a place, its own borrow: what a reference there borrows in turn is not followed.
+            const auto place = place_of(arg);
+            Lent made = place ? lending(Shape::Ref, place->first, place->second, false) : lent(arg);
+            if (place)
+                made.loans.erase(made.loans.begin(), made.loans.end() - 1);
+            if (made.loans.empty())
+                continue;
+            if (!holder)
+                holder = declare("\x02");
+            for (auto& [loan, broken] : made.loans) {
+                loan.holder = *holder;
+                flow_->try_emplace(std::move(loan), broken);
             }
         }
+        if (text) {
+            for (const std::string& name : flow::placeholder_names(text->value)) {
+                if (const auto id = find(name))
+                    TRY(touch(*id, "", Touch::Read, macro.line));
+            }
+        }
+        if (holder)
+            TRY(used(*holder, macro.line));
+        close_scope();
         if (std::ranges::contains(flow::DIVERGING_MACROS, macro.name))
             flow_.reset();
         return {};
@@ -4709,8 +4741,15 @@ private:
     // type that what it is called on is declared with or that inference finds of it.
     bool clones_holder(const Expr::MethodCall& call) const {
         const auto* name = call.receiver->plain_name();
-        const auto source = name ? find(*name) : std::nullopt;
+        auto source = name ? find(*name) : std::nullopt;
         const Binding* held = source ? &facts(*source) : nullptr;
+        // Through a `&` of a binding whose type is neither written nor told (`let d = &c;`), the clone is of what
+        // that binding holds.
+        for (size_t depth = 0;
+             held && !held->parameter && !held->declared && held->holds == Holds::SharedRef && depth < 16; ++depth) {
+            source = lent_whole(*source);
+            held = source ? &facts(*source) : nullptr;
+        }
         const parser::Type* type = !held ? nullptr : held->parameter ? held->parameter : held->declared;
         while (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
             type = &*reference->inner;
@@ -4722,8 +4761,13 @@ private:
         if (type || !held || !held->bind)
             return false;
         const auto found = compiler_.inferred_binding_types.find(held->bind);
-        return found != compiler_.inferred_binding_types.end() &&
-               (found->second.starts_with("Rc<") || found->second.starts_with("Arc<"));
+        if (found == compiler_.inferred_binding_types.end())
+            return false;
+        const std::string_view inferred = found->second;
+        constexpr std::string_view CELL = "RefCell<";
+        return inferred.starts_with("Rc<") || inferred.starts_with("Arc<") ||
+               (inferred.starts_with(CELL) && inferred.ends_with('>') &&
+                clones_written(inferred.substr(CELL.size(), inferred.size() - CELL.size() - 1)));
     }
 
     // Whether a binding owns its value: by its making, or as a clone of an `Rc`, an `Arc` or a `RefCell` that is
@@ -4767,18 +4811,27 @@ private:
         return {};
     }
 
-    // The program's method that a method call calls: by the kind of the place it is called on, or where that is not
-    // known or it is called on what is not a place, by the receiver's type that inference found.
+    // What a method is called on: the kind of a place, or the program's own type of what is not one (a unit struct,
+    // a call's result), by what it holds.
+    std::pair<Kind, std::string> receiver_kind(const Expr& receiver) const {
+        if (const auto place = place_of(receiver))
+            return kind_of_place(place->first, place->second);
+        if (const Holding held = holding_forms::target(compiler_.holding_before_compiling(receiver));
+            held.holder == holding_forms::Holder::Record)
+            return {Kind::Record, std::string(held.record)};
+        return {Kind::Unknown, ""};
+    }
+
+    // The program's method that a method call calls: by the kind of what it is called on, or where that is not
+    // known, by the receiver's type that inference found.
     std::optional<uint32_t> own_method_of(const Expr::MethodCall& call) const {
-        if (const auto place = place_of(*call.receiver)) {
-            const auto [kind, record] = kind_of_place(place->first, place->second);
-            const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
-                                                    : compiler_.fns.end();
-            if (found != compiler_.fns.end() && !library_method(kind, call.method))
-                return found->second;
-            if (kind != Kind::Unknown)
-                return std::nullopt;
-        }
+        const auto [kind, record] = receiver_kind(*call.receiver);
+        const auto found = kind == Kind::Record ? compiler_.fns.find(base::format("{}::{}", record, call.method))
+                                                : compiler_.fns.end();
+        if (found != compiler_.fns.end() && !library_method(kind, call.method))
+            return found->second;
+        if (kind != Kind::Unknown)
+            return std::nullopt;
         const auto inferred = compiler_.inferred_own_calls.find(&call);
         return inferred == compiler_.inferred_own_calls.end() ? std::nullopt : std::optional(inferred->second);
     }

@@ -131,6 +131,18 @@ inline Holding either(const Holding& one, const Holding& other) {
     return join(one, other);
 }
 
+// What a closure's result holds once its parameters are given what a call gives them.
+inline Holding given_to(const Holding& result, const parser::Expr::Closure* closure, std::span<const Holding> given) {
+    if (result.kind == Kind::Parameter && result.closure == closure)
+        return result.parameter < given.size() ? given[result.parameter] : Holding{};
+    Holding told = result;
+    if (result.inner)
+        told.inner = std::make_shared<const Holding>(given_to(*result.inner, closure, given));
+    for (Holding& part : told.parts)
+        part = given_to(part, closure, given);
+    return told;
+}
+
 inline bool is_optional(const Holding& holding) {
     return holding.holder == Holder::Option || holding.holder == Holder::Result;
 }

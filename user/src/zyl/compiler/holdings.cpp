@@ -169,6 +169,10 @@ Holding Compiler::holding_of(const Expr& value) const {
             return local->holds;
         if (path->segments.size() == 1 && path->segments[0] == "None")
             return owned(Holder::Option);
+        // A unit struct named as a value is one of its type.
+        if (const StructInfo* unit = path->segments.size() == 1 ? find_struct(resolve_self(path->segments)) : nullptr;
+            unit && unit->fields.empty() && !unit->is_tuple)
+            return of_record(own_type_named(resolve_self(path->segments).back()));
         return {};
     }
     if (value.is<Expr::Range>())
@@ -291,6 +295,14 @@ Holding Compiler::holding_of(const Expr& value) const {
             arms.push_back(noted(arm.body));
         return joined(arms);
     }
+    // A `loop` gives what its `break`s give.
+    if (const auto* loop = value.as<Expr::Loop>()) {
+        std::vector<std::optional<Holding>> breaks;
+        for (const Expr* leave : break_values(value, loop->label))
+            breaks.push_back(noted(*leave->as<Expr::Break>()->value));
+        if (!breaks.empty())
+            return joined(breaks);
+    }
     if (const auto* field = value.as<Expr::Field>()) {
         const Holding base = target(holding_of(*field->base));
         if (base.holder == Holder::Record)
@@ -396,7 +408,8 @@ Holding Compiler::made_by_iter_maker(std::string_view made, std::span<const Expr
 }
 
 void Compiler::stand_for(const parser::Type& type, const Holding& given, Standing& stands) const {
-    if (given.kind == Kind::Unknown)
+    // What a closure's parameter will be given tells nothing here but through the closure's call below.
+    if (given.kind == Kind::Unknown || given.kind == Kind::Parameter)
         return;
     if (const auto* ref = type.as<parser::Type::Ref>()) {
         // A `&mut` is taken where a `&` is asked for; what it refers to is the same.
@@ -415,9 +428,17 @@ void Compiler::stand_for(const parser::Type& type, const Holding& given, Standin
         return;
     }
     const auto* path = type.as<parser::Type::Path>();
-    // A closure given for an `Fn(..) -> R` tells what `R` stands for by what it gives back.
-    if (path && path->callable && !path->args.empty() && given.holder == Holder::Closure && given.inner)
-        stand_for(path->args.back(), *given.inner, stands);
+    // A closure given for an `Fn(..) -> R` tells what `R` stands for by what it gives back, of what the arguments'
+    // types stand for so far where it gives back what it is given (`|x| x` for an `Fn(T) -> T`).
+    if (path && path->callable && !path->args.empty() && given.holder == Holder::Closure && given.inner) {
+        ByName<Holding> told;
+        for (const auto& [each, standing] : stands)
+            told.emplace(each, standing.value_or(Holding{}));
+        std::vector<Holding> arguments;
+        for (const parser::Type& argument : std::span(path->args).first(path->args.size() - 1))
+            arguments.push_back(holding_of_type(argument, &told));
+        stand_for(path->args.back(), given_to(*given.inner, given.closure, arguments), stands);
+    }
     if (!path || path->callable)
         return;
     if (const auto standing = stands.find(path->name); standing != stands.end() && path->args.empty()) {
@@ -488,9 +509,16 @@ Holding Compiler::generic_result(uint32_t function, std::span<const Expr> args, 
         if (receiver && self_type)
             stand_for(*self_type, target(*receiver), stands);
     }
+    std::vector<Holding> given;
     for (size_t at = 0; at < declared.size() && at < args.size(); ++at) {
+        given.push_back(declared[at] ? holding_of(args[at]) : Holding{});
         if (declared[at])
-            stand_for(*declared[at], holding_of(args[at]), stands);
+            stand_for(*declared[at], given.back(), stands);
+    }
+    // A closure given before the arguments that tell what its parameters stand for is asked again after them.
+    for (size_t at = 0; at < given.size(); ++at) {
+        if (given[at].holder == Holder::Closure)
+            stand_for(*declared[at], given[at], stands);
     }
     // A result that is a type parameter of the function's own, where no parameter's type names any of them (not
     // even a closure's, whose bound may tell it), is made from nothing of its type (through `Default` or a trait's

@@ -4466,6 +4466,9 @@ private:
             note_shared(*static_cast<const Expr*>(cause_), operand, derefed(operand));
         if (shape == Shape::List || shape == Shape::Map || shape == Shape::Set || shape == Shape::Iter)
             return operand;
+        // One of a cell, which does not deref, reaches the cell's own methods (`r.borrow()`) and is given a cell.
+        if (shape == Shape::Box && !derefs(classes_[find(operand.var)].name))
+            return operand;
         if (shape == Shape::Unknown && operand.kind == Term::Var)
             return place_of(operand);
         // One of a text whose type a declaration gives (a field's, a result's) is a text too, where a method call

@@ -300,18 +300,6 @@ constexpr std::string_view GIVEN_ELEMENTS[] = {
     "retain", "sort_by_key", "binary_search_by", "binary_search_by_key", "sort_unstable_by_key", "sort_by_cached_key"};
 constexpr std::string_view GIVEN_TWO_ELEMENTS[] = {"sort_by", "sort_unstable_by"};
 
-// What a closure's result holds once its parameters are given what a call gives them.
-Holding given_to(const Holding& result, const Expr::Closure* closure, std::span<const Holding> given) {
-    if (result.kind == Kind::Parameter && result.closure == closure)
-        return result.parameter < given.size() ? given[result.parameter] : Holding{};
-    Holding told = result;
-    if (result.inner)
-        told.inner = std::make_shared<const Holding>(given_to(*result.inner, closure, given));
-    for (Holding& part : told.parts)
-        part = given_to(part, closure, given);
-    return told;
-}
-
 } // namespace
 
 std::optional<std::string_view> holding_rule(std::string_view name) {

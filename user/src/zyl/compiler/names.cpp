@@ -2,6 +2,7 @@
 #include "user/src/zyl/compiler/names.h"
 
 #include <algorithm>
+#include <set>
 
 #include "base/ascii.h"
 #include "base/scope.h"
@@ -191,6 +192,28 @@ bool names_type_where(const parser::Type& type, base::FunctionRef<bool(std::stri
         return std::ranges::any_of(tuple->elems, in);
     const auto* path = type.as<parser::Type::Path>();
     return path && (named(path->name) || std::ranges::any_of(path->args, in));
+}
+
+// The `break`s that give a `loop`'s value: those in its body that leave it, not a loop or a closure inside it.
+std::vector<const Expr*> break_values(const Expr& loop, const parser::Label& label) {
+    std::set<const Expr*> inner;
+    std::vector<const Expr*> all;
+    visit(loop, [&](const Expr& each) {
+        const bool nested = &each != &loop && each.is<Expr::Loop, Expr::While, Expr::WhileLet, Expr::For>();
+        if (nested || each.is<Expr::Closure>()) {
+            visit(each, [&](const Expr& within) {
+                const auto* leave = within.as<Expr::Break>();
+                // A labelled `break` in a loop inside leaves this loop where it names it.
+                if (leave && (each.is<Expr::Closure>() || !leave->label || leave->label != label))
+                    inner.insert(&within);
+            });
+        }
+        if (const auto* leave = each.as<Expr::Break>();
+            leave && leave->value && (!leave->label || leave->label == label))
+            all.push_back(&each);
+    });
+    std::erase_if(all, [&](const Expr* each) { return inner.contains(each); });
+    return all;
 }
 
 Names bound_inside(const Expr& body) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/function_ref.h"
 #include "user/src/zyl/parser/ast.h"
@@ -33,6 +34,9 @@ void pat_names(const Pat& pat, Names& names);
 // The names that a pattern anywhere inside binds: a closure's parameters, an arm's, an `if let`'s, a `while let`'s or
 // a `for`'s pattern, and a `let` of any block within.
 Names bound_inside(const Expr& value);
+
+// The `break`s that give a `loop`'s value: those in its body that leave it, not a loop or a closure inside it.
+std::vector<const Expr*> break_values(const Expr& loop, const parser::Label& label);
 
 // Whether a written type names a type that `named` takes, anywhere inside it: behind a reference, as a slice's
 // element, as a tuple's part or as a path's argument.

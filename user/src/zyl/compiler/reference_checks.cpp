@@ -8,6 +8,7 @@
 // or a guard, and a method of the program's own whose signature does not tie its result to `&self` are left alone.
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -74,19 +75,56 @@ constexpr std::string_view OPTIONAL_LENDS[] = {"as_ref", "as_mut", "as_deref", "
 bool lends(std::string_view method);
 bool keeps_borrows(std::string_view method);
 
+// The names that a pattern binds to references into what it matches through a `&` (by default binding mode): its
+// bindings that take no value of their own (`mut x` there moves or copies), through tuples; none of a `&` pattern,
+// which takes the values out.
+void bound_to_references(const Pat& pat, Names& names) {
+    if (pat.references != 0)
+        return;
+    if (const auto* bind = pat.as<Pat::Bind>(); bind && !bind->mutable_)
+        names.insert(bind->name);
+    else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice)
+        std::ranges::for_each(tuple->elems, [&](const Pat& part) { bound_to_references(part, names); });
+}
+
 // Whether a closure given to an adapter gives back a borrow of what it is given, which then lends what that lends:
 // its parameter itself, a `&` of a place in it, a lender called on it or on such a place (`|s| s.as_str()`,
-// `|p| &p.name[..]`, `|s| s.trim().split(' ')`), or a tuple, `Some` or `Ok` that holds one. What a walk over values
-// gives of its items (`|s| s.chars().next()`, what `flat_map` flattens of `|s| s.chars()`), a field or an element taken
-// out of it (`|p| p.r`, `|v| v[0]`), a `*` of it and a body with statements are not followed.
-bool gives_back_its_argument(const Expr& given, const Names& own_methods, bool flattened) {
+// `|p| &p.name[..]`, `|s| s.trim().split(' ')`), or a tuple, `Some` or `Ok` that holds one, also through the `let`s
+// of a body with statements (`|s| { let t = s.trim(); t }`). A parameter taken apart gives a borrow by each part that
+// it binds to a reference (`|(k, v)| v` of a walk over references), and an `enumerate`'s item by its second part
+// (`|(i, s)| s`). What a walk over values gives of its items (`|s| s.chars().next()`, what `flat_map` flattens of
+// `|s| s.chars()`), a field or an element taken out of it (`|p| p.r`, `|v| v[0]`) and a `*` of it are not followed.
+bool gives_back_its_argument(const Expr& given, const Names& own_methods, bool flattened, bool enumerated) {
     const auto* closure = given.as<Expr::Closure>();
-    const auto* param = closure && closure->params.size() == 1 ? closure->params.front().as<Pat::Bind>() : nullptr;
-    if (!param || closure->params.front().references != 0)
+    if (!closure || closure->params.size() != 1 || closure->params.front().references != 0)
         return false;
+    // What the parameter binds to references into what it is given.
+    Names lending;
+    const Pat& param = closure->params.front();
+    const auto* parts = param.as<Pat::Tuple>();
+    if (enumerated) {
+        if (!parts || parts->slice || parts->elems.size() != 2 || parts->elems[1].references != 0)
+            return false;
+        if (const auto* item = parts->elems[1].as<Pat::Bind>(); item && item->taken == Pat::Taken::Value)
+            lending.insert(item->name);
+        else
+            bound_to_references(parts->elems[1], lending);
+    } else if (const auto* bind = param.as<Pat::Bind>()) {
+        lending.insert(bind->name);
+    } else if (parts) {
+        bound_to_references(param, lending);
+    }
+    if (lending.empty())
+        return false;
+    // What a value borrows of the parameter: nothing, a reference into it, or a walk over values that borrows it.
+    enum class Borrow : uint8_t { None, Reference, Walk };
+    // The bindings of the body's blocks, with what each borrows so.
+    std::map<std::string, Borrow, std::less<>> held;
     const auto place = [&](const Expr& at, auto& self) -> bool {
-        if (const std::string* name = at.plain_name())
-            return *name == param->name;
+        if (const std::string* name = at.plain_name()) {
+            const auto found = held.find(*name);
+            return found != held.end() ? found->second == Borrow::Reference : lending.contains(*name);
+        }
         if (const auto* field = at.as<Expr::Field>())
             return self(*field->base, self);
         if (const auto* index = at.as<Expr::Index>())
@@ -95,13 +133,36 @@ bool gives_back_its_argument(const Expr& given, const Names& own_methods, bool f
             return self(*unary->operand, self);
         return false;
     };
-    // What a value borrows of the parameter: nothing, a reference into it, or a walk over values that borrows it.
-    enum class Borrow : uint8_t { None, Reference, Walk };
     const auto borrowed = [&](const Expr& at, auto& self) -> Borrow {
-        if (const std::string* name = at.plain_name())
-            return *name == param->name ? Borrow::Reference : Borrow::None;
-        if (const auto* block = at.as<Expr::Block>())
-            return block->block.stmts.empty() && block->block.tail ? self(*block->block.tail, self) : Borrow::None;
+        if (const std::string* name = at.plain_name()) {
+            if (const auto found = held.find(*name); found != held.end())
+                return found->second;
+            return lending.contains(*name) ? Borrow::Reference : Borrow::None;
+        }
+        if (const auto* block = at.as<Expr::Block>()) {
+            if (!block->block.tail)
+                return Borrow::None;
+            // A `let` of a name gives it what its value borrows, and hides the parameter's binding of the name.
+            const auto outer = held;
+            for (const parser::Stmt& stmt : block->block.stmts) {
+                const auto* let = stmt.as<parser::Stmt::Let>();
+                if (!let)
+                    continue;
+                const auto* bind = let->pat.as<Pat::Bind>();
+                const Borrow made = bind && let->pat.references == 0 && let->init && !let->else_block
+                                        ? self(*let->init, self)
+                                        : Borrow::None;
+                Names names;
+                pat_names(let->pat, names);
+                for (const std::string& name : names)
+                    held[name] = Borrow::None;
+                if (bind)
+                    held[bind->name] = made;
+            }
+            const Borrow tail = self(*block->block.tail, self);
+            held = outer;
+            return tail;
+        }
         if (const auto* unary = at.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
             return place(*unary->operand, place) ? Borrow::Reference : Borrow::None;
         if (const auto* call = at.as<Expr::MethodCall>()) {
@@ -538,28 +599,6 @@ void keeping_names(const Pat& pat, const Holding& kept, Names& names) {
         if (payload && (holds_reference(inner(kept)) || inner(kept).holder == Holder::Iterator))
             keeping_names(variant->elems.front(), inner(kept), names);
     }
-}
-
-// The `break`s that give a `loop`'s value: those in its body that leave it, not a loop or a closure inside it.
-std::vector<const Expr*> break_values(const Expr& loop, const parser::Label& label) {
-    std::set<const Expr*> inner;
-    std::vector<const Expr*> all;
-    visit(loop, [&](const Expr& each) {
-        const bool nested = &each != &loop && each.is<Expr::Loop, Expr::While, Expr::WhileLet, Expr::For>();
-        if (nested || each.is<Expr::Closure>()) {
-            visit(each, [&](const Expr& within) {
-                const auto* leave = within.as<Expr::Break>();
-                // A labelled `break` in a loop inside leaves this loop where it names it.
-                if (leave && (each.is<Expr::Closure>() || !leave->label || leave->label != label))
-                    inner.insert(&within);
-            });
-        }
-        if (const auto* leave = each.as<Expr::Break>();
-            leave && leave->value && (!leave->label || leave->label == label))
-            all.push_back(&each);
-    });
-    std::erase_if(all, [&](const Expr* each) { return inner.contains(each); });
-    return all;
 }
 
 // The values that a branching form gives, one for each way through it: the tails of an `if`'s, an `if let`'s or a
@@ -1097,9 +1136,10 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     } else if (const auto* call = base->as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
         const Segments path = resolve_self(call->callee->as<Expr::Path>()->segments);
         const std::string name = segs(path);
-        constexpr std::string_view MAKERS[] = {"String::from", "String::new",        "String::with_capacity",
-                                               "Vec::new",     "Vec::with_capacity", "Vec::from",
-                                               "HashMap::new", "BTreeMap::new"};
+        constexpr std::string_view MAKERS[] = {"String::from",   "String::new",   "String::with_capacity",
+                                               "Vec::new",       "Vec::from",     "Vec::with_capacity",
+                                               "HashMap::new",   "HashMap::from", "BTreeMap::new",
+                                               "BTreeMap::from", "HashSet::from", "BTreeSet::from"};
         if (const auto function = fns.find(name); function != fns.end()) {
             const auto result = result_types.find(function->second);
             if (!generic_parameters.contains(function->second) && !generic_impls.contains(function->second))
@@ -1153,6 +1193,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
     bool told = false; // `made` is what this walk worked out of an `Option`'s lender, which the holdings did not know
     bool references = false; // an `Option`'s payload or an iterator's items are references into the temporary
     bool handed = false;     // so, handed on by an adapter's closure, which the holdings do not follow
+    bool enumerated = false; // an `enumerate`'s items, whose second parts are such references
     const auto clones_text = [&](const Expr::MethodCall& call) {
         const auto found = inferred_receivers.find(&call);
         return found != inferred_receivers.end() && found->second == terms::STRING;
@@ -1165,6 +1206,7 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
         const bool iterates = made.holder == Holder::Iterator;
         const bool was_handed = std::exchange(handed, false);
         const bool had_references = std::exchange(references, false);
+        const bool was_enumerated = std::exchange(enumerated, false);
         if (function_names.contains(method)) {
             // A method of the program's own lends from the temporary that it is called on, or from what its receiver
             // borrows of one, where its signature leaves what its result borrows to elision with `&self`, and from an
@@ -1211,6 +1253,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
             // what gives one of them or collects them into a list.
             references = had_references && (keeps_borrows(method) ? method != "enumerate" && method != "collect"
                                                                   : !std::ranges::contains(WALKS_VALUES, method));
+            enumerated = iterates && ((had_references && method == "enumerate") ||
+                                      (was_enumerated && std::ranges::contains(PASSES_WALK, method)));
             handed = was_handed && had_references && !told && keeps_borrows(method) && method != "enumerate" &&
                      before.holder == Holder::Iterator;
             if (handed && !holds_reference(made)) {
@@ -1228,8 +1272,8 @@ std::optional<Holding> Compiler::kept_temporary_borrow(const Expr& value, bool e
             // What a closure gives back of what it is given is still a borrow of the temporary.
             const bool by_closure =
                 std::ranges::contains(ITEMS_BY_CLOSURE, method) || std::ranges::contains(PAYLOAD_BY_CLOSURE, method);
-            handed = had_references && by_closure && call.args.size() == 1 &&
-                     gives_back_its_argument(call.args.front(), function_names, method == "flat_map");
+            handed = (had_references || was_enumerated) && by_closure && call.args.size() == 1 &&
+                     gives_back_its_argument(call.args.front(), function_names, method == "flat_map", was_enumerated);
             lent = references = handed;
             walks = walks && iterates;
             // The holdings do not follow a closure's result before compiling: it is a reference, in the `Option`
@@ -1477,13 +1521,16 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
     }
     // A place reached from a parameter is the caller's, which lives on after the function returns; of a closure, so
     // is one reached from what it captures.
-    if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
+    const auto callers = [&](std::string_view parameter) {
         return error_on_line(
             line, base::format("'{}' {}: bu deyimin sonunda bırakılan geçici bir değerden ödünç alamaz; geçici değeri "
                                "dışarıda yapın ya da kendi değerini verin",
-                               *parameter,
+                               parameter,
                                fn_state.body ? "parametresinden erişilen yer işlevi çağıranındır"
                                              : "kapanışın dışındandır (parametresi ya da yakaladığı bir değer)"));
+    };
+    if (const std::string* parameter = place ? parameter_place(*place) : nullptr)
+        return callers(*parameter);
     if (!place)
         return {};
     // A place reached through a local that refers to it (a `*` of it, or a `&mut` that a method is called on) keeps
@@ -1535,6 +1582,10 @@ Outcome<void> Compiler::check_assigned_borrow(const Expr& given, std::span<const
         }
     }
     for (const std::string_view each : keeping) {
+        // So is one that a local refers to (`let r = p;` of a parameter `p`).
+        if (const Local* lender = each != keeping.front() ? lookup(each) : nullptr;
+            lender && std::ranges::any_of(fn_state.scopes.front(), [&](const Local& one) { return &one == lender; }))
+            return callers(each);
         parser::Label label;
         const NextUse next = next_use(later, tail, each, &label);
         if (next == NextUse::Used ||
@@ -1628,12 +1679,16 @@ std::vector<const std::string*> Compiler::lenders_of(std::string_view name) cons
             }
             return;
         }
-        // A method of the program's called on a binding, whose record tells which.
+        // A method of the program's, which the record of what it is called on tells: a binding's, or what the
+        // receiver holds (a call's result, a field, a unit struct).
         if (const auto* call = value.as<Expr::MethodCall>(); call && function_names.contains(call->method)) {
             const Local* local = local_named_by(*call->receiver);
-            const std::string owner = !local                                               ? std::string()
-                                      : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
-                                                                                           : local->record;
+            std::string owner = !local                                               ? std::string()
+                                : local->name == "self" && fn_state.around.self_type ? *fn_state.around.self_type
+                                                                                     : local->record;
+            if (const Holding held = target(holding_of(*call->receiver));
+                owner.empty() && held.holder == Holding::Holder::Record)
+                owner = held.record;
             const auto function = owner.empty() ? fns.end() : fns.find(base::format("{}::{}", owner, call->method));
             if (function == fns.end())
                 return;

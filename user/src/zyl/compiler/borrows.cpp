@@ -3048,6 +3048,16 @@ private:
         return true;
     }
 
+    // What an argument lends, held by the one holder of a call's (or a macro's) arguments until it is made.
+    void hold_argument(std::optional<uint32_t>& holder, Lent made) {
+        if (!holder)
+            holder = declare("\x02");
+        for (auto& [loan, broken] : made.loans) {
+            loan.holder = *holder;
+            flow_->try_emplace(std::move(loan), broken);
+        }
+    }
+
     // ---- what a call is given
     //
     // What an argument lends is held until the call is made, after every argument is worked out and a method has
@@ -3069,12 +3079,7 @@ private:
             Lent made = !flow_ ? Lent{} : at < types.size() && types[at] ? lent_as(arg, *types[at]) : lent(arg);
             if (made.loans.empty())
                 continue;
-            if (!holder)
-                holder = declare("\x02");
-            for (auto& [loan, broken] : made.loans) {
-                loan.holder = *holder;
-                flow_->try_emplace(std::move(loan), broken);
-            }
+            hold_argument(holder, std::move(made));
         }
         TRY(then());
         if (holder)
@@ -3713,12 +3718,7 @@ private:
                 made.loans.erase(made.loans.begin(), made.loans.end() - 1);
             if (made.loans.empty())
                 continue;
-            if (!holder)
-                holder = declare("\x02");
-            for (auto& [loan, broken] : made.loans) {
-                loan.holder = *holder;
-                flow_->try_emplace(std::move(loan), broken);
-            }
+            hold_argument(holder, std::move(made));
         }
         if (text) {
             for (const std::string& name : flow::placeholder_names(text->value)) {

@@ -1867,6 +1867,20 @@ struct ParameterLending {
     // a parameter's name that one of them binds is not the parameter there.
     mutable std::vector<const Pat*> shadowing{};
 
+    // The same reading of other parameters, of those written types.
+    ParameterLending with(const Names& others,
+                          const std::map<std::string, const parser::Type*, std::less<>>& written) const {
+        return {.parameters = others,
+                .own_methods = own_methods,
+                .types = written,
+                .functions = functions,
+                .ties = ties,
+                .result_types = result_types,
+                .elided_field = elided_field,
+                .elided = elided,
+                .field_of = field_of};
+    }
+
     bool shadowed(std::string_view name) const {
         return std::ranges::any_of(shadowing, [&](const Pat* pat) { return binds(*pat, name); });
     }
@@ -2066,16 +2080,7 @@ struct ParameterLending {
             return false;
         const Names payload{bind->name};
         const std::map<std::string, const parser::Type*, std::less<>> untyped;
-        const ParameterLending inner{.parameters = payload,
-                                     .own_methods = own_methods,
-                                     .types = untyped,
-                                     .functions = functions,
-                                     .ties = ties,
-                                     .result_types = result_types,
-                                     .elided_field = elided_field,
-                                     .elided = elided,
-                                     .field_of = field_of};
-        return inner.lending(*closure->body) != nullptr;
+        return with(payload, untyped).lending(*closure->body) != nullptr;
     }
 
     // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
@@ -2422,15 +2427,6 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
             tied.arguments.push_back(*lends->second.parameter);
         return tied;
     };
-    const auto elided_field = [&](const parser::Type& type, std::string_view name) -> const parser::Type* {
-        const auto* path = type.as<parser::Type::Path>();
-        const StructInfo* record = path ? find_struct({path->name}) : nullptr;
-        if (!record || !record->field_types || !elided_struct(type))
-            return nullptr;
-        const auto at = std::ranges::find(record->fields, name);
-        return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
-    };
-    const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
     const auto field_of = [&](const parser::Type& type, std::string_view name) -> const parser::Type* {
         const auto* path = type.as<parser::Type::Path>();
         const StructInfo* record = path ? find_struct({path->name}) : nullptr;
@@ -2439,6 +2435,10 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         const auto at = std::ranges::find(record->fields, name);
         return at == record->fields.end() ? nullptr : &(*record->field_types)[at - record->fields.begin()];
     };
+    const auto elided_field = [&](const parser::Type& type, std::string_view name) -> const parser::Type* {
+        return elided_struct(type) ? field_of(type, name) : nullptr;
+    };
+    const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
     // The body's value is read with the names that bind again around it; a `return`, which may stand where more
     // do, only with the parameters that nothing binds again.
     const ParameterLending lends{.parameters = parameters,
@@ -2450,15 +2450,7 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
                                  .elided_field = elided_field,
                                  .elided = elided,
                                  .field_of = field_of};
-    const ParameterLending returned{.parameters = kept_parameters,
-                                    .own_methods = function_names,
-                                    .types = kept_types,
-                                    .functions = fns,
-                                    .ties = ties,
-                                    .result_types = result_types,
-                                    .elided_field = elided_field,
-                                    .elided = elided,
-                                    .field_of = field_of};
+    const ParameterLending returned = lends.with(kept_parameters, kept_types);
     for (const Expr* result : results) {
         const Expr* found = (result == &*closure.body ? lends : returned).lending(*result);
         if (!found)

@@ -247,6 +247,11 @@ void Compiler::register_functions(Item& item) {
             library_impl_kinds[impl->type_name] = kind;
             library_impl_types[impl->type_name] = &kept_types.emplace_back(*impl->implemented);
         }
+        if (!impl->trait_name.empty()) {
+            const bool named = !kind.empty() || structs.contains(impl->type_name) || enums.contains(impl->type_name) ||
+                               impl->type_name == "Option" || impl->type_name == "Result";
+            trait_impls[impl->trait_name].insert(named ? (kind.empty() ? impl->type_name : kind) : "_");
+        }
         const AssociatedTypes* associated =
             impl->associated_types.empty()
                 ? nullptr

@@ -129,6 +129,10 @@ UNBOUND = {
     "a number for a Box<dyn Unit> result": ("fn make() -> Box<dyn Unit> {\n    Box::new(1u16) // here\n}\n",
                                             "println!(\"{}\", make().u());", "u16"),
     "an Option for a bound": (BOUND, "println!(\"{}\", h(Some(1u8))); // here", "Option"),
+    # An untyped literal may be of any integer (or float) type, where the program implements the trait for none.
+    "an untyped integer for a bound": (BOUND, "println!(\"{}\", h(5)); // here", "{integer}"),
+    "an untyped float for &dyn Unit": ("impl Unit for u16 {}\nfn h(_x: &dyn Unit) -> i32 { 1 }\n",
+                                       "let x = 2.5;\nprintln!(\"{}\", h(&x)); // here", "{float}"),
 }
 
 
@@ -150,7 +154,8 @@ BOUNDED = {
                          "// main\nprintln!(\"{} {} {} {}\", h(5u8), h(2.5), d(&7u8), d(&1.5f64));",
     "an untyped literal picked by the one impl": "impl Unit for u8 { fn u(&self) -> i32 { 9 } }\n"
                                                 "fn k(x: impl Unit) -> i32 { x.u() }\n"
-                                                "// main\nprintln!(\"{} {}\", k(200), k(n as u8));",
+                                                "impl Unit for f32 {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n"
+                                                "// main\nlet x = 2.5;\nprintln!(\"{} {} {}\", k(200), k(n as u8), d(&x));",
     "impls for texts and lists": "impl Unit for String { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                  "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                  "fn k(x: &impl Unit) -> i32 { x.u() }\n"

@@ -3171,9 +3171,12 @@ public:
         }
         for (const TraitMeeting& meeting : trait_meetings_) {
             const auto impls = compiler_.trait_impls.find(meeting.trait);
+            const auto covers = [&](const std::string& each) {
+                return each == meeting.kind || each == "_" || (meeting.kind == "{integer}" && !integer_named(each).empty()) ||
+                       (meeting.kind == "{float}" && is_float(each));
+            };
             if (!compiler_.traits.contains(meeting.trait) ||
-                (impls != compiler_.trait_impls.end() &&
-                 (impls->second.contains(meeting.kind) || impls->second.contains("_"))))
+                (impls != compiler_.trait_impls.end() && std::ranges::any_of(impls->second, covers)))
                 continue;
             return Refusal{std::max(line_in(meeting.use), meeting.statement),
                            base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "

@@ -165,9 +165,10 @@ void Terms::check_number(uint32_t root) {
         conflict(found.type, found.literal ? "{integer}" : "{float}");
 }
 
-// Only what is sure is named: a number of a type of its own (not a literal that rustc may still give a type from the
-// impls), a text, a list, an `Option`, a `Result` or a record of the program's. What is not followed, a type
-// parameter, a character or a bool, which are not told apart, and a value known by a trait too are left.
+// Only what is sure is named: a number of a type of its own, a text, a list, an `Option`, a `Result` or a record of
+// the program's, and an untyped literal as `{integer}` or `{float}`, which rustc may still give any of the types of
+// its kind that the impls offer. What is not followed, a type parameter, a character or a bool, which are not told
+// apart, and a value known by a trait too are left.
 void Terms::meet_trait(const Class& by_trait, const Class& value) {
     if (by_trait.name.empty() || value.by_trait || value.opaque || value.conflicts || value.plain ||
         !value.parameter.empty())
@@ -179,6 +180,8 @@ void Terms::meet_trait(const Class& by_trait, const Class& value) {
             kind = code::TEXT_KIND;
         else if (is_integer(value.type) || is_float(value.type))
             kind = value.type;
+        else if (value.type.empty() && (value.literal || value.real))
+            kind = value.real ? "{float}" : "{integer}";
         break;
     case Shape::List: kind = code::LIST_KIND; break;
     case Shape::Option: kind = "Option"; break;

@@ -737,6 +737,15 @@ TWO_OF_A_NAME = {
                                      "println!(\"{}\", wide(&Sq(4)));", True),
     "a function defined twice": ("fn twice() -> u8 { 1 }\nfn twice() -> u8 { 2 }\n" + MAIN + "println!(\"{}\", twice());",
                                  False),
+    # Structs, enums, traits and aliases share one namespace.
+    "a trait and a struct": ("trait Kx {}\nstruct Kx { a: i32 }\n" + MAIN + "println!(\"{}\", Kx { a: 1 }.a);", False),
+    "a trait and an enum": ("enum Kx { A }\ntrait Kx { fn f(&self) {} }\n" + MAIN + "let _p = Kx::A;", False),
+    "two structs": ("struct Kx { a: i32 }\nstruct Kx { b: i32 }\n" + MAIN + "println!(\"{}\", Kx { a: 1 }.a);", False),
+    "two enums": ("enum Kx { A }\nenum Kx { B }\n" + MAIN + "let _p = Kx::A;", False),
+    "a struct and an enum": ("struct Kx(i32);\nenum Kx { A }\n" + MAIN + "let _p = Kx::A;", False),
+    "two traits": ("trait Kx { fn f(&self) -> i32 { 1 } }\ntrait Kx { fn g(&self) -> i32 { 2 } }\nimpl Kx for u8 {}\n" + MAIN
+                   + "println!(\"{}\", 1);", False),
+    "a struct and an alias": ("struct Kx { a: i32 }\ntype Kx = i32;\n" + MAIN + "println!(\"{}\", Kx { a: 1 }.a);", False),
 }
 
 
@@ -747,6 +756,24 @@ def test_two_of_a_name_are_refused_by_name(name, tmp_path):
     assert (theirs is not None) == rustc_builds
     built = subprocess.run([FORJ, "build", source], capture_output=True, text=True)
     assert built.returncode != 0 and "iki kez tanımlı" in built.stderr
+
+
+# A function and a struct with fields of one name live in two namespaces, which rustc builds.
+ONE_NAME_TWICE_BUILT = {
+    "a struct and a function": "struct Kx { a: i32 }\n#[allow(non_snake_case)]\nfn Kx() -> i32 { 2 }\n" + MAIN
+                               + "println!(\"{} {}\", Kx { a: n as i32 }.a, Kx());",
+    "a trait and a function": "trait Kx { fn f(&self) -> i32 { 3 } }\nimpl Kx for u8 {}\n#[allow(non_snake_case)]\n"
+                              "fn Kx() -> i32 { 4 }\n" + MAIN + "println!(\"{} {}\", 5u8.f(), Kx());",
+}
+
+
+@pytest.mark.parametrize("name", ONE_NAME_TWICE_BUILT)
+def test_one_name_in_two_namespaces_builds(name, tmp_path):
+    theirs, source = judged(ONE_NAME_TWICE_BUILT[name], tmp_path)
+    assert theirs is not None, "rustc refuses it"
+    subprocess.run([FORJ, "build", source], stdout=subprocess.DEVNULL, check=True)
+    status, stdout, _ = run(source.with_suffix(".kovra"))
+    assert (status, stdout) == theirs
 
 
 # A label names a loop; a labelled block, which rustc builds, is not in the language and is refused by name, whatever

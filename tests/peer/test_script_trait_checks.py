@@ -99,3 +99,90 @@ AGREED = {
 def test_what_rustc_builds_agrees(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
     assert ours == theirs
+
+
+# A value of a sure type given where a trait of the program's is asked, which the program implements for other types
+# only: rustc refuses it (E0277) at every door, a bound, `impl Unit`, `&dyn Unit`, a `where`, a method's parameter, a
+# `Box<dyn Unit>` declared for a `let`, a list, a parameter, a result or a field; forj names the type and the trait.
+OWN_TRAIT = ("trait Unit { fn u(&self) -> i32 { 4 } }\nstruct S;\n#[derive(Debug)]\nstruct Q { a: i32 }\n"
+             "#[derive(Debug)]\nenum E { A }\nimpl Unit for S {}\n")
+BOUND = "fn h<T: Unit>(_x: T) -> i32 { 1 }\n"
+UNBOUND = {
+    "a u8 for a bound": (BOUND, "println!(\"{}\", h(5u8)); // here", "u8"),
+    "a typed i32 for a bound": (BOUND, "let x: u32 = 7;\nprintln!(\"{}\", h(x + n as u32)); // here", "u32"),
+    "a String for impl Unit": ("fn h(_x: impl Unit) -> i32 { 1 }\n",
+                               "println!(\"{}\", h(String::from(\"a\"))); // here", "String"),
+    "a list for &impl Unit": ("fn h(_x: &impl Unit) -> i32 { 1 }\n", "println!(\"{}\", h(&vec![1u8])); // here", "Vec"),
+    "a u8 for &dyn Unit": ("fn h(_x: &dyn Unit) -> i32 { 1 }\n", "println!(\"{}\", h(&5u8)); // here", "u8"),
+    "a float for a where": ("fn h<T>(_x: T) -> i32 where T: Unit { 1 }\n", "println!(\"{}\", h(2.5f64)); // here", "f64"),
+    "a record for a method's parameter": ("impl S { fn take(&self, _x: impl Unit) -> i32 { 1 } }\n",
+                                          "println!(\"{}\", S.take(Q { a: 1 })); // here", "'Q'"),
+    "a record for a method's bound": ("impl S { fn put<T: Unit>(&self, _x: T) -> i32 { 1 } }\n",
+                                      "println!(\"{}\", S.put(Q { a: 1 })); // here", "'Q'"),
+    "an enum in a let's Box<dyn Unit>": ("", "let b: Box<dyn Unit> = Box::new(E::A); // here\nprintln!(\"{}\", b.u());",
+                                         "'E'"),
+    "a number pushed to a list of Box<dyn Unit>": (
+        "", "let mut v: Vec<Box<dyn Unit>> = vec![Box::new(S)];\nv.push(Box::new(5i64)); // here\n"
+            "println!(\"{}\", v.len());", "i64"),
+    "a text for a Box<dyn Unit> parameter": ("fn h(_x: Box<dyn Unit>) -> i32 { 1 }\n",
+                                             "println!(\"{}\", h(Box::new(\"x\"))); // here", "Unit"),
+    "a number for a Box<dyn Unit> result": ("fn make() -> Box<dyn Unit> {\n    Box::new(1u16) // here\n}\n",
+                                            "println!(\"{}\", make().u());", "u16"),
+    "an Option for a bound": (BOUND, "println!(\"{}\", h(Some(1u8))); // here", "Option"),
+    # An untyped literal may be of any integer (or float) type, where the program implements the trait for none.
+    "an untyped integer for a bound": (BOUND, "println!(\"{}\", h(5)); // here", "{integer}"),
+    "an untyped float for &dyn Unit": ("impl Unit for u16 {}\nfn h(_x: &dyn Unit) -> i32 { 1 }\n",
+                                       "let x = 2.5;\nprintln!(\"{}\", h(&x)); // here", "{float}"),
+}
+
+
+@pytest.mark.parametrize("name", UNBOUND)
+def test_a_type_without_an_impl_of_the_programs_trait_is_refused(name, tmp_path):
+    items, body, word = UNBOUND[name]
+    source = in_main(OWN_TRAIT + items + "// main\n" + body)
+    ours = refused_by_both(source, tmp_path, ("E0277",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: " in ours.stderr and "E0277" in ours.stderr, ours.stderr
+    assert word in ours.stderr and "'Unit'" in ours.stderr, ours.stderr
+
+
+# The neighbours that rustc builds: impls for numbers, texts, lists, records and enums, an impl for a reference, a
+# blanket impl with or without bounds, and untyped literals, whose type rustc picks from the impls.
+BOUNDED = {
+    "impls for numbers": "impl Unit for u8 {}\nimpl Unit for f64 { fn u(&self) -> i32 { 6 } }\n" + BOUND
+                         + "fn d(x: &dyn Unit) -> i32 { x.u() }\n"
+                         "// main\nprintln!(\"{} {} {} {}\", h(5u8), h(2.5), d(&7u8), d(&1.5f64));",
+    "an untyped literal picked by the one impl": "impl Unit for u8 { fn u(&self) -> i32 { 9 } }\n"
+                                                "fn k(x: impl Unit) -> i32 { x.u() }\n"
+                                                "impl Unit for f32 {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n"
+                                                "// main\nlet x = 2.5;\nprintln!(\"{} {} {}\", k(200), k(n as u8), d(&x));",
+    "impls for texts and lists": "impl Unit for String { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                 "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                 "fn k(x: &impl Unit) -> i32 { x.u() }\n"
+                                 "// main\nlet a: Box<dyn Unit> = Box::new(String::from(\"abc\"));\n"
+                                 "let mut v: Vec<Box<dyn Unit>> = Vec::new();\nv.push(Box::new(vec![1u8, 2]));\n"
+                                 "println!(\"{} {} {} {}\", k(&String::from(\"ab\")), k(&vec![n as u8]), a.u(), "
+                                 "v[0].u());",
+    "impls for records and enums": "impl Unit for Q { fn u(&self) -> i32 { self.a } }\nimpl Unit for E {}\n"
+                                   "fn h<T>(x: T) -> i32 where T: Unit { x.u() }\n"
+                                   "impl S { fn take(&self, x: &dyn Unit) -> i32 { x.u() } }\n"
+                                   "fn make() -> Box<dyn Unit> { Box::new(E::A) }\n"
+                                   "// main\nlet mut v: Vec<Box<dyn Unit>> = vec![Box::new(S)];\n"
+                                   "v.push(Box::new(Q { a: 3 }));\nlet b: Box<dyn Unit> = Box::new(E::A);\n"
+                                   "println!(\"{} {} {} {} {}\", h(Q { a: 2 }), S.take(&E::A), v[1].u(), b.u(), "
+                                   "make().u());",
+    "an impl for a reference": "impl Unit for &Q { fn u(&self) -> i32 { self.a } }\n"
+                               "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
+                               "// main\nlet q = Q { a: 5 };\nprintln!(\"{} {:?}\", h(&q), q);",
+    "a blanket impl": "trait Other { fn o(&self) -> i32 { 2 } }\nimpl<T> Other for T {}\n"
+                      "trait Shown { fn s(&self) -> String; }\nimpl<T: std::fmt::Debug> Shown for T {\n"
+                      "    fn s(&self) -> String { format!(\"<{:?}>\", self) }\n}\n"
+                      "fn h<T: Other>(_x: T) -> i32 { 1 }\nfn k(_x: &dyn Shown) -> i32 { 3 }\n"
+                      "// main\nprintln!(\"{} {} {}\", h(5u8), h(String::new()), k(&Q { a: n as i32 }));",
+}
+
+
+@pytest.mark.parametrize("name", BOUNDED)
+def test_what_rustc_builds_with_the_programs_trait_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(OWN_TRAIT + BOUNDED[name]), tmp_path)
+    assert ours == theirs

@@ -73,7 +73,10 @@ Outcome<std::vector<Item>> parsed(std::string_view source) {
     const auto declares_reverse = [](const Item& item) {
         const auto* record = item.as<Item::Struct>();
         const auto* choice = item.as<Item::Enum>();
-        return (record && record->name == "Reverse") || (choice && choice->name == "Reverse");
+        const auto* trait = item.as<Item::Trait>();
+        const auto* alias = item.as<Item::Alias>();
+        return (record && record->name == "Reverse") || (choice && choice->name == "Reverse") ||
+               (trait && trait->name == "Reverse") || (alias && alias->name == "Reverse");
     };
     if (names_reverse(source) && std::ranges::none_of(items, declares_reverse)) {
         for (Item& item : TRY(parser::parse(REVERSE)))
@@ -100,6 +103,30 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
     this->releases = releases;
     for (code::TypeDef& type : code::builtin_types())
         register_enum(std::move(type));
+    // Structs, enums, traits and aliases share one namespace: rustc refuses two of one name, which here would pass
+    // for one.
+    std::map<std::string_view, std::string_view> type_names;
+    for (const Item& item : items) {
+        const auto* record = item.as<Item::Struct>();
+        const auto* choice = item.as<Item::Enum>();
+        const auto* trait = item.as<Item::Trait>();
+        const auto* alias = item.as<Item::Alias>();
+        const std::string* name = record   ? &record->name
+                                  : choice ? &choice->name
+                                  : trait  ? &trait->name
+                                  : alias  ? &alias->name
+                                           : nullptr;
+        if (!name)
+            continue;
+        const std::string_view kind = record ? "struct" : choice ? "enum" : trait ? "trait" : "type";
+        const auto [earlier, first] = type_names.try_emplace(*name, kind);
+        if (first)
+            continue;
+        std::string what = base::format("'{}' adı iki kez tanımlı ({} ve {}), ki rustc bunu derlemez (E0428)", *name,
+                                        earlier->second, kind);
+        const uint32_t line = record ? record->line : choice ? choice->line : 0;
+        return line ? error_on_line(line, what) : Failure(std::move(what));
+    }
     for (Item& item : items) {
         if (const auto refused = terms::float_derive(item))
             return error_on_line(refused->line, refused->what);
@@ -246,6 +273,11 @@ void Compiler::register_functions(Item& item) {
                 impl->type_name = kind;
             library_impl_kinds[impl->type_name] = kind;
             library_impl_types[impl->type_name] = &kept_types.emplace_back(*impl->implemented);
+        }
+        if (!impl->trait_name.empty()) {
+            const bool named = !kind.empty() || structs.contains(impl->type_name) || enums.contains(impl->type_name) ||
+                               impl->type_name == "Option" || impl->type_name == "Result";
+            trait_impls[impl->trait_name].insert(named ? (kind.empty() ? impl->type_name : kind) : "_");
         }
         const AssociatedTypes* associated =
             impl->associated_types.empty()

@@ -881,6 +881,9 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
+    // Of each trait, what its impls are for, by the kind that inference names a value by (`u8`, `String`, `Vec`,
+    // `Option` or the program's type); "_" where one is for what inference does not name (a blanket `impl<T>`).
+    ByName<Names> trait_impls;
     Names copy_impls;  // the types that an `impl Copy` makes `Copy`, beside those that derive it
     Names clone_types; // the program's types that derive or implement `Clone`
     // The methods ("Type::name") of an impl for a reference (`impl Eat for &W`), whose `self` by value is that

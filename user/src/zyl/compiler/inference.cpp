@@ -1950,8 +1950,10 @@ private:
             note_walk_arguments(called->first, called->second, arguments, parameters);
         for (size_t at = 0; at < arguments.size(); ++at)
             tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
-        if (called)
+        if (called) {
             note_number_bounds(called->first, called->second);
+            note_trait_bounds(called->first, called->second, generics);
+        }
         return result ? of_type(result) : NOTHING;
     }
 
@@ -1994,6 +1996,20 @@ private:
         if ((found && found->shape != Shape::Unknown) || !(is_text_type(type) || is_integer(type) || is_float(type)))
             return std::nullopt;
         return std::string(type == TEXT ? STRING : type);
+    }
+
+    // The type parameters of the called function that a trait of the program's bounds (`T: Unit`, `where T: Unit`),
+    // in what they stand for at this call, which is told once the whole function is followed.
+    void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics) {
+        const auto bounds = compiler_.generic_bounds.find(function);
+        if (bounds == compiler_.generic_bounds.end())
+            return;
+        for (const auto& [subject, bound] : bounds->second) {
+            const auto given = generics.find(subject);
+            const auto trait = compiler_.traits.find(bound);
+            if (given != generics.end() && given->second.kind == Term::Var && trait != compiler_.traits.end())
+                trait_bounds_.push_back({line, trait->first, given->second.var});
+        }
     }
 
     // The bounds of the called function on a number type, in what its type parameters stand for at this call.
@@ -3142,6 +3158,30 @@ public:
                 return Refusal{choice.line, base::format("'{}' çağrısının hangi '{}' sınırından olduğu belli değil, ki "
                                                          "rustc bunu derlemez: değerin türünü yazın",
                                                          choice.what, choice.trait)};
+        }
+        // A value of a sure type that stands where a trait of the program's is asked meets it only by an impl for
+        // its type (or a blanket one).
+        for (const TraitBound& bound : trait_bounds_) {
+            Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
+            const uint32_t outer = std::exchange(statement_, bound.line);
+            const void* use = std::exchange(cause_, nullptr);
+            meet_trait(asked, classes_[find(bound.var)]);
+            statement_ = outer;
+            cause_ = use;
+        }
+        for (const TraitMeeting& meeting : trait_meetings_) {
+            const auto impls = compiler_.trait_impls.find(meeting.trait);
+            const auto covers = [&](const std::string& each) {
+                return each == meeting.kind || each == "_" || (meeting.kind == "{integer}" && !integer_named(each).empty()) ||
+                       (meeting.kind == "{float}" && is_float(each));
+            };
+            if (!compiler_.traits.contains(meeting.trait) ||
+                (impls != compiler_.trait_impls.end() && std::ranges::any_of(impls->second, covers)))
+                continue;
+            return Refusal{std::max(line_in(meeting.use), meeting.statement),
+                           base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
+                                        "ki rustc bunu derlemez (E0277)",
+                                        meeting.type, meeting.trait)};
         }
         for (const WalkArgument& argument : walk_arguments_) {
             if (const auto given = argument.told ? argument.told : no_walk(argument.given))
@@ -5234,6 +5274,12 @@ private:
         std::optional<std::string> told; // what it was where it was given, where it was surely no walk there
     };
     std::vector<WalkArgument> walk_arguments_; // see `note_walk_arguments`
+    struct TraitBound {
+        uint32_t line;
+        std::string_view trait;
+        uint32_t var;
+    };
+    std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
     // The loops open here, innermost last, each with the values that its `break`s give.
     struct Loop {
         const parser::Label& label;

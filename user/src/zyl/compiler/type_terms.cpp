@@ -6,6 +6,8 @@
 #include <ranges>
 #include <utility>
 
+#include "user/src/zyl/code.h"
+
 namespace kovra::zyl::compiler::terms {
 
 std::string_view Terms::integer(uint32_t var) {
@@ -116,6 +118,8 @@ void Terms::learn(uint32_t root, std::string_view type) {
     if (into.shape != Shape::Unknown) {
         if ((is_integer(type) || is_float(type)) && !into.by_trait)
             conflict(kind_of(into), type);
+        if (into.by_trait)
+            meet_trait(into, Class{.parent = root, .type = type});
         return escape_class(root);
     }
     if (type.empty())
@@ -159,6 +163,37 @@ void Terms::check_number(uint32_t root) {
         conflict(is_integer(found.type) ? found.type : "{integer}", is_float(found.type) ? found.type : "{float}");
     else if ((found.literal || found.real) && is_text_type(found.type))
         conflict(found.type, found.literal ? "{integer}" : "{float}");
+}
+
+// Only what is sure is named: a number of a type of its own, a text, a list, an `Option`, a `Result` or a record of
+// the program's, and an untyped literal as `{integer}` or `{float}`, which rustc may still give any of the types of
+// its kind that the impls offer. What is not followed, a type parameter, a character or a bool, which are not told
+// apart, and a value known by a trait too are left.
+void Terms::meet_trait(const Class& by_trait, const Class& value) {
+    if (by_trait.name.empty() || value.by_trait || value.opaque || value.conflicts || value.plain ||
+        !value.parameter.empty())
+        return;
+    std::string_view kind;
+    switch (value.shape) {
+    case Shape::Unknown:
+        if (is_text_type(value.type))
+            kind = code::TEXT_KIND;
+        else if (is_integer(value.type) || is_float(value.type))
+            kind = value.type;
+        else if (value.type.empty() && (value.literal || value.real))
+            kind = value.real ? "{float}" : "{integer}";
+        break;
+    case Shape::List: kind = code::LIST_KIND; break;
+    case Shape::Option: kind = "Option"; break;
+    case Shape::Result: kind = "Result"; break;
+    case Shape::Record: kind = value.name; break;
+    default: break;
+    }
+    if (kind.empty())
+        return;
+    const std::string_view type =
+        value.shape == Shape::Unknown && kind == code::TEXT_KIND && value.type == TEXT ? STRING : kind_of(value);
+    trait_meetings_.push_back({by_trait.name, kind, type, statement_, cause_});
 }
 
 std::string_view Terms::kind_of(const Class& found) {
@@ -309,6 +344,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     if (mismatch)
         conflict(kind_of(into), kind_of(from));
     if (by_trait) {
+        meet_trait(into.by_trait ? into : from, into.by_trait ? from : into);
         for (const uint32_t each : from.parts)
             escape_class(find(each));
         from.parts.clear();
@@ -328,6 +364,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     // A value of a type of the trait stands where one known by the trait does (a `Box<dyn Shape>` made of a
     // `Square`): the class stays the trait's, and the parts of the type's own are not followed.
     if (into.shape == Shape::Record && from.shape == Shape::Record && into.by_trait != from.by_trait) {
+        meet_trait(into.by_trait ? into : from, into.by_trait ? from : into);
         if (from.by_trait) {
             std::swap(into.parts, from.parts);
             into.name = from.name;

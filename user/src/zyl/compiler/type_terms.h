@@ -196,6 +196,18 @@ protected:
     };
     std::vector<Clash> clashes_;
     std::optional<std::pair<uint32_t, uint32_t>> common_; // the two classes that `unify_common` joins
+    // A value whose type is sure that met one known only by the program's trait (a `u8` given for an `impl Unit`,
+    // put in a `Box<dyn Unit>`): the trait, the kind by which the program's impls are found for it, the type as a
+    // complaint names it, and the statement. Which impls there are is for the compiler to tell.
+    struct TraitMeeting {
+        std::string_view trait;
+        std::string_view kind;
+        std::string_view type;
+        uint32_t statement;
+        const void* use;
+    };
+    std::vector<TraitMeeting> trait_meetings_;
+    void meet_trait(const Class& by_trait, const Class& value);
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
     uint32_t statement_ = 0;      // the line of the statement being followed
 };

@@ -122,14 +122,12 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     if (conversion_clash)
         return Failure(*conversion_clash);
-    for (const Pending& each : pending) {
-        if (elision_fails(each.func))
-            return error_on_line(each.func.line,
-                                 base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor "
-                                              "(ömür belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da "
-                                              "kendi değerini döndürün",
-                                              each.func.name));
-    }
+    if (elision_failure)
+        return error_on_line(elision_failure->first,
+                             base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor "
+                                          "(ömür belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da "
+                                          "kendi değerini döndürün",
+                                          elision_failure->second));
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
     list_seen_comparisons();
@@ -202,6 +200,8 @@ void Compiler::register_functions(Item& item) {
         const uint32_t index = add_function(name);
         program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
         remember_signature(index, func);
+        if (!elision_failure && elision_fails(func, impl_generics))
+            elision_failure.emplace(func.line, func.name);
         if (converts)
             register_conversion(*around.self_type, func, index, *converts);
         if (!another_conversion) {
@@ -252,7 +252,11 @@ void Compiler::register_functions(Item& item) {
                 ? nullptr
                 : &kept_associated.emplace_back(impl->trait_name, std::move(impl->associated_types));
         self_lifetimes = &impl->self_lifetimes;
-        const base::OnExit registered{[&] { self_lifetimes = nullptr; }};
+        impl_generics = impl->generics;
+        const base::OnExit registered{[&] {
+            self_lifetimes = nullptr;
+            impl_generics = {};
+        }};
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")

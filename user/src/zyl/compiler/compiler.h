@@ -771,7 +771,7 @@ private:
 
     // type_facts.cpp: what the declarations tell of the types of values
     void remember_signature(uint32_t function, const parser::Func& func);
-    bool elision_fails(const parser::Func& func) const;
+    bool elision_fails(const parser::Func& func, std::span<const std::string> outer) const;
     void remember_lifetimes(const std::string& type, std::span<const parser::Type> fields);
     const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
                                                      std::vector<parser::Type> types);
@@ -951,6 +951,8 @@ private:
     // those that the impl whose methods are being registered gives its type, which `Self` stands for.
     ByName<size_t> type_lifetimes;
     const std::vector<std::string>* self_lifetimes = nullptr;
+    std::span<const std::string> impl_generics{}; // the type parameters of that impl, which shadow types of the name
+    std::optional<std::pair<uint32_t, std::string>> elision_failure; // the line and name of the first such function
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> generic_bounds; // a parameter and a bound
     // The bounds in a function's `where` on one of the library's number types (`where f32: Add<T>`), which each call

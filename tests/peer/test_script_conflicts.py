@@ -363,6 +363,9 @@ AGREED |= {
     "h.add(vec![Box::new(S), Box::new(1u8)]), sum(&c), sum(&f()));",
     "trait objects cast in place": BOXES + "let c = vec![Box::new(3u8) as Box<dyn Unit>, Box::new(S)];\n"
     "println!(\"{}\", sum(&c));",
+    "trait objects behind a reference": BOXES + "let c: &[Box<dyn Unit>] = &[Box::new(3u8), Box::new(S)];\n"
+    "let r: [&dyn Unit; 2] = [&3u8, &S];\n"
+    "println!(\"{} {} {}\", sum(c), sum(&[Box::new(S), Box::new(4u8)]), r[0].u() + r[1].u());",
 }
 
 # With no declared trait object, the elements meet each other, which rustc refuses.
@@ -371,6 +374,9 @@ BOXES_REFUSED = {
                                      "println!(\"{}\", c.len());", "u8", "S"),
     "boxes of two types in branches": (BOXES + "let b = if n > 0 { Box::new(3u8) } else { Box::new(S) }; // here\n"
                                        "println!(\"{}\", b.u());", "u8", "S"),
+    "boxes of two types given to a generic method": (BOXES + "let mut c: Vec<Box<dyn Unit>> = Vec::new();\n"
+                                                     "c.extend(vec![Box::new(3u8), Box::new(S)]); // here\n"
+                                                     "println!(\"{}\", c.len());", "u8", "S"),
     "boxes of two types declared as one": (BOXES + "let c: Vec<Box<u8>> = vec![Box::new(3u8), Box::new(S)]; // here\n"
                                            "println!(\"{}\", c.len());", "u8", "S"),
 }

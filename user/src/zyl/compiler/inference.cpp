@@ -4496,7 +4496,9 @@ private:
 
     // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
-        Term operand = value(*unary.operand);
+        // A reference is of what it refers to here, which goes where the reference does.
+        const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
+        Term operand = value_as(*unary.operand, unary.op.starts_with('&') ? wanted : std::nullopt);
         if (unary.op == "*" && shape_of(operand) == Shape::Box && derefs(classes_[find(operand.var)].name)) {
             note_shared(*unary.operand, operand, {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]});
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};

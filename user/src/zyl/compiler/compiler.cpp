@@ -302,6 +302,12 @@ void Compiler::register_functions(Item& item) {
                 if (compares || (!impl->trait_name.empty() && has_self))
                     program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
             }
+            if (has_self && traits.contains(impl->trait_name) && std::ranges::contains(impl->generics, impl->type_name))
+                blanket_methods[name.substr(impl->type_name.size() + 2)] = {
+                    fns[name], impl->type_name, impl->trait_name,
+                    std::ranges::contains(impl->bounds, impl->type_name, &std::pair<std::string, std::string>::first) ||
+                        std::ranges::contains(impl->written_bounds, impl->type_name,
+                                              &std::pair<std::string, parser::Type>::first)};
             if (associated)
                 associated_types[fns[name]] = associated;
             if (impl->self_type)

@@ -283,6 +283,7 @@ private:
     Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> text_receiver_call(const Expr::MethodCall& call);
+    Outcome<bool> blanket_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> receiver_step_call(const Expr::MethodCall& call);
     // Which of the library's lists a value is, as what makes it tells (`[1, 2]`, `&v[..]`, `vec![..]`, a function's
     // declared result): "array", "slice", "Vec" or "VecDeque"; "?" where its making does not tell.
@@ -1003,6 +1004,14 @@ private:
     std::map<const void*, parser::Type> inferred_defaults;      // see `inferred_default`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
+    // The methods that an impl of a trait of the program's gives every type (`impl<T> Firsty for T`), by name.
+    struct BlanketMethod {
+        uint32_t function;
+        std::string type;  // the impl's type parameter
+        std::string trait; // and its trait
+        bool bounded;      // whether a bound of the parameter decides which types it applies to
+    };
+    ByName<BlanketMethod> blanket_methods;
     // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.
     std::map<const void*, std::string> inferred_guards;
     std::map<const void*, bool> inferred_clones; // of a `clone` or `to_owned`: whether what it is called on is `Clone`

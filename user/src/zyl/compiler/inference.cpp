@@ -4061,6 +4061,10 @@ private:
             return *result;
         if (const auto result = library_impl_method(call, receiver))
             return *result;
+        // What a call on a list or a text finds of a method that a trait of the program's gives every type
+        // (`blanket_receiver_call`) is not followed; the receiver, which it takes as it is, keeps its type.
+        if (compiler_.blanket_methods.contains(call.method) && (shape_of(receiver) == Shape::List || is_text(receiver)))
+            return unfollowed(call.args);
         if (call.method == "into" && call.args.empty() && !compiler_.function_names.contains("into"))
             return into(call, receiver);
         if (const auto result = number_method(call, receiver))

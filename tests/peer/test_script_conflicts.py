@@ -334,6 +334,63 @@ AGREED |= {
 }
 
 
+# Where a declared type names a trait object, each part of what is given to it is coerced to it on its own, by every
+# door that declares one: a let, a parameter of a function or a method, a result, a field, an assignment and a
+# closure's result, through lists, arrays, tuples, Options, branches and blocks.
+BOXES = TRAITS + """fn sum(v: &[Box<dyn Unit>]) -> i32 { v.iter().map(|b| b.u()).sum() }
+fn total(v: Vec<Box<dyn Unit>>) -> i32 { sum(&v) }
+fn made(k: usize) -> Vec<Box<dyn Unit>> { if k > 5 { return vec![Box::new(S), Box::new(1u8)]; } vec![Box::new(3u8), Box::new(S)] }
+fn picked(k: usize) -> Box<dyn Unit> { match k { 1 => Box::new(3u8), _ => Box::new(S) } }
+struct H { v: Vec<Box<dyn Unit>> }
+impl H { fn add(&self, v: Vec<Box<dyn Unit>>) -> i32 { sum(&self.v) + sum(&v) } }
+// main
+"""
+AGREED |= {
+    "trait objects by a let": BOXES + "let c: Vec<Box<dyn Unit>> = vec![Box::new(3u8), Box::new(S)];\n"
+    "let a: [Box<dyn Unit>; 2] = [Box::new(S), Box::new(4u8)];\n"
+    "let o: Option<Box<dyn Unit>> = Some(Box::new(5u8));\n"
+    "let t: (i32, Vec<Box<dyn Unit>>) = (1, vec![Box::new(String::from(\"ab\")), Box::new(vec![1u8]), Box::new(S)]);\n"
+    "let w: Vec<Vec<Box<dyn Unit>>> = vec![vec![Box::new(1u8), Box::new(S)], vec![]];\n"
+    "let r: Vec<&dyn Unit> = vec![&3u8, &S];\n"
+    "let s: Vec<Option<Box<dyn Unit>>> = vec![Some(Box::new(2u8)), Some(Box::new(S)), None];\n"
+    "let b: Box<dyn Unit> = if n > 0 { Box::new(3u8) } else { Box::new(S) };\n"
+    "println!(\"{} {} {} {} {} {} {} {}\", sum(&c), sum(&a), o.unwrap().u(), sum(&t.1), sum(&w[0]), r[0].u() + r[1].u(), "
+    "s.len(), b.u());",
+    "trait objects by other doors": BOXES + "let h = H { v: vec![Box::new(3u8), Box::new(S)] };\n"
+    "let mut c: Vec<Box<dyn Unit>> = Vec::new();\nc = vec![Box::new(S), Box::new(7u8)];\n"
+    "let f = || -> Vec<Box<dyn Unit>> { vec![Box::new(3u8), Box::new(S)] };\n"
+    "println!(\"{} {} {} {} {} {} {}\", total(vec![Box::new(3u8), Box::new(S)]), sum(&made(n)), sum(&made(9)), picked(n).u(), "
+    "h.add(vec![Box::new(S), Box::new(1u8)]), sum(&c), sum(&f()));",
+    "trait objects cast in place": BOXES + "let c = vec![Box::new(3u8) as Box<dyn Unit>, Box::new(S)];\n"
+    "println!(\"{}\", sum(&c));",
+    "trait objects behind a reference": BOXES + "let c: &[Box<dyn Unit>] = &[Box::new(3u8), Box::new(S)];\n"
+    "let r: [&dyn Unit; 2] = [&3u8, &S];\n"
+    "println!(\"{} {} {}\", sum(c), sum(&[Box::new(S), Box::new(4u8)]), r[0].u() + r[1].u());",
+}
+
+# With no declared trait object, the elements meet each other, which rustc refuses.
+BOXES_REFUSED = {
+    "boxes of two types in a list": (BOXES + "let c = vec![Box::new(3u8), Box::new(S)]; // here\n"
+                                     "println!(\"{}\", c.len());", "u8", "S"),
+    "boxes of two types in branches": (BOXES + "let b = if n > 0 { Box::new(3u8) } else { Box::new(S) }; // here\n"
+                                       "println!(\"{}\", b.u());", "u8", "S"),
+    "boxes of two types given to a generic method": (BOXES + "let mut c: Vec<Box<dyn Unit>> = Vec::new();\n"
+                                                     "c.extend(vec![Box::new(3u8), Box::new(S)]); // here\n"
+                                                     "println!(\"{}\", c.len());", "u8", "S"),
+    "boxes of two types declared as one": (BOXES + "let c: Vec<Box<u8>> = vec![Box::new(3u8), Box::new(S)]; // here\n"
+                                           "println!(\"{}\", c.len());", "u8", "S"),
+}
+
+
+@pytest.mark.parametrize("name", BOXES_REFUSED)
+def test_boxes_of_two_types_without_a_trait_object_are_refused(name, tmp_path):
+    body, one, other = BOXES_REFUSED[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, ("E0308",))
+    assert f"{marked_line(source)}. satır: uyumsuz türler" in ours.stderr, ours.stderr
+    assert f"hem {one} hem {other}" in ours.stderr or f"hem {other} hem {one}" in ours.stderr, ours.stderr
+
+
 @pytest.mark.parametrize("name", AGREED)
 def test_what_rustc_builds_agrees(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)

@@ -389,6 +389,26 @@ let l: &[i32] = &[3, 4];
 println!("{:?} {:?}", l.push(), l.len());""",
 }
 
+# A trait's method that an impl gives every type (`impl<T> Firsty for T`) is found at a `Vec`'s, an array's or a
+# `String`'s own step, before the slice's or the `str`'s that they deref to, by value, `&` and `&mut`; the type's own
+# method of the name (`len`) and a slice's or a `str`'s own through a reference come first.
+STEPS |= {
+    "an impl for every type's": """trait Firsty { fn first(&self) -> i32; fn len(&self) -> i32 { 50 } fn trim(&self) -> i32 { 3 } }
+impl<T> Firsty for T { fn first(&self) -> i32 { 7 } }
+trait Size { fn is_empty(self) -> usize; fn last(&mut self) -> i32; fn chars(&mut self) -> i32; }
+impl<T> Size for T { fn is_empty(self) -> usize { 99 } fn last(&mut self) -> i32 { 5 } fn chars(&mut self) -> i32 { 6 } }
+fn on_slice(r: &[i32]) -> Option<&i32> { r.first() }
+fn on_ref(v: &Vec<i32>) -> i32 { v.first() }
+// main
+let v = vec![1];
+let mut w = vec![3, 4];
+println!("{:?} {:?} {} {:?} {:?} {:?}", v.first(), v.len(), v.first() + 1, v.clone().is_empty(), w.last(), w.len());
+let s = [4, 5];
+println!("{:?} {:?} {:?}", s.first(), on_slice(&v), on_ref(&v));
+let mut t = String::from(" a ");
+println!("{} {:?} {} {}", t.trim(), " b ".trim(), t.len(), t.chars());""",
+}
+
 
 @pytest.mark.parametrize("name", STEPS)
 def test_the_step_and_the_receiver_mode_decide(name, tmp_path):
@@ -587,3 +607,27 @@ def test_the_tables_are_what_rustc_finds():
     from tests.peer import library_steps
     code = (library_steps.SOURCES / "library_impls.cpp").read_text()
     assert library_steps.tables_as_code(library_steps.steps()) in code
+
+
+# Where the receiver of a method that an impl gives every type may be a slice or a `Vec` (an element of a map's), a
+# `String` or a `&str`, or the impl's bounds decide whether it applies, the call is a compile error that names the
+# method.
+@pytest.mark.parametrize("impl, body", [
+    ("impl<T> Firsty for T", 'let mut m = std::collections::HashMap::new();\nm.insert(1, vec![2]);\n'
+                             'for (_, l) in &m {\n    println!("{}", l.first());\n}'),
+    ("impl<T: std::fmt::Debug> Firsty for T", 'let v = vec![1];\nprintln!("{}", v.first());'),
+])
+def test_a_method_for_every_type_that_may_be_the_librarys_is_refused_by_name(impl, body, tmp_path):
+    items = "trait Firsty { fn first(&self) -> i32; }\n" + impl + " { fn first(&self) -> i32 { 7 } }\n"
+    path = tmp_path / "every.rs"
+    path.write_text(in_main(body, items))
+    built = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+    assert built.returncode == 1 and "'first' yöntemi bir trait'in her türe verdiği yöntem (impl<T> Firsty for T)" in built.stderr, \
+        built.stderr
+
+
+# Such a `&mut self` method on a list bound without `mut` is refused, as rustc's E0596.
+def test_a_changing_method_for_every_type_needs_a_mutable_receiver(tmp_path):
+    items = "trait Size { fn last(&mut self) -> i32; }\nimpl<T> Size for T { fn last(&mut self) -> i32 { 5 } }\n"
+    ours = refused_by_both(in_main('let w = vec![3];\nprintln!("{}", w.last());', items), tmp_path, ("E0596",))
+    assert ours.returncode == 1, ours.stderr

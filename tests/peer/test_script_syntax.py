@@ -815,6 +815,11 @@ SIGNATURES = {
     "fn f(w: W) -> &str { w.s }": True,
     "fn f(a: std::str::Chars) -> &str { a.as_str() }": True,
     "fn f(v: &Vec<String>, i: usize) -> &String { &v[i] }": True,
+    # A type parameter shadows the program's type of its name, whose lifetime it does not hide.
+    "fn f<W>(a: &[W]) -> &W { &a[0] }": True,
+    "fn f<W>(a: &W, b: W) -> &W { a }": True,
+    "struct B<W>(W);\nimpl<W> B<W> {\n    fn f(a: &W, b: W) -> &W { a }\n}": True,
+    "struct B<T>(T);\nimpl<T> B<T> {\n    fn f(a: &W) -> &str { a.s }\n}": False,
 }
 
 

@@ -149,14 +149,12 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     if (conversion_clash)
         return Failure(*conversion_clash);
-    for (const Pending& each : pending) {
-        if (elision_fails(each.func))
-            return error_on_line(each.func.line,
-                                 base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor "
-                                              "(ömür belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da "
-                                              "kendi değerini döndürün",
-                                              each.func.name));
-    }
+    if (elision_failure)
+        return error_on_line(elision_failure->first,
+                             base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor "
+                                          "(ömür belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da "
+                                          "kendi değerini döndürün",
+                                          elision_failure->second));
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
     list_seen_comparisons();
@@ -229,6 +227,8 @@ void Compiler::register_functions(Item& item) {
         const uint32_t index = add_function(name);
         program.funcs[index].arity = func.has_self + func.params.size(); // for the calls compiled before it
         remember_signature(index, func);
+        if (!elision_failure && elision_fails(func, impl_generics))
+            elision_failure.emplace(func.line, func.name);
         if (converts)
             register_conversion(*around.self_type, func, index, *converts);
         if (!another_conversion) {
@@ -284,7 +284,11 @@ void Compiler::register_functions(Item& item) {
                 ? nullptr
                 : &kept_associated.emplace_back(impl->trait_name, std::move(impl->associated_types));
         self_lifetimes = &impl->self_lifetimes;
-        const base::OnExit registered{[&] { self_lifetimes = nullptr; }};
+        impl_generics = impl->generics;
+        const base::OnExit registered{[&] {
+            self_lifetimes = nullptr;
+            impl_generics = {};
+        }};
         for (parser::Func& method : impl->methods) {
             // A type may write both Display and Debug: each `fmt` keeps a name of its own.
             if (impl->trait_name == "Debug" && method.name == "fmt")
@@ -330,6 +334,12 @@ void Compiler::register_functions(Item& item) {
                 if (compares || (!impl->trait_name.empty() && has_self))
                     program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
             }
+            if (has_self && traits.contains(impl->trait_name) && std::ranges::contains(impl->generics, impl->type_name))
+                blanket_methods[name.substr(impl->type_name.size() + 2)] = {
+                    fns[name], impl->type_name, impl->trait_name,
+                    std::ranges::contains(impl->bounds, impl->type_name, &std::pair<std::string, std::string>::first) ||
+                        std::ranges::contains(impl->written_bounds, impl->type_name,
+                                              &std::pair<std::string, parser::Type>::first)};
             if (associated)
                 associated_types[fns[name]] = associated;
             if (impl->self_type)

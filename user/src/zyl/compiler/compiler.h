@@ -283,6 +283,7 @@ private:
     Outcome<bool> trait_call(const Segments& path, std::span<const Expr> arguments);
     Outcome<bool> literal_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> text_receiver_call(const Expr::MethodCall& call);
+    Outcome<bool> blanket_receiver_call(const Expr::MethodCall& call);
     Outcome<bool> receiver_step_call(const Expr::MethodCall& call);
     // Which of the library's lists a value is, as what makes it tells (`[1, 2]`, `&v[..]`, `vec![..]`, a function's
     // declared result): "array", "slice", "Vec" or "VecDeque"; "?" where its making does not tell.
@@ -771,7 +772,7 @@ private:
 
     // type_facts.cpp: what the declarations tell of the types of values
     void remember_signature(uint32_t function, const parser::Func& func);
-    bool elision_fails(const parser::Func& func) const;
+    bool elision_fails(const parser::Func& func, std::span<const std::string> outer) const;
     void remember_lifetimes(const std::string& type, std::span<const parser::Type> fields);
     const std::vector<parser::Type>* remember_fields(const std::vector<std::string>& names,
                                                      std::vector<parser::Type> types);
@@ -954,6 +955,8 @@ private:
     // those that the impl whose methods are being registered gives its type, which `Self` stands for.
     ByName<size_t> type_lifetimes;
     const std::vector<std::string>* self_lifetimes = nullptr;
+    std::span<const std::string> impl_generics{}; // the type parameters of that impl, which shadow types of the name
+    std::optional<std::pair<uint32_t, std::string>> elision_failure; // the line and name of the first such function
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> generic_bounds; // a parameter and a bound
     // The bounds in a function's `where` on one of the library's number types (`where f32: Add<T>`), which each call
@@ -1004,6 +1007,14 @@ private:
     std::map<const void*, parser::Type> inferred_defaults;      // see `inferred_default`
     // What each method call is called on, by the call, where inference found a text (its type) or a tuple (as written).
     std::map<const void*, std::string> inferred_receivers;
+    // The methods that an impl of a trait of the program's gives every type (`impl<T> Firsty for T`), by name.
+    struct BlanketMethod {
+        uint32_t function;
+        std::string type;  // the impl's type parameter
+        std::string trait; // and its trait
+        bool bounded;      // whether a bound of the parameter decides which types it applies to
+    };
+    ByName<BlanketMethod> blanket_methods;
     // What each `borrow` or `borrow_mut` of a `RefCell` gives a guard of, by the call, as its type is written.
     std::map<const void*, std::string> inferred_guards;
     std::map<const void*, bool> inferred_clones; // of a `clone` or `to_owned`: whether what it is called on is `Clone`

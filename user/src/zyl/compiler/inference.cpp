@@ -329,7 +329,7 @@ public:
     }
 
     void run(const Block& body) {
-        const Term result = block(body);
+        const Term result = block(body, expecting(returns_));
         // A result of another type than the one declared is met at the tail that gives it.
         const void* outer = std::exchange(cause_, body.tail ? &*body.tail : cause_);
         tie(result, returns_);
@@ -1074,12 +1074,54 @@ private:
     };
 
     // A list of elements of one type.
+    // Where the list goes to a place whose declared element type is a trait object, each element is coerced to it
+    // on its own, as rustc does, before the elements meet each other.
     Term list_of(std::span<const Expr> elements) {
+        const std::optional<Term> wanted = wanted_part(Shape::List, 1, 0);
         const Term list = shaped(Shape::List, {fresh()});
         const Term element = part(list, Shape::List, 1, 0);
+        if (wanted)
+            unify(element, *wanted);
         for (const Expr& each : elements)
-            unify_common(element, value(each));
+            unify_common(element, value_as(each, wanted));
         return list;
+    }
+
+    // Whether a declared type names a trait of the program's (`Box<dyn Unit>`, `&dyn Unit`), to whose values the
+    // parts of what is given to it coerce one by one.
+    bool names_trait(const Type& type) const {
+        if (const auto* reference = type.as<Type::Ref>())
+            return names_trait(*reference->inner);
+        if (const auto* slice = type.as<Type::Slice>())
+            return names_trait(*slice->elem);
+        if (const auto* tuple = type.as<Type::Tuple>())
+            return std::ranges::any_of(tuple->elems, [&](const Type& each) { return names_trait(each); });
+        const auto* path = type.as<Type::Path>();
+        return path && !path->callable &&
+               (compiler_.traits.contains(path->name) ||
+                std::ranges::any_of(path->args, [&](const Type& each) { return names_trait(each); }));
+    }
+
+    // The term that a place of a declared type expects of a value given to it, where that type names a trait of the
+    // program's.
+    std::optional<Term> expecting(const Type* declared) {
+        if (!declared || !names_trait(*declared))
+            return std::nullopt;
+        return of_type(declared);
+    }
+
+    // The value of an expression that goes to a place expecting `wanted`.
+    Term value_as(const Expr& expr, std::optional<Term> wanted) {
+        expected_ = wanted;
+        return value(expr);
+    }
+
+    // A part of what the expression being followed is expected to be, where it is expected to be of that shape.
+    std::optional<Term> wanted_part(Shape shape, size_t count, size_t at) {
+        const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
+        if (!wanted || shape_of(*wanted) != shape)
+            return std::nullopt;
+        return part(*wanted, shape, count, at);
     }
 
     // The term of a value of a declared type. A name that is not the library's is opaque (a generic parameter, a
@@ -1387,7 +1429,7 @@ private:
     void open() { names_.emplace_back(); }
     void close() { names_.pop_back(); }
 
-    Term block(const Block& body) {
+    Term block(const Block& body, std::optional<Term> wanted = std::nullopt) {
         open();
         nested_.emplace_back();
         const base::OnExit leave{[&, outer = statement_] {
@@ -1408,12 +1450,12 @@ private:
                 value(plain->expr);
             }
         }
-        return body.tail ? value(*body.tail) : NOTHING;
+        return body.tail ? value_as(*body.tail, wanted) : NOTHING;
     }
 
     void let(const Stmt::Let& let) {
         const Type* declared = let.ty ? &*let.ty : nullptr;
-        const Term init = let.init ? value(*let.init) : NOTHING;
+        const Term init = let.init ? value_as(*let.init, expecting(declared)) : NOTHING;
         if (let.else_block)
             block(*let.else_block);
         if (declared && let.init)
@@ -1463,7 +1505,11 @@ private:
 
     Term value(const Expr& expr) {
         const void* outer = std::exchange(cause_, &expr);
-        const base::OnExit restore{[&] { cause_ = outer; }};
+        const std::optional<Term> outer_wanted = std::exchange(wanted_, std::exchange(expected_, std::nullopt));
+        const base::OnExit restore{[&] {
+            cause_ = outer;
+            wanted_ = outer_wanted;
+        }};
         const Term found = std::visit([&](const auto& form) { return of(form); }, expr.form);
         checks_.met(expr, found);
         // What a method that is not followed gives, and an `as f64`, have a class of their own, so that where it
@@ -1861,7 +1907,11 @@ private:
     std::optional<Term> made_by_library(const Segments& path, std::span<const Expr> args, uint32_t line = 0) {
         const std::string& last = path.back();
         if (path.size() == 1 && args.size() == 1 && (last == "Some" || last == "Ok" || last == "Err")) {
-            const Term inside = value(args.front());
+            const std::optional<Term> wanted =
+                last == "Some" ? wanted_part(Shape::Option, 1, 0) : wanted_part(Shape::Result, 2, last == "Ok" ? 0 : 1);
+            const Term inside = value_as(args.front(), wanted);
+            if (wanted)
+                unify(*wanted, inside);
             if (last == "Some")
                 return shaped(Shape::Option, {inside});
             return last == "Ok" ? shaped(Shape::Result, {inside, fresh()}) : shaped(Shape::Result, {fresh(), inside});
@@ -1899,13 +1949,25 @@ private:
         const std::vector<std::string>& names;
         std::vector<Term> parameters;
     };
+    // The arguments of a call of the program's function, each going to its parameter (after `skip` of them).
+    std::vector<Term> arguments_of(std::span<const Expr> args, uint32_t function, size_t skip) {
+        const auto parameters = compiler_.parameter_types.find(function);
+        const std::span<const Type* const> declared =
+            parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second;
+        std::vector<Term> arguments;
+        for (size_t at = 0; at < args.size(); ++at)
+            arguments.push_back(
+                value_as(args[at], expecting(at + skip < declared.size() ? declared[at + skip] : nullptr)));
+        return arguments;
+    }
+
     Term signature(std::span<const Expr> args, std::span<const Type* const> parameters, const Type* result,
                    const std::vector<std::string>* generic_names, std::string_view self_name,
                    const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt,
                    const OfTrait* trait = nullptr) {
         std::vector<Term> arguments;
-        for (const Expr& each : args)
-            arguments.push_back(value(each));
+        for (size_t at = 0; at < args.size(); ++at)
+            arguments.push_back(value_as(args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
         return signature_of(arguments, parameters, result, generic_names, self_name, impl, receiver, trait);
     }
 
@@ -2186,9 +2248,7 @@ private:
                     },
                     call.line);
             }
-            std::vector<Term> arguments;
-            for (const Expr& each : call.args)
-                arguments.push_back(value(each));
+            const std::vector<Term> arguments = arguments_of(call.args, *function, 0);
             calling_ = {*function, call.line};
             return signature_of(
                 arguments,
@@ -2758,13 +2818,7 @@ private:
                 ask_all(call.args, std::span(parameters->second).subspan(1));
         }};
         return own_function(
-            function->second, record, receiver, named,
-            [&] {
-                std::vector<Term> arguments;
-                for (const Expr& each : call.args)
-                    arguments.push_back(value(each));
-                return arguments;
-            },
+            function->second, record, receiver, named, [&] { return arguments_of(call.args, function->second, 1); },
             call.line);
     }
 
@@ -4047,6 +4101,10 @@ private:
             return *result;
         if (const auto result = library_impl_method(call, receiver))
             return *result;
+        // What a call on a list or a text finds of a method that a trait of the program's gives every type
+        // (`blanket_receiver_call`) is not followed; the receiver, which it takes as it is, keeps its type.
+        if (compiler_.blanket_methods.contains(call.method) && (shape_of(receiver) == Shape::List || is_text(receiver)))
+            return unfollowed(call.args);
         if (call.method == "into" && call.args.empty() && !compiler_.function_names.contains("into"))
             return into(call, receiver);
         if (const auto result = number_method(call, receiver))
@@ -4482,7 +4540,9 @@ private:
 
     // Reading through a reference is reading what it refers to; a `&mut` is a place of its own, not followed.
     Term of(const Expr::Unary& unary) {
-        Term operand = value(*unary.operand);
+        // A reference is of what it refers to here, which goes where the reference does.
+        const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
+        Term operand = value_as(*unary.operand, unary.op.starts_with('&') ? wanted : std::nullopt);
         if (unary.op == "*" && shape_of(operand) == Shape::Box && derefs(classes_[find(operand.var)].name)) {
             note_shared(*unary.operand, operand, {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]});
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
@@ -4777,7 +4837,8 @@ private:
 
     Term of(const Expr::Assign& assign) {
         const Term target = value(*assign.target);
-        const Term assigned = value(*assign.value);
+        const Term assigned =
+            value_as(*assign.value, assign.op == "=" ? expecting(declared_type_of(*assign.target)) : std::nullopt);
         if (const std::string* name = assign.op == "=" ? assign.target->plain_name() : nullptr) {
             if (const Binding* binding = lookup(*name))
                 ask(*assign.value, std::string(binding->sure));
@@ -4802,9 +4863,12 @@ private:
         return NOTHING;
     }
 
-    Term branches(std::span<const Term> results) {
+    // Where the whole is expected to be of a declared type, each branch is coerced to it before they meet.
+    Term branches(std::span<const Term> results, std::optional<Term> wanted = std::nullopt) {
         Term whole = NOTHING;
         for (const Term& each : results) {
+            if (wanted && each.kind != Term::Nothing)
+                unify(*wanted, each);
             if (whole.kind == Term::Nothing) {
                 whole = each;
                 continue;
@@ -4816,10 +4880,11 @@ private:
     }
 
     Term of(const Expr::If& branch) {
+        const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
         escape(value(*branch.cond));
-        const Term then = block(branch.then_block);
-        const Term otherwise = branch.else_branch ? value(*branch.else_branch) : NOTHING;
-        return branches(std::array{then, otherwise});
+        const Term then = block(branch.then_block, wanted);
+        const Term otherwise = branch.else_branch ? value_as(*branch.else_branch, wanted) : NOTHING;
+        return branches(std::array{then, otherwise}, wanted);
     }
 
     Term of(const Expr::IfLet& branch) {
@@ -4833,6 +4898,7 @@ private:
     }
 
     Term of(const Expr::Match& choice) {
+        const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
         const Term scrutinee = value(*choice.scrutinee);
         std::vector<Term> results;
         for (const Expr::Arm& arm : choice.arms) {
@@ -4840,13 +4906,13 @@ private:
             bind(arm.pat, scrutinee);
             if (arm.guard)
                 escape(value(*arm.guard));
-            results.push_back(value(arm.body));
+            results.push_back(value_as(arm.body, wanted));
             close();
         }
-        return branches(results);
+        return branches(results, wanted);
     }
 
-    Term of(const Expr::Block& inner) { return block(inner.block); }
+    Term of(const Expr::Block& inner) { return block(inner.block, std::exchange(wanted_, std::nullopt)); }
 
     // A `loop` is of the values that its `break`s give it, through a label too (`break 'outer i * 10`).
     Term of(const Expr::Loop& loop) {
@@ -4915,7 +4981,7 @@ private:
     Term of(const Expr::Return& leave) {
         if (!leave.value)
             return NOTHING;
-        const Term given = value(*leave.value);
+        const Term given = value_as(*leave.value, closure_result_ ? std::nullopt : expecting(returns_));
         if (closure_result_)
             unify(*closure_result_, given);
         if (returns_ || !closure_result_)
@@ -4958,7 +5024,8 @@ private:
         }
         for (const Expr::NamedField& field : literal.fields) {
             const Type* declared = field_of(record, field.name);
-            tie(value(field.value), declared ? declared : compiler_.field_type(field.name));
+            const Type* field_type = declared ? declared : compiler_.field_type(field.name);
+            tie(value_as(field.value, expecting(field_type)), field_type);
             ask(field.value, declared);
         }
         const Term made = record.empty() || generic ? OPAQUE : shaped(Shape::Record, {}, record);
@@ -4968,9 +5035,15 @@ private:
     }
 
     Term of(const Expr::Tuple& elements) {
+        const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
         std::vector<Term> parts;
-        for (const Expr& each : elements.elems)
-            parts.push_back(value(each));
+        for (size_t at = 0; at < elements.elems.size(); ++at) {
+            wanted_ = wanted;
+            const std::optional<Term> given = wanted_part(Shape::Tuple, elements.elems.size(), at);
+            parts.push_back(value_as(elements.elems[at], given));
+            if (given)
+                unify(*given, parts.back());
+        }
         return tuple(parts);
     }
 
@@ -5034,7 +5107,7 @@ private:
         }
         const Type* outer = std::exchange(returns_, closure.ret ? &*closure.ret : nullptr);
         const auto outer_result = std::exchange(closure_result_, result);
-        const Term body = value(*closure.body);
+        const Term body = value_as(*closure.body, expecting(returns_));
         if (returns_)
             tie(body, returns_);
         ask(*closure.body, returns_);
@@ -5287,6 +5360,10 @@ private:
     };
     std::vector<Loop> loops_;
     std::optional<Term> closure_result_; // of the innermost closure being followed, which its `return`s give
+    // What the next value followed goes to, of a type that names a trait of the program's, and what the value being
+    // followed goes to, until its form takes it.
+    std::optional<Term> expected_;
+    std::optional<Term> wanted_;
     // The values of the type parameters that `Into` bounds, and the `into`s of other values with what they make.
     std::vector<std::pair<uint32_t, std::string_view>> converting_;
     struct Into {

@@ -662,6 +662,87 @@ Outcome<bool> Compiler::text_receiver_call(const Expr::MethodCall& call) {
     return true;
 }
 
+// A method that a trait of the program's gives every type (`impl<T> Firsty for T`) is found by a call by `.` at the
+// receiver's own step, before what a list or a text derefs to: of a `Vec`, an array or a `String` it comes before
+// the slice's or the `str`'s method of its name, and only the receiver's own type's comes before it (`v.len()`), as
+// rustc's lookup finds them. The machine would answer a list's or a text's by the library's, so such a call is
+// compiled as a call of the program's method; where the compiler cannot tell which the receiver is, or the impl's
+// bounds decide whether it applies, the call is a compile error that names the method.
+Outcome<bool> Compiler::blanket_receiver_call(const Expr::MethodCall& call) {
+    const auto blanket = blanket_methods.find(call.method);
+    if (blanket == blanket_methods.end())
+        return false;
+    const auto text = inferred_receivers.find(&call);
+    const std::string_view text_type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
+    std::optional<Mode> inner;
+    Holding held = holding_before_compiling(*call.receiver);
+    while (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) {
+        inner = held.kind == Holding::Kind::Shared ? BY_REF : BY_MUT;
+        if (!held.inner)
+            break;
+        held = Holding(*held.inner);
+    }
+    // Each type that the receiver may be, by the steps that a call on it takes.
+    std::vector<std::vector<std::span<const Own>>> candidates;
+    if (terms::is_text_type(text_type)) {
+        if (text_type != terms::STR)
+            candidates.push_back({STRING_OWN, STR_OWN});
+        if (text_type != terms::STRING)
+            candidates.push_back({STR_OWN});
+    } else {
+        const std::string_view made = list_form_of(*call.receiver);
+        const bool list = held.holder == Holding::Holder::List || (!made.empty() && made != "?") ||
+                          inferred_list_elements.contains(&call);
+        if (!list)
+            return false;
+        if (const auto steps = steps_of_form(made); !steps.empty())
+            candidates = {steps};
+        else
+            candidates = {steps_of_form("Vec"), steps_of_form("array"), steps_of_form("slice"),
+                          steps_of_form("VecDeque")};
+    }
+    const auto taken = own_methods.find(base::format("{}::{}", blanket->second.type, call.method));
+    const Mode mode = taken == own_methods.end() ? BY_REF : mode_of(taken->second);
+    const auto library = [&](const std::vector<std::span<const Own>>& steps) {
+        return library_first(steps, 0, call.method, mode, inner);
+    };
+    if (std::ranges::all_of(candidates, library))
+        return false;
+    // Where the library has no method of the name, a program that rustc builds finds the trait's, bound or not.
+    const auto has = [&](const std::vector<std::span<const Own>>& steps) {
+        return std::ranges::any_of(
+            steps, [&](std::span<const Own> step) { return std::ranges::contains(step, call.method, &Own::name); });
+    };
+    if (std::ranges::any_of(candidates, has) && (!std::ranges::none_of(candidates, library) || blanket->second.bounded))
+        return error(base::format("'{}' yöntemi bir trait'in her türe verdiği yöntem (impl<{}> {} for {}): bu "
+                                  "çağrının onu mu yoksa kütüphanenin aynı adlı yöntemini mi bulduğu burada izlenmez",
+                                  call.method, blanket->second.type, blanket->second.trait, blanket->second.type));
+    // A `&mut self` one changes what it is called on, which a binding without `mut` does not lend (E0596).
+    if (mode == BY_MUT && !inner) {
+        const Expr* root = &*call.receiver;
+        bool part = false;
+        for (;; part = true) {
+            if (const auto* field = root->as<Expr::Field>())
+                root = &*field->base;
+            else if (const auto* element = root->as<Expr::Index>())
+                root = &*element->base;
+            else
+                break;
+        }
+        const Local* local = local_named_by(*root);
+        const Access access = local ? effective_access(*local) : Access::Owner;
+        if (local && (access == Access::Owner || access == Access::Shared || access == Access::SharedMutable) &&
+            !(access == Access::Owner && part && changed_through_unique(*call.receiver, true)))
+            return unchangeable(*local);
+    }
+    const uint32_t function = blanket->second.function;
+    TRY(check_arity(function, call.args.size() + 1));
+    TRY(receiver(*call.receiver));
+    TRY(typed_args(call.args, std::span(parameter_types[function]).subspan(1)));
+    emit(Op::Call, function, call.args.size() + 1);
+    return true;
+}
+
 // A method that one impl of the program's gives a `String`, a `Vec`, a `VecDeque` or an array is listed for the
 // value's kind by what a call on a value of that type finds (`list_library_method`). Where the receiver is a `&` or
 // a `&mut` of it, or a `&str` where the impl is a `String`'s, the call may find the other, as rustc's does: the

@@ -583,8 +583,8 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
     TRY(check_library_call(call));
     TRY(check_unsized_clone(call));
     TRY(check_shared_receiver(call));
-    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(receiver_step_call(call)) ||
-        TRY(prelude_reference_call(call)) || TRY(unfollowed_prelude_call(call)))
+    if (TRY(literal_receiver_call(call)) || TRY(text_receiver_call(call)) || TRY(blanket_receiver_call(call)) ||
+        TRY(receiver_step_call(call)) || TRY(prelude_reference_call(call)) || TRY(unfollowed_prelude_call(call)))
         return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));

@@ -48,10 +48,17 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
 };
 
-// What a type of the program's hides: how many lifetimes each takes, and those that `Self` is given.
+// What a type of the program's hides: how many lifetimes each takes, and those that `Self` is given. A type parameter
+// of the function or of its impl shadows a type of the same name, which then hides nothing.
 struct Hidden {
     const ByName<size_t>* counts = nullptr;
     const std::vector<std::string>* self = nullptr;
+    std::span<const std::string> own{};
+    std::span<const std::string> outer{};
+
+    bool shadowed(const std::string& name) const {
+        return std::ranges::contains(own, name) || std::ranges::contains(outer, name);
+    }
 };
 
 // The lifetimes that a type writes, one that elision gives as "": those of its references and of its paths'
@@ -78,7 +85,8 @@ void lifetimes_in(const Type& type, std::vector<std::string>& into, const Hidden
                 }
             } else if (const auto counted =
                            hidden.counts ? hidden.counts->find(path->name) : ByName<size_t>::const_iterator();
-                       hidden.counts && counted != hidden.counts->end()) {
+                       hidden.counts && counted != hidden.counts->end() &&
+                       !(path->args.empty() && hidden.shadowed(path->name))) {
                 into.insert(into.end(), counted->second, "");
             }
         }
@@ -259,7 +267,7 @@ WrittenThrough written_through_of(const parser::Func& func, const Hidden& hidden
 // signature is one whose lifetimes are known here: references, slices, tuples, the library's numbers, texts and
 // collections, the program's own types and the function's type parameters. A type whose hidden lifetimes are not
 // known (a library walk, an alias, `Self`, a trait object, a callable) leaves the question to elision.
-bool Compiler::elision_fails(const parser::Func& func) const {
+bool Compiler::elision_fails(const parser::Func& func, std::span<const std::string> outer) const {
     constexpr std::string_view KNOWN[] = {"i8",      "i16",      "i32",      "i64",    "i128",   "isize",    "u8",
                                           "u16",     "u32",      "u64",      "u128",   "usize",  "f32",      "f64",
                                           "bool",    "char",     "str",      "String", "Vec",    "VecDeque", "HashMap",
@@ -275,16 +283,17 @@ bool Compiler::elision_fails(const parser::Func& func) const {
         const auto* path = type.as<Type::Path>();
         if (!path || path->callable || path->owner)
             return false;
-        const bool named = std::ranges::contains(KNOWN, path->name) || structs.contains(path->name) ||
-                           enums.contains(path->name) ||
-                           (path->args.empty() && std::ranges::contains(func.generics, path->name));
+        const bool named =
+            std::ranges::contains(KNOWN, path->name) || structs.contains(path->name) || enums.contains(path->name) ||
+            (path->args.empty() &&
+             (std::ranges::contains(func.generics, path->name) || std::ranges::contains(outer, path->name)));
         return named && !aliases.contains(path->name) && std::ranges::all_of(path->args, self);
     };
     using enum parser::Func::SelfParam;
     if (!func.ret || func.has_self || !known(*func.ret) ||
         !std::ranges::all_of(func.params, [&](const parser::Param& param) { return known(param.ty); }))
         return false;
-    const Hidden hidden{&type_lifetimes, nullptr};
+    const Hidden hidden{&type_lifetimes, nullptr, func.generics, outer};
     std::vector<std::string> given;
     lifetimes_in(*func.ret, given, hidden);
     if (!std::ranges::contains(given, ""))
@@ -317,11 +326,13 @@ void Compiler::remember_signature(uint32_t function, const parser::Func& func) {
         if (std::ranges::contains(NUMBERS, subject))
             number_bounds[function].emplace_back(subject, bound);
     }
-    if (auto lent = lent_result_of<LentResult>(func, {&type_lifetimes, self_lifetimes}))
+    if (auto lent = lent_result_of<LentResult>(func, {&type_lifetimes, self_lifetimes, func.generics, impl_generics}))
         lent_results[function] = std::move(*lent);
-    if (auto fills = filled_by<Filled>(func, {&type_lifetimes, self_lifetimes}); !fills.empty())
+    if (auto fills = filled_by<Filled>(func, {&type_lifetimes, self_lifetimes, func.generics, impl_generics});
+        !fills.empty())
         filled_parameters[function] = std::move(fills);
-    if (auto written = written_through_of<WrittenThrough>(func, {&type_lifetimes, self_lifetimes});
+    if (auto written =
+            written_through_of<WrittenThrough>(func, {&type_lifetimes, self_lifetimes, func.generics, impl_generics});
         written.self || !written.parameters.empty())
         written_through[function] = std::move(written);
 }

@@ -370,6 +370,23 @@ bool gives_one_element(const Expr::MethodCall& call) {
 // The hidden local that a number lent to a `&mut self` method is kept in: a name that no program can write.
 constexpr std::string_view LENT_CELL = " lent";
 
+// What a method's receiver holds past its references, and the innermost reference that it is, if it is one.
+struct PastReferences {
+    std::optional<Mode> inner;
+    Holding held;
+};
+
+PastReferences past_references(Holding held) {
+    std::optional<Mode> inner;
+    while (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) {
+        inner = held.kind == Holding::Kind::Shared ? BY_REF : BY_MUT;
+        if (!held.inner)
+            break;
+        held = Holding(*held.inner);
+    }
+    return {inner, std::move(held)};
+}
+
 } // namespace
 
 bool choice_finds_own(std::string_view type, std::string_view method, parser::Func::SelfParam taken) {
@@ -672,16 +689,10 @@ Outcome<bool> Compiler::blanket_receiver_call(const Expr::MethodCall& call) {
     const auto blanket = blanket_methods.find(call.method);
     if (blanket == blanket_methods.end())
         return false;
+    // What the receiver is, as far as the compiler sees: a text of a type that inference found, or what it holds.
     const auto text = inferred_receivers.find(&call);
     const std::string_view text_type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
-    std::optional<Mode> inner;
-    Holding held = holding_before_compiling(*call.receiver);
-    while (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) {
-        inner = held.kind == Holding::Kind::Shared ? BY_REF : BY_MUT;
-        if (!held.inner)
-            break;
-        held = Holding(*held.inner);
-    }
+    auto [inner, held] = past_references(holding_before_compiling(*call.receiver));
     // Each type that the receiver may be, by the steps that a call on it takes.
     std::vector<std::vector<std::span<const Own>>> candidates;
     if (terms::is_text_type(text_type)) {
@@ -752,18 +763,10 @@ Outcome<bool> Compiler::receiver_step_call(const Expr::MethodCall& call) {
     const bool of_choice = choice_impl_methods.contains(call.method);
     if (!library_impl_methods.contains(call.method) && !of_choice)
         return false;
-    // What the receiver is, as far as the compiler sees: a text of a type that inference found, or a list; and the
-    // innermost reference that it is, if it is one.
+    // What the receiver is, as far as the compiler sees: a text of a type that inference found, or what it holds.
     const auto text = inferred_receivers.find(&call);
     const std::string_view text_type = text == inferred_receivers.end() ? "" : std::string_view(text->second);
-    std::optional<Mode> inner;
-    Holding held = holding_before_compiling(*call.receiver);
-    while (held.kind == Holding::Kind::Shared || held.kind == Holding::Kind::Unique) {
-        inner = held.kind == Holding::Kind::Shared ? BY_REF : BY_MUT;
-        if (!held.inner)
-            break;
-        held = Holding(*held.inner);
-    }
+    auto [inner, held] = past_references(holding_before_compiling(*call.receiver));
     using enum parser::Func::SelfParam;
     if (of_choice && held.kind == Holding::Kind::Owned &&
         (held.holder == Holding::Holder::Option || held.holder == Holding::Holder::Result))

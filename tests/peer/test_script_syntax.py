@@ -704,13 +704,18 @@ def judged(body, tmp_path):
     return (theirs.returncode, theirs.stdout.decode()), source
 
 
-@pytest.mark.parametrize("name", AGREED)
-def test_what_rustc_makes_of_it(name, tmp_path):
-    theirs, source = judged(AGREED[name], tmp_path)
+def agrees_with_rustc(text, tmp_path):
+    """Whether rustc builds the program, and forj's build of it prints what rustc's does, with its status."""
+    theirs, source = judged(text, tmp_path)
     assert theirs is not None, "rustc refuses it"
     subprocess.run([FORJ, "build", source], stdout=subprocess.DEVNULL, check=True)
     status, stdout, _ = run(source.with_suffix(".kovra"))
     assert (status, stdout) == theirs
+
+
+@pytest.mark.parametrize("name", AGREED)
+def test_what_rustc_makes_of_it(name, tmp_path):
+    agrees_with_rustc(AGREED[name], tmp_path)
 
 
 @pytest.mark.parametrize("name", REFUSED)
@@ -769,11 +774,7 @@ ONE_NAME_TWICE_BUILT = {
 
 @pytest.mark.parametrize("name", ONE_NAME_TWICE_BUILT)
 def test_one_name_in_two_namespaces_builds(name, tmp_path):
-    theirs, source = judged(ONE_NAME_TWICE_BUILT[name], tmp_path)
-    assert theirs is not None, "rustc refuses it"
-    subprocess.run([FORJ, "build", source], stdout=subprocess.DEVNULL, check=True)
-    status, stdout, _ = run(source.with_suffix(".kovra"))
-    assert (status, stdout) == theirs
+    agrees_with_rustc(ONE_NAME_TWICE_BUILT[name], tmp_path)
 
 
 # A label names a loop; a labelled block, which rustc builds, is not in the language and is refused by name, whatever

@@ -605,6 +605,42 @@ REFUSED = {
         ("that a closure hands back from a match", "let f = |s, c: bool| match c {\n    true => s,\n"
                                                    "    false => s,\n};\nlet a = f(String::new(), n > 5);\n"
                                                    "take(a); // moved\nprintln!(\"{}\", a); // here", "a"),
+        ("that a closure gives back only by a return", "let f = |s| {\n    return s;\n};\n"
+                                                        "let a = f(String::new());\nlet b = a; // moved\n"
+                                                        "println!(\"{} {}\", a, b); // here", "a"),
+        ("that a closure gives back by a return in an if, or its value", "let f = |s, c: bool| {\n"
+                                                                        "    if c {\n        return s;\n    }\n    s\n};\n"
+                                                                        "let a = f(vec![1], n > 5);\nlet b = a; // moved\n"
+                                                                        "println!(\"{:?}\", a); // here", "a"),
+        ("that a closure gives back by a return in a match's arm", "let f = |s, k: usize| {\n    match k {\n"
+                                                                  "        0 => return s,\n        _ => {}\n    }\n"
+                                                                  "    s\n};\nlet a = f(String::new(), n);\n"
+                                                                  "take(a); // moved\nprintln!(\"{}\", a); // here", "a"),
+        ("that a closure of a typed parameter returns through a let", "let g = |s: String| {\n    let t = s;\n"
+                                                                     "    return t;\n};\nlet a = g(String::new());\n"
+                                                                     "let b = a; // moved\nprintln!(\"{}\", a); // here",
+         "a"),
+        ("that a closure returns from a for", "let f = |v: Vec<String>| {\n    for s in v {\n        return s;\n"
+                                              "    }\n    String::new()\n};\nlet a = f(vec![String::new()]);\n"
+                                              "let b = a; // moved\nprintln!(\"{}\", a); // here", "a"),
+        ("that a closure's match gives by an arm that binds the whole", "let f = |o| match o {\n    t => t,\n};\n"
+                                                                       "let a = f(String::new());\nlet b = a; // moved\n"
+                                                                       "println!(\"{}\", a); // here", "a"),
+        ("that a closure's match gives by arms that bind names", "let f = |o: Option<String>| match o {\n"
+                                                                "    Some(s) => s,\n    None => String::new(),\n};\n"
+                                                                "let a = f(None);\nlet b = a; // moved\n"
+                                                                "println!(\"{}\", a); // here", "a"),
+        ("that a closure's match gives by an arm that binds a number", "let f = |k: usize| match k {\n"
+                                                                      "    0 => String::new(),\n    m => m.to_string(),\n};\n"
+                                                                      "let a = f(n);\nlet b = a; // moved\n"
+                                                                      "println!(\"{}\", a); // here", "a"),
+        ("that a closure's match gives by an arm of a tuple, through a let", "let f = |p| match p {\n"
+                                                                            "    (a, b) => {\n        let _ = b;\n        a\n    }\n};\n"
+                                                                            "let a = f((String::new(), 2));\n"
+                                                                            "let b = a; // moved\n"
+                                                                            "println!(\"{}\", a); // here", "a"),
+        ("that a closure's if let gives", "let f = |o: Option<String>| {\n    if let Some(s) = o { s } else { String::new() }\n};\n"
+                                          "let a = f(None);\nlet b = a; // moved\nprintln!(\"{}\", a); // here", "a"),
         ("that an Option's map makes by a closure", "let o = Some(n).map(|k| vec![k]);\nlet a = o; // moved\n"
                                                     "println!(\"{:?} {:?}\", a, o); // here", "o"),
         ("that an Option's map makes by a closure of a text", "let x: Option<usize> = Some(n);\n"
@@ -1415,6 +1451,27 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "    println!(\"{z} {z2}\");\n}\nfor (k, c) in counts() {\n    let c2 = c;\n    println!(\"{k} {c} {c2}\");\n}\n"
         "let all: Vec<_> = refs(&v).collect();\nfor a in all {\n    let a2 = a;\n    println!(\"{a} {a2}\");\n}\n"
         "println!(\"{x} {x2} {y} {y2}\");",
+    # What a closure gives back by a `return` or a `match`'s arms, where it is a reference or `Copy`.
+    "what a closure gives back by a return or by arms that bind names, where it is a reference or Copy":
+        "let v = vec![1];\nlet w = String::from(\"w\");\nlet e = String::from(\"e\");\n"
+        "let f = |s| {\n    return s;\n};\nlet a = f(&v);\nlet a2 = a;\n"
+        "let g = |s| {\n    if n > 5 {\n        return s;\n    }\n    s\n};\nlet b = g(5);\nlet b2 = b;\n"
+        "let h = |s| {\n    return s;\n};\nlet c = h(&w);\nlet c2 = c;\n"
+        "let k = |m: usize| match m {\n    0 => \"a\",\n    _ => \"b\",\n};\nlet d = k(n);\nlet d2 = d;\n"
+        "let o = Some(String::from(\"o\"));\nlet l = |o| match o {\n    Some(s) => s,\n    None => &e,\n};\n"
+        "let q = l(o.as_ref());\nlet q2 = q;\nlet cc = |c: C| {\n    return c;\n};\nlet r = cc(C { x: 1 });\n"
+        "let r2 = r;\nlet t = |p: (u8, String)| match p {\n    (a, _) => a,\n};\nlet u = t((3, String::new()));\n"
+        "let u2 = u;\nlet pr = (String::from(\"p\"), 1u8);\nlet tr = |p| match p {\n    (a, _) => a,\n};\n"
+        "let x = tr((&pr.0, pr.1));\nlet x2 = x;\nlet tu = |p| match p {\n    (a, b) => {\n        let _ = b;\n"
+        "        a\n    }\n};\nlet y = tu((&w, 1));\nlet y2 = y;\nlet vs = vec![String::from(\"s\")];\n"
+        "let fv = |v: &Vec<String>| {\n    for s in v {\n        return s.len();\n    }\n    e.len()\n};\n"
+        "let z = fv(&vs);\nlet z2 = z;\nlet nest = |s: String| {\n    let g = || {\n        return 1;\n    };\n"
+        "    g() + s.len()\n};\nlet m = nest(String::new());\nlet m2 = m;\n"
+        "let sh = |s| {\n    let s = &w;\n    return s;\n};\nlet i = sh(vec![0]);\nlet i2 = i;\n"
+        "let ar = |s, c: bool| match c {\n    true => return s,\n    false => s,\n};\nlet k1 = ar(&w, n > 5);\n"
+        "let k2 = k1;\nlet il = |o| {\n    if let Some(s) = o { s } else { &e }\n};\nlet p1 = il(o.as_ref());\n"
+        "let p2 = p1;\nprintln!(\"{:?} {:?} {} {} {} {} {} {} {} {} {:?} {:?} {} {} {} {} {} {}\", a, a2, b, b2, c, c2, d, d2, q, q2,"
+        " r, r2, u, u2, x, x2, y, y2);\nprintln!(\"{} {} {} {} {:?} {:?} {} {} {} {}\", z, z2, m, m2, i, i2, k1, k2, p1, p2);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

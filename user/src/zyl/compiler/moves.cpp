@@ -217,8 +217,34 @@ private:
         std::map<std::pair<uint32_t, std::string>, std::pair<Place, uint32_t>> captured{}; // with its first use
         bool moves_captured = false;   // its body moves what it captured, which it then takes by value
         bool changes_captured = false; // its body changes what it captured, which it then takes by `&mut`
+        Owned gives{}; // what a place of its result (its body's value, a `return`, an arm of either) is known to be
     };
     enum class Mode : uint8_t { Move, Borrow };
+    // Whether an `if`, a `match` or a block is a place of the result of the closure being walked, so that each of
+    // its branches, arms or its value is one too, read where what their patterns and `let`s bind is known.
+    struct Wanted {
+        MoveCheck& check;
+        bool wanted;
+        Wanted(MoveCheck& check, const Expr& whole) : check(check), wanted(&whole == check.wanted_value_) {}
+        template <typename Work>
+        Outcome<void> in(const parser::Block& part, Work work) const {
+            if (!wanted)
+                return work();
+            const base::OnExit restore{[&, outer = check.wanted_value_] { check.wanted_value_ = outer; }};
+            check.wanted_value_ = part.tail ? &*part.tail : nullptr;
+            return work();
+        }
+        template <typename Work>
+        Outcome<void> in(const Expr& part, Work work) const {
+            if (!wanted)
+                return work();
+            const base::OnExit restore{[&, outer = check.wanted_value_] { check.wanted_value_ = outer; }};
+            check.wanted_value_ = &part;
+            TRY(work());
+            check.gives(part);
+            return {};
+        }
+    };
 
     static void join(Flow& into, const Flow& other) {
         if (!other)
@@ -1043,6 +1069,32 @@ private:
         const auto* body = closure.body->as<Expr::Block>();
         const Expr* value = !body ? &*closure.body : body->block.tail ? &*body->block.tail : nullptr;
         std::map<std::string, Owned, std::less<>> declared; // by the lets before the place being read
+        // What a `let` binds, by value, of what its value is made of: a name all of it, a tuple's pattern its parts.
+        const auto bound = [&](this const auto& self, const Pat& pat, const Owned& made,
+                               std::map<std::string, Owned, std::less<>>& into) -> void {
+            const auto* bind = pat.as<Pat::Bind>();
+            const auto* tuple = pat.as<Pat::Tuple>();
+            if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
+                return (void)into.insert_or_assign(bind->name, made);
+            if (tuple && pat.references == 0 && !tuple->slice && made.kind == Kind::Tuple &&
+                made.parts.size() == tuple->elems.size() &&
+                std::ranges::none_of(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); })) {
+                for (size_t at = 0; at < tuple->elems.size(); ++at)
+                    self(tuple->elems[at], made.parts[at], into);
+                return;
+            }
+            Names names;
+            pat_names(pat, names);
+            for (const std::string& name : names)
+                into.insert_or_assign(name, Owned{});
+        };
+        // What a `let` binds, read in the names as they stood before it.
+        const auto bind_let = [&](const parser::Stmt::Let& let, const auto& handed) {
+            std::map<std::string, Owned, std::less<>> binds;
+            bound(let.pat, !let.ty && let.init && !let.else_block ? handed(*let.init) : Owned{}, binds);
+            for (auto& [name, made] : binds)
+                declared.insert_or_assign(name, std::move(made));
+        };
         const auto handed = [&](this const auto& self, const Expr& part) -> Owned {
             if (const auto* path = part.as<Expr::Path>(); path && path->segments.size() == 1) {
                 if (const auto alias = declared.find(path->segments.front()); alias != declared.end())
@@ -1065,12 +1117,19 @@ private:
                     made.parts.push_back(self(each));
                 return std::ranges::any_of(made.parts, &Owned::known) ? made : Owned{};
             }
-            // A block's value, where it declares nothing, and an `if`'s, whose branches are all of one type: that
-            // of any branch that tells it.
+            // A block's value, read in the names that its `let`s declare, and an `if`'s, whose branches are all of
+            // one type: that of any branch that tells it.
             const auto alone = [&](const parser::Block& block) -> Owned {
-                const bool declares = std::ranges::any_of(
-                    block.stmts, [](const parser::Stmt& stmt) { return stmt.is<parser::Stmt::Let>(); });
-                return !declares && block.tail ? self(*block.tail) : Owned{};
+                if (!block.tail)
+                    return {};
+                const auto outer = declared;
+                for (const parser::Stmt& stmt : block.stmts) {
+                    if (const auto* let = stmt.as<parser::Stmt::Let>())
+                        bind_let(*let, self);
+                }
+                Owned made = self(*block.tail);
+                declared = outer;
+                return made;
             };
             if (const auto* inner = part.as<Expr::Block>())
                 return alone(inner->block);
@@ -1080,16 +1139,25 @@ private:
                     return {};
                 return then.kind != Kind::Unknown ? then : self(*branch->else_branch);
             }
-            // A `match`'s, of an arm whose pattern binds no name that could stand for a parameter's.
+            // A `match`'s, of any arm that tells it, where what its pattern binds by value of the whole or of a
+            // tuple's parts is what the scrutinee is made of there; any other name it binds is not known.
             if (const auto* match = part.as<Expr::Match>()) {
+                const Owned scrutinee = self(*match->scrutinee);
                 for (const Expr::Arm& arm : match->arms) {
-                    Names names;
-                    pat_names(arm.pat, names);
-                    if (Owned made = names.empty() ? self(arm.body) : Owned{}; made.kind != Kind::Unknown)
+                    std::map<std::string, Owned, std::less<>> binds;
+                    bound(arm.pat, scrutinee, binds);
+                    const auto outer = declared;
+                    for (auto& [name, made] : binds)
+                        declared.insert_or_assign(name, std::move(made));
+                    Owned made = self(arm.body);
+                    declared = outer;
+                    if (made.kind != Kind::Unknown)
                         return made;
                 }
                 return {};
             }
+            if (const auto* given = part.as<Expr::Return>())
+                return given->value ? self(*given->value) : Owned{};
             const auto* call = part.as<Expr::Call>();
             const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
             if (!callee || callee->segments.size() != 1 || call->args.size() != 1 ||
@@ -1105,39 +1173,58 @@ private:
                                     : Owned::result({}, self(call->args.front()));
             return {};
         };
-        // What a `let` binds, by value, of what its value is made of: a name all of it, a tuple's pattern its parts.
-        const auto bound = [&](this const auto& self, const Pat& pat, const Owned& made,
-                               std::map<std::string, Owned, std::less<>>& into) -> void {
-            const auto* bind = pat.as<Pat::Bind>();
-            const auto* tuple = pat.as<Pat::Tuple>();
-            if (bind && pat.references == 0 && bind->taken == Pat::Taken::Value)
-                return (void)into.insert_or_assign(bind->name, made);
-            if (tuple && pat.references == 0 && !tuple->slice && made.kind == Kind::Tuple &&
-                made.parts.size() == tuple->elems.size() &&
-                std::ranges::none_of(tuple->elems, [](const Pat& each) { return each.is<Pat::Rest>(); })) {
-                for (size_t at = 0; at < tuple->elems.size(); ++at)
-                    self(tuple->elems[at], made.parts[at], into);
-                return;
+        // What a `return` within a statement gives, through the branches, arms and blocks around it.
+        const auto returned = [&](this const auto& self, const Expr& part) -> Owned {
+            const auto within = [&](const parser::Block& block) -> Owned {
+                const auto outer = declared;
+                Owned made;
+                for (const parser::Stmt& stmt : block.stmts) {
+                    if (const auto* let = stmt.as<parser::Stmt::Let>())
+                        bind_let(*let, handed);
+                    else if (const auto* line = stmt.as<parser::Stmt::Expr>(); line && made.kind == Kind::Unknown)
+                        made = self(line->expr);
+                }
+                if (block.tail && made.kind == Kind::Unknown)
+                    made = self(*block.tail);
+                declared = outer;
+                return made;
+            };
+            if (part.is<Expr::Return>())
+                return handed(part);
+            if (const auto* inner = part.as<Expr::Block>())
+                return within(inner->block);
+            if (const auto* branch = part.as<Expr::If>()) {
+                Owned then = within(branch->then_block);
+                return then.kind != Kind::Unknown || !branch->else_branch ? then : self(*branch->else_branch);
             }
-            Names names;
-            pat_names(pat, names);
-            for (const std::string& name : names)
-                into.insert_or_assign(name, Owned{});
+            if (const auto* match = part.as<Expr::Match>()) {
+                const Owned scrutinee = handed(*match->scrutinee);
+                for (const Expr::Arm& arm : match->arms) {
+                    std::map<std::string, Owned, std::less<>> binds;
+                    bound(arm.pat, scrutinee, binds);
+                    const auto outer = declared;
+                    for (auto& [name, made] : binds)
+                        declared.insert_or_assign(name, std::move(made));
+                    Owned made = self(arm.body);
+                    declared = outer;
+                    if (made.kind != Kind::Unknown)
+                        return made;
+                }
+            }
+            return {};
         };
+        Owned found;
         for (const parser::Stmt& stmt : body ? std::span(body->block.stmts) : std::span<const parser::Stmt>()) {
-            const auto* let = stmt.as<parser::Stmt::Let>();
-            if (!let)
-                continue;
-            // What the pattern binds is read in the names as they stood before it.
-            std::map<std::string, Owned, std::less<>> binds;
-            bound(let->pat, !let->ty && let->init && !let->else_block ? handed(*let->init) : Owned{}, binds);
-            for (auto& [name, made] : binds)
-                declared.insert_or_assign(name, std::move(made));
+            if (const auto* line = stmt.as<parser::Stmt::Expr>(); line && found.kind == Kind::Unknown)
+                found = returned(line->expr);
+            if (const auto* let = stmt.as<parser::Stmt::Let>())
+                bind_let(*let, handed);
         }
-        if (!value)
-            return given;
-        Owned made = handed(*value);
-        return made.kind == Kind::Unknown ? given : made;
+        if (value && found.kind == Kind::Unknown)
+            found = handed(*value);
+        if (value && found.kind == Kind::Unknown)
+            found = returned(*value);
+        return found.kind == Kind::Unknown ? given : found;
     }
 
     // What a generic function gives where its declared result is one of its own type parameters (`fn id<T>(x: T) ->
@@ -1896,32 +1983,40 @@ private:
 
     // The two ways on from a test: `then` where it holds, and the `else`, if there is one, from `otherwise`.
     Outcome<void> branches(base::FunctionRef<Outcome<void>()> then, const parser::Box<Expr>& else_branch,
-                           Flow otherwise) {
+                           Flow otherwise, const Wanted& wanted) {
         return Paths::branches(
-            then, [&] { return else_branch ? expr(*else_branch, Mode::Move) : Outcome<void>{}; }, std::move(otherwise));
+            then,
+            [&] {
+                return else_branch ? wanted.in(*else_branch, [&] { return expr(*else_branch, Mode::Move); })
+                                   : Outcome<void>{};
+            },
+            std::move(otherwise));
     }
 
-    Outcome<void> node(const Expr&, const Expr::If& branch, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::If& branch, Mode) {
         TRY(expr(*branch.cond, Mode::Borrow));
-        return branches([&] { return block(branch.then_block); }, branch.else_branch, flow_);
+        const Wanted wanted{*this, whole};
+        return branches([&] { return wanted.in(branch.then_block, [&] { return block(branch.then_block); }); },
+                        branch.else_branch, flow_, wanted);
     }
 
-    Outcome<void> node(const Expr&, const Expr::IfLet& branch, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::IfLet& branch, Mode) {
         const Pat* pats[] = {&*branch.pat};
         const auto moved = TRY(matched(*branch.scrutinee, pats));
         Flow unmatched = flow_;
         apply(*branch.scrutinee, moved);
+        const Wanted wanted{*this, whole};
         const auto then = [&]() -> Outcome<void> {
             scopes_.emplace_back();
             declare_pattern(*branch.pat, of_expr(*branch.scrutinee));
-            TRY(block(branch.then_block));
+            TRY(wanted.in(branch.then_block, [&] { return block(branch.then_block); }));
             scopes_.pop_back();
             return {};
         };
-        return branches(then, branch.else_branch, std::move(unmatched));
+        return branches(then, branch.else_branch, std::move(unmatched), wanted);
     }
 
-    Outcome<void> node(const Expr&, const Expr::Match& match, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Match& match, Mode) {
         std::vector<const Pat*> pats;
         for (const Expr::Arm& arm : match.arms)
             pats.push_back(&arm.pat);
@@ -1929,6 +2024,7 @@ private:
         TRY(matched(*match.scrutinee, pats));
         const Flow before = flow_;
         Flow after;
+        const Wanted wanted{*this, whole};
         for (const Expr::Arm& arm : match.arms) {
             flow_ = before;
             std::vector<std::pair<std::string, Owned>> moved;
@@ -1939,7 +2035,7 @@ private:
             declare_pattern(arm.pat, scrutinee);
             if (arm.guard)
                 TRY(expr(*arm.guard, Mode::Borrow));
-            TRY(expr(arm.body, Mode::Move));
+            TRY(wanted.in(arm.body, [&] { return expr(arm.body, Mode::Move); }));
             scopes_.pop_back();
             join(after, flow_);
         }
@@ -1947,7 +2043,9 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::Block& inner, Mode) { return block(inner.block); }
+    Outcome<void> node(const Expr& whole, const Expr::Block& inner, Mode) {
+        return Wanted{*this, whole}.in(inner.block, [&] { return block(inner.block); });
+    }
 
     // A loop's body is walked with what is moved before it, and once more with what a pass leaves moved at its end
     // or at a `continue`, as moved by an earlier pass, or where a pass showed what a collection holds (a `pop` at
@@ -2167,6 +2265,8 @@ private:
     Outcome<void> node(const Expr&, const Expr::Return& form, Mode) {
         if (form.value)
             TRY(expr(*form.value, Mode::Move));
+        if (form.value && !closures_.empty())
+            gives(*form.value);
         if (!closures_.empty() && flow_)
             closures_.back().returns.push_back(*flow_);
         flow_.reset();
@@ -2266,10 +2366,12 @@ private:
         const Expr* outer_value = std::exchange(wanted_value_, value);
         const auto outcome = expr(*closure.body, Mode::Move);
         wanted_value_ = outer_value;
+        if (!body && outcome)
+            gives(*value);
         if (closure.ret)
             closure_values_[&closure] = of_type(*closure.ret, generics_);
-        else if (value)
-            closure_values_[&closure] = body ? std::exchange(found_value_, {}) : of_expr(*value);
+        else
+            closure_values_[&closure] = closures_.back().gives;
         scopes_.pop_back();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
@@ -2299,6 +2401,16 @@ private:
         return {};
     }
 
+    // What a place of the closure's result gives, read where it stands: the first that tells it, since all are of
+    // one type.
+    void gives(const Expr& value) {
+        Owned& kept = closures_.back().gives;
+        if (kept.kind == Kind::Unknown || !kept.known())
+            if (Owned found = of_expr(value);
+                found.kind != Kind::Unknown && (kept.kind == Kind::Unknown || found.known()))
+                kept = std::move(found);
+    }
+
     // ---- statements
 
     Outcome<void> block(const parser::Block& body) {
@@ -2308,7 +2420,7 @@ private:
             [&](const Expr& value) -> Outcome<void> {
                 TRY(expr(value, Mode::Move));
                 if (&value == wanted_value_)
-                    found_value_ = of_expr(value);
+                    gives(value);
                 return {};
             }));
         scopes_.pop_back();
@@ -2417,14 +2529,13 @@ private:
     std::map<uint32_t, Owned> closure_results_;
     std::map<uint32_t, const Expr::Closure*> closures_bound_; // the closure that a `let` binds, by the binding
     std::map<const Expr::Closure*, Owned> given_items_;       // what the closure given to a walk's method takes
-    const Expr* wanted_value_ = nullptr;
-    mutable std::optional<Names> own_method_names_; // made when first asked
+    const Expr* wanted_value_ = nullptr;                      // a place of the result of the closure being walked
+    mutable std::optional<Names> own_method_names_;           // made when first asked
     // The associated types of the impl whose function's types are being read: at first the checked function's.
     mutable const Compiler::AssociatedTypes* associated_ = nullptr;
     // The answers kept within one question (`remembered`), and how deep in it the asking is.
     mutable std::map<std::pair<Asked, const void*>, Owned> answers_;
     mutable uint32_t asking_ = 0;
-    Owned found_value_;
 };
 
 Outcome<void> Compiler::check_moves(const parser::Func& func, uint32_t index, const Names& diverging) const {

@@ -106,6 +106,24 @@ fn counts() -> HashMap<u8, u8> {
 // main
 """
 INFERRED = "fn id<T>(x: T) -> T {\n    x\n}\nfn fresh<T: Default>() -> T {\n    T::default()\n}\n// main\n"
+GENERIC_RECORDS = """#[derive(Debug)]
+struct G<T> { v: T }
+#[derive(Debug)]
+struct G2<T>(T);
+#[derive(Debug)]
+enum Ge<T> { One(T), Named { v: T }, No }
+struct Gl<T> { items: Vec<T> }
+struct Go<T> { o: Option<T> }
+struct Gp<A, B> { a: A, b: B }
+fn take_all(v: Vec<i32>) -> usize { v.len() }
+#[derive(Debug, Clone, Copy)]
+struct K<T> { v: T }
+#[derive(Debug, Clone, Copy)]
+enum Ke<T> { One(T), No }
+fn take_k(k: K<String>) -> usize { k.v.len() }
+fn take_c(k: K<u8>) -> u8 { k.v }
+// main
+"""
 REFUSED = {
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
@@ -446,6 +464,44 @@ REFUSED = {
                                                     "    if let Some(top) = stack.pop() {\n        let t = top; // moved\n"
                                                     "        println!(\"{} {}\", top, t); // here\n    }\n"
                                                     "    stack.push(format!(\"{}\", i));\n}", "top"),
+} | {
+    # A field of a generic record whose declared type names a type parameter that nothing writes: the value that
+    # made it shows that parameter, by a struct literal, a tuple record, a variant, through a binding and nested.
+    f"a field of a generic record {how}": (GENERIC_RECORDS + body, binding) for how, body, binding in (
+        ("that a literal makes", "let s = String::from(\"x\");\nlet w = G { v: s };\nlet a = w.v; // moved\n"
+                                 "println!(\"{} {}\", a, w.v); // here", "w.v"),
+        ("that a literal of a shorthand field makes", "let v = vec![1];\nlet w = G { v };\ntake_all(w.v); // moved\n"
+                                                      "println!(\"{:?}\", w.v); // here", "w.v"),
+        ("that a tuple record makes", "let t = G2(vec![1]);\nlet a = t.0; // moved\n"
+                                      "println!(\"{:?} {:?}\", a, t.0); // here", "t.0"),
+        ("that a variant makes, bound by a match", "let e = Ge::One(String::new());\nmatch e {\n"
+                                                   "    Ge::One(x) => {\n        let y = x; // moved\n"
+                                                   "        println!(\"{} {}\", x, y); // here\n    }\n"
+                                                   "    _ => {}\n}", "x"),
+        ("that a variant with named fields makes", "let e = Ge::Named { v: vec![1] };\nif let Ge::Named { v } = e {\n"
+                                                   "    let y = v; // moved\n    println!(\"{:?} {:?}\", v, y); // here\n}",
+         "v"),
+        ("of a list of the parameter", "let b = Gl { items: vec![String::new()] };\nlet mut it = b.items;\n"
+                                       "let x = it.pop().unwrap();\nlet y = x; // moved\n"
+                                       "println!(\"{} {}\", x, y); // here", "x"),
+        ("of an Option of the parameter", "let w = Go { o: Some(vec![1]) };\nlet a = w.o; // moved\n"
+                                          "println!(\"{:?} {:?}\", a, w.o); // here", "w.o"),
+        ("moved to another binding", "let w = G { v: String::new() };\nlet w2 = w;\nlet a = w2.v; // moved\n"
+                                     "println!(\"{} {}\", a, w2.v); // here", "w2.v"),
+        ("of the second of two parameters", "let w = Gp { a: 1, b: String::new() };\nlet a = w.b; // moved\n"
+                                            "println!(\"{} {}\", a, w.b); // here", "w.b"),
+        ("nested in another", "let w = G { v: G { v: String::new() } };\nlet a = w.v.v; // moved\n"
+                              "println!(\"{} {}\", a, w.v.v); // here", "w.v.v"),
+        ("of a tuple", "let w = G { v: (String::new(), 1) };\nlet a = w.v; // moved\n"
+                       "println!(\"{:?} {:?}\", a, w.v); // here", "w.v"),
+        ("that derives Copy, of a parameter that is not", "let w = K { v: String::new() };\nlet a = w; // moved\n"
+                                                          "println!(\"{:?} {:?}\", a, w); // here", "w"),
+        ("that derives Copy, of a declared type", "let w: K<String> = K { v: String::new() };\n"
+                                                  "let k = take_k(w); // moved\nprintln!(\"{:?} {}\", w, k); // here",
+         "w"),
+        ("that derives Copy, a variant", "let e = Ke::One(vec![1]);\nlet f = e; // moved\n"
+                                         "println!(\"{:?} {:?}\", e, f); // here", "e"),
+    )
 } | {
     # What a walk that a binding holds gives, by each way of taking it out, and the walk itself, which is not `Copy`.
     f"{how} of a walk that a binding holds": (WORDS + body, binding) for how, body, binding in (
@@ -1472,6 +1528,22 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "let k2 = k1;\nlet il = |o| {\n    if let Some(s) = o { s } else { &e }\n};\nlet p1 = il(o.as_ref());\n"
         "let p2 = p1;\nprintln!(\"{:?} {:?} {} {} {} {} {} {} {} {} {:?} {:?} {} {} {} {} {} {}\", a, a2, b, b2, c, c2, d, d2, q, q2,"
         " r, r2, u, u2, x, x2, y, y2);\nprintln!(\"{} {} {} {} {:?} {:?} {} {} {} {}\", z, z2, m, m2, i, i2, k1, k2, p1, p2);",
+    # A field of a generic record whose literal gives its type parameter a reference or a `Copy` value.
+    "a field of a generic record that a literal makes a reference or Copy": GENERIC_RECORDS +
+        "let s = String::from(\"s\");\nlet v = vec![1];\nlet w = G { v: 5 };\nlet a = w.v;\nlet wr = G { v: &s };\n"
+        "let b = wr.v;\nlet wc = G { v: C { x: 1 } };\nlet c = wc.v;\nlet p = Gp { a: 1, b: String::new() };\n"
+        "let d = p.a;\nlet wl = G { v: s.len() };\nlet e = wl.v;\nlet t = G2(&v);\nlet f = t.0;\n"
+        "let ei = Ge::One(3);\nmatch ei {\n    Ge::One(x) => {\n        let y = x;\n        println!(\"{} {}\", x, y);\n"
+        "    }\n    _ => {}\n}\nlet bi = Gl { items: vec![&s] };\nlet mut it = bi.items;\nlet g = it.pop().unwrap();\n"
+        "let g2 = g;\nlet o = Go { o: Some(1) };\nlet h = o.o;\nlet sv = Ge::Named { v: C { x: 2 } };\n"
+        "if let Ge::Named { v } = sv {\n    let y = v;\n    println!(\"{:?} {:?}\", v, y);\n}\n"
+        "let ww = G { v: G { v: 2u8 } };\nlet i = ww.v.v;\nlet wt = G { v: (1, &s) };\nlet j = wt.v;\n"
+        "let wn: G<Option<String>> = G { v: None };\nlet k = &wn.v;\nlet ka = K { v: 1 };\nlet kb = ka;\n"
+        "let kc = K { v: &s };\nlet kd = kc;\nlet ke = Ke::One(C { x: 1 });\nlet kf = ke;\nlet kg: K<u8> = K { v: 2 };\n"
+        "let kh = take_c(kg);\nlet ki: Ke<&str> = Ke::No;\nlet kj = ki;\nlet kk = K { v: K { v: 'c' } };\nlet kl = kk;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {:?}\", ka, kb, kc, kd, ke, kf, kg, kh, ki, kj, kk, kl);\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", a, w.v, b, wr.v, c,"
+        " wc.v, d, p.a, e, wl.v, f, t.0, g, g2, h, o.o);\nprintln!(\"{:?} {:?} {:?} {:?} {}\", i, ww.v.v, j, wt.v, k.is_none() && n > 0);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -68,6 +68,9 @@ struct Owned {
     // Of a `Record` of a generic type, its type arguments as the checked function writes them (in its own type
     // parameters): of `Self`, what its impl writes; none where they are not known.
     std::span<const parser::Type> args{};
+    // Of a `Record` of a generic type whose type arguments nothing writes, what the values it was made of show of
+    // each of its type parameters, in their order (`T` of `W { v: s }` is what `s` is); none where nothing shows it.
+    std::vector<Owned> shown{};
     std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
                                 // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
                                 // `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
@@ -379,8 +382,13 @@ private:
     }
 
     Owned of_named(std::string_view name, std::span<const parser::Type> args, const Names& generics) const {
-        if (own_type(name)) {
+        if (const auto type = own_type(name)) {
             Owned owned = record(name);
+            // A derived `Copy` holds only where every type argument is `Copy`.
+            if (owned.kind == Kind::Unknown && compiler_.program.types[*type].copy &&
+                !compiler_.copy_impls.contains(name) &&
+                std::ranges::any_of(args, [&](const parser::Type& arg) { return of_type(arg, generics).known(); }))
+                owned = {.kind = Kind::Record, .record = std::string(name)};
             if (owned.kind == Kind::Record && &generics == &generics_)
                 owned.args = args;
             return owned;
@@ -440,10 +448,8 @@ private:
         const auto declared = compiler_.type_parameters.find(owner.record);
         if (declared == compiler_.type_parameters.end())
             return of_type(type, {}, owner.record);
-        if (owner.args.size() != declared->second.size()) {
-            const Names parameters(declared->second.begin(), declared->second.end());
-            return of_type(type, parameters, owner.record);
-        }
+        if (owner.args.size() != declared->second.size())
+            return of_shown(type, owner, declared->second);
         parser::Type given = type.clone();
         const auto substitute = [&](this const auto& self, parser::Type& part) -> void {
             if (auto* path = part.as<parser::Type::Path>()) {
@@ -463,6 +469,94 @@ private:
         };
         substitute(given);
         return of_type(given, generics_, owner.record);
+    }
+
+    // What a field of a declared type holds where the type parameters that it names are only what the values that
+    // made its owner show of them.
+    Owned of_shown(const parser::Type& type, const Owned& owner, const std::vector<std::string>& parameters) const {
+        if (const auto* path = type.as<parser::Type::Path>(); path && !path->owner && !path->callable) {
+            const auto at = std::ranges::find(parameters, path->name);
+            if (path->args.empty() && at != parameters.end())
+                return static_cast<size_t>(at - parameters.begin()) < owner.shown.size()
+                           ? owner.shown[at - parameters.begin()]
+                           : Owned{};
+            if (path->args.size() == 1 && (path->name == "Vec" || path->name == DEQUE)) {
+                return {.kind = Kind::List,
+                        .record = std::string(path->name == DEQUE ? DEQUE : ""),
+                        .parts = {of_shown(path->args.front(), owner, parameters)}};
+            }
+            if (path->args.size() == 1 && path->name == "Box")
+                return {.kind = Kind::Box, .parts = {of_shown(path->args.front(), owner, parameters)}};
+            if (path->args.size() == 1 && path->name == "Option") {
+                Owned payload = of_shown(path->args.front(), owner, parameters);
+                return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
+            }
+        }
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return Owned::reference(of_shown(*reference->inner, owner, parameters));
+        if (const auto* tuple = type.as<parser::Type::Tuple>()) {
+            Owned owned{.kind = Kind::Tuple};
+            for (const parser::Type& part : tuple->elems)
+                owned.parts.push_back(of_shown(part, owner, parameters));
+            return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
+        }
+        const Names names(parameters.begin(), parameters.end());
+        return of_type(type, names, owner.record);
+    }
+
+    // What a value given to a field of a declared type shows of one of the type parameters that it names.
+    static Owned shows(const parser::Type& type, const Owned& given, std::string_view parameter) {
+        if (const auto* path = type.as<parser::Type::Path>(); path && !path->owner && !path->callable) {
+            if (path->args.empty())
+                return path->name == parameter ? given : Owned{};
+            const bool holds = (path->name == "Vec" || path->name == DEQUE) ? given.kind == Kind::List
+                               : path->name == "Option"                     ? given.kind == Kind::Option
+                               : path->name == "Box"                        ? given.kind == Kind::Box
+                                                                            : false;
+            return holds && path->args.size() == 1 && !given.parts.empty()
+                       ? shows(path->args.front(), given.parts.front(), parameter)
+                       : Owned{};
+        }
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return given.kind == Kind::Ref ? shows(*reference->inner, given.parts.front(), parameter) : Owned{};
+        if (const auto* tuple = type.as<parser::Type::Tuple>();
+            tuple && given.kind == Kind::Tuple && given.parts.size() == tuple->elems.size()) {
+            for (size_t at = 0; at < tuple->elems.size(); ++at) {
+                if (Owned found = shows(tuple->elems[at], given.parts[at], parameter); found.kind != Kind::Unknown)
+                    return found;
+            }
+        }
+        return {};
+    }
+
+    // A value of the program's type made of values for its fields of declared types (by field), with what those
+    // values show of its type parameters. A generic type that derives `Copy` is `Copy` only where each of its type
+    // parameters is, so one of them shown to be a value that is not makes it a value of its own.
+    Owned made_of(std::string_view name, const std::vector<parser::Type>* types,
+                  base::FunctionRef<const Expr*(size_t)> value_of) const {
+        Owned owned = record(name);
+        const auto declared = compiler_.type_parameters.find(name);
+        const auto type = own_type(name);
+        const bool derived = owned.kind == Kind::Unknown && type && compiler_.program.types[*type].copy &&
+                             !compiler_.copy_impls.contains(name);
+        if (derived)
+            owned = {.kind = Kind::Record, .record = std::string(name)};
+        if (owned.kind != Kind::Record || !types || declared == compiler_.type_parameters.end())
+            return derived ? Owned{} : owned;
+        owned.shown.resize(declared->second.size());
+        for (size_t field = 0; field < types->size(); ++field) {
+            const Expr* value = value_of(field);
+            if (!value)
+                continue;
+            const Owned given = of_expr(*value);
+            for (size_t at = 0; at < declared->second.size(); ++at) {
+                if (owned.shown[at].known())
+                    continue;
+                if (Owned found = shows((*types)[field], given, declared->second[at]); found.kind != Kind::Unknown)
+                    owned.shown[at] = std::move(found);
+            }
+        }
+        return !derived || std::ranges::any_of(owned.shown, &Owned::known) ? owned : Owned{};
     }
 
     // What a field of a variant of the program's enum holds, by the field's position or name.
@@ -518,9 +612,31 @@ private:
             return {.kind = Kind::List, .parts = {std::move(element)}};
         }
         if (const auto* literal = expr.as<Expr::StructLit>()) {
-            if (literal->path.size() == 1)
-                return record(literal->path.front() == "Self" ? std::string_view(self_type_) : literal->path.front());
-            return literal->path.size() == 2 ? variant_owner(literal->path) : Owned{};
+            const auto field = [&](std::span<const std::string> names, size_t at) -> const Expr* {
+                const auto given = at < names.size()
+                                       ? std::ranges::find(literal->fields, names[at], &Expr::NamedField::name)
+                                       : literal->fields.end();
+                return given == literal->fields.end() ? nullptr : &given->value;
+            };
+            if (literal->path.size() == 1 && literal->path.front() == "Self")
+                return record(self_type_);
+            if (literal->path.size() == 1) {
+                const auto type = compiler_.structs.find(literal->path.front());
+                return type == compiler_.structs.end()
+                           ? record(literal->path.front())
+                           : made_of(literal->path.front(), type->second.field_types,
+                                     [&](size_t at) { return field(type->second.fields, at); });
+            }
+            if (literal->path.size() != 2)
+                return {};
+            const auto* variant = variant_of(literal->path);
+            return variant
+                       ? made_of(compiler_.program.types[variant->type].name, variant->field_types,
+                                 [&](size_t at) {
+                                     return field(
+                                         compiler_.program.types[variant->type].variants[variant->index].fields, at);
+                                 })
+                       : variant_owner(literal->path);
         }
         if (const auto* tuple = expr.as<Expr::Tuple>()) {
             Owned owned{.kind = Kind::Tuple};
@@ -966,6 +1082,17 @@ private:
     }
 
     // A value of an enum of the program's made by one of its variants (`Shape::Dot`).
+    // The variant of the program's enum that a path names (`E::One`), where it is one of a generic enum's.
+    const Compiler::VariantInfo* variant_of(const Segments& path) const {
+        const auto type = own_type(path.front() == "Self" ? std::string_view(self_type_) : path.front());
+        const auto found = compiler_.variants.find(path.back());
+        if (!type || path.front() == "Self" || found == compiler_.variants.end())
+            return nullptr;
+        const auto info = std::ranges::find(found->second, *type, &Compiler::VariantInfo::type);
+        return info == found->second.end() || info->index >= compiler_.program.types[*type].variants.size() ? nullptr
+                                                                                                            : &*info;
+    }
+
     Owned variant_owner(const Segments& path) const {
         const std::string_view name = path.front() == "Self" ? std::string_view(self_type_) : path.front();
         const auto type = own_type(name);
@@ -1009,7 +1136,11 @@ private:
                 return name == "Ok" ? Owned::result(of_expr(call.args.front()), {})
                                     : Owned::result({}, of_expr(call.args.front()));
             if (const auto found = compiler_.structs.find(name); found != compiler_.structs.end())
-                return found->second.is_tuple ? record(name) : Owned{};
+                return found->second.is_tuple ? made_of(name, found->second.field_types,
+                                                        [&](size_t at) -> const Expr* {
+                                                            return at < call.args.size() ? &call.args[at] : nullptr;
+                                                        })
+                                              : Owned{};
         }
         const std::string_view owner =
             segments.size() >= 2 ? std::string_view(segments[segments.size() - 2]) : std::string_view();
@@ -1040,6 +1171,9 @@ private:
                 return {.kind = Kind::Value};
             return made;
         }
+        if (const auto* variant = segments.size() == 2 ? variant_of(segments) : nullptr)
+            return made_of(compiler_.program.types[variant->type].name, variant->field_types,
+                           [&](size_t at) -> const Expr* { return at < call.args.size() ? &call.args[at] : nullptr; });
         if (segments.size() == 2 && variant_owner(segments).known())
             return variant_owner(segments);
         const std::string key = segments.size() == 1 ? segments.front() : base::format("{}::{}", type, segments.back());

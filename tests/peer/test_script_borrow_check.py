@@ -968,6 +968,9 @@ OF_ANY_MAKING = {
     "a clone of an element, the first value of a binding declared without one, moved": (
         "let vv = vec![vec![1], vec![2]];\nlet x;\nx = vv[0].clone();\nlet r = &x;\nlet y = x;\n"
         "println!(\"{:?} {:?}\", r, y);", "E0505"),
+    "a clone through a walk's next, the first value of a binding declared without one, moved": (
+        "let vv = vec![vec![1], vec![2]];\nlet x;\nx = vv.iter().next().unwrap().clone();\nlet r = &x;\n"
+        "let y = x;\nprintln!(\"{:?} {:?}\", r, y);", "E0505"),
 }
 
 

@@ -759,6 +759,9 @@ REFUSED = {
         ("that a for takes out of what collect makes of a function's walk",
          WALKS + "let w: Vec<_> = words().collect();\nfor x in w {\n    take(x); // moved\n"
                  "    println!(\"{x}\"); // here\n}", "x"),
+        ("cloned through a walk's reference, the first value of a let without one",
+         "let vv = vec![vec![1], vec![2]];\nlet x;\nx = vv.iter().next().unwrap().clone();\nlet y = x; // moved\n"
+         "println!(\"{:?} {:?}\", x, y); // here", "x"),
         ("cloned through a reference to a list of lists", "let a = vec![vec![1]];\nlet r = &a;\nlet c = r.clone();\n"
                                                           "let d = c; // moved\nprintln!(\"{:?} {:?}\", c, d); // here",
          "c"),
@@ -1544,6 +1547,13 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {:?}\", ka, kb, kc, kd, ke, kf, kg, kh, ki, kj, kk, kl);\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", a, w.v, b, wr.v, c,"
         " wc.v, d, p.a, e, wl.v, f, t.0, g, g2, h, o.o);\nprintln!(\"{:?} {:?} {:?} {:?} {}\", i, ww.v.v, j, wt.v, k.is_none() && n > 0);",
+    # A binding declared without a value whose first value is a clone through a reference: of an array it is a copy,
+    # of a reference to a reference that reference, of a number a number; each may be used after it is given on.
+    "a let without a value, given a clone through a reference to what is Copy or a reference":
+        "let va = vec![[1, 2]];\nlet x;\nx = va.iter().next().unwrap().clone();\nlet x2 = x;\nlet s = String::from(\"s\");\n"
+        "let vr = vec![&s];\nlet y;\ny = vr.iter().next().unwrap().clone();\nlet y2 = y;\nlet vn = vec![n];\nlet z;\n"
+        "if n > 5 {\n    z = vn.iter().next().unwrap().clone();\n} else {\n    z = 3;\n}\nlet z2 = z;\n"
+        "println!(\"{:?} {:?} {} {} {} {}\", x, x2, y, y2, z, z2);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -1471,6 +1471,15 @@ private:
             bind(let.pat, type, declared);
             return;
         }
+        // A name declared without a value is of the type of the values given to it later; it may hold a reference,
+        // which typing it would copy, so it is a place.
+        if (const auto* name = let.pat.as<Pat::Bind>();
+            !let.init && name && name->taken == Pat::Taken::Value && let.pat.references == 0) {
+            Term var = fresh();
+            var.place = true;
+            names_.back().push_back({name->name, var, nullptr});
+            return;
+        }
         if (!let.init)
             return bind(let.pat, OPAQUE);
         if (!let.pat.is<Pat::Bind>())

@@ -746,6 +746,32 @@ REFUSED = {
         ("that a for takes out of a list that extend fills from an adapter of a function's walk",
          WALKS + "let mut w = Vec::new();\nw.extend(lists().map(|mut l| {\n    l.push(2);\n    l\n}));\n"
                  "for x in w {\n    let y = x; // moved\n    println!(\"{:?} {:?}\", x, y); // here\n}", "x"),
+        ("that a for takes out of a list that extend fills from a once", "let s = String::from(\"x\");\n"
+                                                                        "let mut v = Vec::new();\n"
+                                                                        "v.extend(std::iter::once(s));\nfor x in v {\n"
+                                                                        "    let y = x; // moved\n"
+                                                                        "    println!(\"{} {}\", x, y); // here\n}", "x"),
+        ("that pop takes out of a list that extend fills from a repeat_n", "let mut v = Vec::new();\n"
+                                                                          "v.extend(std::iter::repeat_n(vec![1], 2));\n"
+                                                                          "let a = v.pop().unwrap();\n"
+                                                                          "make_all(vec![String::new()]);\n"
+                                                                          "let b = a; // moved\n"
+                                                                          "println!(\"{:?}\", a); // here", "a"),
+        ("that pop takes out of a list that extend fills from a chain", "let mut v = Vec::new();\n"
+                                                                       "v.extend(std::iter::once(String::new())"
+                                                                       ".chain(std::iter::once(String::new())));\n"
+                                                                       "let a = v.pop().unwrap();\ntake(a); // moved\n"
+                                                                       "println!(\"{}\", a); // here", "a"),
+        ("that pop takes out of a list that extend fills from a chain whose first side tells nothing",
+         "let mut v = Vec::new();\nv.extend(std::iter::empty().chain(std::iter::once(String::new())));\n"
+         "let a = v.pop().unwrap();\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+        ("that next takes out of a once that a binding holds", "let mut it = std::iter::once(String::new());\n"
+                                                              "let a = it.next().unwrap();\nlet b = a; // moved\n"
+                                                              "println!(\"{} {}\", a, b); // here", "a"),
+        ("that a for takes out of what collect makes of a repeat", "let s = String::from(\"x\");\n"
+                                                                  "let w: Vec<String> = std::iter::repeat(s).take(n).collect();\n"
+                                                                  "for x in w {\n    let y = x; // moved\n"
+                                                                  "    println!(\"{} {}\", x, y); // here\n}", "x"),
         ("that a for takes out of a function's walk", WALKS + "for x in words() {\n    take(x); // moved\n"
                                                               "    println!(\"{x}\"); // here\n}", "x"),
         ("that a for takes out of a list that a function gives", WALKS + "for x in names() {\n    take(x); // moved\n"
@@ -850,6 +876,53 @@ REFUSED = {
                                                   "        None => Vec::new(),\n    }\n}", "y"),
     )
 }
+
+# What a repeat of a value gives, taken by `take`, which the table's functions above would make a name of the
+# program's: its items are that value, and the walk itself is not `Copy`, whatever it gives.
+REPEATED = {
+    "what pop takes out of a list that extend fills from a repeat": (
+        "let s = String::from(\"x\");\nlet mut v = Vec::new();\nv.extend(std::iter::repeat(s).take(2));\n"
+        "let a = v.pop().unwrap();\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what a for takes out of a repeat": (
+        "let s = String::from(\"x\");\nfor x in std::iter::repeat(s).take(1) {\n    let y = x; // moved\n"
+        "    println!(\"{} {}\", x, y); // here\n}", "x"),
+    "a repeat of numbers, a walk": (
+        "let it = std::iter::repeat(1).take(2);\nlet a = it; // moved\n"
+        "println!(\"{} {}\", it.count(), a.count()); // here", "it"),
+}
+
+
+@pytest.mark.parametrize("name", REPEATED)
+def test_a_use_after_a_move_of_a_repeat_or_what_it_gives_is_refused(name, tmp_path):
+    body, binding = REPEATED[name]
+    source = in_main(body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+
+
+REPEATED_AGREED = {
+    # What a list that extend fills from the library's walks of a value gives, where that value is Copy or a
+    # reference; a clone of such a walk.
+    "what extend takes from a repeat, a once or a chain, where it is Copy or a reference":
+        "let s = String::from(\"x\");\nlet mut v = Vec::new();\nv.extend(std::iter::repeat(1).take(2));\n"
+        "let a = v.pop().unwrap();\nlet a2 = a;\nlet mut r = Vec::new();\nr.extend(std::iter::once(&s));\n"
+        "let b = r.pop().unwrap();\nlet b2 = b;\nlet mut c = Vec::new();\nc.extend(std::iter::repeat('c').take(2));\n"
+        "let c1 = c.pop().unwrap();\nlet c2 = c1;\nlet mut d = Vec::new();\n"
+        "d.extend(std::iter::once(&s).chain(std::iter::repeat(&s).take(n)));\nlet d1 = d.pop().unwrap();\nlet d2 = d1;\n"
+        "for x in std::iter::repeat(&s).take(2) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+        "for x in std::iter::once(3u8).chain(std::iter::once(4)) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+        "let it = std::iter::repeat(1).take(2);\nlet it2 = it.clone();\nlet mut e = Vec::new();\n"
+        "e.extend(std::iter::repeat(s.clone()).take(2));\nlet e1 = e.pop().unwrap();\nlet e2 = e1.clone();\n"
+        "println!(\"{} {} {} {} {} {} {} {} {} {} {} {}\", a, a2, b, b2, c1, c2, d1, d2, it.count(), it2.count(), e1, e2);",
+}
+
+
+@pytest.mark.parametrize("name", REPEATED_AGREED)
+def test_what_a_repeat_gives_agrees_where_it_is_copy_or_a_reference(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(REPEATED_AGREED[name]), tmp_path)
+    assert ours == theirs
+
 
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
 # where no `// moved` marks another).

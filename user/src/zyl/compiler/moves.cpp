@@ -2279,6 +2279,8 @@ private:
             const auto* callee = made->callee->as<Expr::Path>();
             if (callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args"))
                 return {.kind = Kind::Text};
+            if (callee && repeats(*callee) && !made->args.empty())
+                return of_expr(made->args.front());
             const Owned given = of_call(*made);
             if (given.kind == Kind::Walk || (given.kind == Kind::List && given.record != SLICE))
                 return given.parts.front();
@@ -2299,6 +2301,11 @@ private:
                                                    "take_while", "step_by", "peekable", "fuse", "by_ref"};
         if (std::ranges::contains(HANDING_ON, call->method))
             return items_of(*call->receiver);
+        // `chain` gives the items of both sides, which are of one type.
+        if (call->method == "chain" && call->args.size() == 1) {
+            const Owned first = items_of(*call->receiver);
+            return first.kind != Kind::Unknown ? first : items_of(call->args.front());
+        }
         // `cloned` of a walk of references gives the values they refer to.
         if (call->method == "cloned" && call->args.empty()) {
             const Owned lent = items_of(*call->receiver);
@@ -2323,6 +2330,14 @@ private:
         return mapped(*call);
     }
 
+    // Whether a call is the library's walk of the value it is given (`iter::repeat(s)`, `iter::once(s)`,
+    // `iter::repeat_n(s, 2)`), which gives that value, or copies of it.
+    bool repeats(const Expr::Path& callee) const {
+        const std::string path = segs(callee.segments);
+        return callee.segments.size() >= 2 && !compiler_.fns.contains(path) &&
+               (path == "iter::repeat" || path == "iter::once" || path == "iter::repeat_n");
+    }
+
     // Whether a value is surely a walk of the library's: `iter`, `iter_mut`, `into_iter`, `drain` or `into_values`
     // of a list, a map or a set that is known, or of a reference to one; `env::args()`; a binding that holds one;
     // and an adapter of one. A walk is not `Copy`, whatever it gives.
@@ -2333,7 +2348,7 @@ private:
             const auto* callee = made->callee->as<Expr::Path>();
             if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))
                 return false;
-            if (segs(callee->segments) == "env::args" && !compiler_.fns.contains("args"))
+            if ((segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")) || repeats(*callee))
                 return true;
             // A function of the program's that declares a walk (`-> impl Iterator<Item = String>`), read without its
             // arguments.

@@ -788,6 +788,25 @@ REFUSED = {
         ("cloned through a walk's reference, the first value of a let without one",
          "let vv = vec![vec![1], vec![2]];\nlet x;\nx = vv.iter().next().unwrap().clone();\nlet y = x; // moved\n"
          "println!(\"{:?} {:?}\", x, y); // here", "x"),
+        ("cloned through what a reference to a reference refers to", "let s = String::from(\"x\");\nlet r = &&s;\n"
+                                                                     "let c = (*r).clone();\nlet d = c; // moved\n"
+                                                                     "println!(\"{} {}\", c, d); // here", "c"),
+        ("cloned through both references of a reference to a reference", "let s = String::from(\"x\");\n"
+                                                                         "let r = &&s;\nlet c = (**r).clone();\n"
+                                                                         "take(c); // moved\nprintln!(\"{}\", c); // here",
+         "c"),
+        ("made by to_owned through what a reference to a reference refers to",
+         "let s = String::from(\"x\");\nlet r = &&s;\nlet c = (*r).to_owned();\nlet d = c; // moved\n"
+         "println!(\"{} {}\", c, d); // here", "c"),
+        ("cloned through what a walk's reference to a reference refers to", "let s = String::from(\"x\");\n"
+                                                                           "let v = vec![&s];\nfor x in v.iter() {\n"
+                                                                           "    let c = (*x).clone();\n"
+                                                                           "    let d = c; // moved\n"
+                                                                           "    println!(\"{} {}\", c, d); // here\n}",
+         "c"),
+        ("cloned through what a parameter of a reference to a reference refers to",
+         "fn f(r: &&String) -> usize {\n    let c = (*r).clone();\n    let d = c; // moved\n"
+         "    c.len() + d.len() // here\n}\n// main\nprintln!(\"{}\", f(&&String::new()));", "c"),
         ("cloned through a reference to a list of lists", "let a = vec![vec![1]];\nlet r = &a;\nlet c = r.clone();\n"
                                                           "let d = c; // moved\nprintln!(\"{:?} {:?}\", c, d); // here",
          "c"),
@@ -1627,6 +1646,19 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "let vr = vec![&s];\nlet y;\ny = vr.iter().next().unwrap().clone();\nlet y2 = y;\nlet vn = vec![n];\nlet z;\n"
         "if n > 5 {\n    z = vn.iter().next().unwrap().clone();\n} else {\n    z = 3;\n}\nlet z2 = z;\n"
         "println!(\"{:?} {:?} {} {} {} {}\", x, x2, y, y2, z, z2);",
+    # A reference to a reference: its clone is a copy of the reference it refers to, and so is what `*` reads,
+    # matches or takes apart of it; a clone of what it refers to that is `Copy` is a copy.
+    "copies through a reference to a reference":
+        "let s = String::from(\"x\");\nlet v = vec![1];\nlet o = Some(String::from(\"o\"));\nlet r = &&s;\n"
+        "let c = r.clone();\nlet c2 = c;\nlet x = *r;\nlet x2 = x;\nlet k = &&5;\nlet e = (*k).clone();\nlet e2 = e;\n"
+        "let rv: &&Vec<i32> = &&v;\nlet f = rv.clone();\nlet f2 = f;\nlet refs = vec![&s];\nfor y in refs.iter() {\n"
+        "    let z = y.clone();\n    let z2 = z;\n    let w = *y;\n    let w2 = w;\n    println!(\"{} {} {} {}\", z, z2, w, w2);\n}\n"
+        "let ow = r.to_owned();\nlet ow2 = ow;\nlet l = (*r).len() + (**r).len();\nlet ro = &&o;\nmatch *r {\n"
+        "    t => {\n        let t2 = t;\n        println!(\"{} {}\", t, t2);\n    }\n}\nif let Some(q) = *ro {\n"
+        "    let q2 = q;\n    println!(\"{} {}\", q, q2);\n}\nlet pair = (&s, 1);\nlet rp = &&pair;\nlet (a, b) = **rp;\n"
+        "let a2 = a;\nlet first = refs.iter().next().unwrap();\nlet g2 = *first;\nlet g3 = *first;\n"
+        "println!(\"{} {} {} {} {} {} {:?} {:?} {} {} {}\", c, c2, x, x2, e, e2, f, f2, ow, ow2, l + n);\n"
+        "println!(\"{} {} {} {} {}\", a, a2, b, g2, g3);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

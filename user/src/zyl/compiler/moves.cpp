@@ -85,8 +85,9 @@ struct Owned {
     }
     // Whether the value is surely one of its own, of a type that is no reference, whether `Copy` or not.
     bool owns() const { return kind != Kind::Unknown && kind != Kind::Ref; }
+    // A reference to such a value, or to a reference to one (`&&String`).
     static Owned reference(Owned to) {
-        return to.known() ? Owned{.kind = Kind::Ref, .parts = {std::move(to)}} : Owned{};
+        return to.known() || to.kind == Kind::Ref ? Owned{.kind = Kind::Ref, .parts = {std::move(to)}} : Owned{};
     }
     // A `Result` is not `Copy` where either side is not; a side that holds a reference tells nothing here.
     static Owned result(Owned ok, Owned err) {
@@ -660,10 +661,10 @@ private:
         }
         if (const auto* unary = expr.as<Expr::Unary>(); unary && (unary->op == "&" || unary->op == "&mut"))
             return Owned::reference(of_expr(*unary->operand));
-        // What a `Box` holds, taken out of it.
+        // What a `Box` holds, taken out of it, and what a reference refers to (`(*r).clone()` of a `&&String`).
         if (const auto* unary = expr.as<Expr::Unary>(); unary && unary->op == "*") {
             const Owned pointer = of_expr(*unary->operand);
-            return pointer.kind == Kind::Box ? pointer.parts.front() : Owned{};
+            return pointer.kind == Kind::Box || pointer.kind == Kind::Ref ? pointer.parts.front() : Owned{};
         }
         // An element of a list or a value of a map, by its index (a range of them is a slice).
         if (const auto* index = expr.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
@@ -1976,7 +1977,7 @@ private:
             note_change(*unary.operand);
         if (unary.op == "*" && mode == Mode::Move) {
             const Owned pointer = of_expr(*unary.operand);
-            if (pointer.kind == Kind::Ref || referred_by(*unary.operand).known()) {
+            if ((pointer.kind == Kind::Ref && pointer.parts.front().known()) || referred_by(*unary.operand).known()) {
                 TRY(expr(*unary.operand, Mode::Borrow));
                 return flow_ ? behind(base::format("*{}", describe(*unary.operand)), line_of(whole)) : Outcome<void>{};
             }

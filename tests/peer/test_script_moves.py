@@ -697,6 +697,18 @@ REFUSED = {
                                                                             "println!(\"{}\", a); // here", "a"),
         ("that a closure's if let gives", "let f = |o: Option<String>| {\n    if let Some(s) = o { s } else { String::new() }\n};\n"
                                           "let a = f(None);\nlet b = a; // moved\nprintln!(\"{}\", a); // here", "a"),
+        ("that a loop's break gives", "let s = String::from(\"x\");\nlet a = loop {\n    break s;\n};\n"
+                                     "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+        ("that a labelled break gives to the outer loop", "let s = String::from(\"x\");\nlet a = 'outer: loop {\n"
+                                                         "    loop {\n        break 'outer s;\n    }\n};\n"
+                                                         "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here",
+         "a"),
+        ("that a loop's break gives after a test", "let v = vec![String::new()];\nlet mut i = 0;\nlet a = loop {\n"
+                                                  "    i += 1;\n    if i > n {\n        break v.clone();\n    }\n};\n"
+                                                  "let b = a; // moved\nprintln!(\"{:?}\", a); // here", "a"),
+        ("that a closure gives by a loop's break", "let f = |s: String| loop {\n    break s;\n};\n"
+                                                  "let a = f(String::new());\nlet b = a; // moved\n"
+                                                  "println!(\"{} {}\", a, b); // here", "a"),
         ("that an Option's map makes by a closure", "let o = Some(n).map(|k| vec![k]);\nlet a = o; // moved\n"
                                                     "println!(\"{:?} {:?}\", a, o); // here", "o"),
         ("that an Option's map makes by a closure of a text", "let x: Option<usize> = Some(n);\n"
@@ -1659,6 +1671,16 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
         "let a2 = a;\nlet first = refs.iter().next().unwrap();\nlet g2 = *first;\nlet g3 = *first;\n"
         "println!(\"{} {} {} {} {} {} {:?} {:?} {} {} {}\", c, c2, x, x2, e, e2, f, f2, ow, ow2, l + n);\n"
         "println!(\"{} {} {} {} {}\", a, a2, b, g2, g3);",
+    # What a loop's break gives, where it is Copy or a reference, and the breaks of the loops inside it, which give
+    # their own loop's value or none.
+    "what a loop's break gives, where it is Copy or a reference":
+        "let s = String::from(\"x\");\nlet a = loop {\n    break 5;\n};\nlet a2 = a;\nlet b = loop {\n    break &s;\n};\n"
+        "let b2 = b;\nlet c = 'outer: loop {\n    let inner = loop {\n        break String::new();\n    };\n    drop(inner);\n"
+        "    while n > 10 {\n        break;\n    }\n    for _ in 0..2 {\n        if n > 0 {\n            break;\n        }\n    }\n"
+        "    break 'outer n;\n};\nlet c2 = c;\nlet f = |k: usize| loop {\n    if k > 0 {\n        break k;\n    }\n};\n"
+        "let d = f(n);\nlet d2 = d;\nlet g = |t| loop {\n    break t;\n};\nlet e = g(&s);\nlet e2 = e;\nlet h = loop {\n"
+        "    let inner = loop {\n        break 3;\n    };\n    break String::from(\"h\").len() + inner;\n};\nlet h2 = h;\n"
+        "println!(\"{} {} {} {} {} {} {} {} {} {} {} {}\", a, a2, b, b2, c, c2, d, d2, e, e2, h, h2);",
     "a borrow of an element": "let list = vec![vec![1], vec![2]];\nlet first = &list[0];\nlet cl = list[1].clone();\n"
                               "println!(\"{:?} {:?} {:?}\", first, cl, list);",
 }

@@ -655,6 +655,10 @@ private:
         }
         if (const auto* branch = expr.as<Expr::If>())
             return of_branches(*branch);
+        if (expr.is<Expr::Loop>()) {
+            const auto given = loop_values_.find(&expr);
+            return given == loop_values_.end() ? Owned{} : given->second;
+        }
         if (const auto* closure = expr.as<Expr::Closure>()) {
             const auto made = closures_made_.find(closure);
             return made == closures_made_.end() ? Owned{} : made->second;
@@ -2187,7 +2191,9 @@ private:
     // the top of the body, a `push` at its end). `top` walks what each pass begins with and gives what is moved
     // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
-                       base::FunctionRef<Owned()> items, const parser::Block& body) {
+                       base::FunctionRef<Owned()> items, const parser::Block& body, const Expr* valued = nullptr) {
+        breakable_.push_back({&label, valued});
+        const base::OnExit left{[&] { breakable_.pop_back(); }};
         size_t learned = learned_;
         const auto pass = [&]() -> Outcome<Flow> {
             learned = learned_;
@@ -2208,9 +2214,10 @@ private:
         return Paths::loop(label, pass, widen);
     }
 
-    Outcome<void> node(const Expr&, const Expr::Loop& form, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Loop& form, Mode) {
         return loop(
-            form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, [] { return Owned{}; }, form.body);
+            form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, [] { return Owned{}; }, form.body,
+            &whole);
     }
 
     Outcome<void> node(const Expr&, const Expr::While& form, Mode) {
@@ -2403,6 +2410,16 @@ private:
     Outcome<void> node(const Expr&, const Expr::Break& form, Mode) {
         if (form.value)
             TRY(expr(*form.value, Mode::Move));
+        // What a `loop`'s `break` gives is its value, read where it stands: the first that tells it.
+        const auto target = std::ranges::find_if(std::views::reverse(breakable_), [&](const Breakable& each) {
+            return !form.label || (*each.label && **each.label == *form.label);
+        });
+        if (form.value && target != std::views::reverse(breakable_).end() && target->loop) {
+            Owned& kept = loop_values_[target->loop];
+            if (Owned found = of_expr(*form.value);
+                found.kind != Kind::Unknown && (kept.kind == Kind::Unknown || (!kept.known() && found.known())))
+                kept = std::move(found);
+        }
         leave(form.label, true);
         return {};
     }
@@ -2500,6 +2517,7 @@ private:
     Outcome<void> node(const Expr&, const Expr::Closure& closure, Mode) {
         const Flow before = flow_;
         std::vector<LoopFrame> outer_loops = std::exchange(loops_, {});
+        std::vector<Breakable> outer_breakable = std::exchange(breakable_, {});
         closures_.push_back({static_cast<uint32_t>(bindings_.size())});
         scopes_.emplace_back();
         for (size_t at = 0; at < closure.params.size(); ++at) {
@@ -2526,6 +2544,7 @@ private:
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
         loops_ = std::move(outer_loops);
+        breakable_ = std::move(outer_breakable);
         TRY(outcome);
         for (const Moved& returned : frame.returns)
             join(flow_, returned);
@@ -2680,7 +2699,14 @@ private:
     std::map<uint32_t, const Expr::Closure*> closures_bound_; // the closure that a `let` binds, by the binding
     std::map<const Expr::Closure*, Owned> given_items_;       // what the closure given to a walk's method takes
     const Expr* wanted_value_ = nullptr;                      // a place of the result of the closure being walked
-    mutable std::optional<Names> own_method_names_;           // made when first asked
+    // The loops around the walk, innermost last, with the `loop` whose value a `break` gives; what each gave.
+    struct Breakable {
+        const parser::Label* label;
+        const Expr* loop;
+    };
+    std::vector<Breakable> breakable_;
+    std::map<const Expr*, Owned> loop_values_;
+    mutable std::optional<Names> own_method_names_; // made when first asked
     // The associated types of the impl whose function's types are being read: at first the checked function's.
     mutable const Compiler::AssociatedTypes* associated_ = nullptr;
     // The answers kept within one question (`remembered`), and how deep in it the asking is.

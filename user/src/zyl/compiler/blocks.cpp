@@ -144,7 +144,16 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         if (let.init)
             type_by_first_value(local, *let.init);
         const std::string_view elements = !let.ty && let.init ? element_form_of(*let.init) : "";
+        const Local* changed = let.init ? changed_by_mut(*let.init, let.ty ? &*let.ty : nullptr) : nullptr;
+        const std::optional<uint32_t> changes = changed ? std::optional(changed->slot) : std::nullopt;
+        // A `&` or a `&mut` declared with the type of its elements tells them.
+        if (const auto* unary = let.init && let.ty ? let.init->as<Expr::Unary>() : nullptr;
+            unary && unary->op.starts_with('&') && !changed) {
+            if (const Local* told = changed_through(*unary->operand))
+                told->untold_elements = false;
+        }
         Local& bound = bind_local(bind->name, local.type);
+        bound.changes = changes;
         bound.element_form = elements;
         bound.element_class = inferred_element_class(*bind, let.init ? &*let.init : nullptr);
         bound.borrows = borrows;

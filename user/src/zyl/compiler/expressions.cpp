@@ -421,8 +421,11 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
             declare_type(local->type);
     } else {
         TRY(typed(*assign.value, local->declared));
-        if (!local->declared)
+        if (!local->declared) {
             TRY(check_closures_without_signature(*assign.value));
+            const Local* changed = changed_by_mut(*assign.value, nullptr);
+            local->changes = changed ? std::optional(changed->slot) : std::nullopt;
+        }
         // What the declarations leave untyped is given the type of the integer that the local holds when it runs.
         if (local->type.empty() && !local->borrows && may_be_untyped_integer(*assign.value))
             emit(Op::KeepType, local->slot);

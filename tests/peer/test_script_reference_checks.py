@@ -960,6 +960,16 @@ PARAMETER_LENT = {
                                                           "println!(\"{}\", m[&1](\"x\"));",
     "extended through a &mut Vec<_>": "let mut fs = Vec::new();\nlet g: &mut Vec<_> = &mut fs;\n"
                                       "g.extend([|s: &str| s]); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "pushed by a closure that captures it": "let mut fs = Vec::new();\nlet mut add = || fs.push(|s: &str| s); // here\n"
+                                            "add();\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut that a closure makes": "let mut fs = Vec::new();\nlet mut add = || {\n    let g = &mut fs;\n"
+                                                  "    g.push(|s: &str| s.trim()); // here\n};\nadd();\n"
+                                                  "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a closure captures": "let mut fs = Vec::new();\nlet g = &mut fs;\n"
+                                                     "let mut add = || g.push(|s: &str| s); // here\nadd();\n"
+                                                     "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a tuple pattern's part binds": "let mut fs = Vec::new();\nlet (k, g) = (1, &mut fs);\n"
+                                                               "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + k);",
     "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
                                       "println!(\"{}\", o.unwrap()(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
@@ -1694,7 +1704,7 @@ AGREED["closures put into collections by other doors, whose results are their ow
 
 
 AGREED["closures put through a &mut of a collection, whose results are their own or whose type something told"] = (
-    "fn add(v: &mut Vec<fn(&str) -> &str>) {\n    v.push(|s| s);\n}\n// main\n"
+    "fn add(v: &mut Vec<fn(&str) -> &str>) {\n    v.push(|s| s);\n}\nfn keep(s: &str) -> &str { s }\n// main\n"
     "let mut a = Vec::new();\nlet g = &mut a;\ng.push(|s: &str| s.len());\n"
     "let mut b: Vec<fn(&str) -> &str> = Vec::new();\nlet h = &mut b;\nh.push(|s| s.trim());\n"
     "let mut c = Vec::new();\nlet k: &mut Vec<fn(&str) -> &str> = &mut c;\nk.push(|s| s);\nc.push(|s: &str| s.trim());\n"
@@ -1702,7 +1712,10 @@ AGREED["closures put through a &mut of a collection, whose results are their own
     "let mut e = Vec::new();\ne.push(1);\nlet p = &mut e;\np.push(2);\nlet q = &mut *p;\nq.push(3);\n"
     "let mut m = Vec::new();\nadd(&mut m);\nm.push(|s: &str| s.trim());\n"
     "let mut o = None;\nlet t = &mut o;\nlet o = 5;\nt.replace(|s: &str| s.is_empty());\n"
-    "println!(\"{} {} {} {} {:?} {} {}\", a[0](\"ab\"), b[0](\" b \"), c[1](\" c \"), d[0](\"d\"), e, m[1](\" m \"), o);")
+    "let mut w = Vec::new();\nlet mut put = || w.push(|s: &str| s.len());\nput();\n"
+    "let mut x = Vec::new();\nlet mut told = || x.push(keep as fn(&str) -> &str);\ntold();\nx.push(|s: &str| s.trim());\n"
+    "let mut y = Vec::new();\nlet (r, _) = (&mut y, 1);\nr.push(|s: &str| s.len() + 1);\n"
+    "println!(\"{} {} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c[1](\" c \"), d[0](\"d\"), e, m[1](\" m \"), o, w[0](\"w\"), x[1](\" x \"), y[0](\"y\"));")
 
 
 AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (

@@ -187,11 +187,28 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     }
 
     const size_t earlier_locals = fn_state.scopes.back().size();
+    // A part bound to a `&mut` written beside it (`let (g, k) = (&mut v, 1)`) changes what that names, found before
+    // the pattern binds its names.
+    const auto* parts = let.pat.as<Pat::Tuple>();
+    const auto* tuple = let.init && !let.ty ? let.init->as<Expr::Tuple>() : nullptr;
+    std::vector<std::pair<const std::string*, uint32_t>> changes;
+    for (size_t at = 0;
+         parts && tuple && !parts->slice && parts->elems.size() == tuple->elems.size() && at < tuple->elems.size();
+         ++at) {
+        const auto* bind = parts->elems[at].as<Pat::Bind>();
+        if (const Local* changed = bind ? changed_by_mut(tuple->elems[at], nullptr) : nullptr)
+            changes.emplace_back(&bind->name, changed->slot);
+    }
     matched_source = {let.init ? &*let.init : nullptr, false};
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows,
                                        holding_of_let(let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr)));
     if (let.init)
         declare_parts_access(let.pat, *let.init, earlier_locals);
+    for (const auto& [name, slot] : changes) {
+        const std::span bound = std::span(fn_state.scopes.back()).subspan(earlier_locals);
+        if (const auto local = std::ranges::find(bound, *name, &Local::name); local != bound.end())
+            local->changes = slot;
+    }
     if (failures.empty() && !let.else_block)
         return {};
 

@@ -611,11 +611,15 @@ const Local* Compiler::changed_through(const Expr& expr) const {
          unary = at->as<Expr::Unary>())
         at = &*unary->operand;
     const Local* local = local_named_by(*at);
-    if (!local || !local->changes)
-        return local;
+    return local ? changed_by(*local) : nullptr;
+}
+
+const Local* Compiler::changed_by(const Local& local) const {
+    if (!local.changes)
+        return &local;
     for (const auto& scope : std::views::reverse(fn_state.scopes)) {
         for (const Local& each : scope) {
-            if (each.slot == *local->changes)
+            if (each.slot == *local.changes)
                 return &each;
         }
     }

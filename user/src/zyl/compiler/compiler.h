@@ -404,6 +404,7 @@ private:
     // The binding whose value a `&mut` names (`&mut v`, `&mut *g`, or `g` itself of a `let g = &mut v;`): what a
     // method called through it changes.
     const Local* changed_through(const Expr& expr) const;
+    const Local* changed_by(const Local& local) const; // the binding itself, or the one it holds a `&mut` of
     // The binding that a `&mut` given to another one changes, where what it is declared as tells nothing of its
     // elements (no type, or `&mut Vec<_>`): a `&mut` of a binding, or a binding that holds one.
     const Local* changed_by_mut(const Expr& value, const parser::Type* declared) const;

@@ -1045,6 +1045,12 @@ PARAMETER_LENT = {
     "a cloned walk of tuples holding a &str": "let f = |v: &Vec<(&str, i32)>| v.iter().cloned().last(); // here\n"
                                               "println!(\"{:?}\", f(&vec![(\"x\", 1)]));",
     "a copied Option of a &&str": "let f = |o: Option<&&str>| o.copied(); // here\nprintln!(\"{:?}\", f(Some(&\"x\")));",
+    "a copied walk of a field held by the lifetimes": "struct Wv<'a> { v: Vec<&'a str> }\n// main\n"
+                                                      "let f = |w: &Wv| w.v.iter().copied().next(); // here\n"
+                                                      "println!(\"{:?}\", f(&Wv { v: vec![\"x\"] }));",
+    "a copied first of a field held by the lifetimes, by value": "struct Wv<'a> { v: Vec<&'a str> }\n// main\n"
+                                                                 "let f = |w: Wv| w.v.first().copied(); // here\n"
+                                                                 "println!(\"{:?}\", f(Wv { v: vec![\"x\"] }));",
     "a copied Some of a &&str": "let f = |s: &&str| Some(s).copied(); // here\nprintln!(\"{:?}\", f(&\"x\"));",
     "a copied walk of a list by value": "let f = |v: Vec<&str>| v.iter().copied().next(); // here\n"
                                         "println!(\"{:?}\", f(vec![\"x\"]));",
@@ -1728,6 +1734,14 @@ AGREED["closures whose fields and elements give values of their own, or go throu
     "let p = P { x: 1, name: name() };\nlet q = Q { s: \" q \", v: vec![\" v \"] };\n"
     "println!(\"{} {} {} {} {} {} {} {:?} {} {}\", a(&q), b(&p), c(&p), d(&vec![\" d \"]), e(&G { x: \" e \" }), h(&p), "
     "i(&q), j(&q), k(&(name(), 2)), m[1](\" m \"));")
+
+
+AGREED["closures whose copies of a struct's fields are numbers, 'static or of lifetimes given"] = (
+    "struct Wv<'a> { v: Vec<&'a str>, n: Vec<i32> }\nstruct Q { v: Vec<&'static str> }\n// main\n"
+    "let a = |w: &Wv| w.n.iter().copied().next();\nlet b = |q: &Q| q.v.iter().copied().next();\n"
+    "let c = |w: &Wv<'static>| w.v.iter().copied().next();\nlet d = |w: &Wv| w.v.iter().copied().map(|s| s.len()).max();\n"
+    "let w = Wv { v: vec![\"x\"], n: vec![1] };\n"
+    "println!(\"{:?} {:?} {:?} {:?}\", a(&w), b(&Q { v: vec![\"q\"] }), c(&w), d(&w));")
 
 
 AGREED["closures whose Option's, Result's and walks' lenders give values of their own or 'static"] = (

@@ -2170,6 +2170,7 @@ struct ParameterLending {
     struct ReferredItem {
         const parser::Type* type;
         bool walk;
+        bool by_lifetimes = false; // of a field that a struct written without its lifetimes holds by them
     };
     std::optional<ReferredItem> referred_item(const Expr& value) const {
         const auto looked_through = [](const parser::Type* type) {
@@ -2182,6 +2183,13 @@ struct ParameterLending {
                 return std::ranges::contains(names, call->method);
             };
             const parser::Type* held = looked_through(type_of(*call->receiver));
+            // A field of such a struct: its lifetimes are elided ones.
+            bool by_lifetimes = false;
+            if (const auto* field = held ? nullptr : call->receiver->as<Expr::Field>()) {
+                const parser::Type* base = looked_through(type_of(*field->base));
+                held = base ? looked_through(elided_field(*base, field->name)) : nullptr;
+                by_lifetimes = held != nullptr;
+            }
             const auto* path = held ? held->as<parser::Type::Path>() : nullptr;
             const auto* slice = held ? held->as<parser::Type::Slice>() : nullptr;
             const bool sequence = path && path->args.size() == 1 &&
@@ -2191,11 +2199,11 @@ struct ParameterLending {
             const parser::Type* element = slice ? &*slice->elem : sequence ? &path->args.front() : nullptr;
             const bool walks = call->method == "iter" || call->method == "iter_mut";
             if (element && (walks || among(LENDS_ONE) || among(LENDS_ONE_MUT)))
-                return ReferredItem{element, walks};
+                return ReferredItem{element, walks, by_lifetimes};
             if (map && (call->method == "keys" || call->method == "values" || call->method == "values_mut"))
-                return ReferredItem{&path->args[call->method == "keys" ? 0 : 1], true};
+                return ReferredItem{&path->args[call->method == "keys" ? 0 : 1], true, by_lifetimes};
             if (map && (call->method == "get" || call->method == "get_mut"))
-                return ReferredItem{&path->args[1], false};
+                return ReferredItem{&path->args[1], false, by_lifetimes};
             if (among(PASSES_WALK) || among(GIVES_ONE_ITEM)) {
                 auto item = referred_item(*call->receiver);
                 if (item && among(GIVES_ONE_ITEM))
@@ -2325,7 +2333,9 @@ struct ParameterLending {
         // A copy or a clone of what a walk or an `Option` lends a `&` to is that value, which still borrows what a
         // `&` of the parameter's type inside it refers to (`&&str` to `&str`).
         if ((call->method == "copied" || call->method == "cloned") && call->args.empty()) {
-            if (const auto item = referred_item(*call->receiver); item && holds_elided_reference(*item->type))
+            const auto item = referred_item(*call->receiver);
+            if (item &&
+                (item->by_lifetimes ? lent_as_held(*item->type) != Lent::Nothing : holds_elided_reference(*item->type)))
                 return item->walk ? Lent::Walk : Lent::Optional;
         }
         // What a `Result` holds, where its written type holds such a `&` there, or what keeps its payload gives.

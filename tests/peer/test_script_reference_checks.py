@@ -896,6 +896,25 @@ PARAMETER_LENT = {
     "an arm beside one that binds its name": "let f = |s: &str| match s.len() {\n    0 => \"e\",\n    1 => s, // here\n"
                                              "    k => {\n        let s = k;\n        if s > 2 { \"x\" } else { \"y\" }\n    }\n};\n"
                                              "println!(\"{}\", f(\"x\"));",
+    # A `return` of it where the body binds its name elsewhere: after a block, beside an arm, past a loop, in a
+    # `let`'s value before the `let` that binds it.
+    "a return past a block that binds its name": "let f = |s: &str| {\n    {\n        let s = 1;\n"
+                                                 "        print!(\"{}\", s);\n    }\n    return s; // here\n};\n"
+                                                 "println!(\"{}\", f(\"x\"));",
+    "a return of an Option past a block that binds its name": "let f = |o: Option<&str>| {\n    {\n        let o = 1;\n"
+                                                              "        print!(\"{}\", o);\n    }\n    return o; // here\n};\n"
+                                                              "println!(\"{:?}\", f(Some(\"x\")));",
+    "a return in an arm beside one that binds its name": "let f = |s: &str| match s.len() {\n    0 => {\n"
+                                                         "        return s; // here\n    }\n    k => {\n        let s = k;\n"
+                                                         "        if s > 1 { \"a\" } else { \"b\" }\n    }\n};\n"
+                                                         "println!(\"{}\", f(\"x\"));",
+    "a return past a loop that binds its name": "let f = |s: &str| {\n    for s in 0..2 {\n        print!(\"{}\", s);\n    }\n"
+                                                "    if s.is_empty() {\n        return s.trim(); // here\n    }\n    \"k\"\n};\n"
+                                                "println!(\"{}\", f(\"x\"));",
+    "a return in a let's value before the let binds its name": "let f = |s: &str| {\n"
+                                                               "    let s = if s.is_empty() {\n        return s; // here\n"
+                                                               "    } else {\n        1\n    };\n    if s > 0 { \"a\" } else { \"b\" }\n};\n"
+                                                               "println!(\"{}\", f(\"x\"));",
     "a tuple past a block that binds its name": "let f = |s: &str| {\n    let k = {\n        let s = 3;\n        s + 1\n    };\n"
                                                 "    (s, k) // here\n};\nprintln!(\"{:?}\", f(\"x\"));",
     # Such a closure inside a value given no declared type.
@@ -930,6 +949,29 @@ PARAMETER_LENT = {
     "inserted by an entry": "let mut m = HashMap::new();\nm.entry(1).or_insert(|s: &str| s); // here\nprintln!(\"{}\", m[&1](\"x\"));",
     "put into a None by replace": "let mut o = None;\no.replace(|s: &str| s); // here\nprintln!(\"{}\", o.unwrap()(\"x\"));",
     "put into a None by get_or_insert": "let mut o = None;\nlet f = o.get_or_insert(|s: &str| s); // here\nprintln!(\"{}\", f(\"x\"));",
+    # The same through a `&mut` of such a collection that another binding holds: by `let`, by an assignment, of a
+    # `&mut` of it, declared with elements of no written type.
+    "pushed through a &mut of it": "let mut fs = Vec::new();\nlet g = &mut fs;\ng.push(|s: &str| s); // here\n"
+                                   "println!(\"{}\", fs[0](\"x\"));",
+    "put by a path call through a &mut of a &mut": "let mut fs = Vec::new();\nlet g = &mut fs;\nlet h = &mut *g;\n"
+                                                   "Vec::push(h, |s: &str| s.trim()); // here\nprintln!(\"{}\", fs.len());",
+    "inserted by an entry through a &mut assigned later": "let mut m = HashMap::new();\nlet g;\ng = &mut m;\n"
+                                                          "g.entry(1).or_insert(|s: &str| s); // here\n"
+                                                          "println!(\"{}\", m[&1](\"x\"));",
+    "extended through a &mut Vec<_>": "let mut fs = Vec::new();\nlet g: &mut Vec<_> = &mut fs;\n"
+                                      "g.extend([|s: &str| s]); // here\nprintln!(\"{}\", fs[0](\"x\"));",
+    "pushed by a closure that captures it": "let mut fs = Vec::new();\nlet mut add = || fs.push(|s: &str| s); // here\n"
+                                            "add();\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut that a closure makes": "let mut fs = Vec::new();\nlet mut add = || {\n    let g = &mut fs;\n"
+                                                  "    g.push(|s: &str| s.trim()); // here\n};\nadd();\n"
+                                                  "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a closure captures": "let mut fs = Vec::new();\nlet g = &mut fs;\n"
+                                                     "let mut add = || g.push(|s: &str| s); // here\nadd();\n"
+                                                     "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a tuple pattern's part binds": "let mut fs = Vec::new();\nlet (k, g) = (1, &mut fs);\n"
+                                                               "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + k);",
+    "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
+                                      "println!(\"{}\", o.unwrap()(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
     # written without its lifetimes holds by them.
     "an Option's map to a trim": "let f = |o: Option<&str>| o.map(|s| s.trim()); // here\nprintln!(\"{:?}\", f(Some(\" x \")));",
@@ -963,6 +1005,58 @@ PARAMETER_LENT = {
     "an Option's zip": "let f = |o: Option<&str>| o.zip(Some(1)); // here\nprintln!(\"{:?}\", f(Some(\"a\")));",
     "next of an Option's into_iter": "let f = |o: Option<&str>| o.into_iter().next(); // here\n"
                                      "println!(\"{:?}\", f(Some(\"a\")));",
+    # A library method's `&` of a field or an element of what the parameter refers to, by every path of places.
+    "a field's trim": "let f = |p: &P| p.name.trim(); // here\nprintln!(\"{}\", f(&P { x: 1, name: name() }));",
+    "an element's trim": "let f = |v: &Vec<String>| v[0].trim(); // here\nprintln!(\"{}\", f(&vec![name()]));",
+    "a tuple part's as_str": "let f = |p: &(String, i32)| p.0.as_str(); // here\nprintln!(\"{}\", f(&(name(), 1)));",
+    "a walk of a field of a field": "struct In { items: Vec<i32>, t: String }\nstruct Out { inner: In }\n// main\n"
+                                    "let f = |o: &Out| o.inner.items.iter(); // here\n"
+                                    "println!(\"{}\", f(&Out { inner: In { items: vec![1], t: name() } }).count());",
+    "a field of an element of a slice": "struct In { items: Vec<i32>, t: String }\nstruct Out { inner: In }\n// main\n"
+                                        "let f = |o: &[Out]| o[0].inner.t.trim_start(); // here\n"
+                                        "println!(\"{}\", f(&[Out { inner: In { items: vec![1], t: name() } }]));",
+    # What an Option's or a Result's map_or and map_or_else give by their default or their closure, a Result's ok
+    # and err of the part that holds the `&`, and a copy or a clone of what a walk or an Option lends a `&` to,
+    # where that holds the parameter's `&` (`&&str`, a list of `&str`s by value).
+    "an Option's map_or to its payload": "let f = |o: Option<&str>| o.map_or(\"\", |s| s.trim()); // here\n"
+                                         "println!(\"{}\", f(Some(\" x \")));",
+    "map_or of a Result's payload": "let f = |r: Result<&str, ()>| r.map_or(\"\", |s| s); // here\n"
+                                    "println!(\"{}\", f(Ok(\"x\")));",
+    "map_or of an as_ref of a & of an Option": "let f = |o: &Option<String>| o.as_ref().map_or(\"\", |s| s.as_str()); // here\n"
+                                               "println!(\"{}\", f(&None));",
+    "map_or whose default is another parameter": "let f = |o: Option<i32>, d: &str| o.map_or(d, |_| \"k\"); // here\n"
+                                                 "println!(\"{}\", f(Some(1), \"d\"));",
+    "map_or_else whose default gives another parameter": "let f = |o: Option<i32>, d: &str| o.map_or_else(|| d, |_| \"k\"); // here\n"
+                                                         "println!(\"{}\", f(None, \"d\"));",
+    "map_or_else to its payload": "let f = |o: Option<&str>| o.map_or_else(|| \"\", |s| s.trim()); // here\n"
+                                  "println!(\"{}\", f(Some(\"x\")));",
+    "a Result's ok": "let f = |r: Result<&str, ()>| r.ok(); // here\nprintln!(\"{:?}\", f(Ok(\"x\")));",
+    "a Result's err": "let f = |r: Result<i32, &str>| r.err(); // here\nprintln!(\"{:?}\", f(Ok(1)));",
+    "unwrap of a & of a Result's ok": "let f = |r: &Result<&str, ()>| r.ok().unwrap(); // here\n"
+                                      "println!(\"{}\", f(&Ok(\"x\")));",
+    "ok of an Option's ok_or": "let f = |o: Option<&str>| o.ok_or(0).ok(); // here\nprintln!(\"{:?}\", f(Some(\"x\")));",
+    "next of a copied walk of &&str": "let f = |v: &Vec<&str>| v.iter().copied().next(); // here\n"
+                                      "println!(\"{:?}\", f(&vec![\"x\"]));",
+    "max of a cloned walk, filtered": "let f = |v: &[&str]| v.iter().cloned().filter(|s| !s.is_empty()).max(); // here\n"
+                                      "println!(\"{:?}\", f(&[\"x\"]));",
+    "a copied first of a slice": "let f = |v: &[&str]| v.first().copied().unwrap(); // here\nprintln!(\"{}\", f(&[\"x\"]));",
+    "a copied value of a map": "let f = |m: &HashMap<i32, &str>| m.values().copied().next(); // here\n"
+                               "println!(\"{:?}\", f(&HashMap::new()));",
+    "a cloned walk of tuples holding a &str": "let f = |v: &Vec<(&str, i32)>| v.iter().cloned().last(); // here\n"
+                                              "println!(\"{:?}\", f(&vec![(\"x\", 1)]));",
+    "a copied Option of a &&str": "let f = |o: Option<&&str>| o.copied(); // here\nprintln!(\"{:?}\", f(Some(&\"x\")));",
+    "a copied walk of a field held by the lifetimes": "struct Wv<'a> { v: Vec<&'a str> }\n// main\n"
+                                                      "let f = |w: &Wv| w.v.iter().copied().next(); // here\n"
+                                                      "println!(\"{:?}\", f(&Wv { v: vec![\"x\"] }));",
+    "a copied first of a field held by the lifetimes, by value": "struct Wv<'a> { v: Vec<&'a str> }\n// main\n"
+                                                                 "let f = |w: Wv| w.v.first().copied(); // here\n"
+                                                                 "println!(\"{:?}\", f(Wv { v: vec![\"x\"] }));",
+    "a copied Some of a &&str": "let f = |s: &&str| Some(s).copied(); // here\nprintln!(\"{:?}\", f(&\"x\"));",
+    "a copied walk of a list by value": "let f = |v: Vec<&str>| v.iter().copied().next(); // here\n"
+                                        "println!(\"{:?}\", f(vec![\"x\"]));",
+    "into_iter of a list by value": "let f = |v: Vec<&str>| v.into_iter().next(); // here\nprintln!(\"{:?}\", f(vec![\"x\"]));",
+    "into_iter of an array by value": "let f = |v: [&str; 2]| v.into_iter().last(); // here\n"
+                                      "println!(\"{:?}\", f([\"a\", \"b\"]));",
     # Its `&` inside another type: an Option's, a Result's, a tuple's, a list's, a slice's, another `&`'s.
     "an Option's unwrap": "let f = |o: Option<&str>| o.unwrap(); // here\nprintln!(\"{}\", f(Some(\"x\")));",
     "an Option's unwrap_or": "let f = |o: Option<&str>| o.unwrap_or(\"d\"); // here\nprintln!(\"{}\", f(None));",
@@ -1613,6 +1707,69 @@ AGREED["closures put into collections by other doors, whose results are their ow
     "let mut k = Vec::new();\nk.push(1);\nk.extend(vec![2]);\n"
     "println!(\"{} {} {} {} {} {} {} {} {:?}\", a[0](\"ab\"), b[0](\"b\"), c.unwrap()(\" c \"), m[&1](\"m\"), "
     "d[0](\" d \"), e.unwrap()(\"e\"), g[1](\"g\"), h[0](\"\"), k);")
+
+
+AGREED["closures put through a &mut of a collection, whose results are their own or whose type something told"] = (
+    "fn add(v: &mut Vec<fn(&str) -> &str>) {\n    v.push(|s| s);\n}\nfn keep(s: &str) -> &str { s }\n// main\n"
+    "let mut a = Vec::new();\nlet g = &mut a;\ng.push(|s: &str| s.len());\n"
+    "let mut b: Vec<fn(&str) -> &str> = Vec::new();\nlet h = &mut b;\nh.push(|s| s.trim());\n"
+    "let mut c = Vec::new();\nlet k: &mut Vec<fn(&str) -> &str> = &mut c;\nk.push(|s| s);\nc.push(|s: &str| s.trim());\n"
+    "let mut d = Vec::new();\n{\n    let r = &mut d;\n    r.push(|s: &str| s.to_string());\n}\n"
+    "let mut e = Vec::new();\ne.push(1);\nlet p = &mut e;\np.push(2);\nlet q = &mut *p;\nq.push(3);\n"
+    "let mut m = Vec::new();\nadd(&mut m);\nm.push(|s: &str| s.trim());\n"
+    "let mut o = None;\nlet t = &mut o;\nlet o = 5;\nt.replace(|s: &str| s.is_empty());\n"
+    "let mut w = Vec::new();\nlet mut put = || w.push(|s: &str| s.len());\nput();\n"
+    "let mut x = Vec::new();\nlet mut told = || x.push(keep as fn(&str) -> &str);\ntold();\nx.push(|s: &str| s.trim());\n"
+    "let mut y = Vec::new();\nlet (r, _) = (&mut y, 1);\nr.push(|s: &str| s.len() + 1);\n"
+    "println!(\"{} {} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c[1](\" c \"), d[0](\"d\"), e, m[1](\" m \"), o, w[0](\"w\"), x[1](\" x \"), y[0](\"y\"));")
+
+
+AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (
+    "struct Q { s: &'static str, v: Vec<&'static str> }\nstruct G<T> { x: T }\nstruct K;\nimpl K {\n"
+    "    fn add(&self, v: &mut Vec<fn(&str) -> &str>) {\n        v.push(|s| s);\n    }\n}\n// main\n"
+    "let a = |q: &Q| q.s.trim();\nlet b = |p: &P| p.name.len();\nlet c = |p: &P| p.name.trim().to_string();\n"
+    "let d = |v: &Vec<&'static str>| v[0].trim();\nlet e = |g: &G<&'static str>| g.x.trim();\nlet h = |p: &P| p.name.clone();\n"
+    "let i = |q: &Q| q.v[0].trim();\nlet j = |q: &Q| q.v.iter().copied().next();\nlet k = |p: &(String, i32)| p.0.len() + p.1 as usize;\n"
+    "let mut m = Vec::new();\nK.add(&mut m);\nm.push(|s: &str| s.trim());\n"
+    "let p = P { x: 1, name: name() };\nlet q = Q { s: \" q \", v: vec![\" v \"] };\n"
+    "println!(\"{} {} {} {} {} {} {} {:?} {} {}\", a(&q), b(&p), c(&p), d(&vec![\" d \"]), e(&G { x: \" e \" }), h(&p), "
+    "i(&q), j(&q), k(&(name(), 2)), m[1](\" m \"));")
+
+
+AGREED["closures whose copies of a struct's fields are numbers, 'static or of lifetimes given"] = (
+    "struct Wv<'a> { v: Vec<&'a str>, n: Vec<i32> }\nstruct Q { v: Vec<&'static str> }\n// main\n"
+    "let a = |w: &Wv| w.n.iter().copied().next();\nlet b = |q: &Q| q.v.iter().copied().next();\n"
+    "let c = |w: &Wv<'static>| w.v.iter().copied().next();\nlet d = |w: &Wv| w.v.iter().copied().map(|s| s.len()).max();\n"
+    "let w = Wv { v: vec![\"x\"], n: vec![1] };\n"
+    "println!(\"{:?} {:?} {:?} {:?}\", a(&w), b(&Q { v: vec![\"q\"] }), c(&w), d(&w));")
+
+
+AGREED["closures whose Option's, Result's and walks' lenders give values of their own or 'static"] = (
+    "let a = |o: Option<&str>| o.map_or(0, |s| s.len());\nlet b = |o: Option<&str>| o.map_or(String::new(), |s| s.to_string());\n"
+    "let c = |o: Option<&str>| o.map_or(\"\", |_| \"k\");\nlet d = |o: Option<&str>, e: &str| o.map_or(e.len(), |s| s.len());\n"
+    "let e = |r: Result<&str, ()>| r.map_or_else(|_| 0, |s| s.len());\n"
+    "let f = |r: Result<&str, i32>| r.err();\nlet g = |r: Result<i32, &str>| r.ok();\nlet h = |o: Option<&str>| o.ok_or(0).err();\n"
+    "let i = |r: Result<String, ()>| r.ok();\nlet j = |v: &Vec<i32>| v.iter().copied().next();\n"
+    "let k = |v: &Vec<String>| v.iter().cloned().max();\nlet l = |v: &[i32]| v.first().copied();\n"
+    "let m = |v: &Vec<&'static str>| v.iter().copied().next();\n"
+    "let p = |v: &Vec<&str>| v.iter().copied().map(|s| s.len()).next();\nlet q = |v: Vec<i32>| v.into_iter().next();\n"
+    "let r = |v: Vec<&str>| v.into_iter().map(|s| s.len()).max();\nlet t = |v: Vec<&str>| v.into_iter().count();\n"
+    "let u = |o: Option<&String>| o.cloned();\nlet w = |s: &i32| Some(s).copied();\n"
+    "println!(\"{} {} {} {} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {} {:?} {:?}\", a(Some(\"a\")), b(None), "
+    "c(Some(\"c\")), d(None, \"dd\"), e(Ok(\"e\")), f(Ok(\"f\")), g(Err(\"g\")), h(None), i(Ok(name())), j(&vec![1]), "
+    "k(&vec![name()]), l(&[2]), m(&vec![\"m\"]), p(&vec![\"pp\"]), q(vec![3]), r(vec![\"rrr\"]), t(vec![\"t\"]), "
+    "u(Some(&name())), w(&7));")
+
+
+AGREED["closures whose returns stand where the & parameter's name is bound again"] = (
+    "let a = |s: &str| {\n    let s = s.len();\n    return s;\n};\n"
+    "let b = |s: &str| {\n    for s in 0..2 {\n        if s > 0 {\n            return s;\n        }\n    }\n    0\n};\n"
+    "let c = |s: &str| match s.len() {\n    0 => {\n        return \"e\";\n    }\n    s => {\n"
+    "        return if s > 1 { \"a\" } else { \"b\" };\n    }\n};\n"
+    "let d = |o: Option<&str>| {\n    if let Some(o) = o.map(|x| x.len()) {\n        return Some(o + 1);\n    }\n"
+    "    let o = 3;\n    Some(o)\n};\n"
+    "let e = |s: &str| {\n    let s: usize = if s.is_empty() {\n        return 0;\n    } else {\n        1\n    };\n    s\n};\n"
+    "println!(\"{} {} {} {:?} {}\", a(\"ab\"), b(\"b\"), c(\"cc\"), d(Some(\"d\")), e(\"\"));")
 
 
 AGREED["closures whose untyped parameters are told before a method meets them"] = (

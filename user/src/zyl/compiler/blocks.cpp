@@ -144,7 +144,16 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         if (let.init)
             type_by_first_value(local, *let.init);
         const std::string_view elements = !let.ty && let.init ? element_form_of(*let.init) : "";
+        const Local* changed = let.init ? changed_by_mut(*let.init, let.ty ? &*let.ty : nullptr) : nullptr;
+        const std::optional<uint32_t> changes = changed ? std::optional(changed->slot) : std::nullopt;
+        // A `&` or a `&mut` declared with the type of its elements tells them.
+        if (const auto* unary = let.init && let.ty ? let.init->as<Expr::Unary>() : nullptr;
+            unary && unary->op.starts_with('&') && !changed) {
+            if (const Local* told = changed_through(*unary->operand))
+                told->untold_elements = false;
+        }
         Local& bound = bind_local(bind->name, local.type);
+        bound.changes = changes;
         bound.element_form = elements;
         bound.element_class = inferred_element_class(*bind, let.init ? &*let.init : nullptr);
         bound.borrows = borrows;
@@ -178,11 +187,28 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
     }
 
     const size_t earlier_locals = fn_state.scopes.back().size();
+    // A part bound to a `&mut` written beside it (`let (g, k) = (&mut v, 1)`) changes what that names, found before
+    // the pattern binds its names.
+    const auto* parts = let.pat.as<Pat::Tuple>();
+    const auto* tuple = let.init && !let.ty ? let.init->as<Expr::Tuple>() : nullptr;
+    std::vector<std::pair<const std::string*, uint32_t>> changes;
+    for (size_t at = 0;
+         parts && tuple && !parts->slice && parts->elems.size() == tuple->elems.size() && at < tuple->elems.size();
+         ++at) {
+        const auto* bind = parts->elems[at].as<Pat::Bind>();
+        if (const Local* changed = bind ? changed_by_mut(tuple->elems[at], nullptr) : nullptr)
+            changes.emplace_back(&bind->name, changed->slot);
+    }
     matched_source = {let.init ? &*let.init : nullptr, false};
     const Jumps failures = TRY(pattern(let.pat, store_temporary(), borrows,
                                        holding_of_let(let.ty ? &*let.ty : nullptr, let.init ? &*let.init : nullptr)));
     if (let.init)
         declare_parts_access(let.pat, *let.init, earlier_locals);
+    for (const auto& [name, slot] : changes) {
+        const std::span bound = std::span(fn_state.scopes.back()).subspan(earlier_locals);
+        if (const auto local = std::ranges::find(bound, *name, &Local::name); local != bound.end())
+            local->changes = slot;
+    }
     if (failures.empty() && !let.else_block)
         return {};
 

@@ -605,6 +605,40 @@ const Local* Compiler::local_named_by(const Expr& expr) const {
     return name ? lookup(*name) : nullptr;
 }
 
+const Local* Compiler::changed_through(const Expr& expr) const {
+    const Expr* at = &expr;
+    for (const auto* unary = at->as<Expr::Unary>(); unary && (unary->op == "&mut" || unary->op == "*");
+         unary = at->as<Expr::Unary>())
+        at = &*unary->operand;
+    const Local* local = local_named_by(*at);
+    return local ? changed_by(*local) : nullptr;
+}
+
+const Local* Compiler::changed_by(const Local& local) const {
+    if (!local.changes)
+        return &local;
+    for (const auto& scope : std::views::reverse(fn_state.scopes)) {
+        for (const Local& each : scope) {
+            if (each.slot == *local.changes)
+                return &each;
+        }
+    }
+    return nullptr;
+}
+
+const Local* Compiler::changed_by_mut(const Expr& value, const parser::Type* declared) const {
+    if (declared) {
+        const auto* ref = declared->as<parser::Type::Ref>();
+        const auto* path = ref && ref->mutable_ ? ref->inner->as<parser::Type::Path>() : nullptr;
+        if (!path ||
+            !std::ranges::all_of(path->args, [](const parser::Type& arg) { return arg.is<parser::Type::Infer>(); }))
+            return nullptr;
+    }
+    const auto* unary = value.as<Expr::Unary>();
+    const Local* named = local_named_by(value);
+    return (unary && unary->op == "&mut") || (named && named->changes) ? changed_through(value) : nullptr;
+}
+
 void Compiler::load_local(const Local& local, uint32_t sharing) {
     emit(local.boxed ? Op::LoadCell : Op::Load, local.slot, local.borrows ? code::SHARE : sharing);
 }

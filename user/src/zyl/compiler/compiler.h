@@ -125,6 +125,9 @@ struct Local {
     // Made by a `Vec::new()` or the like of a `let` without a type, and given no element yet: what a closure pushed
     // into it is expected to be is not known.
     mutable bool untold_elements = false;
+    // It holds a `&mut` of another binding (`let g = &mut v;`), which a method called through it changes: the slot of
+    // that binding, whose elements such a call may tell.
+    mutable std::optional<uint32_t> changes{};
 };
 
 struct Loop {
@@ -398,6 +401,13 @@ private:
     void initialise(const Local& local);
     const Local* lookup(std::string_view name) const;
     const Local* local_named_by(const Expr& expr) const;
+    // The binding whose value a `&mut` names (`&mut v`, `&mut *g`, or `g` itself of a `let g = &mut v;`): what a
+    // method called through it changes.
+    const Local* changed_through(const Expr& expr) const;
+    const Local* changed_by(const Local& local) const; // the binding itself, or the one it holds a `&mut` of
+    // The binding that a `&mut` given to another one changes, where what it is declared as tells nothing of its
+    // elements (no type, or `&mut Vec<_>`): a `&mut` of a binding, or a binding that holds one.
+    const Local* changed_by_mut(const Expr& value, const parser::Type* declared) const;
     void load_local(const Local& local, uint32_t sharing);
     void borrow_local(const Local& local);
     void copy_into_cell(const Local& local);

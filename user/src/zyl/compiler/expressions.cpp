@@ -421,8 +421,11 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
             declare_type(local->type);
     } else {
         TRY(typed(*assign.value, local->declared));
-        if (!local->declared)
+        if (!local->declared) {
             TRY(check_closures_without_signature(*assign.value));
+            const Local* changed = changed_by_mut(*assign.value, nullptr);
+            local->changes = changed ? std::optional(changed->slot) : std::nullopt;
+        }
         // What the declarations leave untyped is given the type of the integer that the local holds when it runs.
         if (local->type.empty() && !local->borrows && may_be_untyped_integer(*assign.value))
             emit(Op::KeepType, local->slot);
@@ -578,7 +581,8 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
     }
 
     std::vector<Local> captures;
-    std::vector<Expr> moved; // the guards that a `move` closure takes
+    std::vector<std::pair<size_t, uint32_t>> untold; // captures of untold collections, with their bindings' slots
+    std::vector<Expr> moved;                         // the guards that a `move` closure takes
     for (const std::string& name : expr_names(*closure.body)) {
         if (const Local* local = lookup(name); local && !param_names.contains(name)) {
             if (closure.moves && local->guard)
@@ -598,6 +602,12 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
             capture.holds = local->holds;
             capture.list_form = local->list_form;
             capture.element_form = local->element_form;
+            // What the closure puts into a collection that nothing has told, itself or through a `&mut` of it,
+            // tells it outside too.
+            if (const Local* changed = changed_by(*local); changed && changed->untold_elements) {
+                capture.untold_elements = true;
+                untold.emplace_back(captures.size() - 1, changed->slot);
+            }
         }
     }
 
@@ -649,7 +659,19 @@ Outcome<void> Compiler::closure(const Expr::Closure& closure) {
     note_value_holding(*closure.body);
     TRY(finish_function(index, capture_count + patterns.size()));
 
+    std::vector<uint32_t> told;
+    for (const auto& [capture, slot] : untold) {
+        if (!fn_state.scopes.empty() && capture < fn_state.scopes.front().size() &&
+            !fn_state.scopes.front()[capture].untold_elements)
+            told.push_back(slot);
+    }
     fn_state = std::move(enclosing);
+    for (const auto& scope : told.empty() ? std::span<const std::vector<Local>>() : std::span(fn_state.scopes)) {
+        for (const Local& local : scope) {
+            if (std::ranges::contains(told, local.slot))
+                local.untold_elements = false;
+        }
+    }
     emit(Op::MakeClosure, index, capture_count);
     move_guards(moved);
     return {};

@@ -2522,7 +2522,9 @@ private:
         scopes_.emplace_back();
         for (size_t at = 0; at < closure.params.size(); ++at) {
             const Pat& param = closure.params[at];
-            const auto& type = at < closure.param_types.size() ? closure.param_types[at] : std::nullopt;
+            // The written type itself, not a copy: what `of_type` makes of it keeps views of its arguments.
+            const parser::Type* type =
+                at < closure.param_types.size() && closure.param_types[at] ? &*closure.param_types[at] : nullptr;
             const auto given = given_items_.find(&closure);
             declare_pattern(param, type                          ? of_type(*type, generics_)
                                    : given != given_items_.end() ? given->second

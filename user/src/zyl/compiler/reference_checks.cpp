@@ -1848,6 +1848,63 @@ Lent lent_as_held(const parser::Type& type) {
     return named || lent_as_type(type) != Lent::Nothing ? Lent::Holds : Lent::Nothing;
 }
 
+// The patterns that bind names where `target` stands in `body`: those of a block's `let`s before the statement that
+// holds it (not one whose value or `else` holds it), and that of an arm, an `if let`, a `while let` or a `for` whose
+// body holds it.
+std::vector<const Pat*> bound_around(const Expr& body, const Expr& target) {
+    std::vector<const Pat*> bound;
+    const auto holds = [&](const Expr& part) {
+        bool found = false;
+        visit(part, [&](const Expr& each) { found = found || &each == &target; });
+        return found;
+    };
+    const auto block_holds = [&](const parser::Block& block) {
+        bool found = false;
+        visit_block(block, [&](const Expr& each) { found = found || &each == &target; });
+        return found;
+    };
+    const auto in_block = [&](const parser::Block& block) {
+        for (const parser::Stmt& stmt : block.stmts) {
+            if (const auto* let = stmt.as<parser::Stmt::Let>()) {
+                if ((let->init && holds(*let->init)) || (let->else_block && block_holds(*let->else_block)))
+                    return;
+                bound.push_back(&let->pat);
+            } else if (const auto* plain = stmt.as<parser::Stmt::Expr>(); plain && holds(plain->expr))
+                return;
+        }
+    };
+    const auto body_of = [&](const parser::Block& block, const Pat* pat) {
+        if (!block_holds(block))
+            return;
+        if (pat)
+            bound.push_back(pat);
+        in_block(block);
+    };
+    visit(body, [&](const Expr& each) {
+        if (const auto* block = each.as<Expr::Block>())
+            body_of(block->block, nullptr);
+        else if (const auto* branch = each.as<Expr::If>())
+            body_of(branch->then_block, nullptr);
+        else if (const auto* branch = each.as<Expr::IfLet>())
+            body_of(branch->then_block, &*branch->pat);
+        else if (const auto* loop = each.as<Expr::Loop>())
+            body_of(loop->body, nullptr);
+        else if (const auto* loop = each.as<Expr::While>())
+            body_of(loop->body, nullptr);
+        else if (const auto* loop = each.as<Expr::WhileLet>())
+            body_of(loop->body, &*loop->pat);
+        else if (const auto* loop = each.as<Expr::For>())
+            body_of(loop->body, &*loop->pat);
+        else if (const auto* choice = each.as<Expr::Match>()) {
+            for (const Expr::Arm& arm : choice->arms) {
+                if (holds(arm.body) || (arm.guard && holds(*arm.guard)))
+                    bound.push_back(&arm.pat);
+            }
+        }
+    });
+    return bound;
+}
+
 struct ParameterLending {
     const Names& parameters; // those written as a `&` without a lifetime
     const Names& own_methods;
@@ -2083,6 +2140,137 @@ struct ParameterLending {
         return with(payload, untyped).lending(*closure->body) != nullptr;
     }
 
+    // What a closure given to a method of an `Option` or a `Result` gives back that borrows: its parameter, where that
+    // is the payload that borrows (`payload`), or a parameter of the closure around it.
+    Lent given_back(const Expr& given, bool payload) const {
+        if (payload && payload_lent(given))
+            return Lent::Reference;
+        const auto* closure = given.as<Expr::Closure>();
+        if (!closure)
+            return Lent::Nothing;
+        std::vector<const Pat*> bound;
+        for (const Pat& param : closure->params)
+            bound.push_back(&param);
+        return under(bound, [&] { return lending(*closure->body); }) ? Lent::Reference : Lent::Nothing;
+    }
+
+    // Whether the value's written type is a `Result` whose payload is such a `&`.
+    bool holds_lent_payload(const Expr& value) const {
+        const parser::Type* type = type_of(value);
+        while (type && type->is<parser::Type::Ref>())
+            type = &*type->as<parser::Type::Ref>()->inner;
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && path->name == "Result" && !path->args.empty() && path->args.front().is<parser::Type::Ref>() &&
+               holds_elided_reference(path->args.front());
+    }
+
+    // The written type that the items of a walk, or the payload of an `Option`, are `&`s to, where the parameter's
+    // type tells it: of a collection that `iter`, `keys`, `values`, `first` and the like lend, through the adapters
+    // and the methods that hand such an item on, or of an `Option<&T>`.
+    struct ReferredItem {
+        const parser::Type* type;
+        bool walk;
+        bool by_lifetimes = false; // of a field that a struct written without its lifetimes holds by them
+    };
+    std::optional<ReferredItem> referred_item(const Expr& value) const {
+        const auto looked_through = [](const parser::Type* type) {
+            while (type && type->is<parser::Type::Ref>())
+                type = &*type->as<parser::Type::Ref>()->inner;
+            return type;
+        };
+        if (const auto* call = value.as<Expr::MethodCall>(); call && !own_methods.contains(call->method)) {
+            const auto among = [&](std::span<const std::string_view> names) {
+                return std::ranges::contains(names, call->method);
+            };
+            const parser::Type* held = looked_through(type_of(*call->receiver));
+            // A field of such a struct: its lifetimes are elided ones.
+            bool by_lifetimes = false;
+            if (const auto* field = held ? nullptr : call->receiver->as<Expr::Field>()) {
+                const parser::Type* base = looked_through(type_of(*field->base));
+                held = base ? looked_through(elided_field(*base, field->name)) : nullptr;
+                by_lifetimes = held != nullptr;
+            }
+            const auto* path = held ? held->as<parser::Type::Path>() : nullptr;
+            const auto* slice = held ? held->as<parser::Type::Slice>() : nullptr;
+            const bool sequence = path && path->args.size() == 1 &&
+                                  (path->name == "Vec" || path->name == "VecDeque" || path->name == "HashSet" ||
+                                   path->name == "BTreeSet");
+            const bool map = path && path->args.size() == 2 && (path->name == "HashMap" || path->name == "BTreeMap");
+            const parser::Type* element = slice ? &*slice->elem : sequence ? &path->args.front() : nullptr;
+            const bool walks = call->method == "iter" || call->method == "iter_mut";
+            if (element && (walks || among(LENDS_ONE) || among(LENDS_ONE_MUT)))
+                return ReferredItem{element, walks, by_lifetimes};
+            if (map && (call->method == "keys" || call->method == "values" || call->method == "values_mut"))
+                return ReferredItem{&path->args[call->method == "keys" ? 0 : 1], true, by_lifetimes};
+            if (map && (call->method == "get" || call->method == "get_mut"))
+                return ReferredItem{&path->args[1], false, by_lifetimes};
+            if (among(PASSES_WALK) || among(GIVES_ONE_ITEM)) {
+                auto item = referred_item(*call->receiver);
+                if (item && among(GIVES_ONE_ITEM))
+                    item->walk = false;
+                return item;
+            }
+            if (among(KEEPS_PAYLOAD) || call->method == "filter") {
+                auto item = referred_item(*call->receiver);
+                return item && !item->walk ? item : std::nullopt;
+            }
+        }
+        // An `Option` made around such a `&` (`Some(s)` of `s: &&str`).
+        if (const auto* call = value.as<Expr::Call>(); call && call->args.size() == 1) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            const parser::Type* given = callee && callee->segments.size() == 1 && callee->segments[0] == "Some"
+                                            ? type_of(call->args.front())
+                                            : nullptr;
+            const auto* ref = given ? given->as<parser::Type::Ref>() : nullptr;
+            return ref ? std::optional(ReferredItem{&*ref->inner, false}) : std::nullopt;
+        }
+        const parser::Type* type = looked_through(type_of(value));
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        const auto* ref = path && path->name == "Option" && path->args.size() == 1
+                              ? path->args.front().as<parser::Type::Ref>()
+                              : nullptr;
+        return ref ? std::optional(ReferredItem{&*ref->inner, false}) : std::nullopt;
+    }
+
+    // The written type of a place inside what a `&` parameter refers to, reached by fields and elements and through
+    // no other reference, where the written types tell it.
+    const parser::Type* referred_place(const Expr& value) const {
+        const auto owner = [&](const Expr& base) -> const parser::Type* {
+            const parser::Type* type = nullptr;
+            if (const std::string* name = base.plain_name()) {
+                type = is_parameter(*name) ? written_type(*name) : nullptr;
+                while (type && type->is<parser::Type::Ref>())
+                    type = &*type->as<parser::Type::Ref>()->inner;
+                return type;
+            }
+            type = referred_place(base);
+            return type && !type->is<parser::Type::Ref>() ? type : nullptr;
+        };
+        if (const auto* field = value.as<Expr::Field>()) {
+            const parser::Type* base = owner(*field->base);
+            const auto* parts = base ? base->as<parser::Type::Tuple>() : nullptr;
+            // A field of a generic struct is of the type that its arguments give, which may be a reference.
+            const auto* path = base ? base->as<parser::Type::Path>() : nullptr;
+            if (!parts)
+                return path && path->args.empty() ? field_of(*base, field->name) : nullptr;
+            if (field->name.empty() || !std::ranges::all_of(field->name, [](char c) { return c >= '0' && c <= '9'; }))
+                return nullptr;
+            size_t at = 0;
+            for (const char digit : field->name)
+                at = at * 10 + static_cast<size_t>(digit - '0');
+            return at < parts->elems.size() ? &parts->elems[at] : nullptr;
+        }
+        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
+            const parser::Type* base = owner(*index->base);
+            if (const auto* slice = base ? base->as<parser::Type::Slice>() : nullptr)
+                return &*slice->elem;
+            const auto* path = base ? base->as<parser::Type::Path>() : nullptr;
+            const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1;
+            return sequence ? &path->args.front() : nullptr;
+        }
+        return nullptr;
+    }
+
     // What the parameter is itself, a `&` of a part of what it refers to, or a chain of the library's lenders on one.
     Lent lent(const Expr& value) const {
         if (const std::string* name = value.plain_name(); name && is_parameter(*name))
@@ -2123,7 +2311,13 @@ struct ParameterLending {
         const auto* call = value.as<Expr::MethodCall>();
         if (!call)
             return Lent::Nothing;
-        const Lent receiver = lent(*call->receiver);
+        Lent receiver = lent(*call->receiver);
+        // A field or an element of what the parameter refers to, which a method takes a `&` of.
+        if (const parser::Type* place = receiver == Lent::Nothing && call->receiver->is<Expr::Field, Expr::Index>()
+                                            ? referred_place(*call->receiver)
+                                            : nullptr;
+            place && !place->is<parser::Type::Ref>())
+            receiver = Lent::Reference;
         if (own_methods.contains(call->method)) {
             // A method of the program's own, on a parameter of the program's type.
             const parser::Type* type = receiver != Lent::Nothing ? type_of(*call->receiver) : nullptr;
@@ -2136,6 +2330,40 @@ struct ParameterLending {
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, call->method);
         };
+        // A copy or a clone of what a walk or an `Option` lends a `&` to is that value, which still borrows what a
+        // `&` of the parameter's type inside it refers to (`&&str` to `&str`).
+        if ((call->method == "copied" || call->method == "cloned") && call->args.empty()) {
+            const auto item = referred_item(*call->receiver);
+            if (item &&
+                (item->by_lifetimes ? lent_as_held(*item->type) != Lent::Nothing : holds_elided_reference(*item->type)))
+                return item->walk ? Lent::Walk : Lent::Optional;
+        }
+        // What a `Result` holds, where its written type holds such a `&` there, or what keeps its payload gives.
+        if ((call->method == "ok" || call->method == "err") && call->args.empty()) {
+            const parser::Type* type = type_of(*call->receiver);
+            while (type && type->is<parser::Type::Ref>())
+                type = &*type->as<parser::Type::Ref>()->inner;
+            const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+            if (path && path->name == "Result" && path->args.size() == 2) {
+                const parser::Type& held = path->args[call->method == "ok" ? 0 : 1];
+                if (!holds_elided_reference(held))
+                    return Lent::Nothing;
+                return held.is<parser::Type::Ref>() ? Lent::Optional : Lent::Holds;
+            }
+            return receiver == Lent::Optional && call->method == "ok" ? Lent::Optional : Lent::Nothing;
+        }
+        // What either the default or the closure gives, which may borrow the payload or another parameter.
+        if ((call->method == "map_or" || call->method == "map_or_else") && call->args.size() == 2) {
+            const Expr& fallback = call->args[0];
+            Lent given = Lent::Nothing;
+            if (call->method == "map_or")
+                given = lent(fallback);
+            else if (const auto* closure = fallback.as<Expr::Closure>(); closure && closure->params.empty())
+                given = lending(*closure->body) ? Lent::Reference : Lent::Nothing;
+            if (given == Lent::Nothing)
+                given = given_back(call->args[1], receiver == Lent::Optional || holds_lent_payload(*call->receiver));
+            return given;
+        }
         switch (receiver) {
         case Lent::Nothing: return Lent::Nothing;
         case Lent::Reference:
@@ -2171,7 +2399,20 @@ struct ParameterLending {
         case Lent::WalkOfValues:
             return among(PASSES_WALK) || call->method == "enumerate" || among(REMAKES_ITEMS) ? Lent::WalkOfValues
                                                                                              : Lent::Nothing;
-        case Lent::Holds: return Lent::Nothing;
+        case Lent::Holds: {
+            // A walk of a list that the parameter is, by value, gives its elements, which borrow what it does.
+            const parser::Type* type =
+                call->method == "into_iter" && call->args.empty() ? type_of(*call->receiver) : nullptr;
+            const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+            const auto* slice = type ? type->as<parser::Type::Slice>() : nullptr;
+            const bool sequence = path && path->args.size() == 1 &&
+                                  (path->name == "Vec" || path->name == "VecDeque" || path->name == "HashSet" ||
+                                   path->name == "BTreeSet");
+            const parser::Type* element = slice && slice->array ? &*slice->elem
+                                          : sequence            ? &path->args.front()
+                                                                : nullptr;
+            return element && holds_elided_reference(*element) ? Lent::Walk : Lent::Nothing;
+        }
         }
         return Lent::Nothing;
     }
@@ -2224,8 +2465,7 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
     constexpr std::string_view COLLECTIONS[] = {"Vec", "VecDeque", "HashMap", "BTreeMap", "LinkedList", "Option"};
     if (path.size() == 2 && std::ranges::contains(COLLECTIONS, path[0]) && !structs.contains(path[0]) &&
         !enums.contains(path[0]) && !args.empty()) {
-        const auto* unary = args.front().as<Expr::Unary>();
-        if (const Local* local = unary && unary->op == "&mut" ? local_named_by(*unary->operand) : nullptr)
+        if (const Local* local = changed_through(args.front()))
             TRY(check_closures_put(*local, path[1], args.subspan(1)));
     }
     const std::string key = path.size() == 1   ? path.front()
@@ -2236,7 +2476,25 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
         return {};
     const auto generics = generic_parameters.find(function->second);
     const auto parameters = parameter_types.find(function->second);
-    if (generics == generic_parameters.end() || parameters == parameter_types.end())
+    if (parameters == parameter_types.end())
+        return {};
+    // A collection given to a parameter whose written type names none of the function's type parameters is told by
+    // it (`fn add(v: &mut Vec<fn(&str) -> &str>)`).
+    for (size_t at = 0; at < args.size() && at < parameters->second.size(); ++at) {
+        const parser::Type* type = parameters->second[at];
+        const Expr* given = &args[at];
+        if (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+            given = &*unary->operand;
+        const Local* told = type ? changed_through(*given) : nullptr;
+        const bool generic =
+            type && names_type_where(*type, [&](std::string_view name) {
+                return generics != generic_parameters.end() && std::ranges::contains(generics->second, name);
+            });
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        if (told && !generic && !(path && path->opaque))
+            told->untold_elements = false;
+    }
+    if (generics == generic_parameters.end())
         return {};
     for (size_t at = 0; at < args.size() && at < parameters->second.size(); ++at) {
         const parser::Type* type = parameters->second[at];
@@ -2295,17 +2553,47 @@ Outcome<void> Compiler::check_closures_put(const Local& local, std::string_view 
 }
 
 Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& call) const {
-    if (const Local* local = local_named_by(*call.receiver))
+    if (const Local* local = changed_through(*call.receiver))
         TRY(check_closures_put(*local, call.method, call.args));
     // `m.entry(k).or_insert(v)` of a map that nothing has told.
     if (const auto* entry = call.receiver->as<Expr::MethodCall>();
         entry && entry->method == "entry" && call.method == "or_insert" && call.args.size() == 1) {
-        if (const Local* local = local_named_by(*entry->receiver))
+        if (const Local* local = changed_through(*entry->receiver))
             TRY(check_closures_put(*local, "insert", call.args));
     }
     // Of a method of the program's: each of that name whose parameter there is its own type parameter, with no
     // `Fn` bound, which tells no signature either.
     const std::string suffix = base::format("::{}", call.method);
+    for (size_t at = 0; at < call.args.size(); ++at) {
+        // A collection given to a parameter that every method of that name writes with a type naming none of its
+        // type parameters is told by it, as by a function's.
+        const Expr* given = &call.args[at];
+        if (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+            given = &*unary->operand;
+        const Local* told = changed_through(*given);
+        if (!told || !told->untold_elements)
+            continue;
+        bool tells = true, any = false;
+        for (const auto& [name, taken] : own_methods) {
+            if (!name.ends_with(suffix))
+                continue;
+            const auto function = fns.find(name);
+            const auto parameters =
+                function == fns.end() ? parameter_types.end() : parameter_types.find(function->second);
+            const auto generics =
+                function == fns.end() ? generic_parameters.end() : generic_parameters.find(function->second);
+            const parser::Type* type = parameters == parameter_types.end() || at + 1 >= parameters->second.size()
+                                           ? nullptr
+                                           : parameters->second[at + 1];
+            const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+            any = true;
+            tells = tells && type && !(path && path->opaque) && !names_type_where(*type, [&](std::string_view named) {
+                        return generics != generic_parameters.end() && std::ranges::contains(generics->second, named);
+                    });
+        }
+        if (tells && any)
+            told->untold_elements = false;
+    }
     for (size_t at = 0; at < call.args.size(); ++at) {
         bool generic = false, other = false;
         for (const auto& [name, taken] : own_methods) {
@@ -2439,8 +2727,7 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
         return elided_struct(type) ? field_of(type, name) : nullptr;
     };
     const auto elided = [&](const parser::Type& type) { return elided_struct(type); };
-    // The body's value is read with the names that bind again around it; a `return`, which may stand where more
-    // do, only with the parameters that nothing binds again.
+    // The body's value is read with the names that bind again around it, and so is a `return`, where it stands.
     const ParameterLending lends{.parameters = parameters,
                                  .own_methods = function_names,
                                  .types = types,
@@ -2450,9 +2737,11 @@ Outcome<void> Compiler::check_closure_lends_parameter(const Expr::Closure& closu
                                  .elided_field = elided_field,
                                  .elided = elided,
                                  .field_of = field_of};
-    const ParameterLending returned = lends.with(kept_parameters, kept_types);
+    const bool rebound = kept_parameters.size() != parameters.size() || kept_types.size() != types.size();
     for (const Expr* result : results) {
-        const Expr* found = (result == &*closure.body ? lends : returned).lending(*result);
+        const auto around =
+            result == &*closure.body || !rebound ? std::vector<const Pat*>{} : bound_around(*closure.body, *result);
+        const Expr* found = lends.under(around, [&] { return lends.lending(*result); });
         if (!found)
             continue;
         return error_on_line(line_of_value(*found, fn_state.line),

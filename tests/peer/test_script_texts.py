@@ -157,6 +157,10 @@ REFUSED = {
                              'println!("{:?}", o);', "Option<String>", "Option<&str>"),
     "list filled by the parameter it goes to": ('let mut v = Vec::new();\nfill_owned(&mut v);\nlet s: &str = v[0];\n'
                                                 'println!("{}", s);', "&str", "String"),
+    "element of a list filled with tuples": ('let mut v = Vec::new();\nv.push(("a", 1));\nlet t: (String, i32) = v[0];\n'
+                                             'println!("{:?}", t);', "(String, i32)", "(&str, _)"),
+    "tuple of a reference bound by a let": ('let a = String::from("a");\nlet p = (&a, 1);\nlet q: (&str, i32) = p;\n'
+                                            'println!("{:?}", q);', "(&str, i32)", "(&String, _)"),
     "element of a vec! of literals": ('let v = vec!["a", "b"];\nlet s: String = v[0];\nprintln!("{}", s);',
                                       "String", "&str"),
     "element of a repeated vec!": ('let v = vec!["a"; 3];\nlet s: String = v[2];\nprintln!("{}", s);', "String", "&str"),
@@ -325,6 +329,12 @@ let q: &str = &filled[0];
 let k = vec![&a, "x"];
 let arr = ["x", "y"];
 let y: &str = arr[1];
+let mut pairs = Vec::new();
+pairs.push(("p", 1));
+let pair: (&str, i32) = pairs[0];
+let made = (&a, 2);
+let coerced: (&str, i32) = (&a, 3);
+println!("{:?} {:?} {:?}", pair, made, coerced);
 println!("{} {} {} {} {:?} {:?} {} {:?} {}", s, t, u, x, l, later, q, k, y);
 """,
     "what generic functions give": """

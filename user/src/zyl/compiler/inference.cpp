@@ -3534,6 +3534,17 @@ private:
             const std::string element = sure_type(*repeat->value);
             return element.empty() || element == "_" ? "" : "[" + element + "; _]";
         }
+        // A tuple of its parts' types, where one of them is sure.
+        if (const auto* elements = given.as<Expr::Tuple>(); elements && !elements->elems.empty()) {
+            std::string all;
+            bool any = false;
+            for (const Expr& each : elements->elems) {
+                const std::string part = sure_type(each);
+                any = any || (!part.empty() && part != "_");
+                all += (all.empty() ? "" : ", ") + (part.empty() ? std::string("_") : part);
+            }
+            return any ? "(" + all + ")" : "";
+        }
         if (const auto* path = given.as<Expr::Path>()) {
             const auto found = sure_names_.find(path);
             return found == sure_names_.end() ? "" : std::string(found->second);

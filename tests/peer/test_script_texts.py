@@ -33,9 +33,11 @@ fn longest<'a>(a: &'a str, b: &'a str) -> &'a str { if a.len() > b.len() { a } e
 fn copied<T: Clone>(x: &T) -> T { x.clone() }
 struct Wrap<T> { x: T }
 impl<T> Wrap<T> {
+    fn new(x: T) -> Self { Wrap { x } }
     fn name(&self) -> String { String::from("w") }
     fn pick<U>(&self, u: U) -> U { u }
 }
+impl<T: Clone> Wrap<T> { fn get(&self) -> T { self.x.clone() } }
 trait Speak { fn speak(&self) -> String; }
 struct Dog;
 impl Speak for Dog { fn speak(&self) -> String { String::from("woof") } }
@@ -181,6 +183,13 @@ REFUSED = {
     "function of lifetimes giving a &str": ('let s: String = longest("a", "b");\nprintln!("{}", s);', "String", "&str"),
     "method of a generic impl": ('let w = Wrap { x: 1 };\nlet s: &str = w.name();\nprintln!("{}", s);',
                                  "&str", "String"),
+    "method of a generic impl giving its parameter": (
+        'let w = Wrap { x: String::from("a") };\nlet s: &str = w.get();\nprintln!("{}", s);', "&str", "String"),
+    "method of a generic impl of a declared type": (
+        'fn shown(w: &Wrap<&str>) -> String { w.get() }\n// main\nprintln!("{}", shown(&Wrap { x: "a" }));',
+        "String", "&str"),
+    "field of a generic struct that new makes": ('let w = Wrap::new(String::new());\nlet s: &str = w.x;\n'
+                                                 'println!("{}", s);', "&str", "String"),
     "generic method": ('let w = Wrap { x: 1 };\nlet s: &str = w.pick(String::new());\nprintln!("{}", s);',
                        "&str", "String"),
     "method of a trait on a type parameter": (
@@ -355,6 +364,14 @@ let w = Wrap { x: 1 };
 let m: &str = w.pick(&a);
 let o: &str = &w.name();
 let p: &str = id::<&str>("p");
+let wg = Wrap { x: a.clone() };
+let gs: String = wg.get();
+let gr: &str = &wg.get();
+let wr = Wrap { x: &a };
+let rr: &String = wr.get();
+let made = Wrap::new("m");
+let ms: &str = made.x;
+println!("{} {} {} {}", gs, gr, rr, ms);
 println!("{} {} {} {:?} {:?} {} {} {} {} {} {} {}", d, e, f, g, h, i, j, k, c, m, o, p);
 println!("{} {}", talk(&Dog), run(|s| s.len(), &|s| s.len()));
 """,

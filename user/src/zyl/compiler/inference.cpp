@@ -3534,6 +3534,34 @@ private:
             const std::string element = sure_type(*repeat->value);
             return element.empty() || element == "_" ? "" : "[" + element + "; _]";
         }
+        // A value of a generic struct of the program's is of the types that its fields of just a type parameter's
+        // type are given, where they are sure and no coercion can change them (`Wrap { x: String::new() }`).
+        if (const auto* made = given.as<Expr::StructLit>(); made && !made->base && made->path.size() == 1) {
+            const std::string_view record = record_named(made->path.front());
+            const auto parameters = compiler_.type_parameters.find(record);
+            if (record.empty() || parameters == compiler_.type_parameters.end())
+                return "";
+            Known known;
+            for (const std::string& each : parameters->second)
+                known.emplace(each, "");
+            for (const Expr::NamedField& field : made->fields) {
+                const Type* declared = field_of(record, field.name);
+                const auto* path = declared ? declared->as<Type::Path>() : nullptr;
+                const auto named = path && path->args.empty() ? known.find(path->name) : known.end();
+                if (named == known.end() || !named->second.empty())
+                    continue;
+                if (std::string sure = sure_type(field.value); sure != "_" && !coercible(sure))
+                    named->second = std::move(sure);
+            }
+            std::string all;
+            bool any = false;
+            for (const std::string& each : parameters->second) {
+                const std::string& part = known.at(each);
+                any = any || !part.empty();
+                all += (all.empty() ? "" : ", ") + (part.empty() ? std::string("_") : part);
+            }
+            return any ? std::string(record) + "<" + all + ">" : "";
+        }
         // A tuple of its parts' types, where one of them is sure.
         if (const auto* elements = given.as<Expr::Tuple>(); elements && !elements->elems.empty()) {
             std::string all;
@@ -3570,7 +3598,28 @@ private:
                                    : !member->name.empty() && !base::ascii::is_digit(member->name.front())
                                        ? compiler_.field_type(member->name)
                                        : nullptr;
-            return declared ? text_spelled(*declared) : "";
+            if (std::string spelled_field = declared ? text_spelled(*declared) : ""; !spelled_field.empty())
+                return spelled_field;
+            // One of a generic struct is of what its parameters are in the sure type of the struct (`W<String>`).
+            const std::string base = member->name.empty() ? "" : sure_type(*member->base);
+            std::string_view whole = base;
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (whole.starts_with(reference))
+                    whole.remove_prefix(reference.size());
+            }
+            const std::string_view generic = whole.substr(0, whole.find('<'));
+            const auto parameters = compiler_.type_parameters.find(generic);
+            const auto parts =
+                parameters != compiler_.type_parameters.end() ? spelled_parts(whole, generic) : std::nullopt;
+            const Type* field =
+                parts && parts->size() == parameters->second.size() ? field_of(generic, member->name) : nullptr;
+            if (!field)
+                return "";
+            Known known;
+            for (size_t at = 0; at < parts->size(); ++at)
+                known.emplace(parameters->second[at], (*parts)[at] == "_" ? "" : (*parts)[at]);
+            const std::string made = spelled(*field, &known);
+            return made == "_" ? "" : made;
         }
         // An element of a list or an array whose type is sure, by a position (a range gives a part).
         if (const auto* element = given.as<Expr::Index>(); element && !element->index->is<Expr::Range>()) {
@@ -3613,7 +3662,8 @@ private:
         if (const auto own = call ? own_calls_.find(call) : own_calls_.end(); own != own_calls_.end())
             return declared_result(own->second, call->args,
                                    call->turbofish ? std::span<const Type>(&*call->turbofish, 1)
-                                                   : std::span<const Type>());
+                                                   : std::span<const Type>(),
+                                   &*call->receiver);
         // One of a value known only by its trait gives what the trait declares, where neither is generic.
         if (const auto by_trait = call ? trait_calls_.find(call) : trait_calls_.end(); by_trait != trait_calls_.end())
             return text_spelled(*by_trait->second);
@@ -3679,7 +3729,8 @@ private:
     // What a function of the program declares that it gives. A type parameter of it or of its impl is known where an
     // argument given for a parameter of just that type (`x: T`, `x: &T`) is sure, or a turbofish names it; a result
     // that holds one not known is not sure there (`_`).
-    std::string declared_result(uint32_t function, std::span<const Expr> args, std::span<const Type> turbofish) {
+    std::string declared_result(uint32_t function, std::span<const Expr> args, std::span<const Type> turbofish,
+                                const Expr* called_on = nullptr) {
         const auto result = compiler_.result_types.find(function);
         if (result == compiler_.result_types.end() || !result->second)
             return "";
@@ -3690,9 +3741,25 @@ private:
                 known[generics->second[at]] =
                     generics->second.size() == turbofish.size() ? spelled(turbofish[at]) : std::string();
         }
-        if (const auto impl = compiler_.generic_impls.find(function); impl != compiler_.generic_impls.end()) {
+        const auto impl = compiler_.generic_impls.find(function);
+        if (impl != compiler_.generic_impls.end()) {
             for (const std::string& name : impl->second.generics)
                 known.try_emplace(name);
+            // Of a method, the impl's parameters are those of the type of the value that it is called on.
+            const auto* written = impl->second.self_type ? impl->second.self_type->as<Type::Path>() : nullptr;
+            const std::string sure = written && called_on ? sure_type(*called_on) : std::string();
+            std::string_view receiver = sure;
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (receiver.starts_with(reference))
+                    receiver.remove_prefix(reference.size());
+            }
+            const auto parts = written ? spelled_parts(receiver, written->name) : std::nullopt;
+            for (size_t at = 0; parts && parts->size() == written->args.size() && at < parts->size(); ++at) {
+                const auto* path = written->args[at].as<Type::Path>();
+                const auto named = path && path->args.empty() ? known.find(path->name) : known.end();
+                if (named != known.end() && named->second.empty() && (*parts)[at] != "_" && !coercible((*parts)[at]))
+                    named->second = (*parts)[at];
+            }
         }
         if (known.empty())
             return text_spelled(*result->second);
@@ -3714,6 +3781,9 @@ private:
             if (given != "_" && !coercible(given))
                 named->second = given;
         }
+        // `Self` is the impl's type, in what is known of its parameters.
+        if (impl != compiler_.generic_impls.end() && impl->second.self_type)
+            known.insert_or_assign("Self", spelled(*impl->second.self_type, &known));
         const std::string made = spelled(*result->second, &known);
         return made == "_" ? "" : made;
     }
@@ -4748,7 +4818,8 @@ private:
         // A field of a struct that is not generic is of the type that its own declaration gives it.
         if (shape_of(base) == Shape::Record && !parameters_of(classes_[find(base.var)].name)) {
             if (const Type* declared = field_of(classes_[find(base.var)].name, member.name)) {
-                fields_.emplace(&member, declared);
+                if (!compiler_.field_type(member.name) && names_text(*declared))
+                    fields_.emplace(&member, declared);
                 return of_type(declared);
             }
         }

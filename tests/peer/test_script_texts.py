@@ -24,6 +24,23 @@ fn title() -> String { String::from("title") }
 fn word() -> &'static str { "word" }
 fn shadowed(s: &str) -> String { let s = s.to_string(); s }
 fn inner(a: String) -> usize { let b: &str = { let a = "x"; a }; b.len() + a.len() }
+fn fill_owned(v: &mut Vec<String>) { v.push(String::from("q")); }
+fn id<T>(x: T) -> T { x }
+fn wrap<T>(x: T) -> Option<T> { Some(x) }
+fn pair<A, B>(a: A, b: B) -> (A, B) { (a, b) }
+fn show<T: std::fmt::Display>(x: T) -> String { format!("{}", x) }
+fn longest<'a>(a: &'a str, b: &'a str) -> &'a str { if a.len() > b.len() { a } else { b } }
+fn copied<T: Clone>(x: &T) -> T { x.clone() }
+struct Wrap<T> { x: T }
+impl<T> Wrap<T> {
+    fn new(x: T) -> Self { Wrap { x } }
+    fn name(&self) -> String { String::from("w") }
+    fn pick<U>(&self, u: U) -> U { u }
+}
+impl<T: Clone> Wrap<T> { fn get(&self) -> T { self.x.clone() } }
+trait Speak { fn speak(&self) -> String; }
+struct Dog;
+impl Speak for Dog { fn speak(&self) -> String { String::from("woof") } }
 """
 
 # What each door refuses, and the two types that rustc names: the one asked for, the one given.
@@ -121,6 +138,87 @@ REFUSED = {
     "as_deref of an Option<&String>, unwrap_or": (
         'let a = String::from("a");\nlet o: Option<&String> = Some(&a);\nprintln!("{}", o.as_deref().unwrap_or(""));',
         "&String", "&str"),
+    # A list made without a written type is of what it is first given that is sure, whichever use comes first.
+    "element of a list filled later": ('let mut v = Vec::new();\nif n > 5 { let s: &str = v[0]; println!("{}", s); }\n'
+                                       'v.push(String::from("a"));\nprintln!("{:?}", v);', "&str", "String"),
+    "element of a list filled with a literal": ('let mut v = Vec::new();\nv.push("a");\nlet s: String = v[0];\n'
+                                                'println!("{}", s);', "String", "&str"),
+    "element of a list filled with a reference": (
+        'let a = String::from("a");\nlet mut v = Vec::new();\nv.push(&a);\nlet s: String = v[0];\nprintln!("{}", s);',
+        "String", "&String"),
+    "element of a list filled by insert": ('let mut v = Vec::with_capacity(2);\nv.insert(0, "a");\n'
+                                           'println!("{}", owns(v[0]));', "String", "&str"),
+    "element of a VecDeque filled by push_back": (
+        'let mut v = std::collections::VecDeque::new();\nv.push_back("a");\nlet s: String = v[0];\nprintln!("{}", s);',
+        "String", "&str"),
+    "second push of the other kind": ('let mut v = vec![];\nv.push(String::new());\nv.push("a");\nprintln!("{:?}", v);',
+                                      "String", "&str"),
+    "remove of a list filled": ('let mut v = Vec::new();\nv.push(n.to_string());\nlet s: &str = v.remove(0);\n'
+                                'println!("{}", s);', "&str", "String"),
+    "pop of a list filled": ('let mut v = Vec::new();\nv.push("a");\nlet o: Option<String> = v.pop();\n'
+                             'println!("{:?}", o);', "Option<String>", "Option<&str>"),
+    "list filled by the parameter it goes to": ('let mut v = Vec::new();\nfill_owned(&mut v);\nlet s: &str = v[0];\n'
+                                                'println!("{}", s);', "&str", "String"),
+    "element of a list filled with tuples": ('let mut v = Vec::new();\nv.push(("a", 1));\nlet t: (String, i32) = v[0];\n'
+                                             'println!("{:?}", t);', "(String, i32)", "(&str, _)"),
+    "tuple of a reference bound by a let": ('let a = String::from("a");\nlet p = (&a, 1);\nlet q: (&str, i32) = p;\n'
+                                            'println!("{:?}", q);', "(&str, i32)", "(&String, _)"),
+    "element of a vec! of literals": ('let v = vec!["a", "b"];\nlet s: String = v[0];\nprintln!("{}", s);',
+                                      "String", "&str"),
+    "element of a repeated vec!": ('let v = vec!["a"; 3];\nlet s: String = v[2];\nprintln!("{}", s);', "String", "&str"),
+    "element of an array bound by a let": ('let a = ["x", "y"];\nprintln!("{}", owns(a[1]));', "String", "&str"),
+    "vec! of references for a Vec<&str>": ('let a = String::from("a");\nlet v = vec![&a];\nlet w: Vec<&str> = v;\n'
+                                           'println!("{:?}", w);', "Vec<&str>", "Vec<&String>"),
+    # What a generic function gives, once what it is given tells its type parameters.
+    "generic function giving back a String": ('let s: &str = id(String::from("a"));\nprintln!("{}", s);',
+                                              "&str", "String"),
+    "generic function giving back a literal": ('let s: String = id("a");\nprintln!("{}", s);', "String", "&str"),
+    "generic function named by a turbofish": ('let s: &str = id::<String>(String::new());\nprintln!("{}", s);',
+                                              "&str", "String"),
+    "generic function giving an Option": ('let o: Option<String> = wrap("a");\nprintln!("{:?}", o);',
+                                          "Option<String>", "Option<&str>"),
+    "generic function of two parameters": ('let p: (&str, usize) = pair(String::new(), 3);\nprintln!("{:?}", p);',
+                                           "(&str, usize)", "(String, _)"),
+    "generic function giving a String": ('let s: &str = show(n);\nprintln!("{}", s);', "&str", "String"),
+    "function of lifetimes giving a &str": ('let s: String = longest("a", "b");\nprintln!("{}", s);', "String", "&str"),
+    "method of a generic impl": ('let w = Wrap { x: 1 };\nlet s: &str = w.name();\nprintln!("{}", s);',
+                                 "&str", "String"),
+    "method of a generic impl giving its parameter": (
+        'let w = Wrap { x: String::from("a") };\nlet s: &str = w.get();\nprintln!("{}", s);', "&str", "String"),
+    "method of a generic impl of a declared type": (
+        'fn shown(w: &Wrap<&str>) -> String { w.get() }\n// main\nprintln!("{}", shown(&Wrap { x: "a" }));',
+        "String", "&str"),
+    "field of a generic struct that new makes": ('let w = Wrap::new(String::new());\nlet s: &str = w.x;\n'
+                                                 'println!("{}", s);', "&str", "String"),
+    "generic method": ('let w = Wrap { x: 1 };\nlet s: &str = w.pick(String::new());\nprintln!("{}", s);',
+                       "&str", "String"),
+    "method of a trait on a type parameter": (
+        'fn talk<T: Speak>(x: &T) -> usize { let s: &str = x.speak(); s.len() }\n// main\nprintln!("{}", talk(&Dog));',
+        "&str", "String"),
+    "field of one of two structs that declare it": (
+        'struct Tag { name: &\'static str }\n// main\nlet p = Named { name: String::from("x") };\nlet s: &str = p.name;\n'
+        'println!("{}", s);', "&str", "String"),
+    "field of a parameter, of one of two structs": (
+        'struct Tag { name: &\'static str }\nfn shown(t: &Tag) -> String { t.name }\n// main\n'
+        'println!("{}", shown(&Tag { name: "x" }));', "String", "&str"),
+    "parameter of an impl Trait type": ('fn shown(x: impl std::fmt::Display) -> String { x }\n// main\n'
+                                        'println!("{}", shown(n));', "String", "impl Display"),
+    # Doors whose asked type is not written where the value is given.
+    "break of a loop": ('let s: &str = loop { break String::from("a"); };\nprintln!("{}", s);', "&str", "String"),
+    "break to a label": ('let s: String = \'o: loop { loop { break \'o "a"; } };\nprintln!("{}", s);', "String", "&str"),
+    "break of a loop given to a function": ('println!("{}", takes(loop { break n.to_string(); }));', "&str", "String"),
+    "argument of a closure a bound types": (
+        'fn run<F: Fn(&str) -> usize>(f: F) -> usize { f(String::from("ab")) }\n// main\n'
+        'println!("{}", run(|s| s.len()));', "&str", "String"),
+    "argument of a closure a where clause types": (
+        'fn run<F>(f: F) -> usize where F: Fn(String) -> usize { f("ab") }\n// main\n'
+        'println!("{}", run(|s| s.len()));', "String", "&str"),
+    "argument of an impl Fn": ('fn run(f: impl Fn(&str) -> usize) -> usize { f(String::new()) }\n// main\n'
+                               'println!("{}", run(|s| s.len()));', "&str", "String"),
+    "argument of a boxed closure": ('fn run(f: Box<dyn Fn(&str) -> usize>) -> usize { f(String::new()) }\n// main\n'
+                                    'println!("{}", run(Box::new(|s| s.len())));', "&str", "String"),
+    "argument of a &dyn Fn": ('fn run(f: &dyn Fn(String) -> usize) -> usize { f("x") }\n// main\n'
+                              'println!("{}", run(&|s| s.len()));', "String", "&str"),
 }
 
 
@@ -220,6 +318,83 @@ let missing: Result<usize, &str> = None.ok_or("missing");
 let named: Result<usize, String> = None.ok_or("named".to_string());
 println!("{} {} {} {:?} {:?}", s, t, u, missing, named);
 """,
+    "texts whose kind inference finds": """
+let a = String::from("ab");
+let mut v = Vec::new();
+v.push(&a);
+let s: &str = v[0];
+let mut w = Vec::new();
+w.push(a.clone());
+let t: &str = &w[0];
+let u: String = w[0].clone();
+let x: &str = w[0].as_str();
+let mut l = Vec::new();
+if n > 5 { let o: Option<&str> = l.pop(); println!("{:?}", o); }
+l.push(&a);
+let later: Option<&str> = l.pop();
+let mut filled = Vec::new();
+fill_owned(&mut filled);
+let q: &str = &filled[0];
+let k = vec![&a, "x"];
+let arr = ["x", "y"];
+let y: &str = arr[1];
+let mut pairs = Vec::new();
+pairs.push(("p", 1));
+let pair: (&str, i32) = pairs[0];
+let made = (&a, 2);
+let coerced: (&str, i32) = (&a, 3);
+println!("{:?} {:?} {:?}", pair, made, coerced);
+println!("{} {} {} {} {:?} {:?} {} {:?} {}", s, t, u, x, l, later, q, k, y);
+""",
+    "what generic functions give": """
+fn talk<T: Speak>(x: &T) -> usize { let s: String = x.speak(); let t: &str = &x.speak(); s.len() + t.len() }
+fn run(f: impl Fn(&str) -> usize, g: &dyn Fn(String) -> usize) -> usize { let s = String::new(); f(&s) + f("a") + g(s) }
+// main
+let a = String::from("ab");
+let d: &str = id(&a);
+let e: &str = id("e");
+let f: String = id(a.clone());
+let g: Option<&str> = wrap(&a);
+let h: (&str, usize) = pair(&a, 3);
+let i: &str = longest(&a, "b");
+let j: String = show(5);
+let k: &str = &show(6);
+let c: String = copied(&a);
+let w = Wrap { x: 1 };
+let m: &str = w.pick(&a);
+let o: &str = &w.name();
+let p: &str = id::<&str>("p");
+let wg = Wrap { x: a.clone() };
+let gs: String = wg.get();
+let gr: &str = &wg.get();
+let wr = Wrap { x: &a };
+let rr: &String = wr.get();
+let made = Wrap::new("m");
+let ms: &str = made.x;
+println!("{} {} {} {}", gs, gr, rr, ms);
+println!("{} {} {} {:?} {:?} {} {} {} {} {} {} {}", d, e, f, g, h, i, j, k, c, m, o, p);
+println!("{} {}", talk(&Dog), run(|s| s.len(), &|s| s.len()));
+""",
+    "fields of two structs that declare one name": """
+struct Tag { name: &'static str }
+fn shown(x: impl std::fmt::Display) -> String { x.to_string() }
+// main
+let p = Named { name: String::from("x") };
+let t = Tag { name: "t" };
+let s: &str = &p.name;
+let u: &str = t.name;
+let w: String = t.name.to_string();
+let o: String = p.name.clone();
+println!("{} {} {} {} {}", s, u, w, o, shown(n));
+""",
+    "values of loops": """
+let a = String::from("ab");
+let q: &str = loop { break &a; };
+let r: String = 'o: loop { loop { break 'o a.clone(); } };
+let s: String = loop { let t: &str = loop { break "a"; }; break t.to_string(); };
+let u: String = loop { let f = || loop { break "a"; }; break f().to_string(); };
+println!("{} {} {} {}", q, r, s, u);
+""",
 }
 
 
@@ -230,9 +405,13 @@ def test_the_kind_asked_for_builds(name, tmp_path):
 
 
 # A `&str` bound by a `let` from a slice of a `String` has no `as_str` (`str`'s own is not stable: E0658), as one
-# that a literal or a `trim` makes has none.
-@pytest.mark.parametrize("made", ["&a[..]", "&a[1..]", "a.trim()"])
+# that a literal or a `trim` makes has none, nor an element of a list filled with them.
+@pytest.mark.parametrize("made", ["let t = &a[..];\nprintln!(\"{}\", t.as_str());",
+                                  "let t = &a[1..];\nprintln!(\"{}\", t.as_str());",
+                                  "let t = a.trim();\nprintln!(\"{}\", t.as_str());",
+                                  "let mut v = Vec::new();\nv.push(&a[..]);\nprintln!(\"{}\", v[0].as_str());",
+                                  "let v = vec![a.trim()];\nprintln!(\"{}\", v[0].as_str());"])
 def test_as_str_of_a_slice_bound_by_a_let_is_refused(made, tmp_path):
-    body = f'let a = String::from("ab");\nlet t = {made};\nprintln!("{{}}", t.as_str());'
+    body = f'let a = String::from("ab");\n{made}'
     built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0658",))
     assert built.returncode == 1 and "'as_str' yöntemi yok" in built.stderr, built.stderr

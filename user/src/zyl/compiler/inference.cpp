@@ -336,6 +336,7 @@ public:
         cause_ = outer;
         if (body.tail)
             ask(*body.tail, returns_);
+        replay_deferred();
         finish();
     }
 
@@ -1071,6 +1072,7 @@ private:
         const Type* declared;
         std::string_view sure{};                // its type where that is sure, as `spelled` writes it
         const Expr::Closure* closure = nullptr; // the closure that a `let` binds it to, whose parameters are declared
+        const Pat* list = nullptr;              // the `let` of a list made empty without a written type
     };
 
     // A list of elements of one type.
@@ -1201,6 +1203,32 @@ private:
         return OPAQUE;
     }
 
+    // The `Fn(..) -> R` that a name of a callable is declared with: its type, behind a `&` or a `Box`, or the bound of
+    // the type parameter that is its type (`f: F` where `F: Fn(&str) -> usize`).
+    const Type::Path* written_signature(const Type* declared) const {
+        for (int step = 0; declared && step < 3; ++step) {
+            if (const auto* reference = declared->as<Type::Ref>()) {
+                declared = &*reference->inner;
+                continue;
+            }
+            const auto* path = declared->as<Type::Path>();
+            if (!path)
+                return nullptr;
+            if (path->callable)
+                return path;
+            if (path->name == "Box" && path->args.size() == 1) {
+                declared = &path->args.front();
+                continue;
+            }
+            if (!path->args.empty() || !function_)
+                return nullptr;
+            const auto bound =
+                std::ranges::find(function_->callable_bounds, path->name, &std::pair<std::string, Type>::first);
+            return bound == function_->callable_bounds.end() ? nullptr : bound->second.as<Type::Path>();
+        }
+        return nullptr;
+    }
+
     // A value of `Fn(A, B) -> R` is a closure of that signature: its result first, then its parameters.
     Term callable_of(const Type::Path& signature) {
         std::vector<uint32_t> parts;
@@ -1241,8 +1269,13 @@ private:
     void bind(const Pat& pat, Term term, const Type* declared = nullptr) {
         std::visit([&](const auto& form) { bind_form(form, term, declared); }, pat.form);
         if (const auto* binding = pat.as<Pat::Bind>();
-            declared && binding && binding->taken == Pat::Taken::Value && pat.references == 0)
-            names_.back().back().sure = kept_spelling(text_spelled(*declared));
+            declared && binding && binding->taken == Pat::Taken::Value && pat.references == 0) {
+            // A parameter of an `impl Trait` type is of a type parameter's, which is no text.
+            const auto* opaque = declared->as<Type::Path>();
+            names_.back().back().sure = opaque && opaque->opaque && !opaque->callable
+                                            ? kept_spelling("impl " + opaque->name)
+                                            : kept_spelling(text_spelled(*declared));
+        }
     }
 
     void bind_form(const Pat::Bind& binding, Term term, const Type* declared) {
@@ -1492,8 +1525,30 @@ private:
         var.place = init.place || (unary && unary->op.starts_with('&'));
         if (!var.place)
             tracked_.emplace_back(&let.pat, var.var);
-        names_.back().push_back(
-            {let.pat.as<Pat::Bind>()->name, var, nullptr, kept_spelling(sure), let.init->as<Expr::Closure>()});
+        const std::string_view list =
+            sure.empty() && binding && binding->taken == Pat::Taken::Value && let.pat.references == 0
+                ? empty_list(*let.init)
+                : "";
+        if (!list.empty())
+            lists_.emplace(&let.pat, list);
+        names_.back().push_back({let.pat.as<Pat::Bind>()->name, var, nullptr, kept_spelling(sure),
+                                 let.init->as<Expr::Closure>(), list.empty() ? nullptr : &let.pat});
+    }
+
+    // The kind of list that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
+    // `VecDeque::with_capacity(n)`): its elements are of what it is first given that is sure.
+    static std::string_view empty_list(const Expr& made) {
+        if (const auto* macro = made.as<Expr::Macro>())
+            return macro->name == "vec" && macro->args.empty() ? "Vec" : "";
+        const auto* call = made.as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        if (!callee || callee->segments.size() < 2 || !callee->generics.empty())
+            return "";
+        const std::string& kind = callee->segments[callee->segments.size() - 2];
+        const std::string& made_by = callee->segments.back();
+        if ((kind != "Vec" && kind != "VecDeque") || (made_by != "new" && made_by != "with_capacity"))
+            return "";
+        return kind == "Vec" ? "Vec" : "VecDeque";
     }
 
     // The value of each, none of which is followed.
@@ -1567,6 +1622,11 @@ private:
                 // What the name is bound to where it is used, for the texts' check after its scope is closed.
                 if (!binding->sure.empty())
                     sure_names_.emplace(&path, binding->sure);
+                else if (const auto filled = binding->list ? filled_.find(binding->list) : filled_.end();
+                         filled != filled_.end())
+                    sure_names_.emplace(&path, filled->second);
+                else if (binding->list)
+                    unfilled_uses_.emplace(&path, binding->list);
                 return binding->term;
             }
             // The program's constant is of its declared type wherever it is used.
@@ -2125,6 +2185,9 @@ private:
             if (const Expr::Closure* declared = local ? local->closure : nullptr) {
                 for (size_t at = 0; at < call.args.size() && at < declared->param_types.size(); ++at)
                     ask(call.args[at], declared->param_types[at] ? &*declared->param_types[at] : nullptr);
+            } else if (const Type::Path* signature = local ? written_signature(local->declared) : nullptr) {
+                for (size_t at = 0; at < call.args.size() && at + 1 < signature->args.size(); ++at)
+                    ask(call.args[at], &signature->args[at]);
             }
             return call_closure(closure, arguments);
         }
@@ -2988,6 +3051,8 @@ private:
         const Term made = signature(call.args, parameters, method->ret ? &*method->ret : nullptr, &method->generics,
                                     trait.name, nullptr, std::nullopt, &of_trait);
         ask_all(call.args, parameters);
+        if (method->ret && method->generics.empty() && trait.generics.empty())
+            trait_calls_.emplace(&call, &*method->ret);
         return made;
     }
 
@@ -3341,22 +3406,28 @@ private:
     // rustc derefs a `&String` to a `&str`, but never turns a `String` into a `&str` or a reference into a `String`.
     // Types are spelled as a program writes them, without lifetimes; a value of a type not sure here spells none,
     // and is not refused.
-    static std::string spelled(const Type& type) {
-        const auto joined = [](const std::vector<Type>& parts) {
+    // A type parameter given in `known` is spelled as the type that it stands for there, `_` where that is not sure.
+    using Known = std::map<std::string_view, std::string>;
+    static std::string spelled(const Type& type, const Known* known = nullptr) {
+        const auto joined = [&](const std::vector<Type>& parts) {
             std::string all;
             for (const Type& each : parts)
-                all += (all.empty() ? "" : ", ") + spelled(each);
+                all += (all.empty() ? "" : ", ") + spelled(each, known);
             return all;
         };
         if (const auto* reference = type.as<Type::Ref>())
-            return (reference->mutable_ ? "&mut " : "&") + spelled(*reference->inner);
+            return (reference->mutable_ ? "&mut " : "&") + spelled(*reference->inner, known);
         if (const auto* elements = type.as<Type::Tuple>())
             return "(" + joined(elements->elems) + ")";
         if (const auto* slice = type.as<Type::Slice>())
-            return "[" + spelled(*slice->elem) + (slice->array ? "; _]" : "]");
+            return "[" + spelled(*slice->elem, known) + (slice->array ? "; _]" : "]");
         const auto* path = type.as<Type::Path>();
         if (!path || path->callable || !path->associated.empty())
             return "_";
+        if (known && path->args.empty()) {
+            if (const auto given = known->find(path->name); given != known->end())
+                return given->second.empty() ? "_" : given->second;
+        }
         return path->args.empty() ? path->name : path->name + "<" + joined(path->args) + ">";
     }
 
@@ -3414,8 +3485,10 @@ private:
     static bool texts_refused(std::string_view sure, std::string_view asked, bool top) {
         if (sure.empty() || asked.empty())
             return false;
-        // A character is no text, nor a text a character.
+        // A character is no text, nor a text a character, nor a value of an `impl Trait` type either.
         if ((sure == "char" && is_text_spelled(asked)) || (asked == "char" && is_text_spelled(sure)))
+            return true;
+        if (sure.starts_with("impl ") && (is_text_spelled(asked) || asked == "char"))
             return true;
         if (asked == "&str")
             return sure == "String" || (!top && (sure == "&String" || sure == "&mut String"));
@@ -3453,8 +3526,62 @@ private:
             return "&str";
         if (given.is<Expr::Char>())
             return "char";
-        if (const auto* macro = given.as<Expr::Macro>())
-            return macro->name == "format" ? "String" : "";
+        // A `vec!` or an array whose elements are all of one sure type is a list of it, as rustc infers it.
+        if (const auto* macro = given.as<Expr::Macro>()) {
+            if (macro->name != "vec")
+                return macro->name == "format" ? "String" : "";
+            const auto* repeat =
+                macro->repeats && !macro->args.empty() ? macro->args.front().as<Expr::Repeat>() : nullptr;
+            const std::string element = repeat ? sure_type(*repeat->value) : common_sure(macro->args);
+            return element.empty() || element == "_" ? "" : "Vec<" + element + ">";
+        }
+        if (const auto* array = given.as<Expr::Array>()) {
+            const std::string element = common_sure(array->elems);
+            return element.empty() || element == "_" ? "" : "[" + element + "; _]";
+        }
+        if (const auto* repeat = given.as<Expr::Repeat>()) {
+            const std::string element = sure_type(*repeat->value);
+            return element.empty() || element == "_" ? "" : "[" + element + "; _]";
+        }
+        // A value of a generic struct of the program's is of the types that its fields of just a type parameter's
+        // type are given, where they are sure and no coercion can change them (`Wrap { x: String::new() }`).
+        if (const auto* made = given.as<Expr::StructLit>(); made && !made->base && made->path.size() == 1) {
+            const std::string_view record = record_named(made->path.front());
+            const auto parameters = compiler_.type_parameters.find(record);
+            if (record.empty() || parameters == compiler_.type_parameters.end())
+                return "";
+            Known known;
+            for (const std::string& each : parameters->second)
+                known.emplace(each, "");
+            for (const Expr::NamedField& field : made->fields) {
+                const Type* declared = field_of(record, field.name);
+                const auto* path = declared ? declared->as<Type::Path>() : nullptr;
+                const auto named = path && path->args.empty() ? known.find(path->name) : known.end();
+                if (named == known.end() || !named->second.empty())
+                    continue;
+                if (std::string sure = sure_type(field.value); sure != "_" && !coercible(sure))
+                    named->second = std::move(sure);
+            }
+            std::string all;
+            bool any = false;
+            for (const std::string& each : parameters->second) {
+                const std::string& part = known.at(each);
+                any = any || !part.empty();
+                all += (all.empty() ? "" : ", ") + (part.empty() ? std::string("_") : part);
+            }
+            return any ? std::string(record) + "<" + all + ">" : "";
+        }
+        // A tuple of its parts' types, where one of them is sure.
+        if (const auto* elements = given.as<Expr::Tuple>(); elements && !elements->elems.empty()) {
+            std::string all;
+            bool any = false;
+            for (const Expr& each : elements->elems) {
+                const std::string part = sure_type(each);
+                any = any || (!part.empty() && part != "_");
+                all += (all.empty() ? "" : ", ") + (part.empty() ? std::string("_") : part);
+            }
+            return any ? "(" + all + ")" : "";
+        }
         if (const auto* path = given.as<Expr::Path>()) {
             const auto found = sure_names_.find(path);
             return found == sure_names_.end() ? "" : std::string(found->second);
@@ -3471,13 +3598,37 @@ private:
         }
         if (const auto* binary = given.as<Expr::Binary>())
             return binary->op == "+" && sure_type(*binary->lhs) == "String" ? "String" : "";
-        // A field of a struct, by its name where every struct that has one declares it alike, is of its declared
-        // type; a tuple's part, which a tuple struct's shares the name of, is not followed.
+        // A field of a struct, by the struct that inference finds or by its name where every struct that has one
+        // declares it alike, is of its declared type; a tuple's part, which a tuple struct's shares the name of, is
+        // not followed.
         if (const auto* member = given.as<Expr::Field>()) {
-            const Type* declared = !member->name.empty() && !base::ascii::is_digit(member->name.front())
+            const auto record = fields_.find(member);
+            const Type* declared = record != fields_.end() ? record->second
+                                   : !member->name.empty() && !base::ascii::is_digit(member->name.front())
                                        ? compiler_.field_type(member->name)
                                        : nullptr;
-            return declared ? text_spelled(*declared) : "";
+            if (std::string spelled_field = declared ? text_spelled(*declared) : ""; !spelled_field.empty())
+                return spelled_field;
+            // One of a generic struct is of what its parameters are in the sure type of the struct (`W<String>`).
+            const std::string base = member->name.empty() ? "" : sure_type(*member->base);
+            std::string_view whole = base;
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (whole.starts_with(reference))
+                    whole.remove_prefix(reference.size());
+            }
+            const std::string_view generic = whole.substr(0, whole.find('<'));
+            const auto parameters = compiler_.type_parameters.find(generic);
+            const auto parts =
+                parameters != compiler_.type_parameters.end() ? spelled_parts(whole, generic) : std::nullopt;
+            const Type* field =
+                parts && parts->size() == parameters->second.size() ? field_of(generic, member->name) : nullptr;
+            if (!field)
+                return "";
+            Known known;
+            for (size_t at = 0; at < parts->size(); ++at)
+                known.emplace(parameters->second[at], (*parts)[at] == "_" ? "" : (*parts)[at]);
+            const std::string made = spelled(*field, &known);
+            return made == "_" ? "" : made;
         }
         // An element of a list or an array whose type is sure, by a position (a range gives a part).
         if (const auto* element = given.as<Expr::Index>(); element && !element->index->is<Expr::Range>()) {
@@ -3486,8 +3637,10 @@ private:
                 if (list.starts_with(reference))
                     list.erase(0, reference.size());
             }
-            if (const auto parts = spelled_parts(list, "Vec"); parts && parts->size() == 1)
-                return parts->front();
+            for (const std::string_view name : {"Vec", "VecDeque"}) {
+                if (const auto parts = spelled_parts(list, name); parts && parts->size() == 1)
+                    return parts->front();
+            }
             if (list.starts_with('[') && list.ends_with(']')) {
                 const std::string_view inside = std::string_view(list).substr(1, list.size() - 2);
                 return std::string(inside.ends_with("; _") ? inside.substr(0, inside.size() - 3) : inside);
@@ -3507,30 +3660,28 @@ private:
                 return nested && nested->ret && nested->generics.empty() ? text_spelled(*nested->ret) : "";
             }
             const auto function = compiler_.find_function(segs(compiler_.resolve_self(callee->segments)));
-            const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
-            const auto generics =
-                function ? compiler_.generic_parameters.find(*function) : compiler_.generic_parameters.end();
-            const bool generic = generics != compiler_.generic_parameters.end() && !generics->second.empty();
-            return result != compiler_.result_types.end() && result->second && !generic &&
-                           !compiler_.generic_impls.contains(*function)
-                       ? text_spelled(*result->second)
-                       : "";
+            return function ? declared_result(*function, call->args,
+                                              callee->generics_after == callee->segments.size()
+                                                  ? std::span<const Type>(callee->generics)
+                                                  : std::span<const Type>())
+                            : "";
         }
         const auto* call = given.as<Expr::MethodCall>();
-        // A method of the program's own type gives what it declares, where neither it nor its impl is generic.
-        if (const auto own = call ? own_calls_.find(call) : own_calls_.end(); own != own_calls_.end()) {
-            const auto result = compiler_.result_types.find(own->second);
-            const auto generics = compiler_.generic_parameters.find(own->second);
-            const bool generic = (generics != compiler_.generic_parameters.end() && !generics->second.empty()) ||
-                                 compiler_.generic_impls.contains(own->second);
-            return result != compiler_.result_types.end() && result->second && !generic ? text_spelled(*result->second)
-                                                                                        : "";
-        }
+        // A method of the program's own type gives what it declares.
+        if (const auto own = call ? own_calls_.find(call) : own_calls_.end(); own != own_calls_.end())
+            return declared_result(own->second, call->args,
+                                   call->turbofish ? std::span<const Type>(&*call->turbofish, 1)
+                                                   : std::span<const Type>(),
+                                   &*call->receiver);
+        // One of a value known only by its trait gives what the trait declares, where neither is generic.
+        if (const auto by_trait = call ? trait_calls_.find(call) : trait_calls_.end(); by_trait != trait_calls_.end())
+            return text_spelled(*by_trait->second);
         // clang-format off
         constexpr std::string_view FOLLOWED[] = {
             "to_string", "collect", "to_owned", "repeat", "replace", "replacen", "to_uppercase", "to_lowercase",
             "to_ascii_uppercase", "to_ascii_lowercase", "as_str", "trim", "trim_start", "trim_end", "trim_matches",
             "trim_start_matches", "trim_end_matches", "clone", "as_deref", "unwrap", "expect", "unwrap_or", "ok_or",
+            "remove", "swap_remove", "pop", "pop_back", "pop_front",
         };
         // clang-format on
         if (!call || !std::ranges::contains(FOLLOWED, call->method) || own_named(call->method))
@@ -3558,6 +3709,21 @@ private:
             return "&str";
         if (method == "clone" && call->args.empty())
             return receiver == "&String" ? "String" : receiver == "String" || receiver == "&str" ? receiver : "";
+        // What a list of a sure type gives up of its elements.
+        std::string_view list = receiver;
+        for (const std::string_view reference : {"&mut ", "&"}) {
+            if (list.starts_with(reference))
+                list.remove_prefix(reference.size());
+        }
+        for (const std::string_view name : {"Vec", "VecDeque"}) {
+            const auto parts = spelled_parts(list, name);
+            if (!parts || parts->size() != 1)
+                continue;
+            if ((method == "remove" || method == "swap_remove") && call->args.size() == 1)
+                return parts->front();
+            if (method.starts_with("pop") && call->args.empty())
+                return "Option<" + parts->front() + ">";
+        }
         const auto option = spelled_parts(receiver, "Option");
         if (!option || option->size() != 1)
             return "";
@@ -3567,6 +3733,90 @@ private:
         if ((method == "unwrap" && call->args.empty()) || (method == "expect" && call->args.size() == 1))
             return inside;
         return method == "unwrap_or" && call->args.size() == 1 ? inside : "";
+    }
+
+    // What a function of the program declares that it gives. A type parameter of it or of its impl is known where an
+    // argument given for a parameter of just that type (`x: T`, `x: &T`) is sure, or a turbofish names it; a result
+    // that holds one not known is not sure there (`_`).
+    std::string declared_result(uint32_t function, std::span<const Expr> args, std::span<const Type> turbofish,
+                                const Expr* called_on = nullptr) {
+        const auto result = compiler_.result_types.find(function);
+        if (result == compiler_.result_types.end() || !result->second)
+            return "";
+        Known known;
+        const auto generics = compiler_.generic_parameters.find(function);
+        if (generics != compiler_.generic_parameters.end()) {
+            for (size_t at = 0; at < generics->second.size(); ++at)
+                known[generics->second[at]] =
+                    generics->second.size() == turbofish.size() ? spelled(turbofish[at]) : std::string();
+        }
+        const auto impl = compiler_.generic_impls.find(function);
+        if (impl != compiler_.generic_impls.end()) {
+            for (const std::string& name : impl->second.generics)
+                known.try_emplace(name);
+            // Of a method, the impl's parameters are those of the type of the value that it is called on.
+            const auto* written = impl->second.self_type ? impl->second.self_type->as<Type::Path>() : nullptr;
+            const std::string sure = written && called_on ? sure_type(*called_on) : std::string();
+            std::string_view receiver = sure;
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (receiver.starts_with(reference))
+                    receiver.remove_prefix(reference.size());
+            }
+            const auto parts = written ? spelled_parts(receiver, written->name) : std::nullopt;
+            for (size_t at = 0; parts && parts->size() == written->args.size() && at < parts->size(); ++at) {
+                const auto* path = written->args[at].as<Type::Path>();
+                const auto named = path && path->args.empty() ? known.find(path->name) : known.end();
+                if (named != known.end() && named->second.empty() && (*parts)[at] != "_" && !coercible((*parts)[at]))
+                    named->second = (*parts)[at];
+            }
+        }
+        if (known.empty())
+            return text_spelled(*result->second);
+        const auto parameters = compiler_.parameter_types.find(function);
+        const size_t count = parameters == compiler_.parameter_types.end() ? 0 : parameters->second.size();
+        const size_t skip = count > args.size() ? count - args.size() : 0; // a method's `self`
+        for (size_t at = 0; at < args.size() && at + skip < count; ++at) {
+            const Type* parameter = parameters->second[at + skip];
+            const auto* reference = parameter ? parameter->as<Type::Ref>() : nullptr;
+            const auto* path = parameter ? (reference ? &*reference->inner : parameter)->as<Type::Path>() : nullptr;
+            const auto named = path && path->args.empty() ? known.find(path->name) : known.end();
+            if (named == known.end() || !named->second.empty())
+                continue;
+            // What a reference gives may be coerced to what the place of the call asks (`T` is a `&str` of a
+            // `&String` given there), so only a type that nothing is coerced to tells.
+            std::string given = sure_type(args[at]);
+            if (reference && !reference->mutable_)
+                given = given == "&str" ? "str" : "";
+            if (given != "_" && !coercible(given))
+                named->second = given;
+        }
+        // `Self` is the impl's type, in what is known of its parameters.
+        if (impl != compiler_.generic_impls.end() && impl->second.self_type)
+            known.insert_or_assign("Self", spelled(*impl->second.self_type, &known));
+        const std::string made = spelled(*result->second, &known);
+        return made == "_" ? "" : made;
+    }
+
+    // Whether a value of a sure type may be coerced to another where one is asked: a reference other than a `&str`,
+    // also inside a constructor (`Some(&s)` for an `Option<&str>`).
+    static bool coercible(std::string_view type) {
+        for (size_t at = type.find('&'); at != std::string_view::npos; at = type.find('&', at + 1)) {
+            if (type.substr(at, 4) != "&str" || (at + 4 < type.size() && base::ascii::is_alphanumeric(type[at + 4])))
+                return true;
+        }
+        return false;
+    }
+
+    // The one sure type of all of the elements, where there are some.
+    std::string common_sure(std::span<const Expr> elements) {
+        std::string common;
+        for (const Expr& each : elements) {
+            const std::string sure = sure_type(each);
+            if (sure.empty() || (!common.empty() && sure != common))
+                return "";
+            common = sure;
+        }
+        return common;
     }
 
     // The value goes where a type is declared: a text of the other kind is refused there.
@@ -3628,12 +3878,81 @@ private:
                 ask(arm.body, asked);
             return;
         }
+        // A `loop` gives what its `break`s give.
+        if (const auto* loop = given.as<Expr::Loop>()) {
+            if (const auto values = loop_values_.find(loop); values != loop_values_.end()) {
+                for (const Expr* each : values->second)
+                    ask(*each, asked);
+            }
+            return;
+        }
+        // A list made empty is of the type that the place it goes to declares (`fill(&mut v)`, `let w: Vec<&str> = v`).
+        if (const Pat* list = unfilled_list(given, true)) {
+            std::string_view whole = asked;
+            for (const std::string_view reference : {"&mut ", "&"}) {
+                if (whole.starts_with(reference))
+                    whole.remove_prefix(reference.size());
+            }
+            if (const auto parts = spelled_parts(whole, lists_.at(list)); parts && parts->size() == 1)
+                filled(list, parts->front());
+        }
         const std::string sure = sure_type(given);
+        if (const Pat* list = sure.empty() && !replaying_ ? unfilled_list(given, false) : nullptr) {
+            deferred_.push_back({&given, kept_spelling(asked), cause_, statement_});
+            asked_lists_.insert(list);
+            return;
+        }
         if (!texts_refused(sure, asked, true))
             return;
         const void* outer = std::exchange(cause_, &given);
         conflict(kept_spelling(asked), kept_spelling(sure));
         cause_ = outer;
+    }
+
+    // The list made empty that a value is, or that it is a part of or made from (an element, a method's result),
+    // while that list has been given nothing sure; a `&` or `&mut` of it with `whole`.
+    const Pat* unfilled_list(const Expr& given, bool whole) const {
+        const Expr* at = &given;
+        for (;;) {
+            if (const auto* unary = at->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
+                at = &*unary->operand;
+            else if (const auto* element = at->as<Expr::Index>(); element && !whole)
+                at = &*element->base;
+            else if (const auto* call = at->as<Expr::MethodCall>(); call && !whole)
+                at = &*call->receiver;
+            else
+                break;
+        }
+        const auto* path = at->as<Expr::Path>();
+        const auto use = path ? unfilled_uses_.find(path) : unfilled_uses_.end();
+        return use != unfilled_uses_.end() && !filled_.contains(use->second) ? use->second : nullptr;
+    }
+
+    // The first type given to a list made empty that is sure is that of its elements: rustc infers it from there. A
+    // reference that may be coerced tells nothing once a use has asked a type of the list: rustc's is that one.
+    void filled(const Pat* list, std::string_view element) {
+        if (element.empty() || element == "_" || filled_.contains(list) ||
+            (coercible(element) && asked_lists_.contains(list)))
+            return;
+        filled_.emplace(list, kept_spelling(base::format("{}<{}>", lists_.at(list), element)));
+    }
+
+    // Once the function is followed, the uses of a list before it was filled are of what it was filled with, and
+    // what stands on them is checked where it was given.
+    void replay_deferred() {
+        // A use before a list is filled by a reference that may be coerced (`v.push(&s)`) fixes its type there.
+        for (const auto& [path, list] : unfilled_uses_) {
+            if (const auto found = filled_.find(list); found != filled_.end() && !coercible(found->second))
+                sure_names_.emplace(path, found->second);
+        }
+        const auto outer = std::pair{cause_, statement_};
+        replaying_ = true;
+        for (const Deferred& each : deferred_) {
+            cause_ = each.cause, statement_ = each.statement;
+            ask(*each.given, std::string(each.asked));
+        }
+        replaying_ = false;
+        cause_ = outer.first, statement_ = outer.second;
     }
 
     // A spelled type kept for as long as the complaint that names it.
@@ -3652,6 +3971,13 @@ private:
     // from a `String` (`let t = &s[..];`), and what a collection declared of texts is given to hold goes to the type
     // of its elements (`v.push(..)` of a `Vec<&str>`).
     void texts_given(const Expr::MethodCall& call) {
+        if (const Pat* list = unfilled_list(*call.receiver, true)) {
+            const std::string_view method = call.method;
+            if ((method == "push" || method == "push_back" || method == "push_front") && call.args.size() == 1)
+                filled(list, kept_spelling(sure_type(call.args.front())));
+            else if (method == "insert" && call.args.size() == 2)
+                filled(list, kept_spelling(sure_type(call.args.back())));
+        }
         std::string sure = sure_type(*call.receiver);
         if (sure == "&str")
             receivers_.push_back({&call, STR, 0});
@@ -4500,8 +4826,11 @@ private:
         }
         // A field of a struct that is not generic is of the type that its own declaration gives it.
         if (shape_of(base) == Shape::Record && !parameters_of(classes_[find(base.var)].name)) {
-            if (const Type* declared = field_of(classes_[find(base.var)].name, member.name))
+            if (const Type* declared = field_of(classes_[find(base.var)].name, member.name)) {
+                if (!compiler_.field_type(member.name) && names_text(*declared))
+                    fields_.emplace(&member, declared);
                 return of_type(declared);
+            }
         }
         escape(base);
         return of_type(compiler_.field_type(member.name));
@@ -4928,6 +5257,8 @@ private:
         loops_.push_back({loop.label, NOTHING});
         escape(block(loop.body));
         const Term made = loops_.back().value;
+        if (!loops_.back().breaks.empty())
+            loop_values_.emplace(&loop, std::move(loops_.back().breaks));
         loops_.pop_back();
         return made;
     }
@@ -4982,7 +5313,7 @@ private:
         if (target == std::views::reverse(loops_).end())
             escape(given);
         else
-            target->value = branches(std::array{target->value, given});
+            target->value = branches(std::array{target->value, given}), target->breaks.push_back(&*leave.value);
         return NOTHING;
     }
 
@@ -5230,13 +5561,29 @@ private:
         uint32_t var;          // the tuple's class
         std::string written{}; // a holder's type, as it was where the call stands
     };
-    std::vector<Receiver> receivers_;                           // see `note_receiver`
+    std::vector<Receiver> receivers_;   // see `note_receiver`
     std::deque<std::string> spellings_; // see `kept_spelling`
     // The names whose type is sure where they are used, and the calls of a closure (null) or of a function declared
     // in a block that a name there makes: a tail is checked once its block's scope is closed.
     std::map<const Expr::Path*, std::string_view> sure_names_;
+    // Lists made empty: the kind of each, the type that it is first given, and the uses of its name before that.
+    std::map<const Pat*, std::string_view> lists_;
+    std::map<const Pat*, std::string_view> filled_;
+    std::map<const Expr::Path*, const Pat*> unfilled_uses_;
+    // What is given where a text is asked that stands on a list not yet filled, checked once the function is.
+    struct Deferred {
+        const Expr* given;
+        std::string_view asked;
+        const void* cause;
+        uint32_t statement;
+    };
+    std::vector<Deferred> deferred_;
+    std::set<const Pat*> asked_lists_; // the lists that those stand on
+    bool replaying_ = false;
     std::map<const Expr::Call*, const parser::Func*> local_calls_;
-    std::map<const void*, uint32_t> own_calls_;                 // see `own_calls`
+    std::map<const void*, uint32_t> own_calls_;                  // see `own_calls`
+    std::map<const Expr::MethodCall*, const Type*> trait_calls_; // of a value known by its trait: what it declares
+    std::map<const Expr::Field*, const Type*> fields_; // of a struct that inference finds: the field's declared type
     std::map<const void*, std::string_view> library_receivers_; // see `library_receivers`
     std::set<const void*> ranged_indexes_;                      // see `ranged_indexes`
     struct CloneSite {
@@ -5366,8 +5713,10 @@ private:
     struct Loop {
         const parser::Label& label;
         Term value;
+        std::vector<const Expr*> breaks{}; // the values that its `break`s give
     };
     std::vector<Loop> loops_;
+    std::map<const Expr::Loop*, std::vector<const Expr*>> loop_values_; // of each `loop` followed, its `break`s'
     std::optional<Term> closure_result_; // of the innermost closure being followed, which its `return`s give
     // What the next value followed goes to, of a type that names a trait of the program's, and what the value being
     // followed goes to, until its form takes it.

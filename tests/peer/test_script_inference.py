@@ -739,6 +739,22 @@ EXTENDED_BY_REFERENCES = {
                                "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
     "into a HashSet": "let w = vec![1, 2];\nlet mut out = std::collections::HashSet::new();\nout.extend(w.iter()); // here\n"
                       "println!(\"{}\", out.len());",
+    # Characters and bools, alone, in tuples and `Option`s, from literals, comparisons, a written type or `chars`.
+    "characters": "let w = vec!['a', 'b'];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "tuples holding a character": "let w = vec![('a', 1)];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                                  "println!(\"{:?}\", out);",
+    "tuples holding a bool, by &": "let w = vec![(true, 1)];\nlet mut out = Vec::new();\nout.extend(&w); // here\n"
+                                   "println!(\"{:?}\", out);",
+    "comparisons": "let w = vec![1 > 0, n == 1 && n < 3];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                   "println!(\"{:?}\", out);",
+    "Options of bools, rev, into a VecDeque": "let w = vec![Some(true)];\nlet mut out = std::collections::VecDeque::new();\n"
+                                              "out.extend(w.iter().rev()); // here\nprintln!(\"{:?}\", out);",
+    "characters of a written type": "let w: Vec<char> = \"ab\".chars().collect();\nlet mut out = Vec::new();\n"
+                                    "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "characters collected, a slice": "let w = \"ab\".chars().collect::<Vec<_>>();\nlet mut out = vec![];\n"
+                                     "out.extend(&w[..]); // here\nprintln!(\"{}\", out.len());",
+    "a tuple of char_indices": "let w: Vec<_> = \"ab\".char_indices().collect();\nlet mut out = Vec::new();\n"
+                               "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
 }
 
 
@@ -763,5 +779,25 @@ def test_an_extend_that_a_type_tells_agrees(tmp_path):
             "let l = vec![vec![1]];\nlet mut g = Vec::new();\ng.extend(l.iter());\n"
             "let mut h: Vec<&i32> = Vec::new();\nh.extend(w.iter());\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?}\", a, b, typed, d, e, t, g, h);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+# The same of characters and bools: a push, a declaration, a parameter, a `let` of a written type, a `contains`,
+# an `if`, a `pop` given to a parameter, values given (`copied`, `chars`, a `map`), a tuple pushed before.
+def test_an_extend_of_characters_that_a_type_tells_agrees(tmp_path):
+    body = ("fn takes(c: char) -> char { c }\n// main\nlet w = vec!['a', 'b'];\nlet bits = vec![true, n > 5];\n"
+            "let mut a = Vec::new();\na.extend(w.iter());\na.push('c');\n"
+            "let mut b = Vec::new();\nb.extend(bits.iter());\nlet typed: Vec<bool> = b;\n"
+            "let mut c = Vec::new();\nc.extend(w.iter());\nlet first = takes(c[0]);\n"
+            "let mut d = Vec::new();\nd.extend(w.iter());\nlet e: char = d[1];\n"
+            "let mut f = Vec::new();\nf.extend(w.iter());\nlet has = f.contains(&'a');\n"
+            "let mut g = Vec::new();\ng.extend(bits.iter());\nif g[0] {\n    println!(\"on\");\n}\n"
+            "let mut h = Vec::new();\nh.extend(w.iter());\nlet last = takes(h.pop().unwrap());\n"
+            "let mut i = Vec::new();\ni.extend(w.iter().copied());\ni.extend(\"xy\".chars());\n"
+            "let mut j = Vec::new();\nj.extend(w.iter().map(|c| *c == 'a'));\n"
+            "let pairs = vec![('a', true)];\nlet mut k = std::collections::HashSet::new();\nk.insert(('b', false));\n"
+            "k.extend(pairs.iter());\n"
+            "println!(\"{:?} {:?} {} {} {} {} {} {:?} {:?} {}\", a, typed, first, e, has, last, f.len(), i, j, k.len());")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs

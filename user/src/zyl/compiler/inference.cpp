@@ -1167,7 +1167,7 @@ private:
             if (const std::string_view record = record_named(path.name); !record.empty())
                 return record_of(record);
             if (path.name == "bool" || path.name == "char")
-                return NOTHING;
+                return CHARACTER_OR_BOOL;
             if (path.name == "Duration" || path.name == "Instant")
                 return time(path.name);
             return OPAQUE;
@@ -1545,8 +1545,8 @@ private:
         return var;
     }
     Term of(const Expr::Str&) { return known(STR); }
-    Term of(const Expr::Char&) { return NOTHING; }
-    Term of(const Expr::Bool&) { return NOTHING; }
+    Term of(const Expr::Char&) { return CHARACTER_OR_BOOL; }
+    Term of(const Expr::Bool&) { return CHARACTER_OR_BOOL; }
     Term of(const Expr::Unit&) { return NOTHING; }
     Term of(const Expr::Continue&) { return NOTHING; }
 
@@ -1804,11 +1804,11 @@ private:
         }
         if (is("char", "from_u32", 1) || is("char", "from_digit", 2)) {
             all(known("u32"));
-            return shaped(Shape::Option, {NOTHING});
+            return shaped(Shape::Option, {CHARACTER_OR_BOOL});
         }
         if (is("char", "from", 1)) {
             all(known("u8"));
-            return NOTHING;
+            return CHARACTER_OR_BOOL;
         }
         if (is("f64", "sqrt", 1)) {
             all(known("f64"));
@@ -3829,7 +3829,7 @@ private:
         if (method == "lines" && count == 0)
             return shaped(Shape::Iter, {is_text(receiver) ? text : shaped(Shape::Result, {text, NOTHING})});
         if ((method == "chars" || method == "split_whitespace") && count == 0)
-            return shaped(Shape::Iter, {method == "chars" ? NOTHING : text});
+            return shaped(Shape::Iter, {method == "chars" ? CHARACTER_OR_BOOL : text});
         if (method == "read_line" && count == 1) {
             escape(value(call.args.front()));
             return shaped(Shape::Result, {known("usize"), NOTHING});
@@ -3839,13 +3839,13 @@ private:
         if (method == "bytes" && count == 0)
             return shaped(Shape::Iter, {known("u8")});
         if (method == "char_indices" && count == 0) {
-            const std::array pair{known("usize"), NOTHING};
+            const std::array pair{known("usize"), CHARACTER_OR_BOOL};
             return shaped(Shape::Iter, {tuple(pair)});
         }
         // A character's: its digit, and whether it is one, in a `u32` radix.
         if ((method == "to_digit" || method == "is_digit") && count == 1) {
             unify(value(call.args.front()), known("u32"));
-            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : NOTHING;
+            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : CHARACTER_OR_BOOL;
         }
         if (std::ranges::contains(TEXT_METHODS, method) &&
             (is_text(receiver) || shape_of(receiver) == Shape::Unknown)) {
@@ -4075,17 +4075,27 @@ private:
         return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
     }
 
-    // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, or a tuple or an `Option` of
-    // such.
+    // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, a character, a bool, or a tuple or
+    // an `Option` of such.
     bool copy_like(uint32_t var, int depth) {
         const Class& found = classes_[find(var)];
-        if (found.opaque || depth > 16)
+        if (depth > 16)
+            return false;
+        if (character_or_bool(found))
+            return true;
+        if (found.opaque)
             return false;
         if (found.shape == Shape::Tuple || found.shape == Shape::Option)
             return std::ranges::all_of(found.parts, [&](uint32_t part) { return copy_like(part, depth + 1); });
         if (found.shape != Shape::Unknown || !found.parameter.empty())
             return false;
         return found.literal || found.real || found.type == STR || is_integer(found.type) || is_float(found.type);
+    }
+
+    // Whether the class is of a character or a bool, and opaque only for that.
+    static bool character_or_bool(const Class& found) {
+        return found.copies && !found.escaped && found.shape == Shape::Unknown && found.type.empty() &&
+               !found.literal && !found.real && found.parameter.empty();
     }
 
     Term of(const Expr::MethodCall& call) {
@@ -4383,7 +4393,7 @@ private:
         // of the collection's elements can tell which it is.
         for (const auto& [each, meets, line] : extends_by_references_) {
             const Class& found = classes_[find(each)];
-            if (!found.opaque && found.meets == meets && copy_like(each, 0))
+            if ((!found.opaque || character_or_bool(found)) && found.meets == meets && copy_like(each, 0))
                 refused_.push_back({line, "'extend' başvurular veriyor, koleksiyonun öğelerinin türünü ise başka bir "
                                           "şey söylemiyor (değerler mi, başvurular mı), ki rustc bunu derlemez: "
                                           "koleksiyonun türünü yazın ya da değerleri verin ('copied()')"});
@@ -4832,7 +4842,7 @@ private:
             return joined(left, right);
         if (is_comparison(binary.op))
             unify_but_texts(left, right);
-        return NOTHING;
+        return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? CHARACTER_OR_BOOL : NOTHING;
     }
 
     Term of(const Expr::Assign& assign) {
@@ -5221,7 +5231,7 @@ private:
         uint32_t var;          // the tuple's class
         std::string written{}; // a holder's type, as it was where the call stands
     };
-    std::vector<Receiver> receivers_;                           // see `note_receiver`
+    std::vector<Receiver> receivers_;   // see `note_receiver`
     std::deque<std::string> spellings_; // see `kept_spelling`
     // The names whose type is sure where they are used, and the calls of a closure (null) or of a function declared
     // in a block that a name there makes: a tail is checked once its block's scope is closed.

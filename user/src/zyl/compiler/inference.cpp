@@ -2596,9 +2596,13 @@ private:
             if ((method == "extend" || method == "extend_from_slice" || method == "append") && count == 1) {
                 const bool untold = method == "extend" && each.kind == Term::Var && !classes_[find(each.var)].opaque &&
                                     !told(classes_[find(each.var)]) && walks_references(call.args[0]);
-                unify(each, walked(argument(0)));
+                const Term given = walked(argument(0));
+                // An extend by values, which rustc's `Extend` of values or of references cannot tell apart.
+                if (method == "extend" && !walks_references(call.args[0]))
+                    settled_by_no_use(given);
+                unify(each, given);
                 if (untold)
-                    extends_by_references_.push_back({each.var, classes_[find(each.var)].meets, call.line});
+                    extends_by_references_.push_back({each.var, classes_[find(each.var)].meets, call.line, false});
                 return NOTHING;
             }
             if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key" ||
@@ -2635,6 +2639,7 @@ private:
             // A list of lists makes one of their elements, and a list of strings one string. A separator that is
             // not a text joins lists.
             if (shape == Shape::List && method == "concat" && count == 0) {
+                settled_by_no_use(each); // rustc's `Concat` is a text's or a list's
                 walked(call, each);
                 return is_text(each) ? known(STRING) : each;
             }
@@ -3993,7 +3998,7 @@ private:
 
     // What a `Borrow`, a `Deref` or an `AsRef` gives of a value that is no holder: a reference to the value itself.
     // A holder's method on a value whose kind is not known yet may be a cell's, whose content is not followed.
-    std::optional<Term> holder_method(const Expr::MethodCall& call, Term receiver) {
+    std::optional<Term> holder_method(const Expr::MethodCall& call, Term receiver, Term written) {
         const std::string& method = call.method;
         const size_t count = call.args.size();
         if (compiler_.function_names.contains(method))
@@ -4004,6 +4009,13 @@ private:
             // Of a value of a type parameter, what its bound names (`AsRef<str>`, `Deref<Target = [u8]>`).
             if (receiver.kind == Term::Var && !classes_[find(receiver.var)].parameter.empty())
                 return OPAQUE;
+            // A text's `as_ref` may be a `&str`, a `&[u8]`, a `&Path`...: what it gives is the text once a use tells
+            // which (`finish`). A `Box`'s or an `Rc`'s gives what it holds.
+            if (method == "as_ref" && is_text(receiver) && shape_of(written) != Shape::Box) {
+                const Term made = fresh();
+                as_refs_.push_back({receiver, made, call.line, cause_, statement_});
+                return made;
+            }
             return receiver;
         }
         if (shape_of(receiver) != Shape::Unknown)
@@ -4092,6 +4104,50 @@ private:
         return found.literal || found.real || found.type == STR || is_integer(found.type) || is_float(found.type);
     }
 
+    // What a text's `as_ref` gives, where nothing has told it.
+    bool untold_view(uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return !found.opaque && !found.conflicts && !found.plain && found.shape == Shape::Unknown &&
+               found.type.empty() && found.name.empty() && found.parameter.empty() && !found.by_trait;
+    }
+
+    // An operator whose operand is what an `extend` of references or a text's `as_ref` left untold: rustc picks the
+    // operator's impl by the types, which no later use can then settle (E0282, E0283); all but a comparison with it
+    // of what is told and no text (a number, a character or a bool), whose one impl tells it.
+    void note_operands(Term left, Term right, bool comparison) {
+        if (extends_by_references_.empty() && as_refs_.empty())
+            return;
+        const bool settles = comparison && !is_text(left) && !untold_operand(left);
+        settled_by_no_use(left);
+        if (!settles)
+            settled_by_no_use(right);
+    }
+
+    // What an `extend` of references or a text's `as_ref` left untold meets where rustc cannot settle it: nothing
+    // after can.
+    void settled_by_no_use(Term operand) {
+        if (operand.kind != Term::Var)
+            return;
+        const uint32_t root = find(operand.var);
+        for (ExtendByReferences& each : extends_by_references_)
+            each.operated = each.operated || (find(each.each) == root && classes_[root].meets == each.meets);
+        for (AsRef& each : as_refs_)
+            each.operated = each.operated || (find(each.made.var) == root && untold_view(root));
+    }
+
+    // Whether the operand is what an `extend` of references or a text's `as_ref` left untold.
+    bool untold_operand(Term operand) {
+        if (operand.kind != Term::Var)
+            return false;
+        const uint32_t root = find(operand.var);
+        return std::ranges::any_of(extends_by_references_,
+                                   [&](const ExtendByReferences& each) {
+                                       return find(each.each) == root && classes_[root].meets == each.meets;
+                                   }) ||
+               std::ranges::any_of(as_refs_,
+                                   [&](const AsRef& each) { return find(each.made.var) == root && untold_view(root); });
+    }
+
     // Whether the class is of a character or a bool, and opaque only for that.
     static bool character_or_bool(const Class& found) {
         return found.copies && !found.escaped && found.shape == Shape::Unknown && found.type.empty() &&
@@ -4147,7 +4203,7 @@ private:
                 escape(receiver);
             return *result;
         }
-        if (const auto result = holder_method(call, receiver))
+        if (const auto result = holder_method(call, receiver, written))
             return *result;
         if (const auto result = choice_method(call))
             return *result;
@@ -4351,6 +4407,19 @@ private:
                                                        kind)});
             escape(error);
         }
+        // A text's `as_ref` whose result nothing tells is ambiguous to rustc (E0283); one that a use tells is the
+        // text, where a use of another type is refused as a mismatch.
+        for (const AsRef& each : as_refs_) {
+            if (each.operated || untold_view(each.made.var)) {
+                refused_.push_back({each.line, "'as_ref' çağrısının ne verdiğini (&str mi, &[u8] mi, başka bir görünüm "
+                                               "mü) bir tür söylemiyor, ki rustc bunu derlemez: değerin türünü yazın"});
+                continue;
+            }
+            const auto outer = std::pair{cause_, statement_};
+            cause_ = each.cause, statement_ = each.statement;
+            unify(each.made, each.receiver);
+            cause_ = outer.first, statement_ = outer.second;
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const std::string_view from = kind_of_term(receiver);
             const std::string_view into = kind_of_term(made);
@@ -4391,9 +4460,9 @@ private:
         check_number_bounds();
         // rustc's `Extend` takes values or references of `Copy` ones: with references of such, only another use
         // of the collection's elements can tell which it is.
-        for (const auto& [each, meets, line] : extends_by_references_) {
+        for (const auto& [each, meets, line, operated] : extends_by_references_) {
             const Class& found = classes_[find(each)];
-            if ((!found.opaque || character_or_bool(found)) && found.meets == meets && copy_like(each, 0))
+            if ((!found.opaque || character_or_bool(found)) && (found.meets == meets || operated) && copy_like(each, 0))
                 refused_.push_back({line, "'extend' başvurular veriyor, koleksiyonun öğelerinin türünü ise başka bir "
                                           "şey söylemiyor (değerler mi, başvurular mı), ki rustc bunu derlemez: "
                                           "koleksiyonun türünü yazın ya da değerleri verin ('copied()')"});
@@ -4806,6 +4875,8 @@ private:
         const Term right = value(*binary.rhs);
         if (const auto own = own_operator(binary.op, left, right, false))
             return *own;
+        if (is_arithmetic(binary.op) || is_comparison(binary.op))
+            note_operands(left, right, is_comparison(binary.op));
         if (binary.op == "<<" || binary.op == ">>")
             return left;
         // A Duration times or divided by an integer, which is a u32: the only one that the library's takes. An
@@ -5383,12 +5454,24 @@ private:
         std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
+    // Each `as_ref` of a text: the text, what the call gives, its line and the use then followed, and whether an
+    // operator met what it gives while nothing had told it (`note_operands`).
+    struct AsRef {
+        Term receiver;
+        Term made;
+        uint32_t line;
+        const void* cause;
+        uint32_t statement;
+        bool operated = false;
+    };
+    std::vector<AsRef> as_refs_;
     // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
     // how often it had been told then, and the line.
     struct ExtendByReferences {
         uint32_t each;
         uint32_t meets;
         uint32_t line;
+        bool operated; // an operator met the elements while nothing else had told them (`note_operands`)
     };
     std::vector<ExtendByReferences> extends_by_references_;
     std::vector<uint32_t> made_chars_; // what an `into` makes that can only be a character

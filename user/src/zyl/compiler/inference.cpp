@@ -671,7 +671,8 @@ public:
             return false;
         return std::ranges::any_of(held.parts, [&](uint32_t part) {
             const Class& inside = classes_[find(part)];
-            return !inside.opaque && inside.shape == Shape::Unknown && inside.type.empty() && inside.parameter.empty();
+            return !inside.opaque && inside.shape == Shape::Unknown && inside.type.empty() &&
+                   inside.parameter.empty() && !inside.literal && !inside.real; // a number's, which is `Clone`
         });
     }
 

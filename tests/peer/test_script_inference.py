@@ -755,6 +755,11 @@ EXTENDED_BY_REFERENCES = {
                                      "out.extend(&w[..]); // here\nprintln!(\"{}\", out.len());",
     "a tuple of char_indices": "let w: Vec<_> = \"ab\".char_indices().collect();\nlet mut out = Vec::new();\n"
                                "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "bools that methods answer": "let s = String::from(\"ab\");\nlet v = vec![1];\n"
+                                 "let w = vec![s.is_empty(), s.starts_with('a'), v.contains(&1), v.is_empty(), 'a'.is_alphabetic()];\n"
+                                 "let mut out = Vec::new();\nout.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "a character's case, a cast": "let w = vec!['a'.to_ascii_uppercase(), 98u8 as char];\nlet mut out = Vec::new();\n"
+                                  "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
     # An operator's operand settles nothing (but a comparison with a number or a character on its left), nor an
     # extend by values.
     "compared after": "let w = vec![1];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
@@ -813,6 +818,9 @@ def test_an_extend_of_characters_that_a_type_tells_agrees(tmp_path):
             "let mut l = Vec::new();\nl.extend(w.iter());\nlet left = 'a' == l[0];\n"
             "let numbers = vec![1];\nlet mut m = Vec::new();\nm.extend(numbers.iter());\nlet one = 1 == m[0];\n"
             "let mut o: Vec<i32> = Vec::new();\no.extend(m.iter());\n"
+            "let answers = vec![bits.is_empty(), \"ab\".contains('a')];\nlet mut p = Vec::new();\np.extend(answers.iter());\n"
+            "p.push(true);\nlet mut q = Vec::new();\nq.extend(\"ab\".chars().map(|c| c.to_ascii_uppercase()));\n"
+            "println!(\"{:?} {:?}\", p, q);\n"
             "println!(\"{:?} {:?} {} {} {} {} {} {:?} {:?} {} {} {} {:?}\", a, typed, first, e, has, last, f.len(), i, j, "
             "k.len(), left, one, o);")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)

@@ -2332,7 +2332,7 @@ private:
         if (shape == Shape::List || shape == Shape::Set || shape == Shape::Iter || shape == Shape::Map) {
             const bool map = shape == Shape::Map;
             if (shape != Shape::Iter && (method == "len" || method == "is_empty" || method == "clear") && count == 0)
-                return method == "len" ? known("usize") : NOTHING;
+                return method == "len" ? known("usize") : method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
             if (map && method == "keys" && count == 0)
                 return iterator(part(receiver, Shape::Map, 2, 0));
             if (map && (method == "values" || method == "into_values") && count == 0)
@@ -2450,7 +2450,7 @@ private:
                 return element();
             if (shape == Shape::Iter && method == "contains" && count == 1) {
                 unify(element(), argument(0));
-                return NOTHING;
+                return CHARACTER_OR_BOOL;
             }
             if (method == "filter_map" && count == 1)
                 return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
@@ -2544,7 +2544,7 @@ private:
             }
             if ((method == "contains" || (shape == Shape::Set && method == "remove")) && count == 1) {
                 unify_but_texts(each, argument(0));
-                return NOTHING;
+                return CHARACTER_OR_BOOL;
             }
             if ((method == "pop" || method == "pop_back" || method == "pop_front" || method == "first" ||
                  method == "last" || method == "front" || method == "back") &&
@@ -2662,7 +2662,7 @@ private:
             if ((method == "clear" || method == "sort" || method == "sort_unstable" || method == "reverse" ||
                  method == "dedup" || method == "is_empty") &&
                 count == 0)
-                return NOTHING;
+                return method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
             if (method == "len" && count == 0)
                 return known("usize");
             return std::nullopt;
@@ -3765,7 +3765,7 @@ private:
         if (method == "to_string" && call.args.empty() && !compiler_.function_names.contains(method))
             return known(STRING);
         if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
-            return NOTHING;
+            return method.starts_with("is_") ? CHARACTER_OR_BOOL : NOTHING;
         // A `Duration`'s and an `Instant`'s.
         if ((method == "elapsed" && call.args.empty()) ||
             ((method == "duration_since" || method == "saturating_duration_since" ||
@@ -3875,7 +3875,17 @@ private:
                 pattern(each);
             const bool borrows = method.starts_with("trim") || method == "as_str";
             const bool makes = method.starts_with("to_") || method == "replace";
-            return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING) : NOTHING;
+            // A question of any value that answers one is a bool, and a character's own case a character.
+            const bool surely_character =
+                receiver.kind == Term::Nothing
+                    ? receiver.copy
+                    : receiver.kind == Term::Var && character_or_bool(classes_[find(receiver.var)]);
+            const bool plain = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
+                               method == "contains" || method == "eq_ignore_ascii_case" ||
+                               (surely_character && (method == "to_ascii_uppercase" || method == "to_ascii_lowercase"));
+            return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING)
+                   : plain                                 ? CHARACTER_OR_BOOL
+                                                           : NOTHING;
         }
         if (!std::ranges::contains(STRING_NUMBER_METHODS, method) || !is_text(receiver))
             return std::nullopt;
@@ -5223,6 +5233,8 @@ private:
             (literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64) &&
             given.kind == Term::Var && holds_number(target, literal->bits(), negative))
             unify(given, known(target));
+        if (character)
+            return CHARACTER_OR_BOOL;
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 

@@ -739,6 +739,39 @@ EXTENDED_BY_REFERENCES = {
                                "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
     "into a HashSet": "let w = vec![1, 2];\nlet mut out = std::collections::HashSet::new();\nout.extend(w.iter()); // here\n"
                       "println!(\"{}\", out.len());",
+    # Characters and bools, alone, in tuples and `Option`s, from literals, comparisons, a written type or `chars`.
+    "characters": "let w = vec!['a', 'b'];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "tuples holding a character": "let w = vec![('a', 1)];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                                  "println!(\"{:?}\", out);",
+    "tuples holding a bool, by &": "let w = vec![(true, 1)];\nlet mut out = Vec::new();\nout.extend(&w); // here\n"
+                                   "println!(\"{:?}\", out);",
+    "comparisons": "let w = vec![1 > 0, n == 1 && n < 3];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                   "println!(\"{:?}\", out);",
+    "Options of bools, rev, into a VecDeque": "let w = vec![Some(true)];\nlet mut out = std::collections::VecDeque::new();\n"
+                                              "out.extend(w.iter().rev()); // here\nprintln!(\"{:?}\", out);",
+    "characters of a written type": "let w: Vec<char> = \"ab\".chars().collect();\nlet mut out = Vec::new();\n"
+                                    "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "characters collected, a slice": "let w = \"ab\".chars().collect::<Vec<_>>();\nlet mut out = vec![];\n"
+                                     "out.extend(&w[..]); // here\nprintln!(\"{}\", out.len());",
+    "a tuple of char_indices": "let w: Vec<_> = \"ab\".char_indices().collect();\nlet mut out = Vec::new();\n"
+                               "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "bools that methods answer": "let s = String::from(\"ab\");\nlet v = vec![1];\n"
+                                 "let w = vec![s.is_empty(), s.starts_with('a'), v.contains(&1), v.is_empty(), 'a'.is_alphabetic()];\n"
+                                 "let mut out = Vec::new();\nout.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    "a character's case, a cast": "let w = vec!['a'.to_ascii_uppercase(), 98u8 as char];\nlet mut out = Vec::new();\n"
+                                  "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
+    # An operator's operand settles nothing (but a comparison with a number or a character on its left), nor an
+    # extend by values.
+    "compared after": "let w = vec![1];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                      "if out[0] == 1 {\n    println!(\"one\");\n}",
+    "a character compared after": "let w = vec!['a'];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                                  "println!(\"{}\", out[0] < 'b');",
+    "added to after": "let w = vec![1u8];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                      "let y: u8 = 1u8 + out[0];\nprintln!(\"{}\", y);",
+    "a float multiplied": "let w = vec![1.5];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                          "println!(\"{}\", out[0] * 2.0);",
+    "given by value to a typed list": "let w = vec![1];\nlet mut out = Vec::new();\nout.extend(w.iter()); // here\n"
+                                      "let mut typed: Vec<i32> = Vec::new();\ntyped.extend(out);\nprintln!(\"{:?}\", typed);",
 }
 
 
@@ -763,5 +796,98 @@ def test_an_extend_that_a_type_tells_agrees(tmp_path):
             "let l = vec![vec![1]];\nlet mut g = Vec::new();\ng.extend(l.iter());\n"
             "let mut h: Vec<&i32> = Vec::new();\nh.extend(w.iter());\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?}\", a, b, typed, d, e, t, g, h);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+# The same of characters and bools: a push, a declaration, a parameter, a `let` of a written type, a `contains`,
+# an `if`, a `pop` given to a parameter, values given (`copied`, `chars`, a `map`), a tuple pushed before.
+def test_an_extend_of_characters_that_a_type_tells_agrees(tmp_path):
+    body = ("fn takes(c: char) -> char { c }\n// main\nlet w = vec!['a', 'b'];\nlet bits = vec![true, n > 5];\n"
+            "let mut a = Vec::new();\na.extend(w.iter());\na.push('c');\n"
+            "let mut b = Vec::new();\nb.extend(bits.iter());\nlet typed: Vec<bool> = b;\n"
+            "let mut c = Vec::new();\nc.extend(w.iter());\nlet first = takes(c[0]);\n"
+            "let mut d = Vec::new();\nd.extend(w.iter());\nlet e: char = d[1];\n"
+            "let mut f = Vec::new();\nf.extend(w.iter());\nlet has = f.contains(&'a');\n"
+            "let mut g = Vec::new();\ng.extend(bits.iter());\nif g[0] {\n    println!(\"on\");\n}\n"
+            "let mut h = Vec::new();\nh.extend(w.iter());\nlet last = takes(h.pop().unwrap());\n"
+            "let mut i = Vec::new();\ni.extend(w.iter().copied());\ni.extend(\"xy\".chars());\n"
+            "let mut j = Vec::new();\nj.extend(w.iter().map(|c| *c == 'a'));\n"
+            "let pairs = vec![('a', true)];\nlet mut k = std::collections::HashSet::new();\nk.insert(('b', false));\n"
+            "k.extend(pairs.iter());\n"
+            "let mut l = Vec::new();\nl.extend(w.iter());\nlet left = 'a' == l[0];\n"
+            "let numbers = vec![1];\nlet mut m = Vec::new();\nm.extend(numbers.iter());\nlet one = 1 == m[0];\n"
+            "let mut o: Vec<i32> = Vec::new();\no.extend(m.iter());\n"
+            "let answers = vec![bits.is_empty(), \"ab\".contains('a')];\nlet mut p = Vec::new();\np.extend(answers.iter());\n"
+            "p.push(true);\nlet mut q = Vec::new();\nq.extend(\"ab\".chars().map(|c| c.to_ascii_uppercase()));\n"
+            "println!(\"{:?} {:?}\", p, q);\n"
+            "println!(\"{:?} {:?} {} {} {} {} {} {:?} {:?} {} {} {} {:?}\", a, typed, first, e, has, last, f.len(), i, j, "
+            "k.len(), left, one, o);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+# A text's `as_ref` may give a `&str`, a `&[u8]`, a `&Path` or an `&OsStr`: where nothing tells which, before or
+# after, rustc refuses it (E0283), by every door the value goes (a push, an insert, a `vec!`, a `let`), and where
+# only what cannot settle it meets it (a method of it, a `for`, an operator, a `concat`, an extend by values).
+UNTOLD_AS_REFS = {
+    "pushed": "let mut w = Vec::new();\nw.push(s.as_ref()); // here\nprintln!(\"{:?}\", w);",
+    "of a reference, pushed": "let r = &s;\nlet mut w = Vec::new();\nw.push(r.as_ref()); // here\nprintln!(\"{:?}\", w);",
+    "inserted into a set": "let mut w = std::collections::HashSet::new();\nw.insert(s.as_ref()); // here\n"
+                           "println!(\"{}\", w.len());",
+    "pushed into a VecDeque": "let mut w = std::collections::VecDeque::new();\nw.push_back(s.as_ref()); // here\n"
+                              "println!(\"{}\", w.len());",
+    "in a vec!": "let w = vec![s.as_ref()]; // here\nprintln!(\"{:?}\", w);",
+    "bound, of a &str": "let t = \"ab\";\nlet x = t.as_ref(); // here\nprintln!(\"{:?}\", x);",
+    "its len": "let mut w = Vec::new();\nw.push(s.as_ref()); // here\nprintln!(\"{}\", w[0].len());",
+    "walked": "let mut w = Vec::new();\nw.push(s.as_ref()); // here\nfor x in &w {\n    println!(\"{}\", x);\n}",
+    "compared with a text": "let mut w = Vec::new();\nw.push(s.as_ref()); // here\nprintln!(\"{}\", w[0] == \"ab\");",
+    "a text compared with it": "let mut w = Vec::new();\nw.push(s.as_ref()); // here\nprintln!(\"{}\", \"ab\" == w[0]);",
+    "concatenated": "let mut w = Vec::new();\nw.push(s.as_ref()); // here\nlet c: String = w.concat();\nprintln!(\"{}\", c);",
+    "extended into a typed list": "let mut w: Vec<&str> = Vec::new();\nw.extend([s.as_ref()]); // here\n"
+                                  "println!(\"{:?}\", w);",
+    "a closure's result, mapped": "let o = Some(s.clone());\nlet r = o.as_ref().map(|t| t.as_ref()); // here\n"
+                                  "println!(\"{:?}\", r);",
+    "collected into a Vec<_>": "let v = vec![s.clone()];\nlet w: Vec<_> = v.iter().map(|t| t.as_ref()).collect(); // here\n"
+                               "println!(\"{:?}\", w);",
+}
+
+
+@pytest.mark.parametrize("name", UNTOLD_AS_REFS)
+def test_an_as_ref_that_no_type_tells_is_refused(name, tmp_path):
+    source = in_main("let s = String::from(\"ab\");\n" + UNTOLD_AS_REFS[name])
+    ours = refused_by_both(source, tmp_path, ("E0282", "E0283"))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: 'as_ref' çağrısının ne verdiğini" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a declaration, a parameter, a push of a `&str` before or after, a `let` or a
+# list of a written type, a `join`, a function's result, a branch, a match arm, a method's argument, a field, an
+# `Option` given to a parameter, a tuple of a written type, a map's keys collected.
+def test_an_as_ref_that_a_type_tells_agrees(tmp_path):
+    body = ("struct W<'a> {\n    t: &'a str,\n}\nstruct K;\nimpl K {\n    fn take(&self, t: &str) -> usize { t.len() }\n}\n"
+            "fn f(s: &str) -> usize { s.len() }\nfn g(s: &String) -> &str { s.as_ref() }\n"
+            "fn o(x: Option<&str>) -> usize { x.unwrap().len() }\n// main\nlet s = String::from(\"ab\");\n"
+            "let mut a = Vec::new();\na.push(s.as_ref());\nlet fa = f(a[0]);\n"
+            "let mut b: Vec<&str> = Vec::new();\nb.push(s.as_ref());\n"
+            "let mut c = Vec::new();\nc.push(\"x\");\nc.push(s.as_ref());\n"
+            "let mut d = Vec::new();\nd.push(s.as_ref());\nd.push(\"y\");\n"
+            "let mut e = Vec::new();\ne.push(s.as_ref());\nlet et: &str = e[0];\n"
+            "let mut h = Vec::new();\nh.push(s.as_ref());\nlet typed: Vec<&str> = h;\n"
+            "let mut i = Vec::new();\ni.push(s.as_ref());\nlet joined = i.join(\",\");\n"
+            "let branch = if n > 0 { s.as_ref() } else { \"z\" };\n"
+            "let arm = match n {\n    0 => \"z\",\n    _ => s.as_ref(),\n};\n"
+            "let w = W { t: s.as_ref() };\nlet pair: (&str, i32) = (s.as_ref(), 1);\n"
+            "let x = s.as_ref();\nlet y: &str = x;\n"
+            "let mut m = std::collections::HashMap::new();\nm.insert(s.as_ref(), 1);\n"
+            "let keys: Vec<&str> = m.keys().copied().collect();\n"
+            "let os = Some(s.clone());\nlet mapped: Option<&str> = os.as_ref().map(|t| t.as_ref());\n"
+            "let vs = vec![s.clone()];\nlet views: Vec<&str> = vs.iter().map(|t| t.as_ref()).collect();\n"
+            "let mut p = Vec::new();\nfor t in &vs {\n    p.push(t.as_ref());\n}\n"
+            "let total: usize = p.iter().map(|t: &&str| t.len()).sum();\n"
+            "println!(\"{:?} {:?} {}\", mapped, views, total);\n"
+            "println!(\"{} {:?} {:?} {:?} {} {:?} {} {} {} {} {} {:?} {} {:?} {} {}\", fa, b, c, d, et, typed, joined, "
+            "branch, arm, w.t, f(s.as_ref()), pair, y, keys, K.take(s.as_ref()), o(Some(s.as_ref())));\n"
+            "println!(\"{}\", g(&s));")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs

@@ -151,6 +151,12 @@ NOT_THERE = {
     "clone of an Option of a type parameter bound otherwise": (
         "fn f<T: std::fmt::Debug>(o: Option<T>) -> bool {\n    o.clone().is_some() // here\n}\n// main\n"
         "println!(\"{}\", f(Some(1)));", "E0599"),
+    "clone of a map given a value before, its key a literal": (
+        "struct N(i32);\n// main\nlet mut m = std::collections::HashMap::new();\nm.insert(1, N(1));\n"
+        "println!(\"{}\", m.clone().len()); // here", "E0599"),
+    "clone of an element given a value before": (
+        "struct N(i32);\n// main\nlet mut vs = vec![Vec::new()];\nvs[0].push(N(1));\nlet c = vs[0].clone(); // here\n"
+        "println!(\"{}\", c.len());", "E0599"),
 }
 
 
@@ -177,12 +183,25 @@ LATER_UNCLONABLE = {
                                 "println!(\"{}\", c.is_some());"),
     "a map given a value": ("let mut m = std::collections::HashMap::new();\nlet c = (&m).clone(); // here\nm.insert(1, N(1));\n"
                             "println!(\"{}\", c.len());"),
+    # A field or an element, the clone bound or not.
+    "a tuple's field": "let mut t = (Vec::new(), 1);\nlet c = t.0.clone(); // here\nt.0.push(N(1));\nprintln!(\"{}\", c.len());",
+    "a field of a generic record": ("let mut s = S { v: Vec::new() };\nprintln!(\"{}\", s.v.clone().len()); // here\n"
+                                    "s.v.push(N(1));"),
+    "an element of a list": ("let mut vs = vec![Vec::new()];\nlet c = (&vs[0]).clone(); // here\nvs[0].push(N(1));\n"
+                             "println!(\"{}\", c.len());"),
+    "a field given a new value": ("let mut t = (None, 1);\nlet c = t.0.clone(); // here\nt.0 = Some(N(1));\n"
+                                  "println!(\"{}\", c.is_some());"),
+    "an element, its list given a list": ("let mut vs = vec![Vec::new()];\nlet c = vs[0].clone(); // here\n"
+                                          "vs.push(vec![N(1)]);\nprintln!(\"{}\", c.len());"),
+    "a field of a field, given a key and a value": (
+        "let mut s = S { v: vec![(1, std::collections::HashMap::new())] };\nlet c = s.v[0].1.clone(); // here\n"
+        "s.v[0].1.insert(1, N(1));\nprintln!(\"{}\", c.len());"),
 }
 
 
 @pytest.mark.parametrize("name", LATER_UNCLONABLE)
 def test_a_clone_whose_contents_are_shown_not_clone_later_is_refused(name, tmp_path):
-    source = source_of("struct N(i32);\n// main\n" + LATER_UNCLONABLE[name])
+    source = source_of("struct N(i32);\nstruct S<T> {\n    v: Vec<T>,\n}\n// main\n" + LATER_UNCLONABLE[name])
     ours = refused_by_both(source, tmp_path, ("E0277",))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır: bu 'clone'" in ours.stderr, ours.stderr
 
@@ -212,8 +231,27 @@ let g = (&o).clone();
 let r = 0..2;
 let w = vec![1, 2, 3];
 let s = String::from("abc");
+let mut t = (Vec::new(), Vec::new());
+let h = t.0.clone();
+t.0.push(M(5));
+let i = t.1.clone();
+t.1.push(&n);
+let mut vs = vec![Vec::new()];
+let j = vs[0].clone().len();
+vs[0].push(&n);
+let mut u = (None, 1);
+let k = u.0.clone();
+u.0 = Some(M(6));
+let mut ws = vec![Vec::new()];
+ws[0].push(N(7));
+let l = (&ws[0]).clone().len();
+let mut xs = vec![Vec::new()];
+xs[0].push(&n);
+let x = xs[0].clone().len();
+xs.push(vec![&n]);
 println!("{:?} {} {} {} {} {} {:?} {:?} {} {}", c, d.len(), refs.len(), e.len(), f.is_some(), g.is_some(),
-         part(&w, 1..3), w[r.clone()].to_vec(), &s[r.clone()], twice(&mut vec![M(4)]));""")
+         part(&w, 1..3), w[r.clone()].to_vec(), &s[r.clone()], twice(&mut vec![M(4)]));
+println!("{:?} {} {} {:?} {} {} {}", h, i.len(), j, k, vs[0].len(), l, x);""")
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
 

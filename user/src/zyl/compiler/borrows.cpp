@@ -184,13 +184,13 @@ public:
         // Its tail's temporaries are dropped after its bindings, as it returns.
         if (const auto tail = tails_made_.find(&func.body); tail != tails_made_.end() && flow_)
             TRY(leaves_scope(tail->second, body_first_, "işlevin", kept_.contains(&func.body), ending_of(Ends::Body)));
-        for (const auto& [id, line] : untold_clones_) {
-            if (bindings_[id].unclonable)
+        for (const auto& [id, path, line] : untold_clones_) {
+            if (path.empty() ? bindings_[id].unclonable : unclonable_places_.contains({id, path}))
                 return error_on_line(line, base::format("bu 'clone' '{}' içindekilerin Clone olmasını ister, ama ona "
                                                         "sonra verilen değer Clone değil, ki rustc bunu derlemez "
                                                         "(E0277): türünü clone'dan önce yazın ya da o türe Clone "
                                                         "türetin",
-                                                        bindings_[id].name));
+                                                        written_place(bindings_[id].name, path)));
         }
         return kept_by_parameters();
     }
@@ -2714,6 +2714,32 @@ private:
         }
     }
 
+    // A field or an element given an element, a key or a value that is surely not `Clone` (`s.v.push(N(1))`,
+    // `vs[0].insert(1, N(1))`), and the elements of what is given such an element (`vs.push(vec![N(1)])`), for a
+    // `clone` of that place before then.
+    void given_unclonable(const Expr::MethodCall& call) {
+        constexpr std::string_view ADDS[] = {"push", "push_back", "push_front", "insert"};
+        if (call.args.empty() || !std::ranges::contains(ADDS, call.method) ||
+            compiler_.function_names.contains(call.method))
+            return;
+        const auto place = content_place(*call.receiver);
+        if (!place)
+            return;
+        if (!place->second.empty())
+            note_unclonable_place(*place, call.args);
+        note_unclonable_place({place->first, joined(place->second, "[]")}, std::span(&call.args.back(), 1));
+    }
+
+    // A field or an element given a value that is surely not `Clone`, which a `clone` of that place before then asks
+    // to be.
+    void note_unclonable_place(const std::pair<uint32_t, std::string>& place, std::span<const Expr> given) {
+        for (const Expr& each : given) {
+            const Holding held = compiler_.holding_before_compiling(each);
+            if (held.kind == holding_forms::Kind::Owned && compiler_.surely_clone(held) == false)
+                unclonable_places_.insert(place);
+        }
+    }
+
     // A collection that is given an element, a key or a value that holds a borrow holds it too, and one that keeps
     // references (`Vec<&T>`) holds what the walk that `extend` gives it lends its items from.
     void given_elements(const Expr::MethodCall& call) {
@@ -3512,15 +3538,33 @@ private:
     // collection's own, which asks them to be `Clone`: the binding that it clones (itself, through `&` or `&mut`, or
     // through a binding that its `let` gives a `&` of it), which a value given it later that is surely not `Clone`
     // shows rustc to refuse (E0277).
-    void note_untold_clone(const Expr::MethodCall& call) {
+    Outcome<void> note_untold_clone(const Expr::MethodCall& call) {
         const auto found = compiler_.inferred_unclonable.find(&call);
-        if (found == compiler_.inferred_unclonable.end() || !found->second.untold || !call.args.empty())
-            return;
+        if (found == compiler_.inferred_unclonable.end() || !call.args.empty())
+            return {};
+        // A field or an element given such a value before, where that is told (`vs[0].push(N(1)); vs[0].clone()`),
+        // has no `clone` but through a `&` (E0599), as a binding so given has none (`check_contents_clone`).
+        if (!found->second.untold) {
+            const auto* borrow = call.receiver->as<Expr::Unary>();
+            const auto place = borrow && borrow->op == "&" ? std::nullopt : content_place(*call.receiver);
+            if (place && !place->second.empty() && unclonable_places_.contains(*place))
+                return error_on_line(call.line, "içindekiler Clone olmadığından bu değerin 'clone' yöntemi yok, ki "
+                                                "rustc bunu derlemez (E0599): bir & üzerinden klonlayın ya da "
+                                                "içindekilerin türüne Clone türetin");
+            return {};
+        }
         const auto referred = [](const Expr* value) {
             const auto* borrow = value ? value->as<Expr::Unary>() : nullptr;
             return borrow && (borrow->op == "&" || borrow->op == "&mut") ? &*borrow->operand : value;
         };
         const std::string* name = referred(&*call.receiver)->plain_name();
+        // One of a field or an element (`s.v.clone()`, `t.0.clone()`, `vs[0].clone()`): what that place is given.
+        if (const auto place = name ? std::nullopt : content_place(*referred(&*call.receiver));
+            place && !place->second.empty()) {
+            if (!unclonable_places_.contains(*place))
+                untold_clones_.emplace_back(place->first, place->second, call.line);
+            return {};
+        }
         auto id = name ? find(*name) : std::nullopt;
         if (const Expr* given = id && !bindings_[*id].declared ? bindings_[*id].init : nullptr;
             given && referred(given) != given) {
@@ -3528,13 +3572,42 @@ private:
             id = to ? find(*to) : std::nullopt;
         }
         if (id && !bindings_[*id].unclonable)
-            untold_clones_.emplace_back(*id, call.line);
+            untold_clones_.emplace_back(*id, std::string(), call.line);
+        return {};
+    }
+
+    // The place of a field or an element, down from a binding (`s.v`, `t.0`, `vs[0]`, with a position as "[]"), as
+    // a `clone` of it and what it is given name it.
+    std::optional<std::pair<uint32_t, std::string>> content_place(const Expr& expr) const {
+        if (const auto* index = expr.as<Expr::Index>()) {
+            auto place = content_place(*index->base);
+            if (place)
+                place->second = joined(place->second, "[]");
+            return place;
+        }
+        if (const auto* field = expr.as<Expr::Field>()) {
+            auto place = content_place(*field->base);
+            if (place)
+                place->second = joined(place->second, field->name);
+            return place;
+        }
+        return place_of(expr);
+    }
+
+    static std::string written_place(std::string name, std::string_view path) {
+        for (const auto part : std::views::split(path, '.')) {
+            const std::string_view step(part.begin(), part.end());
+            if (!step.empty())
+                name += step == "[]" ? std::string("[..]") : base::format(".{}", step);
+        }
+        return name;
     }
 
     Outcome<void> node(const Expr&, const Expr::MethodCall& call, Touch) {
         const uint32_t line = call.line;
         if (call.method == "clone")
-            note_untold_clone(call);
+            TRY(note_untold_clone(call));
+        given_unclonable(call);
         // The closures given each item by value of a walk by value, or the payload of an `Option`, that holds no
         // reference, or copies of what they lend of such a value: their parameter is a value of their own
         // (`v.into_iter().map(|w| ..)`, `v.iter().cloned().map(|w| ..)`).
@@ -3642,6 +3715,9 @@ private:
         TRY(expr(*assign.value, Touch::Value));
         if (assign.op == "=")
             assigned_into(target, *assign.value);
+        if (const auto content = assign.op == "=" ? content_place(target) : std::nullopt;
+            content && !content->second.empty())
+            note_unclonable_place(*content, std::span(&*assign.value, 1));
         if (TRY(changed_through_index_mut(target, Touch::Change, [] -> Outcome<void> { return {}; })))
             return {};
         const auto place = place_of(target);
@@ -3651,7 +3727,8 @@ private:
             return expr(target, Touch::Change);
         }
         // A new value in the binding: what it held is let go, and what the value lends it holds, a `collect` into the
-        // type that its `let` writes as in the `let`. One that is surely not `Clone` tells the binding's type.
+        // type that its `let` writes as in the `let`. One that is surely not `Clone` tells the binding's type, and one
+        // given to a field or an element that place's.
         if (const Holding given = compiler_.holding_before_compiling(*assign.value);
             given.kind == holding_forms::Kind::Owned && compiler_.surely_clone(given) == false)
             bindings_[place->first].unclonable = true;
@@ -5030,9 +5107,11 @@ private:
     std::vector<Ending> endings_;
     std::map<uint32_t, size_t> held_to_statement_;
     std::set<uint32_t> of_temporaries_;
-    // The `clone`s of a binding whose contents were not told where they stand, by the binding (see
-    // `note_untold_clone`).
-    std::vector<std::pair<uint32_t, uint32_t>> untold_clones_;
+    // The `clone`s of a binding, a field or an element whose contents were not told where they stand, by the
+    // binding and the way down to the place (see `note_untold_clone`), and the fields and elements given a value
+    // that is surely not `Clone`.
+    std::vector<std::tuple<uint32_t, std::string, uint32_t>> untold_clones_;
+    std::set<std::pair<uint32_t, std::string>> unclonable_places_;
 };
 
 Outcome<void> Compiler::check_borrows(const parser::Func& func, uint32_t, const Names& diverging) const {

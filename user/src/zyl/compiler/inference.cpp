@@ -672,7 +672,8 @@ public:
             return false;
         return std::ranges::any_of(held.parts, [&](uint32_t part) {
             const Class& inside = classes_[find(part)];
-            return !inside.opaque && inside.shape == Shape::Unknown && inside.type.empty() && inside.parameter.empty();
+            return !inside.opaque && inside.shape == Shape::Unknown && inside.type.empty() &&
+                   inside.parameter.empty() && !inside.literal && !inside.real; // a number's, which is `Clone`
         });
     }
 
@@ -1169,7 +1170,7 @@ private:
             if (const std::string_view record = record_named(path.name); !record.empty())
                 return record_of(record);
             if (path.name == "bool" || path.name == "char")
-                return NOTHING;
+                return CHARACTER_OR_BOOL;
             if (path.name == "Duration" || path.name == "Instant")
                 return time(path.name);
             return OPAQUE;
@@ -1609,8 +1610,8 @@ private:
         return var;
     }
     Term of(const Expr::Str&) { return known(STR); }
-    Term of(const Expr::Char&) { return NOTHING; }
-    Term of(const Expr::Bool&) { return NOTHING; }
+    Term of(const Expr::Char&) { return CHARACTER_OR_BOOL; }
+    Term of(const Expr::Bool&) { return CHARACTER_OR_BOOL; }
     Term of(const Expr::Unit&) { return NOTHING; }
     Term of(const Expr::Continue&) { return NOTHING; }
 
@@ -1873,11 +1874,11 @@ private:
         }
         if (is("char", "from_u32", 1) || is("char", "from_digit", 2)) {
             all(known("u32"));
-            return shaped(Shape::Option, {NOTHING});
+            return shaped(Shape::Option, {CHARACTER_OR_BOOL});
         }
         if (is("char", "from", 1)) {
             all(known("u8"));
-            return NOTHING;
+            return CHARACTER_OR_BOOL;
         }
         if (is("f64", "sqrt", 1)) {
             all(known("f64"));
@@ -2403,7 +2404,7 @@ private:
         if (shape == Shape::List || shape == Shape::Set || shape == Shape::Iter || shape == Shape::Map) {
             const bool map = shape == Shape::Map;
             if (shape != Shape::Iter && (method == "len" || method == "is_empty" || method == "clear") && count == 0)
-                return method == "len" ? known("usize") : NOTHING;
+                return method == "len" ? known("usize") : method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
             if (map && method == "keys" && count == 0)
                 return iterator(part(receiver, Shape::Map, 2, 0));
             if (map && (method == "values" || method == "into_values") && count == 0)
@@ -2521,7 +2522,7 @@ private:
                 return element();
             if (shape == Shape::Iter && method == "contains" && count == 1) {
                 unify(element(), argument(0));
-                return NOTHING;
+                return CHARACTER_OR_BOOL;
             }
             if (method == "filter_map" && count == 1)
                 return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
@@ -2615,7 +2616,7 @@ private:
             }
             if ((method == "contains" || (shape == Shape::Set && method == "remove")) && count == 1) {
                 unify_but_texts(each, argument(0));
-                return NOTHING;
+                return CHARACTER_OR_BOOL;
             }
             if ((method == "pop" || method == "pop_back" || method == "pop_front" || method == "first" ||
                  method == "last" || method == "front" || method == "back") &&
@@ -2668,9 +2669,13 @@ private:
             if ((method == "extend" || method == "extend_from_slice" || method == "append") && count == 1) {
                 const bool untold = method == "extend" && each.kind == Term::Var && !classes_[find(each.var)].opaque &&
                                     !told(classes_[find(each.var)]) && walks_references(call.args[0]);
-                unify(each, walked(argument(0)));
+                const Term given = walked(argument(0));
+                // An extend by values, which rustc's `Extend` of values or of references cannot tell apart.
+                if (method == "extend" && !walks_references(call.args[0]))
+                    settled_by_no_use(given);
+                unify(each, given);
                 if (untold)
-                    extends_by_references_.push_back({each.var, classes_[find(each.var)].meets, call.line});
+                    extends_by_references_.push_back({each.var, classes_[find(each.var)].meets, call.line, false});
                 return NOTHING;
             }
             if ((method == "retain" || method == "sort_by_key" || method == "sort_unstable_by_key" ||
@@ -2707,6 +2712,7 @@ private:
             // A list of lists makes one of their elements, and a list of strings one string. A separator that is
             // not a text joins lists.
             if (shape == Shape::List && method == "concat" && count == 0) {
+                settled_by_no_use(each); // rustc's `Concat` is a text's or a list's
                 walked(call, each);
                 return is_text(each) ? known(STRING) : each;
             }
@@ -2728,7 +2734,7 @@ private:
             if ((method == "clear" || method == "sort" || method == "sort_unstable" || method == "reverse" ||
                  method == "dedup" || method == "is_empty") &&
                 count == 0)
-                return NOTHING;
+                return method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
             if (method == "len" && count == 0)
                 return known("usize");
             return std::nullopt;
@@ -4094,7 +4100,7 @@ private:
         if (method == "to_string" && call.args.empty() && !compiler_.function_names.contains(method))
             return known(STRING);
         if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
-            return NOTHING;
+            return method.starts_with("is_") ? CHARACTER_OR_BOOL : NOTHING;
         // A `Duration`'s and an `Instant`'s.
         if ((method == "elapsed" && call.args.empty()) ||
             ((method == "duration_since" || method == "saturating_duration_since" ||
@@ -4164,7 +4170,7 @@ private:
         if (method == "lines" && count == 0)
             return shaped(Shape::Iter, {is_text(receiver) ? text : shaped(Shape::Result, {text, NOTHING})});
         if ((method == "chars" || method == "split_whitespace") && count == 0)
-            return shaped(Shape::Iter, {method == "chars" ? NOTHING : text});
+            return shaped(Shape::Iter, {method == "chars" ? CHARACTER_OR_BOOL : text});
         if (method == "read_line" && count == 1) {
             escape(value(call.args.front()));
             return shaped(Shape::Result, {known("usize"), NOTHING});
@@ -4174,13 +4180,13 @@ private:
         if (method == "bytes" && count == 0)
             return shaped(Shape::Iter, {known("u8")});
         if (method == "char_indices" && count == 0) {
-            const std::array pair{known("usize"), NOTHING};
+            const std::array pair{known("usize"), CHARACTER_OR_BOOL};
             return shaped(Shape::Iter, {tuple(pair)});
         }
         // A character's: its digit, and whether it is one, in a `u32` radix.
         if ((method == "to_digit" || method == "is_digit") && count == 1) {
             unify(value(call.args.front()), known("u32"));
-            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : NOTHING;
+            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : CHARACTER_OR_BOOL;
         }
         if (std::ranges::contains(TEXT_METHODS, method) &&
             (is_text(receiver) || shape_of(receiver) == Shape::Unknown)) {
@@ -4204,7 +4210,17 @@ private:
                 pattern(each);
             const bool borrows = method.starts_with("trim") || method == "as_str";
             const bool makes = method.starts_with("to_") || method == "replace";
-            return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING) : NOTHING;
+            // A question of any value that answers one is a bool, and a character's own case a character.
+            const bool surely_character =
+                receiver.kind == Term::Nothing
+                    ? receiver.copy
+                    : receiver.kind == Term::Var && character_or_bool(classes_[find(receiver.var)]);
+            const bool plain = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
+                               method == "contains" || method == "eq_ignore_ascii_case" ||
+                               (surely_character && (method == "to_ascii_uppercase" || method == "to_ascii_lowercase"));
+            return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING)
+                   : plain                                 ? CHARACTER_OR_BOOL
+                                                           : NOTHING;
         }
         if (!std::ranges::contains(STRING_NUMBER_METHODS, method) || !is_text(receiver))
             return std::nullopt;
@@ -4328,7 +4344,7 @@ private:
 
     // What a `Borrow`, a `Deref` or an `AsRef` gives of a value that is no holder: a reference to the value itself.
     // A holder's method on a value whose kind is not known yet may be a cell's, whose content is not followed.
-    std::optional<Term> holder_method(const Expr::MethodCall& call, Term receiver) {
+    std::optional<Term> holder_method(const Expr::MethodCall& call, Term receiver, Term written) {
         const std::string& method = call.method;
         const size_t count = call.args.size();
         if (compiler_.function_names.contains(method))
@@ -4339,6 +4355,13 @@ private:
             // Of a value of a type parameter, what its bound names (`AsRef<str>`, `Deref<Target = [u8]>`).
             if (receiver.kind == Term::Var && !classes_[find(receiver.var)].parameter.empty())
                 return OPAQUE;
+            // A text's `as_ref` may be a `&str`, a `&[u8]`, a `&Path`...: what it gives is the text once a use tells
+            // which (`finish`). A `Box`'s or an `Rc`'s gives what it holds.
+            if (method == "as_ref" && is_text(receiver) && shape_of(written) != Shape::Box) {
+                const Term made = fresh();
+                as_refs_.push_back({receiver, made, call.line, cause_, statement_});
+                return made;
+            }
             return receiver;
         }
         if (shape_of(receiver) != Shape::Unknown)
@@ -4410,17 +4433,71 @@ private:
         return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
     }
 
-    // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, or a tuple or an `Option` of
-    // such.
+    // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, a character, a bool, or a tuple or
+    // an `Option` of such.
     bool copy_like(uint32_t var, int depth) {
         const Class& found = classes_[find(var)];
-        if (found.opaque || depth > 16)
+        if (depth > 16)
+            return false;
+        if (character_or_bool(found))
+            return true;
+        if (found.opaque)
             return false;
         if (found.shape == Shape::Tuple || found.shape == Shape::Option)
             return std::ranges::all_of(found.parts, [&](uint32_t part) { return copy_like(part, depth + 1); });
         if (found.shape != Shape::Unknown || !found.parameter.empty())
             return false;
         return found.literal || found.real || found.type == STR || is_integer(found.type) || is_float(found.type);
+    }
+
+    // What a text's `as_ref` gives, where nothing has told it.
+    bool untold_view(uint32_t var) {
+        const Class& found = classes_[find(var)];
+        return !found.opaque && !found.conflicts && !found.plain && found.shape == Shape::Unknown &&
+               found.type.empty() && found.name.empty() && found.parameter.empty() && !found.by_trait;
+    }
+
+    // An operator whose operand is what an `extend` of references or a text's `as_ref` left untold: rustc picks the
+    // operator's impl by the types, which no later use can then settle (E0282, E0283); all but a comparison with it
+    // of what is told and no text (a number, a character or a bool), whose one impl tells it.
+    void note_operands(Term left, Term right, bool comparison) {
+        if (extends_by_references_.empty() && as_refs_.empty())
+            return;
+        const bool settles = comparison && !is_text(left) && !untold_operand(left);
+        settled_by_no_use(left);
+        if (!settles)
+            settled_by_no_use(right);
+    }
+
+    // What an `extend` of references or a text's `as_ref` left untold meets where rustc cannot settle it: nothing
+    // after can.
+    void settled_by_no_use(Term operand) {
+        if (operand.kind != Term::Var)
+            return;
+        const uint32_t root = find(operand.var);
+        for (ExtendByReferences& each : extends_by_references_)
+            each.operated = each.operated || (find(each.each) == root && classes_[root].meets == each.meets);
+        for (AsRef& each : as_refs_)
+            each.operated = each.operated || (find(each.made.var) == root && untold_view(root));
+    }
+
+    // Whether the operand is what an `extend` of references or a text's `as_ref` left untold.
+    bool untold_operand(Term operand) {
+        if (operand.kind != Term::Var)
+            return false;
+        const uint32_t root = find(operand.var);
+        return std::ranges::any_of(extends_by_references_,
+                                   [&](const ExtendByReferences& each) {
+                                       return find(each.each) == root && classes_[root].meets == each.meets;
+                                   }) ||
+               std::ranges::any_of(as_refs_,
+                                   [&](const AsRef& each) { return find(each.made.var) == root && untold_view(root); });
+    }
+
+    // Whether the class is of a character or a bool, and opaque only for that.
+    static bool character_or_bool(const Class& found) {
+        return found.copies && !found.escaped && found.shape == Shape::Unknown && found.type.empty() &&
+               !found.literal && !found.real && found.parameter.empty();
     }
 
     Term of(const Expr::MethodCall& call) {
@@ -4472,7 +4549,7 @@ private:
                 escape(receiver);
             return *result;
         }
-        if (const auto result = holder_method(call, receiver))
+        if (const auto result = holder_method(call, receiver, written))
             return *result;
         if (const auto result = choice_method(call))
             return *result;
@@ -4676,6 +4753,19 @@ private:
                                                        kind)});
             escape(error);
         }
+        // A text's `as_ref` whose result nothing tells is ambiguous to rustc (E0283); one that a use tells is the
+        // text, where a use of another type is refused as a mismatch.
+        for (const AsRef& each : as_refs_) {
+            if (each.operated || untold_view(each.made.var)) {
+                refused_.push_back({each.line, "'as_ref' çağrısının ne verdiğini (&str mi, &[u8] mi, başka bir görünüm "
+                                               "mü) bir tür söylemiyor, ki rustc bunu derlemez: değerin türünü yazın"});
+                continue;
+            }
+            const auto outer = std::pair{cause_, statement_};
+            cause_ = each.cause, statement_ = each.statement;
+            unify(each.made, each.receiver);
+            cause_ = outer.first, statement_ = outer.second;
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const std::string_view from = kind_of_term(receiver);
             const std::string_view into = kind_of_term(made);
@@ -4716,9 +4806,9 @@ private:
         check_number_bounds();
         // rustc's `Extend` takes values or references of `Copy` ones: with references of such, only another use
         // of the collection's elements can tell which it is.
-        for (const auto& [each, meets, line] : extends_by_references_) {
+        for (const auto& [each, meets, line, operated] : extends_by_references_) {
             const Class& found = classes_[find(each)];
-            if (!found.opaque && found.meets == meets && copy_like(each, 0))
+            if ((!found.opaque || character_or_bool(found)) && (found.meets == meets || operated) && copy_like(each, 0))
                 refused_.push_back({line, "'extend' başvurular veriyor, koleksiyonun öğelerinin türünü ise başka bir "
                                           "şey söylemiyor (değerler mi, başvurular mı), ki rustc bunu derlemez: "
                                           "koleksiyonun türünü yazın ya da değerleri verin ('copied()')"});
@@ -5134,6 +5224,8 @@ private:
         const Term right = value(*binary.rhs);
         if (const auto own = own_operator(binary.op, left, right, false))
             return *own;
+        if (is_arithmetic(binary.op) || is_comparison(binary.op))
+            note_operands(left, right, is_comparison(binary.op));
         if (binary.op == "<<" || binary.op == ">>")
             return left;
         // A Duration times or divided by an integer, which is a u32: the only one that the library's takes. An
@@ -5170,7 +5262,7 @@ private:
             return joined(left, right);
         if (is_comparison(binary.op))
             unify_but_texts(left, right);
-        return NOTHING;
+        return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? CHARACTER_OR_BOOL : NOTHING;
     }
 
     Term of(const Expr::Assign& assign) {
@@ -5481,6 +5573,8 @@ private:
             (literal->suffix.empty() || literal->suffix == lexer::BEYOND_I64 || literal->suffix == lexer::BEYOND_U64) &&
             given.kind == Term::Var && holds_number(target, literal->bits(), negative))
             unify(given, known(target));
+        if (character)
+            return CHARACTER_OR_BOOL;
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 
@@ -5731,12 +5825,24 @@ private:
         std::string_view call = "into"; // or a number's `from`
     };
     std::vector<Into> intos_;
+    // Each `as_ref` of a text: the text, what the call gives, its line and the use then followed, and whether an
+    // operator met what it gives while nothing had told it (`note_operands`).
+    struct AsRef {
+        Term receiver;
+        Term made;
+        uint32_t line;
+        const void* cause;
+        uint32_t statement;
+        bool operated = false;
+    };
+    std::vector<AsRef> as_refs_;
     // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
     // how often it had been told then, and the line.
     struct ExtendByReferences {
         uint32_t each;
         uint32_t meets;
         uint32_t line;
+        bool operated; // an operator met the elements while nothing else had told them (`note_operands`)
     };
     std::vector<ExtendByReferences> extends_by_references_;
     std::vector<uint32_t> made_chars_; // what an `into` makes that can only be a character

@@ -122,9 +122,10 @@ void Terms::learn(uint32_t root, std::string_view type) {
             meet_trait(into, Class{.parent = root, .type = type});
         return escape_class(root);
     }
-    if (type.empty())
+    if (type.empty()) {
         into.opaque = true;
-    else if (is_text_type(type) && is_text_type(into.type))
+        into.escaped = true;
+    } else if (is_text_type(type) && is_text_type(into.type))
         learn_text(into, type);
     else if (into.type.empty())
         into.type = type;
@@ -224,6 +225,7 @@ void Terms::escape(Term term) {
 
 void Terms::escape_class(uint32_t root) {
     root = find(root);
+    classes_[root].escaped = classes_[root].escaped || !copying_;
     // What becomes opaque has its parts escaped then, and a merge that adds to it escapes the whole again.
     if (classes_[root].opaque)
         return;
@@ -245,10 +247,18 @@ void Terms::unify(Term a, Term b) {
     if (a.kind != Term::Var)
         return;
     switch (b.kind) {
-    case Term::Nothing:
-        ++classes_[find(a.var)].meets;
-        classes_[find(a.var)].plain = true;
-        return escape(a);
+    case Term::Nothing: {
+        Class& found = classes_[find(a.var)];
+        ++found.meets;
+        found.plain = true;
+        // A character or a bool, which a class of no other shape may be: opaque, but surely `Copy`.
+        const bool copying = b.copy && found.shape == Shape::Unknown && !found.source;
+        found.copies = found.copies || copying;
+        const bool outer = std::exchange(copying_, copying);
+        escape(a);
+        copying_ = outer;
+        return;
+    }
     case Term::Opaque: return escape(a);
     case Term::Known: return learn(find(a.var), b.type);
     case Term::Var: return merge(find(a.var), find(b.var));
@@ -393,6 +403,8 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.array = into.array || from.array;
     into.places = into.places || from.places;
     into.plain = into.plain || from.plain;
+    into.copies = into.copies || from.copies;
+    const bool escaped = mismatch || into.escaped || from.escaped;
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;
     into.texts_meet = into.texts_meet || from.texts_meet;
@@ -411,6 +423,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
         const void* outer = std::exchange(cause_, why);
         classes_[left].opaque = false;
         escape_class(left);
+        classes_[left].escaped = escaped;
         for (const uint32_t each : other_parts)
             escape_class(each);
         for (const auto& source : sources) {

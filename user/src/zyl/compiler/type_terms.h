@@ -54,10 +54,12 @@ struct Term {
     std::string_view type{};
     uint32_t var = 0;
     bool place = false; // a `&mut` to what the class holds, which a `let` must not copy
+    bool copy = false;  // of `Nothing`: surely a character or a bool, of a `Copy` type
 };
 
 constexpr Term NOTHING{};
 constexpr Term OPAQUE{.kind = Term::Opaque};
+constexpr Term CHARACTER_OR_BOOL{.copy = true};
 
 inline Term known(std::string_view type) {
     return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};
@@ -76,7 +78,10 @@ protected:
         bool real = false;  // it met a float literal without a suffix
         bool array = false; // it met an array, written or declared, whose length is not kept
         bool opaque = false;
-        bool plain = false;    // it met a character, a bool or a unit, which are not followed
+        bool plain = false; // it met a character, a bool or a unit, which are not followed
+        // It met a character or a bool, surely (`Term::copy`); and whether anything else made it opaque.
+        bool copies = false;
+        bool escaped = false;
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         bool conflicts = false;
         bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`
@@ -209,6 +214,7 @@ protected:
     std::vector<TraitMeeting> trait_meetings_;
     void meet_trait(const Class& by_trait, const Class& value);
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
+    bool copying_ = false;        // the class is made opaque by a character or a bool that it meets
     uint32_t statement_ = 0;      // the line of the statement being followed
 };
 

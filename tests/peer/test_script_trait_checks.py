@@ -133,6 +133,53 @@ UNBOUND = {
     "an untyped integer for a bound": (BOUND, "println!(\"{}\", h(5)); // here", "{integer}"),
     "an untyped float for &dyn Unit": ("impl Unit for u16 {}\nfn h(_x: &dyn Unit) -> i32 { 1 }\n",
                                        "let x = 2.5;\nprintln!(\"{}\", h(&x)); // here", "{float}"),
+    # Of a text, a list, a generic record, an Option, a tuple or a map, the impl must be for its own type: a `String`
+    # and a `&str` are two, and so are two element types, two type arguments and a `Vec` and a `VecDeque`.
+    "a &str for an impl for String": ("impl Unit for String {}\n" + BOUND, "println!(\"{}\", h(\"a\")); // here",
+                                      "&str"),
+    "a String for an impl for &str": ("impl Unit for &str {}\n" + BOUND,
+                                      "let s = String::from(\"a\");\nprintln!(\"{}\", h(s.clone())); // here",
+                                      "String"),
+    "a Vec<i32> for an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+                                           "println!(\"{}\", k(&vec![1i32, n as i32])); // here", "Vec<i32>"),
+    "a collected Vec<usize> for an impl for Vec<i64>": (
+        "impl Unit for Vec<i64> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+        "let v: Vec<_> = (0..n).collect();\nprintln!(\"{}\", k(&v)); // here", "Vec<usize>"),
+    "a list of Strings for an impl for Vec<&str>": (
+        "impl Unit for Vec<&str> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+        "let v = vec![\"a\".to_string()];\nprintln!(\"{}\", d(&v)); // here", "Vec<String>"),
+    "a VecDeque for an impl for Vec": (
+        "use std::collections::VecDeque;\nimpl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+        "let v: VecDeque<u8> = VecDeque::new();\nprintln!(\"{}\", d(&v)); // here", "VecDeque<u8>"),
+    "a generic record of another type argument": (
+        "struct W<T>(T);\nimpl Unit for W<u8> {}\n" + BOUND, "let w: W<i64> = W(1);\nprintln!(\"{}\", h(w)); // here",
+        "W<i64>"),
+    "an Option of another type": ("impl Unit for Option<u8> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+                                  "println!(\"{}\", k(&Some(1i32))); // here", "Option<i32>"),
+    "a tuple of other types": ("impl Unit for (i32, String) {}\n" + BOUND, "println!(\"{}\", h((1, 2))); // here",
+                               "({integer}, {integer})"),
+    "a map of other keys": ("use std::collections::HashMap;\nimpl Unit for HashMap<i32, i32> {}\n"
+                            "fn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                            "let m: HashMap<u8, i32> = HashMap::new();\nprintln!(\"{}\", d(&m)); // here",
+                            "HashMap<u8, i32>"),
+    # A generic impl holds only where what its type parameter takes meets the parameter's bound.
+    "a list of what lacks the bound of a generic impl": (
+        "impl<T: Unit> Unit for Vec<T> {}\n" + BOUND, "println!(\"{}\", h(vec![1u8])); // here", "u8"),
+    "a list of records that do not derive the bound": (
+        "impl<T: Clone> Unit for Vec<T> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+        "println!(\"{}\", k(&vec![Q { a: 1 }])); // here", "Vec<Q>"),
+    "a generic record whose parameter lacks its derive": (
+        "#[derive(Clone)]\nstruct W<T>(T);\nimpl<T: Clone> Unit for Option<T> {}\n" + BOUND,
+        "println!(\"{}\", h(Some(W(S)))); // here", "Option<W"),
+    # An `impl Unit` and a `dyn Unit` are of a sized type, which an impl for `str` or a slice is not.
+    "a &str for &impl Unit of an impl for str": ("impl Unit for str {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+                                                 "println!(\"{}\", k(\"a\")); // here", "&str"),
+    "a slice for &dyn Unit of an impl for [u8]": ("impl Unit for [u8] {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                                  "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&v[..])); // here",
+                                                  "boyutu"),
+    # Each trait of `impl Unit + Other` is asked.
+    "a record with the first of two traits": ("trait Other {}\nimpl Other for Q {}\nfn h(_x: impl Other + Unit) -> i32 { 1 }\n",
+                                              "println!(\"{}\", h(Q { a: 1 })); // here", "'Q'"),
 }
 
 
@@ -174,6 +221,46 @@ BOUNDED = {
     "an impl for a reference": "impl Unit for &Q { fn u(&self) -> i32 { self.a } }\n"
                                "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
                                "// main\nlet q = Q { a: 5 };\nprintln!(\"{} {:?}\", h(&q), q);",
+    "impls for texts told apart": "impl Unit for &str { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                  "trait Owned { fn o(&self) -> usize; }\nimpl Owned for String { fn o(&self) -> usize { self.len() } }\n"
+                                  + BOUND + "fn k(x: &impl Owned) -> usize { x.o() }\n"
+                                  "// main\nlet s = String::from(\" abc\");\nlet v = vec![s.clone()];\n"
+                                  "println!(\"{} {} {} {}\", h(\"a\"), h(s.as_str()), h(&s[1..]), h(s.trim()));\n"
+                                  "println!(\"{} {} {}\", k(&s), k(&format!(\"{}\", n)), k(&v[0]));",
+    "impls for lists by their elements": "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                         "trait Part { fn p(&self) -> i32; }\n"
+                                         "impl Part for [i64] { fn p(&self) -> i32 { self[0] as i32 } }\n"
+                                         "fn k(x: &impl Unit) -> i32 { x.u() }\n"
+                                         "fn q<T: Part + ?Sized>(x: &T) -> i32 { x.p() }\n"
+                                         "// main\nlet a = [7i64, 8];\nlet w: Vec<i64> = vec![9];\n"
+                                         "let c: Vec<u8> = (0..n as u8).collect();\n"
+                                         "println!(\"{} {} {} {}\", k(&vec![1, 2]), k(&[1u8, 2].to_vec()), "
+                                         "k(&vec![3u8; n]), k(&c));\n"
+                                         "println!(\"{} {} {}\", q(&a[..]), q(&a[1..]), q(w.as_slice()));",
+    "generic impls for lists, records and Options": "struct W<T>(T);\nimpl Unit for W<u8> {}\nstruct P<T>(T);\n"
+                                                    "impl<T> Unit for P<Vec<T>> { fn u(&self) -> i32 { 6 } }\n"
+                                                    "impl<T: Unit> Unit for Vec<T> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                                    "impl<T: Unit> Unit for Option<T> {}\nimpl Unit for u8 {}\n"
+                                                    + BOUND + "fn k(x: &impl Unit) -> i32 { x.u() }\n"
+                                                    "// main\nlet w: W<u8> = W(1);\n"
+                                                    "println!(\"{} {} {} {}\", k(&w), k(&W(2u8)), k(&P(vec![\"a\"])), "
+                                                    "k(&vec![S, S]));\n"
+                                                    "println!(\"{} {} {}\", h(vec![vec![1u8]]), h(Some(S)), h(Some(n as u8)));",
+    "impls for tuples and maps": "use std::collections::HashMap;\nimpl Unit for (i32, String) {}\n"
+                                 "impl Unit for HashMap<i32, i32> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                 "impl Unit for Option<u8> {}\n" + BOUND + "fn d(x: &dyn Unit) -> i32 { x.u() }\n"
+                                 "// main\nlet mut m = HashMap::new();\nm.insert(1, n as i32);\n"
+                                 "println!(\"{} {} {} {}\", h((1, String::new())), d(&m), h(Some(1)), d(&Some(2u8)));",
+    "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                             "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
+                                             "// main\nlet s = String::from(\"abc\");\n"
+                                             "println!(\"{} {} {} {}\", q(\"a\"), q(s.as_str()), q(&s[1..]), n);",
+    "bounds of generic impls met": "#[derive(Clone, Debug)]\nstruct W<T>(T);\nimpl<T: Clone> Unit for Vec<T> {}\n"
+                                   "impl<T: Clone + std::fmt::Debug> Unit for Option<T> { fn u(&self) -> i32 { 8 } }\n"
+                                   "#[derive(Clone)]\nstruct C;\ntrait Other {}\nimpl Other for S {}\n"
+                                   "fn k(x: &impl Unit) -> i32 { x.u() }\nfn t(x: impl Unit + Other) -> i32 { x.u() }\n"
+                                   "// main\nprintln!(\"{} {} {} {}\", k(&vec![C]), k(&Some(W(1u8))), "
+                                   "k(&vec![W(C)]), t(S));",
     "a blanket impl": "trait Other { fn o(&self) -> i32 { 2 } }\nimpl<T> Other for T {}\n"
                       "trait Shown { fn s(&self) -> String; }\nimpl<T: std::fmt::Debug> Shown for T {\n"
                       "    fn s(&self) -> String { format!(\"<{:?}>\", self) }\n}\n"

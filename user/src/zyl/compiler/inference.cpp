@@ -1159,8 +1159,11 @@ private:
         if (path.name == "Self" && called_self_value_)
             return *called_self_value_;
         // A value known only by the program's own trait (`dyn Shape`, `impl Shape`) is one of the trait.
-        if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end())
-            return trait_value(trait->second, path.args);
+        if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end()) {
+            const Term made = trait_value(trait->second, path.args);
+            classes_[made.var].also = path.also;
+            return made;
+        }
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
@@ -3187,6 +3190,105 @@ private:
         return made;
     }
 
+    // How a type that an impl is written for fits a value: surely, surely not, or as far as what is sure of the
+    // value tells.
+    enum class Fit : uint8_t { No, Unsure, Yes };
+
+    // Whether a value so sketched has an impl of the program's trait whose bounds it meets: not where every impl is
+    // surely for another type, or asks of what its type parameters take a trait of the program's that it has not.
+    // Where the value must be sized, an impl for `str` or a slice is none, for such a value is a reference to one
+    // (a `&str` given for an `impl Unit`) or of another type.
+    Fit meets(std::string_view trait, const Sketch& given, bool sized, unsigned depth = 0) const {
+        if (given.head == "_")
+            return Fit::Unsure;
+        const auto impls = compiler_.trait_impls.find(trait);
+        if (impls == compiler_.trait_impls.end())
+            return Fit::No;
+        Fit best = Fit::No;
+        for (const Compiler::TraitImpl& impl : impls->second) {
+            std::map<std::string_view, const Sketch*> taken;
+            const auto* slice = impl.type ? impl.type->as<Type::Slice>() : nullptr;
+            const auto* path = impl.type ? impl.type->as<Type::Path>() : nullptr;
+            const bool unsized = (slice && !slice->array) || (path && !path->owner && path->name == "str");
+            Fit fit = !impl.type ? Fit::Unsure : sized && unsized ? Fit::No : fits(*impl.type, given, impl, taken);
+            for (const auto& [parameter, bound] : impl.bounds) {
+                const auto at = taken.find(parameter);
+                if (fit == Fit::No || at == taken.end() || !told_impls(bound, at->second->head))
+                    continue;
+                // A bound that asks for itself again, deeper each time, is left.
+                constexpr unsigned DEEPEST = 4;
+                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, depth + 1) : Fit::Unsure);
+            }
+            best = std::max(best, fit);
+        }
+        return best;
+    }
+
+    // Whether the impls of a trait that are known here are all that a type has: those of the program's traits, and
+    // the derivable traits of the library for a type of the program's, which has them only by `#[derive]` or an impl.
+    bool told_impls(std::string_view trait, std::string_view type) const {
+        constexpr std::string_view DERIVABLE[] = {"Clone", "Copy", "Debug",      "PartialEq", "Eq",
+                                                  "Hash",  "Ord",  "PartialOrd", "Default"};
+        return compiler_.traits.contains(trait) ||
+               (std::ranges::contains(DERIVABLE, trait) &&
+                (compiler_.structs.contains(type) || compiler_.enums.contains(type)));
+    }
+
+    // A reference is not told apart from what it refers to here, so an impl for `&S` fits an `S`. The impl's type
+    // parameters take what stands in their place.
+    Fit fits(const Type& written, const Sketch& given, const Compiler::TraitImpl& impl,
+             std::map<std::string_view, const Sketch*>& taken) const {
+        if (const auto* reference = written.as<Type::Ref>())
+            return fits(*reference->inner, given, impl, taken);
+        const std::string_view head = given.head;
+        const auto* path = written.as<Type::Path>();
+        if (path && path->args.empty() && !path->owner && std::ranges::contains(impl.generics, path->name)) {
+            taken.emplace(path->name, &given);
+            return Fit::Yes;
+        }
+        if (head == "_")
+            return Fit::Unsure;
+        const auto parts = [&](std::span<const Type> args) {
+            if (args.size() != given.parts.size())
+                return Fit::Unsure;
+            Fit fit = Fit::Yes;
+            for (size_t at = 0; at < args.size(); ++at)
+                fit = std::min(fit, fits(args[at], given.parts[at], impl, taken));
+            return fit;
+        };
+        if (const auto* slice = written.as<Type::Slice>())
+            return head == "[]" ? parts(std::span(&*slice->elem, 1)) : Fit::No;
+        if (const auto* tuple = written.as<Type::Tuple>())
+            return head == "(..)" && tuple->elems.size() == given.parts.size() ? parts(tuple->elems) : Fit::No;
+        // A path through modules (`std::collections::HashMap`) names the type; one through a type or a trait names
+        // one of its associated types.
+        const bool through_type = path && path->owner &&
+                                  (!path->owner->trait.empty() || path->owner->type.empty() ||
+                                   !base::ascii::is_lower(path->owner->type.front()));
+        if (!path || path->callable || through_type || compiler_.aliases.contains(path->name))
+            return Fit::Unsure;
+        const std::string_view name = path->name;
+        const auto is = [](bool sure) { return sure ? Fit::Yes : Fit::No; };
+        if (name == "f32" || name == "f64")
+            return is(head == name || head == "{float}");
+        if (const std::string_view integer = integer_named(name); !integer.empty())
+            return is(head == integer || head == "{integer}");
+        if (name == "String" || name == "str")
+            return is(head == TEXT || head == (name == "str" ? STR : STRING));
+        if (name == "char" || name == "bool")
+            return Fit::No; // neither is sketched, so what is is another type
+        const bool list = name == "Vec" || name == "VecDeque";
+        const bool map = name == "HashMap" || name == "BTreeMap";
+        const bool set = name == "HashSet" || name == "BTreeSet";
+        if (list || map || set || name == "Option" || name == "Result" || compiler_.structs.contains(name) ||
+            compiler_.enums.contains(name)) {
+            const bool named =
+                head == name || (list && head == "[]") || (map && head == "{map}") || (set && head == "{set}");
+            return named ? parts(path->args) : Fit::No;
+        }
+        return Fit::Unsure;
+    }
+
 public:
     // A call that a bound written twice makes (`x.get()`, `T::from(v)`, `x.into()` of `T: Conv<u8> + Conv<u16>`)
     // needs what its parameters meet to make them those of one of the bounds, as rustc refuses it otherwise; one that
@@ -3219,23 +3321,23 @@ public:
             Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
             const uint32_t outer = std::exchange(statement_, bound.line);
             const void* use = std::exchange(cause_, nullptr);
-            meet_trait(asked, classes_[find(bound.var)]);
+            meet_trait(asked, classes_[find(bound.var)], false);
             statement_ = outer;
             cause_ = use;
         }
         for (const TraitMeeting& meeting : trait_meetings_) {
-            const auto impls = compiler_.trait_impls.find(meeting.trait);
-            const auto covers = [&](const std::string& each) {
-                return each == meeting.kind || each == "_" || (meeting.kind == "{integer}" && !integer_named(each).empty()) ||
-                       (meeting.kind == "{float}" && is_float(each));
-            };
             if (!compiler_.traits.contains(meeting.trait) ||
-                (impls != compiler_.trait_impls.end() && std::ranges::any_of(impls->second, covers)))
+                meets(meeting.trait, meeting.sketch, meeting.sized) != Fit::No)
                 continue;
-            return Refusal{std::max(line_in(meeting.use), meeting.statement),
-                           base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
-                                        "ki rustc bunu derlemez (E0277)",
-                                        meeting.type, meeting.trait)};
+            const uint32_t line = std::max(line_in(meeting.use), meeting.statement);
+            if (meeting.sized && meets(meeting.trait, meeting.sketch, false) != Fit::No)
+                return Refusal{line, base::format("'{}' trait'inin '{}' için impl'i boyutu bilinmeyen bir türe (str ya "
+                                                  "da bir dilim), ki burada boyutu bilinen bir tür gerekir: rustc bunu "
+                                                  "derlemez (E0277)",
+                                                  meeting.trait, spelled_sketch(meeting.sketch))};
+            return Refusal{line, base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
+                                              "ki rustc bunu derlemez (E0277)",
+                                              spelled_sketch(meeting.sketch), meeting.trait)};
         }
         for (const WalkArgument& argument : walk_arguments_) {
             if (const auto given = argument.told ? argument.told : no_walk(argument.given))
@@ -5221,7 +5323,7 @@ private:
         uint32_t var;          // the tuple's class
         std::string written{}; // a holder's type, as it was where the call stands
     };
-    std::vector<Receiver> receivers_;                           // see `note_receiver`
+    std::vector<Receiver> receivers_;   // see `note_receiver`
     std::deque<std::string> spellings_; // see `kept_spelling`
     // The names whose type is sure where they are used, and the calls of a closure (null) or of a function declared
     // in a block that a name there makes: a tail is checked once its block's scope is closed.

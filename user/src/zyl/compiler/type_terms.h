@@ -78,6 +78,7 @@ protected:
         bool opaque = false;
         bool plain = false;    // it met a character, a bool or a unit, which are not followed
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
+        std::span<const std::string> also{}; // of such a value, the further traits that bound it (`impl Unit + Other`)
         bool conflicts = false;
         bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`
         // A value of the function's own type parameter of that name, which rustc lets meet no other type but by an
@@ -196,18 +197,30 @@ protected:
     };
     std::vector<Clash> clashes_;
     std::optional<std::pair<uint32_t, uint32_t>> common_; // the two classes that `unify_common` joins
+    // What a value is, as far as its class tells it when it meets a trait: the head of its type (a number's or a
+    // text's type, `{integer}`, `{float}`, `VecDeque`, `[]` of a `Vec`, a slice or an array, `Option`, `Result`,
+    // `(..)`, a map's or a set's name or `{map}` and `{set}`, a record's name) with a sketch for each of its parts, and
+    // `_` where it is not sure.
+    struct Sketch {
+        std::string_view head;
+        std::vector<Sketch> parts{};
+    };
+    Sketch sketch_of(const Class& found, unsigned depth = 0);
+    // The sketch as rustc writes the type.
+    static std::string spelled_sketch(const Sketch& sketch);
+
     // A value whose type is sure that met one known only by the program's trait (a `u8` given for an `impl Unit`,
-    // put in a `Box<dyn Unit>`): the trait, the kind by which the program's impls are found for it, the type as a
-    // complaint names it, and the statement. Which impls there are is for the compiler to tell.
+    // put in a `Box<dyn Unit>`): the trait, what the value is, whether it must be of a sized type there, as where it
+    // stands for an `impl Unit` or a `dyn Unit`, and the statement. Which impls there are is for the compiler to tell.
     struct TraitMeeting {
         std::string_view trait;
-        std::string_view kind;
-        std::string_view type;
+        Sketch sketch;
+        bool sized;
         uint32_t statement;
         const void* use;
     };
     std::vector<TraitMeeting> trait_meetings_;
-    void meet_trait(const Class& by_trait, const Class& value);
+    void meet_trait(const Class& by_trait, const Class& value, bool sized = true);
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
     uint32_t statement_ = 0;      // the line of the statement being followed
 };

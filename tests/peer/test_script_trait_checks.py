@@ -178,6 +178,11 @@ UNBOUND = {
                                                   "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&v[..])); // here",
                                                   "boyutu"),
     # Each trait of `impl Unit + Other` is asked.
+    "a record without the derive of a further bound": ("fn h<T: Unit + Clone>(_x: T) -> i32 { 1 }\n",
+                                                       "println!(\"{}\", h(S)); // here", "'S'", "'Clone'"),
+    "a record without the derive of impl Unit + Debug": ("fn h(_x: &(impl Unit + std::fmt::Debug)) -> i32 { 1 }\n"
+                                                         "fn k(_x: impl Unit + Copy) -> i32 { 1 }\n",
+                                                         "println!(\"{}\", k(S)); // here", "'S'", "'Copy'"),
     "a record with the first of two traits": ("trait Other {}\nimpl Other for Q {}\nfn h(_x: impl Other + Unit) -> i32 { 1 }\n",
                                               "println!(\"{}\", h(Q { a: 1 })); // here", "'Q'"),
 }
@@ -185,12 +190,12 @@ UNBOUND = {
 
 @pytest.mark.parametrize("name", UNBOUND)
 def test_a_type_without_an_impl_of_the_programs_trait_is_refused(name, tmp_path):
-    items, body, word = UNBOUND[name]
+    items, body, word, *trait = UNBOUND[name]
     source = in_main(OWN_TRAIT + items + "// main\n" + body)
     ours = refused_by_both(source, tmp_path, ("E0277",))
     assert ours.returncode == 1
     assert f"{marked_line(source)}. satır: " in ours.stderr and "E0277" in ours.stderr, ours.stderr
-    assert word in ours.stderr and "'Unit'" in ours.stderr, ours.stderr
+    assert word in ours.stderr and (trait or ["'Unit'"])[0] in ours.stderr, ours.stderr
 
 
 # The neighbours that rustc builds: impls for numbers, texts, lists, records and enums, an impl for a reference, a
@@ -255,6 +260,11 @@ BOUNDED = {
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"
                                              "println!(\"{} {} {} {}\", q(\"a\"), q(s.as_str()), q(&s[1..]), n);",
+    "further bounds met": "#[derive(Clone, Copy, Debug, PartialEq)]\nstruct C;\nimpl Unit for C {}\n"
+                          "#[derive(Debug)]\nstruct D<T>(T);\nimpl<T> Clone for D<T> { fn clone(&self) -> Self { panic!() } }\n"
+                          "impl<T> Unit for D<T> {}\nfn h<T: Unit + Clone + std::fmt::Debug>(x: T) -> String { format!(\"{:?}\", x) }\n"
+                          "fn k(x: impl Unit + Copy + PartialEq) -> bool { x == x }\n"
+                          "// main\nprintln!(\"{} {} {} {}\", h(C), h(D(Q { a: 1 })), k(C), n);",
     "bounds of generic impls met": "#[derive(Clone, Debug)]\nstruct W<T>(T);\nimpl<T: Clone> Unit for Vec<T> {}\n"
                                    "impl<T: Clone + std::fmt::Debug> Unit for Option<T> { fn u(&self) -> i32 { 8 } }\n"
                                    "#[derive(Clone)]\nstruct C;\ntrait Other {}\nimpl Other for S {}\n"

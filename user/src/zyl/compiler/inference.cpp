@@ -2071,9 +2071,8 @@ private:
             return;
         for (const auto& [subject, bound] : bounds->second) {
             const auto given = generics.find(subject);
-            const auto trait = compiler_.traits.find(bound);
-            if (given != generics.end() && given->second.kind == Term::Var && trait != compiler_.traits.end())
-                trait_bounds_.push_back({line, trait->first, given->second.var});
+            if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
+                trait_bounds_.push_back({line, bound, given->second.var});
         }
     }
 
@@ -3225,13 +3224,18 @@ private:
     }
 
     // Whether the impls of a trait that are known here are all that a type has: those of the program's traits, and
-    // the derivable traits of the library for a type of the program's, which has them only by `#[derive]` or an impl.
-    bool told_impls(std::string_view trait, std::string_view type) const {
+    // the derivable traits of the library for a type of the program's, which has them only by `#[derive]` or an impl
+    // (any type where none is named).
+    bool told_impls(std::string_view trait, std::optional<std::string_view> type = std::nullopt) const {
         constexpr std::string_view DERIVABLE[] = {"Clone", "Copy", "Debug",      "PartialEq", "Eq",
                                                   "Hash",  "Ord",  "PartialOrd", "Default"};
-        return compiler_.traits.contains(trait) ||
-               (std::ranges::contains(DERIVABLE, trait) &&
-                (compiler_.structs.contains(type) || compiler_.enums.contains(type)));
+        // The library's enums are listed with the program's, first.
+        const auto own_enum = [&](std::string_view name) {
+            const auto found = compiler_.enums.find(name);
+            return found != compiler_.enums.end() && found->second > code::ORDERING;
+        };
+        return compiler_.traits.contains(trait) || (std::ranges::contains(DERIVABLE, trait) &&
+                                                    (!type || compiler_.structs.contains(*type) || own_enum(*type)));
     }
 
     // A reference is not told apart from what it refers to here, so an impl for `&S` fits an `S`. The impl's type
@@ -3326,7 +3330,7 @@ public:
             cause_ = use;
         }
         for (const TraitMeeting& meeting : trait_meetings_) {
-            if (!compiler_.traits.contains(meeting.trait) ||
+            if (!told_impls(meeting.trait, meeting.sketch.head) ||
                 meets(meeting.trait, meeting.sketch, meeting.sized) != Fit::No)
                 continue;
             const uint32_t line = std::max(line_in(meeting.use), meeting.statement);

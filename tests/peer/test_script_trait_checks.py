@@ -162,7 +162,16 @@ UNBOUND = {
                             "fn d(_x: &dyn Unit) -> i32 { 1 }\n",
                             "let m: HashMap<u8, i32> = HashMap::new();\nprintln!(\"{}\", d(&m)); // here",
                             "HashMap<u8, i32>"),
+    "a &str among a list's Box<dyn Unit>s": ("impl Unit for String {}\n",
+                                             "let v: Vec<Box<dyn Unit>> = vec![Box::new(\"x\"), Box::new(S)]; // here\n"
+                                             "println!(\"{}\", v.len());", "&str"),
+    "a list of &strs for an impl Unit result": (
+        "impl Unit for Vec<String> {}\nfn mk() -> impl Unit {\n    vec![\"a\"] // here\n}\n",
+        "println!(\"{}\", mk().u());", "Vec<&str>"),
     # A generic impl holds only where what its type parameter takes meets the parameter's bound.
+    "a list of lists of what lacks the bound": ("impl<T: Unit> Unit for Vec<T> {}\n" + BOUND,
+                                                "let v: Vec<Vec<u8>> = vec![vec![n as u8]];\n"
+                                                "println!(\"{}\", h(v)); // here", "Vec<Vec<u8>>"),
     "a list of what lacks the bound of a generic impl": (
         "impl<T: Unit> Unit for Vec<T> {}\n" + BOUND, "println!(\"{}\", h(vec![1u8])); // here", "u8"),
     "a list of records that do not derive the bound": (
@@ -256,6 +265,10 @@ BOUNDED = {
                                  "impl Unit for Option<u8> {}\n" + BOUND + "fn d(x: &dyn Unit) -> i32 { x.u() }\n"
                                  "// main\nlet mut m = HashMap::new();\nm.insert(1, n as i32);\n"
                                  "println!(\"{} {} {} {}\", h((1, String::new())), d(&m), h(Some(1)), d(&Some(2u8)));",
+    "impls met by boxes and results": "impl Unit for String { fn u(&self) -> i32 { 5 } }\n"
+                                      "impl Unit for Vec<String> {}\nfn mk() -> impl Unit { vec![String::new()] }\n"
+                                      "// main\nlet v: Vec<Box<dyn Unit>> = vec![Box::new(String::new()), Box::new(S)];\n"
+                                      "println!(\"{} {} {} {}\", v.len(), v[0].u(), mk().u(), n);",
     "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"

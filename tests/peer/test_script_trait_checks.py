@@ -183,6 +183,8 @@ UNBOUND = {
     # An `impl Unit` and a `dyn Unit` are of a sized type, which an impl for `str` or a slice is not.
     "a &str for &impl Unit of an impl for str": ("impl Unit for str {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
                                                  "println!(\"{}\", k(\"a\")); // here", "&str"),
+    "a &str for a bound by value of an impl for str": ("impl Unit for str {}\n" + BOUND,
+                                                       "println!(\"{}\", h(\"a\")); // here", "boyutu"),
     "a slice for &dyn Unit of an impl for [u8]": ("impl Unit for [u8] {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
                                                   "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&v[..])); // here",
                                                   "boyutu"),

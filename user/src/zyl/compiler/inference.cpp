@@ -2017,7 +2017,7 @@ private:
             tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
         if (called) {
             note_number_bounds(called->first, called->second);
-            note_trait_bounds(called->first, called->second, generics);
+            note_trait_bounds(called->first, called->second, generics, parameters);
         }
         return result ? of_type(result) : NOTHING;
     }
@@ -2064,15 +2064,21 @@ private:
     }
 
     // The type parameters of the called function that a trait of the program's bounds (`T: Unit`, `where T: Unit`),
-    // in what they stand for at this call, which is told once the whole function is followed.
-    void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics) {
+    // in what they stand for at this call, which is told once the whole function is followed. One that a parameter
+    // is of by value is of a sized type.
+    void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics,
+                           std::span<const Type* const> parameters) {
         const auto bounds = compiler_.generic_bounds.find(function);
         if (bounds == compiler_.generic_bounds.end())
             return;
         for (const auto& [subject, bound] : bounds->second) {
             const auto given = generics.find(subject);
+            const auto by_value = [&](const Type* type) {
+                const auto* path = type ? type->as<Type::Path>() : nullptr;
+                return path && path->args.empty() && !path->owner && path->name == subject;
+            };
             if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
-                trait_bounds_.push_back({line, bound, given->second.var});
+                trait_bounds_.push_back({line, bound, given->second.var, std::ranges::any_of(parameters, by_value)});
         }
     }
 
@@ -3325,7 +3331,7 @@ public:
             Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
             const uint32_t outer = std::exchange(statement_, bound.line);
             const void* use = std::exchange(cause_, nullptr);
-            meet_trait(asked, classes_[find(bound.var)], false);
+            meet_trait(asked, classes_[find(bound.var)], bound.sized);
             statement_ = outer;
             cause_ = use;
         }
@@ -5457,6 +5463,7 @@ private:
         uint32_t line;
         std::string_view trait;
         uint32_t var;
+        bool sized;
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
     // The loops open here, innermost last, each with the values that its `break`s give.

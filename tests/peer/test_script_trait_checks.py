@@ -168,6 +168,13 @@ UNBOUND = {
     "a list of &strs for an impl Unit result": (
         "impl Unit for Vec<String> {}\nfn mk() -> impl Unit {\n    vec![\"a\"] // here\n}\n",
         "println!(\"{}\", mk().u());", "Vec<&str>"),
+    # A character and a bool, literal or declared, are told apart.
+    "a bool for an impl for char": ("impl Unit for char {}\n" + BOUND, "println!(\"{}\", h(true)); // here", "bool"),
+    "a declared char for &dyn Unit of an impl for bool": (
+        "impl Unit for bool {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\nfn g(c: char) -> i32 {\n    d(&c) // here\n}\n",
+        "println!(\"{}\", g('z'));", "char"),
+    "a tuple with a char for (u8, bool)": ("impl Unit for (u8, bool) {}\n" + BOUND,
+                                           "println!(\"{}\", h((1, 'a'))); // here", "({integer}, char)"),
     # A generic impl holds only where what its type parameter takes meets the parameter's bound.
     "a list of lists of what lacks the bound": ("impl<T: Unit> Unit for Vec<T> {}\n" + BOUND,
                                                 "let v: Vec<Vec<u8>> = vec![vec![n as u8]];\n"
@@ -271,6 +278,12 @@ BOUNDED = {
                                       "impl Unit for Vec<String> {}\nfn mk() -> impl Unit { vec![String::new()] }\n"
                                       "// main\nlet v: Vec<Box<dyn Unit>> = vec![Box::new(String::new()), Box::new(S)];\n"
                                       "println!(\"{} {} {} {}\", v.len(), v[0].u(), mk().u(), n);",
+    "impls for chars and bools": "impl Unit for char { fn u(&self) -> i32 { 7 } }\nimpl Unit for bool {}\n"
+                                 "impl Unit for (u8, bool) {}\nimpl Unit for Option<char> {}\n" + BOUND
+                                 + "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn g(c: char) -> i32 { d(&c) }\n"
+                                 "// main\nlet s = String::from(\"ab\");\n"
+                                 "println!(\"{} {} {} {} {}\", h('x'), d(&true), g('z'), h(s.chars().next().unwrap()), "
+                                 "h(s.is_empty()));\nprintln!(\"{} {} {}\", h((1, n > 0)), h(s.chars().last()), h(Some('a')));",
     "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"

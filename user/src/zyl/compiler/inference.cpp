@@ -1170,7 +1170,7 @@ private:
             if (const std::string_view record = record_named(path.name); !record.empty())
                 return record_of(record);
             if (path.name == "bool" || path.name == "char")
-                return NOTHING;
+                return {.kind = Term::Nothing, .plain = path.name == "bool" ? "bool" : "char"};
             if (path.name == "Duration" || path.name == "Instant")
                 return time(path.name);
             return OPAQUE;
@@ -1548,8 +1548,8 @@ private:
         return var;
     }
     Term of(const Expr::Str&) { return known(STR); }
-    Term of(const Expr::Char&) { return NOTHING; }
-    Term of(const Expr::Bool&) { return NOTHING; }
+    Term of(const Expr::Char&) { return {.kind = Term::Nothing, .plain = "char"}; }
+    Term of(const Expr::Bool&) { return {.kind = Term::Nothing, .plain = "bool"}; }
     Term of(const Expr::Unit&) { return NOTHING; }
     Term of(const Expr::Continue&) { return NOTHING; }
 
@@ -3286,7 +3286,7 @@ private:
         if (name == "String" || name == "str")
             return is(head == TEXT || head == (name == "str" ? STR : STRING));
         if (name == "char" || name == "bool")
-            return Fit::No; // neither is sketched, so what is is another type
+            return is(head == name);
         const bool list = name == "Vec" || name == "VecDeque";
         const bool map = name == "HashMap" || name == "BTreeMap";
         const bool set = name == "HashSet" || name == "BTreeSet";

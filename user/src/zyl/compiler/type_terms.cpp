@@ -170,8 +170,7 @@ void Terms::check_number(uint32_t root) {
 // `{float}`, which rustc may still give any of the types of its kind that the impls offer. What is not followed, a
 // type parameter, a character or a bool, which are not told apart, and a value known by a trait too are left.
 void Terms::meet_trait(const Class& by_trait, const Class& value, bool sized) {
-    if (by_trait.name.empty() || value.by_trait || value.opaque || value.conflicts || value.plain ||
-        !value.parameter.empty())
+    if (by_trait.name.empty() || value.by_trait || !value.parameter.empty())
         return;
     Sketch sketch = sketch_of(value);
     if (sketch.head == "_")
@@ -181,10 +180,20 @@ void Terms::meet_trait(const Class& by_trait, const Class& value, bool sized) {
         trait_meetings_.push_back({also, sketch, sized, statement_, cause_});
 }
 
+void Terms::meet_plain(Class& into, std::string_view type) {
+    if (!type.empty())
+        into.plain_type = into.plain_type.empty() || into.plain_type == type ? type : "?";
+}
+
 Terms::Sketch Terms::sketch_of(const Class& found, unsigned depth) {
     Sketch made{"_"};
     // What holds itself is not followed all the way down.
     constexpr unsigned DEEPEST = 6;
+    // A character or a bool is not followed further, but what met one literal or declared and nothing else of a
+    // type is that.
+    if (found.plain && found.plain_type != "?" && !found.plain_type.empty() && found.shape == Shape::Unknown &&
+        found.type.empty() && !found.literal && !found.real && !found.by_trait && found.parameter.empty())
+        return {found.plain_type};
     if (depth > DEEPEST || found.opaque || found.conflicts || found.plain || found.by_trait || !found.parameter.empty())
         return made;
     switch (found.shape) {
@@ -277,10 +286,15 @@ void Terms::unify(Term a, Term b) {
     if (a.kind != Term::Var)
         return;
     switch (b.kind) {
-    case Term::Nothing:
-        ++classes_[find(a.var)].meets;
-        classes_[find(a.var)].plain = true;
+    case Term::Nothing: {
+        Class& found = classes_[find(a.var)];
+        ++found.meets;
+        found.plain = true;
+        meet_plain(found, b.plain);
+        if (found.by_trait && !b.plain.empty())
+            meet_trait(found, Class{.parent = find(a.var), .plain = true, .plain_type = b.plain});
         return escape(a);
+    }
     case Term::Opaque: return escape(a);
     case Term::Known: return learn(find(a.var), b.type);
     case Term::Var: return merge(find(a.var), find(b.var));
@@ -369,6 +383,10 @@ void Terms::merge(uint32_t left, uint32_t right) {
     const auto other_than_record = [](const Class& one, bool number) {
         return number || (one.shape != Shape::Unknown && one.shape != Shape::Record);
     };
+    for (const auto& [asked, given] : {std::pair(&into, &from), std::pair(&from, &into)}) {
+        if (asked->by_trait && !given->by_trait && given->shape == Shape::Unknown && !given->plain_type.empty())
+            meet_trait(*asked, *given);
+    }
     const bool by_trait = (into.by_trait && other_than_record(from, from_number)) ||
                           (from.by_trait && other_than_record(into, into_number));
     bool mismatch =
@@ -427,6 +445,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.array = into.array || from.array;
     into.places = into.places || from.places;
     into.plain = into.plain || from.plain;
+    meet_plain(into, from.plain_type);
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;
     into.texts_meet = into.texts_meet || from.texts_meet;

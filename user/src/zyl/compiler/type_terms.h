@@ -53,7 +53,8 @@ struct Term {
     Kind kind = Nothing;
     std::string_view type{};
     uint32_t var = 0;
-    bool place = false; // a `&mut` to what the class holds, which a `let` must not copy
+    bool place = false;       // a `&mut` to what the class holds, which a `let` must not copy
+    std::string_view plain{}; // of `Nothing`: "char" or "bool" where it is surely one
 };
 
 constexpr Term NOTHING{};
@@ -76,7 +77,9 @@ protected:
         bool real = false;  // it met a float literal without a suffix
         bool array = false; // it met an array, written or declared, whose length is not kept
         bool opaque = false;
-        bool plain = false;    // it met a character, a bool or a unit, which are not followed
+        bool plain = false; // it met a character, a bool or a unit, which are not followed
+        // Of those, "char" or "bool" where what it met was surely that and nothing else of them; "?" where two met.
+        std::string_view plain_type{};
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
         std::span<const std::string> also{}; // of such a value, the further traits that bound it (`impl Unit + Other`)
         bool conflicts = false;
@@ -206,6 +209,8 @@ protected:
         std::vector<Sketch> parts{};
     };
     Sketch sketch_of(const Class& found, unsigned depth = 0);
+    // The class met a character or a bool of that type (none where it is not sure which).
+    static void meet_plain(Class& into, std::string_view type);
     // The sketch as rustc writes the type.
     static std::string spelled_sketch(const Sketch& sketch);
 

@@ -133,17 +133,87 @@ UNBOUND = {
     "an untyped integer for a bound": (BOUND, "println!(\"{}\", h(5)); // here", "{integer}"),
     "an untyped float for &dyn Unit": ("impl Unit for u16 {}\nfn h(_x: &dyn Unit) -> i32 { 1 }\n",
                                        "let x = 2.5;\nprintln!(\"{}\", h(&x)); // here", "{float}"),
+    # Of a text, a list, a generic record, an Option, a tuple or a map, the impl must be for its own type: a `String`
+    # and a `&str` are two, and so are two element types, two type arguments and a `Vec` and a `VecDeque`.
+    "a &str for an impl for String": ("impl Unit for String {}\n" + BOUND, "println!(\"{}\", h(\"a\")); // here",
+                                      "&str"),
+    "a String for an impl for &str": ("impl Unit for &str {}\n" + BOUND,
+                                      "let s = String::from(\"a\");\nprintln!(\"{}\", h(s.clone())); // here",
+                                      "String"),
+    "a Vec<i32> for an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+                                           "println!(\"{}\", k(&vec![1i32, n as i32])); // here", "Vec<i32>"),
+    "a collected Vec<usize> for an impl for Vec<i64>": (
+        "impl Unit for Vec<i64> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+        "let v: Vec<_> = (0..n).collect();\nprintln!(\"{}\", k(&v)); // here", "Vec<usize>"),
+    "a list of Strings for an impl for Vec<&str>": (
+        "impl Unit for Vec<&str> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+        "let v = vec![\"a\".to_string()];\nprintln!(\"{}\", d(&v)); // here", "Vec<String>"),
+    "a VecDeque for an impl for Vec": (
+        "use std::collections::VecDeque;\nimpl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+        "let v: VecDeque<u8> = VecDeque::new();\nprintln!(\"{}\", d(&v)); // here", "VecDeque<u8>"),
+    "a generic record of another type argument": (
+        "struct W<T>(T);\nimpl Unit for W<u8> {}\n" + BOUND, "let w: W<i64> = W(1);\nprintln!(\"{}\", h(w)); // here",
+        "W<i64>"),
+    "an Option of another type": ("impl Unit for Option<u8> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+                                  "println!(\"{}\", k(&Some(1i32))); // here", "Option<i32>"),
+    "a tuple of other types": ("impl Unit for (i32, String) {}\n" + BOUND, "println!(\"{}\", h((1, 2))); // here",
+                               "({integer}, {integer})"),
+    "a map of other keys": ("use std::collections::HashMap;\nimpl Unit for HashMap<i32, i32> {}\n"
+                            "fn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                            "let m: HashMap<u8, i32> = HashMap::new();\nprintln!(\"{}\", d(&m)); // here",
+                            "HashMap<u8, i32>"),
+    "a &str among a list's Box<dyn Unit>s": ("impl Unit for String {}\n",
+                                             "let v: Vec<Box<dyn Unit>> = vec![Box::new(\"x\"), Box::new(S)]; // here\n"
+                                             "println!(\"{}\", v.len());", "&str"),
+    "a list of &strs for an impl Unit result": (
+        "impl Unit for Vec<String> {}\nfn mk() -> impl Unit {\n    vec![\"a\"] // here\n}\n",
+        "println!(\"{}\", mk().u());", "Vec<&str>"),
+    # A character and a bool, literal or declared, are told apart.
+    "a bool for an impl for char": ("impl Unit for char {}\n" + BOUND, "println!(\"{}\", h(true)); // here", "bool"),
+    "a declared char for &dyn Unit of an impl for bool": (
+        "impl Unit for bool {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\nfn g(c: char) -> i32 {\n    d(&c) // here\n}\n",
+        "println!(\"{}\", g('z'));", "char"),
+    "a tuple with a char for (u8, bool)": ("impl Unit for (u8, bool) {}\n" + BOUND,
+                                           "println!(\"{}\", h((1, 'a'))); // here", "({integer}, char)"),
+    # A generic impl holds only where what its type parameter takes meets the parameter's bound.
+    "a list of lists of what lacks the bound": ("impl<T: Unit> Unit for Vec<T> {}\n" + BOUND,
+                                                "let v: Vec<Vec<u8>> = vec![vec![n as u8]];\n"
+                                                "println!(\"{}\", h(v)); // here", "Vec<Vec<u8>>"),
+    "a list of what lacks the bound of a generic impl": (
+        "impl<T: Unit> Unit for Vec<T> {}\n" + BOUND, "println!(\"{}\", h(vec![1u8])); // here", "u8"),
+    "a list of records that do not derive the bound": (
+        "impl<T: Clone> Unit for Vec<T> {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+        "println!(\"{}\", k(&vec![Q { a: 1 }])); // here", "Vec<Q>"),
+    "a generic record whose parameter lacks its derive": (
+        "#[derive(Clone)]\nstruct W<T>(T);\nimpl<T: Clone> Unit for Option<T> {}\n" + BOUND,
+        "println!(\"{}\", h(Some(W(S)))); // here", "Option<W"),
+    # An `impl Unit` and a `dyn Unit` are of a sized type, which an impl for `str` or a slice is not.
+    "a &str for &impl Unit of an impl for str": ("impl Unit for str {}\nfn k(_x: &impl Unit) -> i32 { 1 }\n",
+                                                 "println!(\"{}\", k(\"a\")); // here", "&str"),
+    "a &str for a bound by value of an impl for str": ("impl Unit for str {}\n" + BOUND,
+                                                       "println!(\"{}\", h(\"a\")); // here", "boyutu"),
+    "a slice for &dyn Unit of an impl for [u8]": ("impl Unit for [u8] {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                                  "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&v[..])); // here",
+                                                  "boyutu"),
+    # Each trait of `impl Unit + Other` is asked.
+    "a record without the derive of a further bound": ("fn h<T: Unit + Clone>(_x: T) -> i32 { 1 }\n",
+                                                       "println!(\"{}\", h(S)); // here", "'S'", "'Clone'"),
+    "a record without the derive of impl Unit + Debug": ("fn h(_x: &(impl Unit + std::fmt::Debug)) -> i32 { 1 }\n"
+                                                         "fn k(_x: impl Unit + Copy) -> i32 { 1 }\n",
+                                                         "println!(\"{}\", k(S)); // here", "'S'", "'Copy'"),
+    "a record with the first of two traits": ("trait Other {}\nimpl Other for Q {}\nfn h(_x: impl Other + Unit) -> i32 { 1 }\n",
+                                              "println!(\"{}\", h(Q { a: 1 })); // here", "'Q'"),
 }
 
 
 @pytest.mark.parametrize("name", UNBOUND)
 def test_a_type_without_an_impl_of_the_programs_trait_is_refused(name, tmp_path):
-    items, body, word = UNBOUND[name]
+    items, body, word, *trait = UNBOUND[name]
     source = in_main(OWN_TRAIT + items + "// main\n" + body)
     ours = refused_by_both(source, tmp_path, ("E0277",))
     assert ours.returncode == 1
     assert f"{marked_line(source)}. satır: " in ours.stderr and "E0277" in ours.stderr, ours.stderr
-    assert word in ours.stderr and "'Unit'" in ours.stderr, ours.stderr
+    assert word in ours.stderr and (trait or ["'Unit'"])[0] in ours.stderr, ours.stderr
 
 
 # The neighbours that rustc builds: impls for numbers, texts, lists, records and enums, an impl for a reference, a
@@ -174,6 +244,61 @@ BOUNDED = {
     "an impl for a reference": "impl Unit for &Q { fn u(&self) -> i32 { self.a } }\n"
                                "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
                                "// main\nlet q = Q { a: 5 };\nprintln!(\"{} {:?}\", h(&q), q);",
+    "impls for texts told apart": "impl Unit for &str { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                  "trait Owned { fn o(&self) -> usize; }\nimpl Owned for String { fn o(&self) -> usize { self.len() } }\n"
+                                  + BOUND + "fn k(x: &impl Owned) -> usize { x.o() }\n"
+                                  "// main\nlet s = String::from(\" abc\");\nlet v = vec![s.clone()];\n"
+                                  "println!(\"{} {} {} {}\", h(\"a\"), h(s.as_str()), h(&s[1..]), h(s.trim()));\n"
+                                  "println!(\"{} {} {}\", k(&s), k(&format!(\"{}\", n)), k(&v[0]));",
+    "impls for lists by their elements": "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                         "trait Part { fn p(&self) -> i32; }\n"
+                                         "impl Part for [i64] { fn p(&self) -> i32 { self[0] as i32 } }\n"
+                                         "fn k(x: &impl Unit) -> i32 { x.u() }\n"
+                                         "fn q<T: Part + ?Sized>(x: &T) -> i32 { x.p() }\n"
+                                         "// main\nlet a = [7i64, 8];\nlet w: Vec<i64> = vec![9];\n"
+                                         "let c: Vec<u8> = (0..n as u8).collect();\n"
+                                         "println!(\"{} {} {} {}\", k(&vec![1, 2]), k(&[1u8, 2].to_vec()), "
+                                         "k(&vec![3u8; n]), k(&c));\n"
+                                         "println!(\"{} {} {}\", q(&a[..]), q(&a[1..]), q(w.as_slice()));",
+    "generic impls for lists, records and Options": "struct W<T>(T);\nimpl Unit for W<u8> {}\nstruct P<T>(T);\n"
+                                                    "impl<T> Unit for P<Vec<T>> { fn u(&self) -> i32 { 6 } }\n"
+                                                    "impl<T: Unit> Unit for Vec<T> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                                    "impl<T: Unit> Unit for Option<T> {}\nimpl Unit for u8 {}\n"
+                                                    + BOUND + "fn k(x: &impl Unit) -> i32 { x.u() }\n"
+                                                    "// main\nlet w: W<u8> = W(1);\n"
+                                                    "println!(\"{} {} {} {}\", k(&w), k(&W(2u8)), k(&P(vec![\"a\"])), "
+                                                    "k(&vec![S, S]));\n"
+                                                    "println!(\"{} {} {}\", h(vec![vec![1u8]]), h(Some(S)), h(Some(n as u8)));",
+    "impls for tuples and maps": "use std::collections::HashMap;\nimpl Unit for (i32, String) {}\n"
+                                 "impl Unit for HashMap<i32, i32> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                 "impl Unit for Option<u8> {}\n" + BOUND + "fn d(x: &dyn Unit) -> i32 { x.u() }\n"
+                                 "// main\nlet mut m = HashMap::new();\nm.insert(1, n as i32);\n"
+                                 "println!(\"{} {} {} {}\", h((1, String::new())), d(&m), h(Some(1)), d(&Some(2u8)));",
+    "impls met by boxes and results": "impl Unit for String { fn u(&self) -> i32 { 5 } }\n"
+                                      "impl Unit for Vec<String> {}\nfn mk() -> impl Unit { vec![String::new()] }\n"
+                                      "// main\nlet v: Vec<Box<dyn Unit>> = vec![Box::new(String::new()), Box::new(S)];\n"
+                                      "println!(\"{} {} {} {}\", v.len(), v[0].u(), mk().u(), n);",
+    "impls for chars and bools": "impl Unit for char { fn u(&self) -> i32 { 7 } }\nimpl Unit for bool {}\n"
+                                 "impl Unit for (u8, bool) {}\nimpl Unit for Option<char> {}\n" + BOUND
+                                 + "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn g(c: char) -> i32 { d(&c) }\n"
+                                 "// main\nlet s = String::from(\"ab\");\n"
+                                 "println!(\"{} {} {} {} {}\", h('x'), d(&true), g('z'), h(s.chars().next().unwrap()), "
+                                 "h(s.is_empty()));\nprintln!(\"{} {} {}\", h((1, n > 0)), h(s.chars().last()), h(Some('a')));",
+    "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                             "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
+                                             "// main\nlet s = String::from(\"abc\");\n"
+                                             "println!(\"{} {} {} {}\", q(\"a\"), q(s.as_str()), q(&s[1..]), n);",
+    "further bounds met": "#[derive(Clone, Copy, Debug, PartialEq)]\nstruct C;\nimpl Unit for C {}\n"
+                          "#[derive(Debug)]\nstruct D<T>(T);\nimpl<T> Clone for D<T> { fn clone(&self) -> Self { panic!() } }\n"
+                          "impl<T> Unit for D<T> {}\nfn h<T: Unit + Clone + std::fmt::Debug>(x: T) -> String { format!(\"{:?}\", x) }\n"
+                          "fn k(x: impl Unit + Copy + PartialEq) -> bool { x == x }\n"
+                          "// main\nprintln!(\"{} {} {} {}\", h(C), h(D(Q { a: 1 })), k(C), n);",
+    "bounds of generic impls met": "#[derive(Clone, Debug)]\nstruct W<T>(T);\nimpl<T: Clone> Unit for Vec<T> {}\n"
+                                   "impl<T: Clone + std::fmt::Debug> Unit for Option<T> { fn u(&self) -> i32 { 8 } }\n"
+                                   "#[derive(Clone)]\nstruct C;\ntrait Other {}\nimpl Other for S {}\n"
+                                   "fn k(x: &impl Unit) -> i32 { x.u() }\nfn t(x: impl Unit + Other) -> i32 { x.u() }\n"
+                                   "// main\nprintln!(\"{} {} {} {}\", k(&vec![C]), k(&Some(W(1u8))), "
+                                   "k(&vec![W(C)]), t(S));",
     "a blanket impl": "trait Other { fn o(&self) -> i32 { 2 } }\nimpl<T> Other for T {}\n"
                       "trait Shown { fn s(&self) -> String; }\nimpl<T: std::fmt::Debug> Shown for T {\n"
                       "    fn s(&self) -> String { format!(\"<{:?}>\", self) }\n}\n"

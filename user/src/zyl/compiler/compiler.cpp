@@ -180,8 +180,23 @@ void Compiler::register_data(Item& item) {
         if (std::ranges::contains(derives, "Clone"))
             clone_types.insert(name);
     };
+    // What `#[derive]` gives a type is an impl of the trait for it, where its type parameters have the trait too.
+    const auto note_derives = [&](const std::vector<std::string>& derives, const std::string& name,
+                                  const std::vector<std::string>& generics) {
+        parser::Type::Path path{name};
+        for (const std::string& each : generics)
+            path.args.emplace_back(parser::Type::Path{each});
+        const parser::Type* type = &kept_types.emplace_back(std::move(path));
+        for (const std::string& trait : derives) {
+            std::vector<std::pair<std::string, std::string>> bounds;
+            for (const std::string& each : generics)
+                bounds.emplace_back(each, trait);
+            trait_impls[trait].push_back({type, generics, std::move(bounds)});
+        }
+    };
     if (auto* record = item.as<Item::Struct>()) {
         derives_clone(record->derives, record->name);
+        note_derives(record->derives, record->name, record->generics);
         remember_lifetimes(record->name, record->field_types);
         structs[record->name] = {static_cast<uint32_t>(program.types.size()), record->fields, record->tuple,
                                  remember_fields(record->fields, std::move(record->field_types)),
@@ -192,6 +207,7 @@ void Compiler::register_data(Item& item) {
             type_parameters[record->name] = std::move(record->generics);
     } else if (auto* choice = item.as<Item::Enum>()) {
         derives_clone(choice->derives, choice->name);
+        note_derives(choice->derives, choice->name, choice->generics);
         code::TypeDef type{.name = choice->name, .is_enum = true, .copy = choice->copy};
         for (const auto& [name, shape] : choice->variants)
             type.variants.push_back({name, shape.field_names()});
@@ -274,11 +290,10 @@ void Compiler::register_functions(Item& item) {
             library_impl_kinds[impl->type_name] = kind;
             library_impl_types[impl->type_name] = &kept_types.emplace_back(*impl->implemented);
         }
-        if (!impl->trait_name.empty()) {
-            const bool named = !kind.empty() || structs.contains(impl->type_name) || enums.contains(impl->type_name) ||
-                               impl->type_name == "Option" || impl->type_name == "Result";
-            trait_impls[impl->trait_name].insert(named ? (kind.empty() ? impl->type_name : kind) : "_");
-        }
+        if (!impl->trait_name.empty())
+            trait_impls[impl->trait_name].push_back(
+                {impl->implemented ? &kept_types.emplace_back(*impl->implemented) : nullptr, impl->generics,
+                 impl->bounds});
         const AssociatedTypes* associated =
             impl->associated_types.empty()
                 ? nullptr

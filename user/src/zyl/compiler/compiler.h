@@ -892,9 +892,14 @@ private:
     ByName<parser::Func::SelfParam> own_methods;
     Names unchanging_methods;
     ByName<std::string> constructors;
-    // Of each trait, what its impls are for, by the kind that inference names a value by (`u8`, `String`, `Vec`,
-    // `Option` or the program's type); "_" where one is for what inference does not name (a blanket `impl<T>`).
-    ByName<Names> trait_impls;
+    // Of each trait, its impls as written and those that `#[derive]` makes: the type each is for (in `kept_types`),
+    // the impl's type parameters and the bounds on them, which a value given where the trait is asked must meet.
+    struct TraitImpl {
+        const parser::Type* type;
+        std::vector<std::string> generics;
+        std::vector<std::pair<std::string, std::string>> bounds;
+    };
+    ByName<std::vector<TraitImpl>> trait_impls;
     Names copy_impls;  // the types that an `impl Copy` makes `Copy`, beside those that derive it
     Names clone_types; // the program's types that derive or implement `Clone`
     // The methods ("Type::name") of an impl for a reference (`impl Eat for &W`), whose `self` by value is that

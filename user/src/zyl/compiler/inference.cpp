@@ -1162,15 +1162,18 @@ private:
         if (path.name == "Self" && called_self_value_)
             return *called_self_value_;
         // A value known only by the program's own trait (`dyn Shape`, `impl Shape`) is one of the trait.
-        if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end())
-            return trait_value(trait->second, path.args);
+        if (const auto trait = compiler_.traits.find(path.name); trait != compiler_.traits.end()) {
+            const Term made = trait_value(trait->second, path.args);
+            classes_[made.var].also = path.also;
+            return made;
+        }
         if (path.args.empty()) {
             if (const std::string_view type = named(path.name); !type.empty())
                 return known(type);
             if (const std::string_view record = record_named(path.name); !record.empty())
                 return record_of(record);
             if (path.name == "bool" || path.name == "char")
-                return CHARACTER_OR_BOOL;
+                return {.kind = Term::Nothing, .plain = path.name == "bool" ? "bool" : "char"};
             if (path.name == "Duration" || path.name == "Instant")
                 return time(path.name);
             return OPAQUE;
@@ -1610,8 +1613,8 @@ private:
         return var;
     }
     Term of(const Expr::Str&) { return known(STR); }
-    Term of(const Expr::Char&) { return CHARACTER_OR_BOOL; }
-    Term of(const Expr::Bool&) { return CHARACTER_OR_BOOL; }
+    Term of(const Expr::Char&) { return {.kind = Term::Nothing, .plain = "char"}; }
+    Term of(const Expr::Bool&) { return {.kind = Term::Nothing, .plain = "bool"}; }
     Term of(const Expr::Unit&) { return NOTHING; }
     Term of(const Expr::Continue&) { return NOTHING; }
 
@@ -2084,7 +2087,7 @@ private:
             tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
         if (called) {
             note_number_bounds(called->first, called->second);
-            note_trait_bounds(called->first, called->second, generics);
+            note_trait_bounds(called->first, called->second, generics, parameters);
         }
         return result ? of_type(result) : NOTHING;
     }
@@ -2131,16 +2134,21 @@ private:
     }
 
     // The type parameters of the called function that a trait of the program's bounds (`T: Unit`, `where T: Unit`),
-    // in what they stand for at this call, which is told once the whole function is followed.
-    void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics) {
+    // in what they stand for at this call, which is told once the whole function is followed. One that a parameter
+    // is of by value is of a sized type.
+    void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics,
+                           std::span<const Type* const> parameters) {
         const auto bounds = compiler_.generic_bounds.find(function);
         if (bounds == compiler_.generic_bounds.end())
             return;
         for (const auto& [subject, bound] : bounds->second) {
             const auto given = generics.find(subject);
-            const auto trait = compiler_.traits.find(bound);
-            if (given != generics.end() && given->second.kind == Term::Var && trait != compiler_.traits.end())
-                trait_bounds_.push_back({line, trait->first, given->second.var});
+            const auto by_value = [&](const Type* type) {
+                const auto* path = type ? type->as<Type::Path>() : nullptr;
+                return path && path->args.empty() && !path->owner && path->name == subject;
+            };
+            if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
+                trait_bounds_.push_back({line, bound, given->second.var, std::ranges::any_of(parameters, by_value)});
         }
     }
 
@@ -3267,6 +3275,110 @@ private:
         return made;
     }
 
+    // How a type that an impl is written for fits a value: surely, surely not, or as far as what is sure of the
+    // value tells.
+    enum class Fit : uint8_t { No, Unsure, Yes };
+
+    // Whether a value so sketched has an impl of the program's trait whose bounds it meets: not where every impl is
+    // surely for another type, or asks of what its type parameters take a trait of the program's that it has not.
+    // Where the value must be sized, an impl for `str` or a slice is none, for such a value is a reference to one
+    // (a `&str` given for an `impl Unit`) or of another type.
+    Fit meets(std::string_view trait, const Sketch& given, bool sized, unsigned depth = 0) const {
+        if (given.head == "_")
+            return Fit::Unsure;
+        const auto impls = compiler_.trait_impls.find(trait);
+        if (impls == compiler_.trait_impls.end())
+            return Fit::No;
+        Fit best = Fit::No;
+        for (const Compiler::TraitImpl& impl : impls->second) {
+            std::map<std::string_view, const Sketch*> taken;
+            const auto* slice = impl.type ? impl.type->as<Type::Slice>() : nullptr;
+            const auto* path = impl.type ? impl.type->as<Type::Path>() : nullptr;
+            const bool unsized = (slice && !slice->array) || (path && !path->owner && path->name == "str");
+            Fit fit = !impl.type ? Fit::Unsure : sized && unsized ? Fit::No : fits(*impl.type, given, impl, taken);
+            for (const auto& [parameter, bound] : impl.bounds) {
+                const auto at = taken.find(parameter);
+                if (fit == Fit::No || at == taken.end() || !told_impls(bound, at->second->head))
+                    continue;
+                // A bound that asks for itself again, deeper each time, is left.
+                constexpr unsigned DEEPEST = 4;
+                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, depth + 1) : Fit::Unsure);
+            }
+            best = std::max(best, fit);
+        }
+        return best;
+    }
+
+    // Whether the impls of a trait that are known here are all that a type has: those of the program's traits, and
+    // the derivable traits of the library for a type of the program's, which has them only by `#[derive]` or an impl
+    // (any type where none is named).
+    bool told_impls(std::string_view trait, std::optional<std::string_view> type = std::nullopt) const {
+        constexpr std::string_view DERIVABLE[] = {"Clone", "Copy", "Debug",      "PartialEq", "Eq",
+                                                  "Hash",  "Ord",  "PartialOrd", "Default"};
+        // The library's enums are listed with the program's, first.
+        const auto own_enum = [&](std::string_view name) {
+            const auto found = compiler_.enums.find(name);
+            return found != compiler_.enums.end() && found->second > code::ORDERING;
+        };
+        return compiler_.traits.contains(trait) || (std::ranges::contains(DERIVABLE, trait) &&
+                                                    (!type || compiler_.structs.contains(*type) || own_enum(*type)));
+    }
+
+    // A reference is not told apart from what it refers to here, so an impl for `&S` fits an `S`. The impl's type
+    // parameters take what stands in their place.
+    Fit fits(const Type& written, const Sketch& given, const Compiler::TraitImpl& impl,
+             std::map<std::string_view, const Sketch*>& taken) const {
+        if (const auto* reference = written.as<Type::Ref>())
+            return fits(*reference->inner, given, impl, taken);
+        const std::string_view head = given.head;
+        const auto* path = written.as<Type::Path>();
+        if (path && path->args.empty() && !path->owner && std::ranges::contains(impl.generics, path->name)) {
+            taken.emplace(path->name, &given);
+            return Fit::Yes;
+        }
+        if (head == "_")
+            return Fit::Unsure;
+        const auto parts = [&](std::span<const Type> args) {
+            if (args.size() != given.parts.size())
+                return Fit::Unsure;
+            Fit fit = Fit::Yes;
+            for (size_t at = 0; at < args.size(); ++at)
+                fit = std::min(fit, fits(args[at], given.parts[at], impl, taken));
+            return fit;
+        };
+        if (const auto* slice = written.as<Type::Slice>())
+            return head == "[]" ? parts(std::span(&*slice->elem, 1)) : Fit::No;
+        if (const auto* tuple = written.as<Type::Tuple>())
+            return head == "(..)" && tuple->elems.size() == given.parts.size() ? parts(tuple->elems) : Fit::No;
+        // A path through modules (`std::collections::HashMap`) names the type; one through a type or a trait names
+        // one of its associated types.
+        const bool through_type = path && path->owner &&
+                                  (!path->owner->trait.empty() || path->owner->type.empty() ||
+                                   !base::ascii::is_lower(path->owner->type.front()));
+        if (!path || path->callable || through_type || compiler_.aliases.contains(path->name))
+            return Fit::Unsure;
+        const std::string_view name = path->name;
+        const auto is = [](bool sure) { return sure ? Fit::Yes : Fit::No; };
+        if (name == "f32" || name == "f64")
+            return is(head == name || head == "{float}");
+        if (const std::string_view integer = integer_named(name); !integer.empty())
+            return is(head == integer || head == "{integer}");
+        if (name == "String" || name == "str")
+            return is(head == TEXT || head == (name == "str" ? STR : STRING));
+        if (name == "char" || name == "bool")
+            return is(head == name);
+        const bool list = name == "Vec" || name == "VecDeque";
+        const bool map = name == "HashMap" || name == "BTreeMap";
+        const bool set = name == "HashSet" || name == "BTreeSet";
+        if (list || map || set || name == "Option" || name == "Result" || compiler_.structs.contains(name) ||
+            compiler_.enums.contains(name)) {
+            const bool named =
+                head == name || (list && head == "[]") || (map && head == "{map}") || (set && head == "{set}");
+            return named ? parts(path->args) : Fit::No;
+        }
+        return Fit::Unsure;
+    }
+
 public:
     // A call that a bound written twice makes (`x.get()`, `T::from(v)`, `x.into()` of `T: Conv<u8> + Conv<u16>`)
     // needs what its parameters meet to make them those of one of the bounds, as rustc refuses it otherwise; one that
@@ -3299,23 +3411,23 @@ public:
             Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
             const uint32_t outer = std::exchange(statement_, bound.line);
             const void* use = std::exchange(cause_, nullptr);
-            meet_trait(asked, classes_[find(bound.var)]);
+            meet_trait(asked, classes_[find(bound.var)], bound.sized);
             statement_ = outer;
             cause_ = use;
         }
         for (const TraitMeeting& meeting : trait_meetings_) {
-            const auto impls = compiler_.trait_impls.find(meeting.trait);
-            const auto covers = [&](const std::string& each) {
-                return each == meeting.kind || each == "_" || (meeting.kind == "{integer}" && !integer_named(each).empty()) ||
-                       (meeting.kind == "{float}" && is_float(each));
-            };
-            if (!compiler_.traits.contains(meeting.trait) ||
-                (impls != compiler_.trait_impls.end() && std::ranges::any_of(impls->second, covers)))
+            if (!told_impls(meeting.trait, meeting.sketch.head) ||
+                meets(meeting.trait, meeting.sketch, meeting.sized) != Fit::No)
                 continue;
-            return Refusal{std::max(line_in(meeting.use), meeting.statement),
-                           base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
-                                        "ki rustc bunu derlemez (E0277)",
-                                        meeting.type, meeting.trait)};
+            const uint32_t line = std::max(line_in(meeting.use), meeting.statement);
+            if (meeting.sized && meets(meeting.trait, meeting.sketch, false) != Fit::No)
+                return Refusal{line, base::format("'{}' trait'inin '{}' için impl'i boyutu bilinmeyen bir türe (str ya "
+                                                  "da bir dilim), ki burada boyutu bilinen bir tür gerekir: rustc bunu "
+                                                  "derlemez (E0277)",
+                                                  meeting.trait, spelled_sketch(meeting.sketch))};
+            return Refusal{line, base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
+                                              "ki rustc bunu derlemez (E0277)",
+                                              spelled_sketch(meeting.sketch), meeting.trait)};
         }
         for (const WalkArgument& argument : walk_arguments_) {
             if (const auto given = argument.told ? argument.told : no_walk(argument.given))
@@ -4213,7 +4325,7 @@ private:
             // A question of any value that answers one is a bool, and a character's own case a character.
             const bool surely_character =
                 receiver.kind == Term::Nothing
-                    ? receiver.copy
+                    ? !receiver.plain.empty()
                     : receiver.kind == Term::Var && character_or_bool(classes_[find(receiver.var)]);
             const bool plain = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
                                method == "contains" || method == "eq_ignore_ascii_case" ||
@@ -4496,7 +4608,7 @@ private:
 
     // Whether the class is of a character or a bool, and opaque only for that.
     static bool character_or_bool(const Class& found) {
-        return found.copies && !found.escaped && found.shape == Shape::Unknown && found.type.empty() &&
+        return !found.plain_type.empty() && !found.escaped && found.shape == Shape::Unknown && found.type.empty() &&
                !found.literal && !found.real && found.parameter.empty();
     }
 
@@ -5801,6 +5913,7 @@ private:
         uint32_t line;
         std::string_view trait;
         uint32_t var;
+        bool sized;
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
     // The loops open here, innermost last, each with the values that its `break`s give.

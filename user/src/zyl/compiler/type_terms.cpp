@@ -166,35 +166,78 @@ void Terms::check_number(uint32_t root) {
         conflict(found.type, found.literal ? "{integer}" : "{float}");
 }
 
-// Only what is sure is named: a number of a type of its own, a text, a list, an `Option`, a `Result` or a record of
-// the program's, and an untyped literal as `{integer}` or `{float}`, which rustc may still give any of the types of
-// its kind that the impls offer. What is not followed, a type parameter, a character or a bool, which are not told
-// apart, and a value known by a trait too are left.
-void Terms::meet_trait(const Class& by_trait, const Class& value) {
-    if (by_trait.name.empty() || value.by_trait || value.opaque || value.conflicts || value.plain ||
-        !value.parameter.empty())
+// Only what is sure is named: a number of a type of its own, a text, a list, an `Option`, a `Result`, a tuple, a map,
+// a set or a record of the program's, with what is sure of their parts, and an untyped literal as `{integer}` or
+// `{float}`, which rustc may still give any of the types of its kind that the impls offer. What is not followed, a
+// type parameter, a character or a bool, which are not told apart, and a value known by a trait too are left.
+void Terms::meet_trait(const Class& by_trait, const Class& value, bool sized) {
+    if (by_trait.name.empty() || value.by_trait || !value.parameter.empty())
         return;
-    std::string_view kind;
-    switch (value.shape) {
+    Sketch sketch = sketch_of(value);
+    if (sketch.head == "_")
+        return;
+    trait_meetings_.push_back({by_trait.name, sketch, sized, statement_, cause_});
+    for (const std::string& also : by_trait.also)
+        trait_meetings_.push_back({also, sketch, sized, statement_, cause_});
+}
+
+void Terms::meet_plain(Class& into, std::string_view type) {
+    // "?" is a character or a bool not told which, so what is told of the class stands beside it.
+    if (type.empty() || type == into.plain_type || (type == "?" && !into.plain_type.empty()))
+        return;
+    into.plain_type = into.plain_type.empty() || into.plain_type == "?" ? type : "?";
+}
+
+Terms::Sketch Terms::sketch_of(const Class& found, unsigned depth) {
+    Sketch made{"_"};
+    // What holds itself is not followed all the way down.
+    constexpr unsigned DEEPEST = 6;
+    // A character or a bool is not followed further, but what met one literal or declared and nothing else of a
+    // type is that.
+    if (found.plain && found.plain_type != "?" && !found.plain_type.empty() && found.shape == Shape::Unknown &&
+        found.type.empty() && !found.literal && !found.real && !found.by_trait && found.parameter.empty())
+        return {found.plain_type};
+    if (depth > DEEPEST || found.opaque || found.conflicts || found.plain || found.by_trait || !found.parameter.empty())
+        return made;
+    switch (found.shape) {
     case Shape::Unknown:
-        if (is_text_type(value.type))
-            kind = code::TEXT_KIND;
-        else if (is_integer(value.type) || is_float(value.type))
-            kind = value.type;
-        else if (value.type.empty() && (value.literal || value.real))
-            kind = value.real ? "{float}" : "{integer}";
-        break;
-    case Shape::List: kind = code::LIST_KIND; break;
-    case Shape::Option: kind = "Option"; break;
-    case Shape::Result: kind = "Result"; break;
-    case Shape::Record: kind = value.name; break;
-    default: break;
+        if (is_text_type(found.type) || is_integer(found.type) || is_float(found.type))
+            made.head = found.type;
+        else if (found.type.empty() && (found.literal || found.real))
+            made.head = found.real ? "{float}" : "{integer}";
+        return made;
+    // A `Vec`, a slice and an array are not told apart, for a slice of one is of its class (`&a[..]`); a
+    // `VecDeque` is.
+    case Shape::List: made.head = found.name == "VecDeque" ? found.name : "[]"; break;
+    case Shape::Option: made.head = "Option"; break;
+    case Shape::Result: made.head = "Result"; break;
+    case Shape::Tuple: made.head = "(..)"; break;
+    case Shape::Map: made.head = found.name.empty() ? "{map}" : found.name; break;
+    case Shape::Set: made.head = found.name.empty() ? "{set}" : found.name; break;
+    case Shape::Record: made.head = found.name.empty() ? "_" : found.name; break;
+    default: return made;
     }
-    if (kind.empty())
-        return;
-    const std::string_view type =
-        value.shape == Shape::Unknown && kind == code::TEXT_KIND && value.type == TEXT ? STRING : kind_of(value);
-    trait_meetings_.push_back({by_trait.name, kind, type, statement_, cause_});
+    if (made.head == "_")
+        return made;
+    for (const uint32_t each : found.parts)
+        made.parts.push_back(sketch_of(classes_[find(each)], depth + 1));
+    return made;
+}
+
+std::string Terms::spelled_sketch(const Sketch& sketch) {
+    std::string parts;
+    for (const Sketch& each : sketch.parts)
+        parts += (parts.empty() ? "" : ", ") + spelled_sketch(each);
+    const std::string_view head = sketch.head;
+    if (head == TEXT)
+        return std::string(STRING);
+    if (head == "(..)")
+        return "(" + parts + (sketch.parts.size() == 1 ? ",)" : ")");
+    const std::string_view name = head == "[]"      ? "Vec"
+                                  : head == "{map}" ? "HashMap"
+                                  : head == "{set}" ? "HashSet"
+                                                    : head;
+    return parts.empty() ? std::string(name) : std::string(name) + "<" + parts + ">";
 }
 
 std::string_view Terms::kind_of(const Class& found) {
@@ -251,9 +294,11 @@ void Terms::unify(Term a, Term b) {
         Class& found = classes_[find(a.var)];
         ++found.meets;
         found.plain = true;
+        meet_plain(found, b.plain);
         // A character or a bool, which a class of no other shape may be: opaque, but surely `Copy`.
-        const bool copying = b.copy && found.shape == Shape::Unknown && !found.source;
-        found.copies = found.copies || copying;
+        const bool copying = !b.plain.empty() && found.shape == Shape::Unknown && !found.source;
+        if (found.by_trait && !b.plain.empty())
+            meet_trait(found, Class{.parent = find(a.var), .plain = true, .plain_type = b.plain});
         const bool outer = std::exchange(copying_, copying);
         escape(a);
         copying_ = outer;
@@ -347,6 +392,10 @@ void Terms::merge(uint32_t left, uint32_t right) {
     const auto other_than_record = [](const Class& one, bool number) {
         return number || (one.shape != Shape::Unknown && one.shape != Shape::Record);
     };
+    for (const auto& [asked, given] : {std::pair(&into, &from), std::pair(&from, &into)}) {
+        if (asked->by_trait && !given->by_trait && given->shape == Shape::Unknown && !given->plain_type.empty())
+            meet_trait(*asked, *given);
+    }
     const bool by_trait = (into.by_trait && other_than_record(from, from_number)) ||
                           (from.by_trait && other_than_record(into, into_number));
     bool mismatch =
@@ -379,6 +428,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
             std::swap(into.parts, from.parts);
             into.name = from.name;
             into.by_trait = true;
+            into.also = from.also;
         }
         const std::vector<uint32_t> own = std::move(from.parts);
         from.parts.clear();
@@ -392,6 +442,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
         into.parts = std::move(from.parts);
         into.name = from.name;
         into.by_trait = from.by_trait;
+        into.also = from.also;
     } else if (from.shape != Shape::Unknown) {
         mismatch = mismatch || from.shape != into.shape || from.parts.size() != into.parts.size();
         other_parts = std::move(from.parts);
@@ -403,7 +454,7 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.array = into.array || from.array;
     into.places = into.places || from.places;
     into.plain = into.plain || from.plain;
-    into.copies = into.copies || from.copies;
+    meet_plain(into, from.plain_type);
     const bool escaped = mismatch || into.escaped || from.escaped;
     const bool opaque = into.opaque || from.opaque;
     into.conflicts = into.conflicts || from.conflicts;

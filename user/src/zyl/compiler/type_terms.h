@@ -54,12 +54,13 @@ struct Term {
     std::string_view type{};
     uint32_t var = 0;
     bool place = false; // a `&mut` to what the class holds, which a `let` must not copy
-    bool copy = false;  // of `Nothing`: surely a character or a bool, of a `Copy` type
+    // Of `Nothing`: "char" or "bool" where it is surely one, "?" where it is surely one of them but not told which.
+    std::string_view plain{};
 };
 
 constexpr Term NOTHING{};
 constexpr Term OPAQUE{.kind = Term::Opaque};
-constexpr Term CHARACTER_OR_BOOL{.copy = true};
+constexpr Term CHARACTER_OR_BOOL{.plain = "?"};
 
 inline Term known(std::string_view type) {
     return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};
@@ -79,10 +80,12 @@ protected:
         bool array = false; // it met an array, written or declared, whose length is not kept
         bool opaque = false;
         bool plain = false; // it met a character, a bool or a unit, which are not followed
-        // It met a character or a bool, surely (`Term::copy`); and whether anything else made it opaque.
-        bool copies = false;
+        // Of those, "char" or "bool" where what it met was surely that and nothing else of them, "?" where it is
+        // surely one of them but not told which; and whether anything but those made it opaque.
+        std::string_view plain_type{};
         bool escaped = false;
         bool by_trait = false; // a value known only by the program's trait, which a value of any type of it may be
+        std::span<const std::string> also{}; // of such a value, the further traits that bound it (`impl Unit + Other`)
         bool conflicts = false;
         bool texts_meet = false; // a `String` and a `&str` met, as where rustc derefs one to the other: it is `TEXT`
         // A value of the function's own type parameter of that name, which rustc lets meet no other type but by an
@@ -201,18 +204,32 @@ protected:
     };
     std::vector<Clash> clashes_;
     std::optional<std::pair<uint32_t, uint32_t>> common_; // the two classes that `unify_common` joins
+    // What a value is, as far as its class tells it when it meets a trait: the head of its type (a number's or a
+    // text's type, `{integer}`, `{float}`, `VecDeque`, `[]` of a `Vec`, a slice or an array, `Option`, `Result`,
+    // `(..)`, a map's or a set's name or `{map}` and `{set}`, a record's name) with a sketch for each of its parts, and
+    // `_` where it is not sure.
+    struct Sketch {
+        std::string_view head;
+        std::vector<Sketch> parts{};
+    };
+    Sketch sketch_of(const Class& found, unsigned depth = 0);
+    // The class met a character or a bool of that type (none where it is not sure which).
+    static void meet_plain(Class& into, std::string_view type);
+    // The sketch as rustc writes the type.
+    static std::string spelled_sketch(const Sketch& sketch);
+
     // A value whose type is sure that met one known only by the program's trait (a `u8` given for an `impl Unit`,
-    // put in a `Box<dyn Unit>`): the trait, the kind by which the program's impls are found for it, the type as a
-    // complaint names it, and the statement. Which impls there are is for the compiler to tell.
+    // put in a `Box<dyn Unit>`): the trait, what the value is, whether it must be of a sized type there, as where it
+    // stands for an `impl Unit` or a `dyn Unit`, and the statement. Which impls there are is for the compiler to tell.
     struct TraitMeeting {
         std::string_view trait;
-        std::string_view kind;
-        std::string_view type;
+        Sketch sketch;
+        bool sized;
         uint32_t statement;
         const void* use;
     };
     std::vector<TraitMeeting> trait_meetings_;
-    void meet_trait(const Class& by_trait, const Class& value);
+    void meet_trait(const Class& by_trait, const Class& value, bool sized = true);
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
     bool copying_ = false;        // the class is made opaque by a character or a bool that it meets
     uint32_t statement_ = 0;      // the line of the statement being followed

@@ -1618,6 +1618,43 @@ OUT_OF_SCOPE = {
     "an arm's binding of a generic function given a binding's list": (
         "fn g<T>(t: T) -> Option<T> { Some(t) }\n// main\nlet s = String::from(\"a\");\nlet v = vec![s.as_str()];\n"
         "let r = match g(v) {\n    Some(w) => w.first(), // here\n    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    # A borrow of own storage reached through more than one step: a part of an element, a tuple's part's method.
+    "a block's tail: a field's text of an element of a vec!": (
+        "let r = {\n    let w = vec![Named { name: String::from(\"a\") }];\n    w[0].name.as_str() // here\n};\n"
+        "println!(\"{}\", r);"),
+    "a block's tail: a tuple's text of an element, trimmed": (
+        "let r = {\n    let w = vec![(String::from(\" a \"), 1)];\n    w[0].0.trim() // here\n};\n"
+        "println!(\"{}\", r);"),
+    "a block's tail: the first of a tuple's list": (
+        "let r = {\n    let w = (vec![1], 2);\n    w.0.first() // here\n};\nprintln!(\"{:?}\", r);"),
+    "a block's tail: the first of a declared tuple's list": (
+        "let r = {\n    let w: (Vec<i32>, i32) = (vec![1], 2);\n    w.0.iter() // here\n};\n"
+        "println!(\"{:?}\", r.count());"),
+    "an assignment in a block: an element's field's text": (
+        "let mut r = \"\";\n{\n    let w = vec![Named { name: String::from(\"a\") }];\n"
+        "    r = w[0].name.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a push in a block: a tuple's text of an element": (
+        "let mut out = Vec::new();\n{\n    let w = vec![(String::from(\"a\"), 2.5)];\n"
+        "    out.push(w[0].0.as_str()); // here\n}\nprintln!(\"{:?}\", out);"),
+    "a function's result: a tuple's text of an element": (
+        "fn f(v: &Vec<(String, i32)>) -> &str {\n    let w = v.clone();\n    w[0].0.as_str() // here\n}\n// main\n"
+        "println!(\"{}\", f(&vec![(String::from(\"a\"), 1)]));"),
+    # What a pattern binds of a list filled later with tuples that hold numbers as well.
+    "a for loop's binding of a list filled with tuples holding numbers": (
+        "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1));\nlet mut r = \"\";\nfor w in v {\n"
+        "    r = w.0.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's binding of such a list whose numbers are bindings, sums and tests": (
+        "let k = 1;\nlet j: u8 = 2;\nlet mut v = Vec::new();\nv.push((String::from(\"a\"), k + 1, j, k > 0));\n"
+        "let mut r = \"\";\nfor w in v {\n    r = w.0.trim(); // here\n}\nprintln!(\"{}\", r);"),
+    "a while let's binding of what such a list pops": (
+        "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1, true));\nlet mut r = \"\";\n"
+        "while let Some(w) = v.pop() {\n    r = &w.0; // here\n}\nprintln!(\"{}\", r);"),
+    "an arm's binding of what such a list pops": (
+        "let mut v = Vec::new();\nv.push((-1, 'c', String::from(\"a\")));\nlet r = match v.pop() {\n"
+        "    Some(w) => w.2.trim(), // here\n    None => \"\",\n};\nprintln!(\"{}\", r);"),
+    "a for_each's parameter of such a list, pushed into a captured list": (
+        "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1 as u8));\nlet mut r = Vec::new();\n"
+        "v.into_iter().for_each(|w| r.push(w.0.as_str())); // here\nprintln!(\"{:?}\", r);"),
     # A closure's own bindings are dropped as each call returns, while what it captures lives on (rustc: E0597,
     # E0521).
     "a for_each's parameter pushed into a captured list": (
@@ -1943,6 +1980,25 @@ AGREED = {
         "    let w = String::from(\"b\");\n    r = w.as_str();\n    println!(\"{}\", r);\n}\nr = s.trim();\n"
         "let mut out: Vec<String> = Vec::new();\n{\n    let w = String::from(\"x\");\n    out.push(w.clone());\n}\n"
         "println!(\"{} {:?}\", r, out);"),
+    "elements and fields that are references, texts copied out of elements": (
+        "let s = String::from(\"s\");\nlet r = {\n    let w = vec![(\"a\", 1)];\n    w[0].0.trim()\n};\nlet t = {\n"
+        "    let w = vec![(s.as_str(), 1)];\n    w[0].0.trim()\n};\nlet u = {\n    let w = vec![Bag::new()];\n"
+        "    w[0].name.clone()\n};\nlet k = {\n    let w = (vec![1], 2);\n    *w.0.first().unwrap()\n};\n"
+        "let mut out = Vec::new();\nlet mut x = \"\";\n{\n    let w = vec![(s.as_str(), 2)];\n    out.push(w[0].0);\n"
+        "    x = w[0].0.trim();\n}\nprintln!(\"{} {} {} {} {:?} {}\", r, t, u, k, out, x);"),
+    "a tuple of references, or of numbers, walked and kept": (
+        "let s = String::from(\"s\");\nlet mut v = Vec::new();\nv.push((s.as_str(), 1));\nlet mut r = \"\";\n"
+        "for w in v {\n    r = w.0;\n}\nlet mut p = Vec::new();\np.push((String::from(\"a\"), 1));\n"
+        "let mut q = String::new();\nfor w in p {\n    q = w.0.clone();\n    let y = w.0.as_str();\n"
+        "    print!(\"{} \", y);\n}\nlet y = {\n    let w = (s.as_str(), 1);\n    w.0.trim()\n};\n"
+        "println!(\"{} {} {}\", r, q, y);"),
+    "a tuple of a reference and a number worked out, walked and kept": (
+        "let s = String::from(\"s\");\nlet k = 1;\nlet mut v = Vec::new();\nv.push((s.as_str(), k + 1));\n"
+        "let mut r = \"\";\nfor w in v {\n    r = w.0;\n}\nlet t = &s;\nlet mut u = Vec::new();\n"
+        "u.push((String::from(\"b\"), t));\nlet mut x = &s;\nfor w in u {\n    x = w.1;\n}\n"
+        "println!(\"{} {}\", r, x);"),
+    "a tuple's part a reference, given whole": (
+        "let m = vec![1];\nlet mut y = (0, &m);\nlet g = y.1.first();\ny = (1, &m);\nprintln!(\"{:?} {:?}\", g, y);"),
     "borrows of a scope's own storage that a deref gets through, or that end inside it": (
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"

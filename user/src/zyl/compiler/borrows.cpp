@@ -1625,6 +1625,14 @@ private:
         return root->plain_name();
     }
 
+    // Whether an expression is an element of an indexed place, or a field down from one: `v[0]`, `v[0].0.name`.
+    static bool through_index(const Expr& expr) {
+        const Expr* part = &expr;
+        while (const auto* field = part->as<Expr::Field>())
+            part = &*field->base;
+        return part->is<Expr::Index>();
+    }
+
     // The place that a borrow of an expression borrows: through an index, the indexed place; through `*r`, `r`.
     std::optional<std::pair<uint32_t, std::string>> lent_place(const Expr& expr) const {
         if (const auto* index = expr.as<Expr::Index>())
@@ -1704,10 +1712,14 @@ private:
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
         const Binding& owner = facts(binding);
         std::pair<Kind, std::string> kind{owner.kind, owner.record};
-        while (!path.empty()) {
+        for (bool first = true; !path.empty(); first = false) {
             const size_t dot = path.find('.');
             const std::string_view name = path.substr(0, dot);
             path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+            if (first && kind.first != Kind::Record) {
+                kind = kind_of_part(binding, name);
+                continue;
+            }
             const auto found =
                 kind.first == Kind::Record ? compiler_.structs.find(kind.second) : compiler_.structs.end();
             if (found == compiler_.structs.end() || !found->second.field_types ||
@@ -1720,6 +1732,53 @@ private:
             kind = kind_of_type((*found->second.field_types)[at]);
         }
         return kind;
+    }
+
+    // The kind of a part of a binding's tuple (`w.0`) that holds a value of its own there, by the tuple type that it
+    // is declared with, or that inference finds for one that holds no reference (inference writes a reference as
+    // what it refers to).
+    std::pair<Kind, std::string> kind_of_part(uint32_t binding, std::string_view name) const {
+        size_t at = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), at).ptr != name.data() + name.size())
+            return {Kind::Unknown, ""};
+        const Binding& owner = bindings_[binding];
+        const parser::Type* type = owner.declared ? owner.declared : owner.parameter;
+        if (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        if (const auto* tuple = type ? type->as<parser::Type::Tuple>() : nullptr)
+            return at < tuple->elems.size() && !tuple->elems[at].is<parser::Type::Ref>()
+                       ? kind_of_type(tuple->elems[at])
+                       : std::pair{Kind::Unknown, std::string()};
+        const auto found = !type && owner.plain && owner.bind ? compiler_.inferred_binding_types.find(owner.bind)
+                                                              : compiler_.inferred_binding_types.end();
+        if (found == compiler_.inferred_binding_types.end() || !found->second.starts_with('('))
+            return {Kind::Unknown, ""};
+        // The part's type, counted by the commas outside its brackets.
+        std::string_view parts = std::string_view(found->second).substr(1);
+        size_t depth = 0, begin = 0, index = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const char c = parts[i];
+            depth += c == '<' || c == '(' || c == '[';
+            if ((c == '>' || c == ')' || c == ']') && depth > 0) {
+                --depth;
+                continue;
+            }
+            if ((c == ',' || c == ')') && depth == 0) {
+                if (index++ == at) {
+                    std::string_view part = parts.substr(begin, i - begin);
+                    while (part.starts_with(' '))
+                        part.remove_prefix(1);
+                    const std::string_view named = part.substr(0, part.find_first_of("<>;]"));
+                    if (part.starts_with('&') || part.starts_with('(') || part.starts_with('['))
+                        return {part.starts_with('[') ? Kind::List : Kind::Unknown, ""};
+                    if (own_type(named))
+                        return {Kind::Record, std::string(named)};
+                    return {terms::is_text_type(named) ? Kind::Text : kind_named(named), ""};
+                }
+                begin = i + 1;
+            }
+        }
+        return {Kind::Unknown, ""};
     }
 
     // A place as rustc names it: what a `&mut` binding refers to as `*r`.
@@ -2119,13 +2178,13 @@ private:
                         .items = binding.items,
                         .loans = held_by(place->first),
                         .walk_only = binding.walk_only};
-        } else if (const auto element = call.receiver->is<Expr::Index>() && !compiler_.function_names.contains(method)
+        } else if (const auto element = through_index(*call.receiver) && !compiler_.function_names.contains(method)
                                             ? lent_place(*call.receiver)
                                             : std::nullopt;
                    element && (among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) ||
                                among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)))) {
-            // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`,
-            // `v[0].as_ref()`).
+            // The library's method of an element, or of a field of one, lends from the collection (`v[1].as_str()`,
+            // `v[0].iter()`, `v[0].as_ref()`, `v[0].0.trim()`).
             if (among(LENDS_PART))
                 return lending(Shape::Ref, element->first, element->second, false);
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))

@@ -23,6 +23,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
@@ -98,6 +99,8 @@ using Kind = Owned::Kind;
 
 // What a `List` notes of a slice (`[T]`, behind a reference), and of a `VecDeque`.
 constexpr std::string_view SLICE = "[]";
+// What a `Value` notes of a number, a `char` or a bool written as such, which no type makes a reference.
+constexpr std::string_view SCALAR = "scalar";
 constexpr std::string_view DEQUE = "VecDeque";
 
 // The methods of the library's types that take `self` by value, as rustc's standard library declares them.
@@ -499,7 +502,8 @@ private:
         if (const auto* tuple = expr.as<Expr::Tuple>()) {
             Owned owned{.kind = Kind::Tuple};
             for (const Expr& part : tuple->elems)
-                owned.parts.push_back(of_expr(part));
+                owned.parts.push_back(scalar(part) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)}
+                                                   : of_expr(part));
             return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
         }
         // An array is `Copy` when its elements are; one of elements that are not is followed as a list is.
@@ -550,6 +554,31 @@ private:
             return own_method_result(found->method, lhs, found->trait);
         }
         return {};
+    }
+
+    // Whether an expression is surely a number, a `char` or a bool: a literal, a cast, a comparison, an operator of
+    // such values, or a binding that a `let` gives one or declares so.
+    bool scalar(const Expr& expr, int depth = 0) const {
+        if (expr.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>())
+            return true;
+        if (depth > 8)
+            return false;
+        if (const auto* unary = expr.as<Expr::Unary>())
+            return (unary->op == "-" || unary->op == "!") && scalar(*unary->operand, depth + 1);
+        if (const auto* binary = expr.as<Expr::Binary>()) {
+            constexpr std::string_view TESTS[] = {"==", "!=", "<", ">", "<=", ">=", "&&", "||"};
+            return std::ranges::contains(TESTS, binary->op) ||
+                   (scalar(*binary->lhs, depth + 1) && scalar(*binary->rhs, depth + 1));
+        }
+        const std::string* name = expr.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+        if (!let || !let->pat.is<Pat::Bind>() || let->pat.references != 0)
+            return false;
+        if (const auto* path = let->ty ? let->ty->as<parser::Type::Path>() : nullptr)
+            return path->args.empty() && !path->callable && !compiler_.aliases.contains(path->name) &&
+                   std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
+        return !let->ty && let->init && scalar(*let->init, depth + 1);
     }
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
@@ -1259,8 +1288,9 @@ private:
         }
     }
 
-    // Whether a value of its own is made of texts and the program's records alone, in collections, `Option`s,
-    // `Result`s, `Box`es and tuples of them, with the records it holds; a part not known may be a reference.
+    // Whether a value of its own is made of texts, numbers written as such and the program's records alone, in
+    // collections, `Option`s, `Result`s, `Box`es and tuples of them, with the records it holds; a part not known may be
+    // a reference.
     static bool made_plainly(const Owned& owned, std::vector<std::string>& records) {
         const auto each = [&](const Owned& part) { return made_plainly(part, records); };
         switch (owned.kind) {
@@ -1272,6 +1302,7 @@ private:
         case Kind::Box: return !owned.parts.empty() && each(owned.parts.front());
         case Kind::Result:
         case Kind::Tuple: return !owned.parts.empty() && std::ranges::all_of(owned.parts, each);
+        case Kind::Value: return owned.record == SCALAR;
         default: return false;
         }
     }

@@ -1655,6 +1655,18 @@ OUT_OF_SCOPE = {
     "a for_each's parameter of such a list, pushed into a captured list": (
         "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1 as u8));\nlet mut r = Vec::new();\n"
         "v.into_iter().for_each(|w| r.push(w.0.as_str())); // here\nprintln!(\"{:?}\", r);"),
+    # A closure that borrows the scope's own value holds that borrow in a `Box` too.
+    "a boxed closure given to a binding from outside": (
+        "let g: Box<dyn Fn() -> usize>;\n{\n    let w = String::from(\"a\");\n    g = Box::new(|| w.len()); // here\n"
+        "}\nprintln!(\"{}\", g());"),
+    "a boxed closure as a block's tail": (
+        "let g = {\n    let w = String::from(\"a\");\n    Box::new(|| w.len()) // here\n};\nprintln!(\"{}\", g());"),
+    "a boxed closure pushed into a list from outside": (
+        "let mut fs: Vec<Box<dyn Fn() -> usize>> = Vec::new();\n{\n    let w = String::from(\"a\");\n"
+        "    fs.push(Box::new(|| w.len())); // here\n}\nprintln!(\"{}\", fs[0]());"),
+    "a boxed closure that a let binds, given to a binding from outside": (
+        "let mut g: Box<dyn Fn() -> usize> = Box::new(|| 0);\n{\n    let w = vec![1];\n"
+        "    let f = Box::new(|| w.len()); // here\n    g = f;\n}\nprintln!(\"{}\", g());"),
     # A closure's own bindings are dropped as each call returns, while what it captures lives on (rustc: E0597,
     # E0521).
     "a for_each's parameter pushed into a captured list": (
@@ -1684,6 +1696,20 @@ ESCAPES_A_CALL = {
     "a for_each's parameter's text, in a block": "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\n"
                                                  "v.into_iter().for_each(|w| {\n    r = w.as_str(); // here\n});\n"
                                                  "println!(\"{}\", r);",
+    # A parameter declared as a `&` of a closure that no call types is a new reference on each call.
+    "a let's closure's & parameter's text, pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut out = Vec::new();\n"
+        "let mut f = |w: &String| out.push(w.as_str()); // here\nf(&v[0]);\nprintln!(\"{:?}\", out);"),
+    "a let's closure's & parameter's text, given to a captured binding": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nlet mut f = |w: &String| r = w.trim(); // here\n"
+        "f(&v[0]);\nprintln!(\"{:?}\", r);"),
+    "a let's closure's & parameter's first, in a block": (
+        "let v = vec![vec![1]];\nlet mut out = Vec::new();\n"
+        "let mut f = |w: &Vec<i32>| { out.push(w.first()); }; // here\nf(&v[0]);\nprintln!(\"{:?}\", out);"),
+    "a let's closure's second parameter, a &mut, sliced": (
+        "let mut v = vec![String::from(\"a\")];\nlet mut out = Vec::new();\n"
+        "let mut f = |k: usize, w: &mut String| out.push(&w[k..]); // here\nf(0, &mut v[0]);\n"
+        "println!(\"{:?}\", out);"),
 }
 
 
@@ -1999,6 +2025,20 @@ AGREED = {
         "println!(\"{} {}\", r, x);"),
     "a tuple's part a reference, given whole": (
         "let m = vec![1];\nlet mut y = (0, &m);\nlet g = y.1.first();\ny = (1, &m);\nprintln!(\"{:?} {:?}\", g, y);"),
+    "closures' & parameters that a call types, that name their lifetime or are not written, or kept no longer": (
+        "let v = vec![String::from(\"a\")];\nlet mut out = Vec::new();\n"
+        "v.iter().for_each(|w: &String| out.push(w.as_str()));\nlet mut f = |w| out.push(w);\nf(v[0].as_str());\n"
+        "let mut st = Vec::new();\nlet mut g = |w: &'static str| st.push(w.trim());\ng(\"b\");\n"
+        "let mut owned = Vec::new();\nlet mut h = |w: &String| {\n    let t = w.as_str();\n"
+        "    owned.push(t.to_string());\n    owned.push(w.clone());\n    t.len()\n};\nlet k = h(&v[0]);\n"
+        "let lens: Vec<usize> = v.iter().map(|w: &String| w.len()).collect();\n"
+        "println!(\"{:?} {:?} {:?} {} {:?}\", out, st, owned, k, lens);"),
+    "boxed closures that move what they take, take what outlives them, or are called inside": (
+        "let s = String::from(\"a\");\nlet g: Box<dyn Fn() -> usize>;\nlet h: Box<dyn Fn() -> usize>;\n"
+        "let mut fs: Vec<Box<dyn Fn() -> usize>> = Vec::new();\n{\n    let w = String::from(\"bc\");\n"
+        "    g = Box::new(move || w.len());\n    h = Box::new(|| s.len());\n    let w = vec![1, 2, 3];\n"
+        "    let k = Box::new(|| w.len());\n    println!(\"{}\", k());\n    let w = String::from(\"d\");\n"
+        "    fs.push(Box::new(move || w.len()));\n}\nprintln!(\"{} {} {}\", g(), h(), fs[0]());"),
     "borrows of a scope's own storage that a deref gets through, or that end inside it": (
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"

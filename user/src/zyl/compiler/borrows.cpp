@@ -241,6 +241,9 @@ private:
         // It binds a scrutinee's temporary by reference, which it holds as a value of its own that its drop ends
         // (`borrow_temporary`); a copy of it is not a move.
         bool borrower = false;
+        // A closure's parameter declared as a `&` whose lifetime elision gives each call its own, where no call that
+        // the closure is given to tells its type: what it lends lives no longer than the call.
+        bool call_local = false;
     };
     // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
     // value nothing takes.
@@ -1536,7 +1539,8 @@ private:
     // An assignment to a captured binding is not followed as the closure's flow, so it is checked where it is made.
     Outcome<void> kept_by_captures(uint32_t first) const {
         for (const auto& [loan, broken] : *flow_) {
-            if (loan.holder < first && loan.owner >= first && (owns_itself(loan.owner) || loan.direct.sealed))
+            if (loan.holder < first && loan.owner >= first &&
+                (owns_itself(loan.owner) || loan.direct.sealed || bindings_[loan.owner].call_local))
                 return escapes_call(loan, loan.holder);
         }
         return {};
@@ -2003,6 +2007,15 @@ private:
                     return {};
                 return {.form = Shape::Iter, .items = true, .loans = std::move(given.loans)};
             }
+        }
+        // A `Box` of a closure, or of another value that holds borrows other than as a reference, a walk or an
+        // `Option` (which a coercion may deref), holds them (`Box::new(|| w.len())`).
+        if (const auto* callee = call.callee->as<Expr::Path>(); callee && call.args.size() == 1 &&
+                                                                segs(callee->segments) == "Box::new" &&
+                                                                !compiler_.fns.contains("Box::new") && !find("Box")) {
+            if (Lent given = lent(call.args.front()); given.form == Shape::Other)
+                return given;
+            return {};
         }
         // A closure that a `let` binds, called by its name.
         if (const auto* callee = call.callee->as<Expr::Path>(); callee && callee->segments.size() == 1) {
@@ -3734,7 +3747,8 @@ private:
         if (!closures_.empty() && place->first < closures_.back().first) {
             for (const auto& [loan, broken] : made.loans) {
                 if (loan.owner >= closures_.back().first &&
-                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false)))
+                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false) ||
+                     bindings_[loan.owner].call_local))
                     return escapes_call(loan, place->first);
             }
             return {};
@@ -4516,6 +4530,8 @@ private:
                 const uint32_t id = declare(bind->name, holds_of_type(*type), kind, record);
                 bindings_[id].parameter = type;
                 bindings_[id].sequence = sequence_of_type(*type);
+                bindings_[id].call_local =
+                    untyped_closures_.contains(&closure) && type->as<parser::Type::Ref>()->lifetime.empty();
             } else {
                 const auto from = static_cast<uint32_t>(bindings_.size());
                 declare_names(param);
@@ -4993,6 +5009,8 @@ private:
             ask(*let->init, *let->ty);
         if (const auto* closure = let->init && let->ty ? let->init->as<Expr::Closure>() : nullptr)
             typed_closures_.insert(closure);
+        if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr)
+            untyped_closures_.insert(closure);
         if (let->init) {
             made_closure_ = {};
             // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
@@ -5077,9 +5095,10 @@ private:
     std::set<const parser::Block*> shared_loops_;      // and the bodies of the loops whose `break`s give them
     std::set<const parser::Block*> kept_loops_;        // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
-    std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
-    std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference
-    std::set<const Expr::Closure*> typed_closures_;  // those given to a function or a method of the program's
+    std::set<const Expr::Closure*> owning_closures_;  // those surely not `Copy`, which a move by value takes away
+    std::set<const Expr::Closure*> owning_params_;    // those given values of their own that hold no reference
+    std::set<const Expr::Closure*> typed_closures_;   // those given to a function or a method of the program's
+    std::set<const Expr::Closure*> untyped_closures_; // those that a `let` without a type binds, as they are written
     // The assignments, `push`es and `insert`s that first give an untyped binding a value or an element, so that
     // what they give keeps its type, which no coercion reaches.
     std::set<const void*> first_doors_;

@@ -1639,6 +1639,34 @@ OUT_OF_SCOPE = {
     "a function's result: a tuple's text of an element": (
         "fn f(v: &Vec<(String, i32)>) -> &str {\n    let w = v.clone();\n    w[0].0.as_str() // here\n}\n// main\n"
         "println!(\"{}\", f(&vec![(String::from(\"a\"), 1)]));"),
+    "a block's tail: the last of an element's list": (
+        "let r = {\n    let w = vec![vec![2]];\n    w[0].last() // here\n};\nprintln!(\"{:?}\", r);"),
+    "a block's tail: the last of an element's tuple's list": (
+        "let r = {\n    let w = vec![(vec![1], 1)];\n    w[0].0.last() // here\n};\nprintln!(\"{:?}\", r);"),
+    # An element of a map filled later with values of their own, by keys of their own.
+    "a block's tail: an element's text of a map filled later": (
+        "let r = {\n    let mut w = HashMap::new();\n    w.insert(1, String::from(\"a\"));\n"
+        "    w[&1].as_str() // here\n};\nprintln!(\"{}\", r);"),
+    "an assignment in a block: what a map filled later gets, unwrapped": (
+        "let mut r = \"\";\n{\n    let mut w = HashMap::new();\n"
+        "    w.insert(String::from(\"k\"), String::from(\"a\"));\n    r = w.get(\"k\").unwrap().as_str(); // here\n"
+        "}\nprintln!(\"{}\", r);"),
+    "a block's tail: a walk of an element of a map filled by its entry": (
+        "let r = {\n    let mut w = HashMap::new();\n    w.entry(1).or_insert(vec![2]);\n    w[&1].iter() // here\n"
+        "};\nprintln!(\"{:?}\", r.count());"),
+    "a for loop's binding of a map's value": (
+        "let mut m = HashMap::new();\nm.insert(1, String::from(\"a\"));\nlet mut r = \"\";\nfor (_, w) in m {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    # A closure's parameter of items that a `map` gives back as they are.
+    "a map's closure's parameter given back": (
+        "let v = vec![String::from(\"a\")];\n"
+        "let r: Vec<&str> = v.into_iter().map(|w| w).map(|w| w.as_str()).collect(); // here\nprintln!(\"{:?}\", r);"),
+    "a for_each's parameter after such a map, pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = Vec::new();\n"
+        "v.into_iter().map(|w| w).for_each(|w| r.push(w.trim())); // here\nprintln!(\"{:?}\", r);"),
+    "a for loop's binding of such a map": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor w in v.into_iter().map(|w| w) {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
     # What a pattern binds of a list filled later with tuples that hold numbers as well.
     "a for loop's binding of a list filled with tuples holding numbers": (
         "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1));\nlet mut r = \"\";\nfor w in v {\n"
@@ -2039,6 +2067,19 @@ AGREED = {
         "    g = Box::new(move || w.len());\n    h = Box::new(|| s.len());\n    let w = vec![1, 2, 3];\n"
         "    let k = Box::new(|| w.len());\n    println!(\"{}\", k());\n    let w = String::from(\"d\");\n"
         "    fs.push(Box::new(move || w.len()));\n}\nprintln!(\"{} {} {}\", g(), h(), fs[0]());"),
+    "maps filled with references, or copied out of, and items given back by map as references": (
+        "let s = String::from(\"s\");\nlet r = {\n    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n"
+        "    w[&1].trim()\n};\nlet t = {\n    let mut w = HashMap::new();\n    w.insert(2, String::from(\"b\"));\n"
+        "    w[&2].clone()\n};\nlet mut u = Vec::new();\n{\n    let mut w = HashMap::new();\n"
+        "    w.insert(s.as_str(), 3);\n    for k in w.keys() {\n        u.push(*k);\n    }\n}\n"
+        "let v = vec![String::from(\"a\")];\nlet a: Vec<&str> = v.iter().map(|w| w).map(|w| w.as_str()).collect();\n"
+        "let b: Vec<usize> = v.clone().into_iter().map(|w| w).map(|w| w.len()).collect();\n"
+        "let c: Vec<String> = v.clone().into_iter().map(|w| w).map(|w| w.to_uppercase()).collect();\n"
+        "let mut d = Vec::new();\nv.iter().map(|w| w).for_each(|w| d.push(w.as_str()));\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?} {:?}\", r, t, u, a, b, c, d);"),
+    "an element's part that is a reference, borrowed through while the list changes": (
+        "let s = String::from(\"a\");\nlet mut v = vec![(&s, 1)];\nlet t = v[0].0.as_str();\nv.push((&s, 2));\n"
+        "let x = v[1].0.trim();\nprintln!(\"{} {} {:?}\", t, x, v);"),
     "borrows of a scope's own storage that a deref gets through, or that end inside it": (
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"

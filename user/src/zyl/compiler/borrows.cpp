@@ -664,6 +664,9 @@ private:
         // those of another such walk (`zip`, `chain`).
         if (std::ranges::contains(PASSES_WALK, call->method) || call->method == "enumerate")
             return plain_value(*call->receiver);
+        // A `map` that gives each item back as it is (`map(|w| w)`).
+        if (call->method == "map" && call->args.size() == 1 && gives_back(call->args.front()))
+            return plain_value(*call->receiver);
         if (std::ranges::contains(JOINS_WALKS, call->method) && call->args.size() == 1)
             return plain_value(*call->receiver) && plain_value(call->args.front());
         // A number or a bool that the library's method gives of whatever it is called on.
@@ -681,6 +684,16 @@ private:
         const auto referent = lent_whole(*id);
         return receiver.plain || (type && no_reference(*type)) ||
                (referent && bindings_[*referent].plain && clones_lent(*referent));
+    }
+
+    // Whether a value is a closure that gives its one parameter back as it is (`|w| w`).
+    static bool gives_back(const Expr& value) {
+        const auto* closure = value.as<Expr::Closure>();
+        const auto* bind = closure && closure->params.size() == 1 && closure->params.front().references == 0
+                               ? closure->params.front().as<Pat::Bind>()
+                               : nullptr;
+        const std::string* given = bind && bind->taken == Pat::Taken::Value ? closure->body->plain_name() : nullptr;
+        return given && *given == bind->name;
     }
 
     // The binding whose `&` a clone is called on (`(&v).clone()`), where that copies its value, which is surely
@@ -1629,12 +1642,16 @@ private:
         return root->plain_name();
     }
 
-    // Whether an expression is an element of an indexed place, or a field down from one: `v[0]`, `v[0].0.name`.
-    static bool through_index(const Expr& expr) {
+    // Whether an expression is an element of an indexed place, or a field down from one of a binding whose value
+    // holds no reference, which no deref of a reference there gets through: `v[0]`, `v[0].0.name`.
+    bool through_index(const Expr& expr) const {
         const Expr* part = &expr;
         while (const auto* field = part->as<Expr::Field>())
             part = &*field->base;
-        return part->is<Expr::Index>();
+        if (part == &expr || !part->is<Expr::Index>())
+            return part->is<Expr::Index>();
+        const auto root = part_root(*part);
+        return root && owns_itself(*root);
     }
 
     // The place that a borrow of an expression borrows: through an index, the indexed place; through `*r`, `r`.
@@ -2195,13 +2212,17 @@ private:
                                             ? lent_place(*call.receiver)
                                             : std::nullopt;
                    element && (among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) ||
-                               among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)))) {
+                               among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)) ||
+                               ((among(LENDS_ONE) || among(LENDS_ONE_MUT)) && owns_itself(element->first)))) {
             // The library's method of an element, or of a field of one, lends from the collection (`v[1].as_str()`,
-            // `v[0].iter()`, `v[0].as_ref()`, `v[0].0.trim()`).
+            // `v[0].iter()`, `v[0].as_ref()`, `v[0].0.trim()`); so does a collection's lender of an element of a
+            // value that holds no reference (`v[0].first()`).
             if (among(LENDS_PART))
                 return lending(Shape::Ref, element->first, element->second, false);
-            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
-                return lending(Shape::Option, element->first, element->second, among(LENDS_PAYLOAD_MUT));
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY) || among(LENDS_ONE) ||
+                among(LENDS_ONE_MUT))
+                return lending(Shape::Option, element->first, element->second,
+                               among(LENDS_PAYLOAD_MUT) || among(LENDS_ONE_MUT));
             Lent made = lending(Shape::Iter, element->first, element->second, false);
             made.items = true;
             return made;

@@ -69,9 +69,10 @@ struct Owned {
     // Of a `Record` of a generic type, its type arguments as the checked function writes them (in its own type
     // parameters): of `Self`, what its impl writes; none where they are not known.
     std::span<const parser::Type> args{};
-    std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
-                                // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
-                                // `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
+    std::vector<Owned>
+        parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
+                 // `Map`, its value where that is known (and its key after it, where that is known too); of a `Ref`,
+                 // what it refers to; of a `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
 
     // Whether the value is surely not `Copy`: an `Option` is where what it holds is, a tuple where a part is.
     bool known() const {
@@ -490,7 +491,8 @@ private:
             Owned element;
             if (!macro->args.empty()) {
                 const auto* repeated = macro->args.front().as<Expr::Repeat>();
-                element = macro->repeats && repeated ? of_expr(*repeated->value) : of_expr(macro->args.front());
+                const Expr& first = macro->repeats && repeated ? *repeated->value : macro->args.front();
+                element = scalar(first) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)} : of_expr(first);
             }
             return {.kind = Kind::List, .parts = {std::move(element)}};
         }
@@ -1303,6 +1305,7 @@ private:
         case Kind::Result:
         case Kind::Tuple: return !owned.parts.empty() && std::ranges::all_of(owned.parts, each);
         case Kind::Value: return owned.record == SCALAR;
+        case Kind::Map: return owned.parts.size() == 2 && each(owned.parts.front()) && each(owned.parts.back());
         default: return false;
         }
     }
@@ -1708,10 +1711,10 @@ private:
     // `push_front`, a list's `insert` and `resize`, a map's `insert` and `entry(k).or_insert(v)`, and an assignment
     // to an element (`v[i] = s`). What is put in is never a reference where it is known to be a value of its own,
     // and no coercion makes one of it. A binding that refers to the collection learns what it refers to.
-    void learn_element(const Expr& collection, const Expr& value, bool keyed) {
-        learn_element(collection, of_expr(value), keyed);
+    void learn_element(const Expr& collection, const Expr& value, bool keyed, const Expr* key = nullptr) {
+        learn_element(collection, of_expr(value), keyed, key);
     }
-    void learn_element(const Expr& collection, Owned element, bool keyed) {
+    void learn_element(const Expr& collection, Owned element, bool keyed, const Expr* key = nullptr) {
         const auto* name = collection.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         if (!id)
@@ -1727,6 +1730,12 @@ private:
         if ((!keyed && held.kind == Kind::List && open(held.parts.front())) ||
             (keyed && held.kind == Kind::Map && (held.parts.empty() || open(held.parts.front())))) {
             held.parts = {std::move(element)};
+            // A map's key, after its value, where it is known to be a value of its own too.
+            const Owned of_key = !key           ? Owned{}
+                                 : scalar(*key) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)}
+                                                : of_expr(*key);
+            if (keyed && (of_key.known() || of_key.record == SCALAR))
+                held.parts.push_back(of_key);
             ++learned_;
             if (bindings_[*id].origin)
                 learned_at_[bindings_[*id].origin] = owned;
@@ -1774,11 +1783,12 @@ private:
                 place && (place->owned.kind == Kind::Map ||
                           (place->owned.kind == Kind::Ref && place->owned.parts.front().kind == Kind::Map));
             if (call.method == "insert" || !keyed)
-                return learn_element(*call.receiver, call.args[1], keyed);
+                return learn_element(*call.receiver, call.args[1], keyed, keyed ? &call.args[0] : nullptr);
         }
         if (const auto* entry = call.receiver->as<Expr::MethodCall>();
             call.method == "or_insert" && call.args.size() == 1 && entry && entry->method == "entry")
-            learn_element(*entry->receiver, call.args.front(), true);
+            learn_element(*entry->receiver, call.args.front(), true,
+                          entry->args.size() == 1 ? &entry->args.front() : nullptr);
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {

@@ -1674,6 +1674,14 @@ OUT_OF_SCOPE = {
     "a for loop's binding of such a list whose numbers are bindings, sums and tests": (
         "let k = 1;\nlet j: u8 = 2;\nlet mut v = Vec::new();\nv.push((String::from(\"a\"), k + 1, j, k > 0));\n"
         "let mut r = \"\";\nfor w in v {\n    r = w.0.trim(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's binding of such a list whose numbers are a parameter's": (
+        "fn f(k: i32) -> usize {\n    let mut v = Vec::new();\n    v.push((String::from(\"a\"), k));\n"
+        "    let mut r = \"\";\n    for w in v {\n        r = w.0.as_str(); // here\n    }\n    r.len()\n}\n// main\n"
+        "println!(\"{}\", f(1));"),
+    "a for loop's binding of such a list whose numbers a range's loop gives": (
+        "let names = vec![String::from(\"a\"), String::from(\"b\")];\nlet mut v = Vec::new();\n"
+        "for i in 0..names.len() {\n    v.push((names[i].clone(), i));\n}\nlet mut r = \"\";\nfor w in v {\n"
+        "    r = w.0.as_str(); // here\n}\nprintln!(\"{}\", r);"),
     "a while let's binding of what such a list pops": (
         "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1, true));\nlet mut r = \"\";\n"
         "while let Some(w) = v.pop() {\n    r = &w.0; // here\n}\nprintln!(\"{}\", r);"),
@@ -2080,6 +2088,12 @@ AGREED = {
     "an element's part that is a reference, borrowed through while the list changes": (
         "let s = String::from(\"a\");\nlet mut v = vec![(&s, 1)];\nlet t = v[0].0.as_str();\nv.push((&s, 2));\n"
         "let x = v[1].0.trim();\nprintln!(\"{} {} {:?}\", t, x, v);"),
+    "a tuple of a parameter's reference or of a generic value, walked and kept": (
+        "fn h(k: &i32) -> i32 {\n    let mut v = Vec::new();\n    v.push((String::from(\"a\"), k));\n"
+        "    let mut r = &0;\n    for w in v {\n        r = w.1;\n    }\n    *r\n}\n"
+        "fn g<T: Copy + std::fmt::Debug>(k: T) -> String {\n    let mut v = Vec::new();\n"
+        "    v.push((String::from(\"b\"), k));\n    let mut r = String::new();\n    for w in v {\n"
+        "        r = format!(\"{}{:?}\", w.0, w.1);\n    }\n    r\n}\n// main\nprintln!(\"{} {}\", h(&4), g(5));"),
     "borrows of a scope's own storage that a deref gets through, or that end inside it": (
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"

@@ -191,8 +191,11 @@ public:
             const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
             declare("self", by_value ? self : Owned::reference(self));
         }
-        for (const parser::Param& param : func.params)
+        for (const parser::Param& param : func.params) {
             declare_pattern(param.pat, of_type(param.ty, generics_));
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && scalar_type(param.ty))
+                bindings_.back().scalar = true;
+        }
         flow_ = Moved{};
         TRY(block(func.body));
         return {};
@@ -206,6 +209,7 @@ private:
         bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows, or a
                            // value of its own whose type nothing tells here, which a value assigned to it shows
         const parser::Stmt::Let* origin = nullptr; // the `let` that declares it, by which what it learns is kept
+        bool scalar = false; // a parameter declared a number, a `char` or a bool, or a `for`'s binding of a range
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -559,7 +563,8 @@ private:
     }
 
     // Whether an expression is surely a number, a `char` or a bool: a literal, a cast, a comparison, an operator of
-    // such values, or a binding that a `let` gives one or declares so.
+    // such values, or a binding that a `let` gives one or declares so, a parameter so declared or a `for`'s binding
+    // of a range of them.
     bool scalar(const Expr& expr, int depth = 0) const {
         if (expr.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>())
             return true;
@@ -574,13 +579,22 @@ private:
         }
         const std::string* name = expr.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
+        if (id && bindings_[*id].scalar)
+            return true;
         const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
         if (!let || !let->pat.is<Pat::Bind>() || let->pat.references != 0)
             return false;
-        if (const auto* path = let->ty ? let->ty->as<parser::Type::Path>() : nullptr)
-            return path->args.empty() && !path->callable && !compiler_.aliases.contains(path->name) &&
-                   std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
-        return !let->ty && let->init && scalar(*let->init, depth + 1);
+        if (let->ty)
+            return scalar_type(*let->ty);
+        return let->init && scalar(*let->init, depth + 1);
+    }
+
+    // Whether a written type is a number, a `char` or a bool.
+    bool scalar_type(const parser::Type& type) const {
+        const auto* path = type.as<parser::Type::Path>();
+        return path && path->args.empty() && !path->callable && !compiler_.aliases.contains(path->name) &&
+               !compiler_.type_parameters.contains(path->name) &&
+               std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
     }
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
@@ -1995,7 +2009,7 @@ private:
     // the top of the body, a `push` at its end). `top` walks what each pass begins with and gives what is moved
     // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
-                       base::FunctionRef<Owned()> items, const parser::Block& body) {
+                       base::FunctionRef<Owned()> items, const parser::Block& body, bool scalar_items = false) {
         size_t learned = learned_;
         const auto pass = [&]() -> Outcome<Flow> {
             learned = learned_;
@@ -2003,6 +2017,8 @@ private:
             scopes_.emplace_back();
             if (pat)
                 declare_pattern(*pat, items());
+            if (pat && scalar_items && pat->is<Pat::Bind>() && pat->references == 0)
+                bindings_.back().scalar = true;
             TRY(block(body));
             scopes_.pop_back();
             return ended;
@@ -2047,7 +2063,12 @@ private:
         if (!flow_)
             return {};
         const Owned items = items_of(*form.iter);
-        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body);
+        // A range's items are numbers or `char`s where one of its ends surely is.
+        const auto* range = form.iter->as<Expr::Range>();
+        const bool counted = range && ((range->start && scalar(*range->start)) || (range->end && scalar(*range->end)));
+        return loop(
+            form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body,
+            counted);
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.

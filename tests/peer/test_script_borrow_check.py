@@ -2094,6 +2094,11 @@ AGREED = {
         "fn g<T: Copy + std::fmt::Debug>(k: T) -> String {\n    let mut v = Vec::new();\n"
         "    v.push((String::from(\"b\"), k));\n    let mut r = String::new();\n    for w in v {\n"
         "        r = format!(\"{}{:?}\", w.0, w.1);\n    }\n    r\n}\n// main\nprintln!(\"{} {}\", h(&4), g(5));"),
+    "a tuple's part lent by a list's methods while another part changes": (
+        "let mut t = (vec![1], 2);\nlet f = t.0.first();\nt.1 = 5;\nprintln!(\"{:?}\", f);\nt.0.push(3);\n"
+        "let mut p = (String::from(\"a\"), vec![String::from(\"b\")]);\nlet g = p.1.last();\np.0.push('x');\n"
+        "println!(\"{:?} {:?}\", g, p);\nlet mut q = vec![(vec![1], 1)];\nlet h = q[0].0.last().copied();\n"
+        "q[0].1 = 4;\nq.push((vec![], 0));\nprintln!(\"{:?} {:?} {:?}\", h, q, t);"),
     "borrows of a scope's own storage that a deref gets through, or that end inside it": (
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"

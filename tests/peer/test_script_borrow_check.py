@@ -1621,6 +1621,91 @@ OUT_OF_SCOPE = {
     "an arm's binding of a generic function given a binding's list": (
         "fn g<T>(t: T) -> Option<T> { Some(t) }\n// main\nlet s = String::from(\"a\");\nlet v = vec![s.as_str()];\n"
         "let r = match g(v) {\n    Some(w) => w.first(), // here\n    None => None,\n};\nprintln!(\"{:?}\", r);"),
+    # A borrow of own storage reached through more than one step: a part of an element, a tuple's part's method.
+    "a block's tail: a field's text of an element of a vec!": (
+        "let r = {\n    let w = vec![Named { name: String::from(\"a\") }];\n    w[0].name.as_str() // here\n};\n"
+        "println!(\"{}\", r);"),
+    "a block's tail: a tuple's text of an element, trimmed": (
+        "let r = {\n    let w = vec![(String::from(\" a \"), 1)];\n    w[0].0.trim() // here\n};\n"
+        "println!(\"{}\", r);"),
+    "a block's tail: the first of a tuple's list": (
+        "let r = {\n    let w = (vec![1], 2);\n    w.0.first() // here\n};\nprintln!(\"{:?}\", r);"),
+    "a block's tail: the first of a declared tuple's list": (
+        "let r = {\n    let w: (Vec<i32>, i32) = (vec![1], 2);\n    w.0.iter() // here\n};\n"
+        "println!(\"{:?}\", r.count());"),
+    "an assignment in a block: an element's field's text": (
+        "let mut r = \"\";\n{\n    let w = vec![Named { name: String::from(\"a\") }];\n"
+        "    r = w[0].name.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a push in a block: a tuple's text of an element": (
+        "let mut out = Vec::new();\n{\n    let w = vec![(String::from(\"a\"), 2.5)];\n"
+        "    out.push(w[0].0.as_str()); // here\n}\nprintln!(\"{:?}\", out);"),
+    "a function's result: a tuple's text of an element": (
+        "fn f(v: &Vec<(String, i32)>) -> &str {\n    let w = v.clone();\n    w[0].0.as_str() // here\n}\n// main\n"
+        "println!(\"{}\", f(&vec![(String::from(\"a\"), 1)]));"),
+    "a block's tail: the last of an element's list": (
+        "let r = {\n    let w = vec![vec![2]];\n    w[0].last() // here\n};\nprintln!(\"{:?}\", r);"),
+    "a block's tail: the last of an element's tuple's list": (
+        "let r = {\n    let w = vec![(vec![1], 1)];\n    w[0].0.last() // here\n};\nprintln!(\"{:?}\", r);"),
+    # An element of a map filled later with values of their own, by keys of their own.
+    "a block's tail: an element's text of a map filled later": (
+        "let r = {\n    let mut w = HashMap::new();\n    w.insert(1, String::from(\"a\"));\n"
+        "    w[&1].as_str() // here\n};\nprintln!(\"{}\", r);"),
+    "an assignment in a block: what a map filled later gets, unwrapped": (
+        "let mut r = \"\";\n{\n    let mut w = HashMap::new();\n"
+        "    w.insert(String::from(\"k\"), String::from(\"a\"));\n    r = w.get(\"k\").unwrap().as_str(); // here\n"
+        "}\nprintln!(\"{}\", r);"),
+    "a block's tail: a walk of an element of a map filled by its entry": (
+        "let r = {\n    let mut w = HashMap::new();\n    w.entry(1).or_insert(vec![2]);\n    w[&1].iter() // here\n"
+        "};\nprintln!(\"{:?}\", r.count());"),
+    "a for loop's binding of a map's value": (
+        "let mut m = HashMap::new();\nm.insert(1, String::from(\"a\"));\nlet mut r = \"\";\nfor (_, w) in m {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    # A closure's parameter of items that a `map` gives back as they are.
+    "a map's closure's parameter given back": (
+        "let v = vec![String::from(\"a\")];\n"
+        "let r: Vec<&str> = v.into_iter().map(|w| w).map(|w| w.as_str()).collect(); // here\nprintln!(\"{:?}\", r);"),
+    "a for_each's parameter after such a map, pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = Vec::new();\n"
+        "v.into_iter().map(|w| w).for_each(|w| r.push(w.trim())); // here\nprintln!(\"{:?}\", r);"),
+    "a for loop's binding of such a map": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nfor w in v.into_iter().map(|w| w) {\n"
+        "    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    # What a pattern binds of a list filled later with tuples that hold numbers as well.
+    "a for loop's binding of a list filled with tuples holding numbers": (
+        "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1));\nlet mut r = \"\";\nfor w in v {\n"
+        "    r = w.0.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's binding of such a list whose numbers are bindings, sums and tests": (
+        "let k = 1;\nlet j: u8 = 2;\nlet mut v = Vec::new();\nv.push((String::from(\"a\"), k + 1, j, k > 0));\n"
+        "let mut r = \"\";\nfor w in v {\n    r = w.0.trim(); // here\n}\nprintln!(\"{}\", r);"),
+    "a for loop's binding of such a list whose numbers are a parameter's": (
+        "fn f(k: i32) -> usize {\n    let mut v = Vec::new();\n    v.push((String::from(\"a\"), k));\n"
+        "    let mut r = \"\";\n    for w in v {\n        r = w.0.as_str(); // here\n    }\n    r.len()\n}\n// main\n"
+        "println!(\"{}\", f(1));"),
+    "a for loop's binding of such a list whose numbers a range's loop gives": (
+        "let names = vec![String::from(\"a\"), String::from(\"b\")];\nlet mut v = Vec::new();\n"
+        "for i in 0..names.len() {\n    v.push((names[i].clone(), i));\n}\nlet mut r = \"\";\nfor w in v {\n"
+        "    r = w.0.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "a while let's binding of what such a list pops": (
+        "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1, true));\nlet mut r = \"\";\n"
+        "while let Some(w) = v.pop() {\n    r = &w.0; // here\n}\nprintln!(\"{}\", r);"),
+    "an arm's binding of what such a list pops": (
+        "let mut v = Vec::new();\nv.push((-1, 'c', String::from(\"a\")));\nlet r = match v.pop() {\n"
+        "    Some(w) => w.2.trim(), // here\n    None => \"\",\n};\nprintln!(\"{}\", r);"),
+    "a for_each's parameter of such a list, pushed into a captured list": (
+        "let mut v = Vec::new();\nv.push((String::from(\"a\"), 1 as u8));\nlet mut r = Vec::new();\n"
+        "v.into_iter().for_each(|w| r.push(w.0.as_str())); // here\nprintln!(\"{:?}\", r);"),
+    # A closure that borrows the scope's own value holds that borrow in a `Box` too.
+    "a boxed closure given to a binding from outside": (
+        "let g: Box<dyn Fn() -> usize>;\n{\n    let w = String::from(\"a\");\n    g = Box::new(|| w.len()); // here\n"
+        "}\nprintln!(\"{}\", g());"),
+    "a boxed closure as a block's tail": (
+        "let g = {\n    let w = String::from(\"a\");\n    Box::new(|| w.len()) // here\n};\nprintln!(\"{}\", g());"),
+    "a boxed closure pushed into a list from outside": (
+        "let mut fs: Vec<Box<dyn Fn() -> usize>> = Vec::new();\n{\n    let w = String::from(\"a\");\n"
+        "    fs.push(Box::new(|| w.len())); // here\n}\nprintln!(\"{}\", fs[0]());"),
+    "a boxed closure that a let binds, given to a binding from outside": (
+        "let mut g: Box<dyn Fn() -> usize> = Box::new(|| 0);\n{\n    let w = vec![1];\n"
+        "    let f = Box::new(|| w.len()); // here\n    g = f;\n}\nprintln!(\"{}\", g());"),
     # A closure's own bindings are dropped as each call returns, while what it captures lives on (rustc: E0597,
     # E0521).
     "a for_each's parameter pushed into a captured list": (
@@ -1650,6 +1735,20 @@ ESCAPES_A_CALL = {
     "a for_each's parameter's text, in a block": "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\n"
                                                  "v.into_iter().for_each(|w| {\n    r = w.as_str(); // here\n});\n"
                                                  "println!(\"{}\", r);",
+    # A parameter declared as a `&` of a closure that no call types is a new reference on each call.
+    "a let's closure's & parameter's text, pushed into a captured list": (
+        "let v = vec![String::from(\"a\")];\nlet mut out = Vec::new();\n"
+        "let mut f = |w: &String| out.push(w.as_str()); // here\nf(&v[0]);\nprintln!(\"{:?}\", out);"),
+    "a let's closure's & parameter's text, given to a captured binding": (
+        "let v = vec![String::from(\"a\")];\nlet mut r = \"\";\nlet mut f = |w: &String| r = w.trim(); // here\n"
+        "f(&v[0]);\nprintln!(\"{:?}\", r);"),
+    "a let's closure's & parameter's first, in a block": (
+        "let v = vec![vec![1]];\nlet mut out = Vec::new();\n"
+        "let mut f = |w: &Vec<i32>| { out.push(w.first()); }; // here\nf(&v[0]);\nprintln!(\"{:?}\", out);"),
+    "a let's closure's second parameter, a &mut, sliced": (
+        "let mut v = vec![String::from(\"a\")];\nlet mut out = Vec::new();\n"
+        "let mut f = |k: usize, w: &mut String| out.push(&w[k..]); // here\nf(0, &mut v[0]);\n"
+        "println!(\"{:?}\", out);"),
 }
 
 
@@ -1946,6 +2045,63 @@ AGREED = {
         "    let w = String::from(\"b\");\n    r = w.as_str();\n    println!(\"{}\", r);\n}\nr = s.trim();\n"
         "let mut out: Vec<String> = Vec::new();\n{\n    let w = String::from(\"x\");\n    out.push(w.clone());\n}\n"
         "println!(\"{} {:?}\", r, out);"),
+    "elements and fields that are references, texts copied out of elements": (
+        "let s = String::from(\"s\");\nlet r = {\n    let w = vec![(\"a\", 1)];\n    w[0].0.trim()\n};\nlet t = {\n"
+        "    let w = vec![(s.as_str(), 1)];\n    w[0].0.trim()\n};\nlet u = {\n    let w = vec![Bag::new()];\n"
+        "    w[0].name.clone()\n};\nlet k = {\n    let w = (vec![1], 2);\n    *w.0.first().unwrap()\n};\n"
+        "let mut out = Vec::new();\nlet mut x = \"\";\n{\n    let w = vec![(s.as_str(), 2)];\n    out.push(w[0].0);\n"
+        "    x = w[0].0.trim();\n}\nprintln!(\"{} {} {} {} {:?} {}\", r, t, u, k, out, x);"),
+    "a tuple of references, or of numbers, walked and kept": (
+        "let s = String::from(\"s\");\nlet mut v = Vec::new();\nv.push((s.as_str(), 1));\nlet mut r = \"\";\n"
+        "for w in v {\n    r = w.0;\n}\nlet mut p = Vec::new();\np.push((String::from(\"a\"), 1));\n"
+        "let mut q = String::new();\nfor w in p {\n    q = w.0.clone();\n    let y = w.0.as_str();\n"
+        "    print!(\"{} \", y);\n}\nlet y = {\n    let w = (s.as_str(), 1);\n    w.0.trim()\n};\n"
+        "println!(\"{} {} {}\", r, q, y);"),
+    "a tuple of a reference and a number worked out, walked and kept": (
+        "let s = String::from(\"s\");\nlet k = 1;\nlet mut v = Vec::new();\nv.push((s.as_str(), k + 1));\n"
+        "let mut r = \"\";\nfor w in v {\n    r = w.0;\n}\nlet t = &s;\nlet mut u = Vec::new();\n"
+        "u.push((String::from(\"b\"), t));\nlet mut x = &s;\nfor w in u {\n    x = w.1;\n}\n"
+        "println!(\"{} {}\", r, x);"),
+    "a tuple's part a reference, given whole": (
+        "let m = vec![1];\nlet mut y = (0, &m);\nlet g = y.1.first();\ny = (1, &m);\nprintln!(\"{:?} {:?}\", g, y);"),
+    "closures' & parameters that a call types, that name their lifetime or are not written, or kept no longer": (
+        "let v = vec![String::from(\"a\")];\nlet mut out = Vec::new();\n"
+        "v.iter().for_each(|w: &String| out.push(w.as_str()));\nlet mut f = |w| out.push(w);\nf(v[0].as_str());\n"
+        "let mut st = Vec::new();\nlet mut g = |w: &'static str| st.push(w.trim());\ng(\"b\");\n"
+        "let mut owned = Vec::new();\nlet mut h = |w: &String| {\n    let t = w.as_str();\n"
+        "    owned.push(t.to_string());\n    owned.push(w.clone());\n    t.len()\n};\nlet k = h(&v[0]);\n"
+        "let lens: Vec<usize> = v.iter().map(|w: &String| w.len()).collect();\n"
+        "println!(\"{:?} {:?} {:?} {} {:?}\", out, st, owned, k, lens);"),
+    "boxed closures that move what they take, take what outlives them, or are called inside": (
+        "let s = String::from(\"a\");\nlet g: Box<dyn Fn() -> usize>;\nlet h: Box<dyn Fn() -> usize>;\n"
+        "let mut fs: Vec<Box<dyn Fn() -> usize>> = Vec::new();\n{\n    let w = String::from(\"bc\");\n"
+        "    g = Box::new(move || w.len());\n    h = Box::new(|| s.len());\n    let w = vec![1, 2, 3];\n"
+        "    let k = Box::new(|| w.len());\n    println!(\"{}\", k());\n    let w = String::from(\"d\");\n"
+        "    fs.push(Box::new(move || w.len()));\n}\nprintln!(\"{} {} {}\", g(), h(), fs[0]());"),
+    "maps filled with references, or copied out of, and items given back by map as references": (
+        "let s = String::from(\"s\");\nlet r = {\n    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n"
+        "    w[&1].trim()\n};\nlet t = {\n    let mut w = HashMap::new();\n    w.insert(2, String::from(\"b\"));\n"
+        "    w[&2].clone()\n};\nlet mut u = Vec::new();\n{\n    let mut w = HashMap::new();\n"
+        "    w.insert(s.as_str(), 3);\n    for k in w.keys() {\n        u.push(*k);\n    }\n}\n"
+        "let v = vec![String::from(\"a\")];\nlet a: Vec<&str> = v.iter().map(|w| w).map(|w| w.as_str()).collect();\n"
+        "let b: Vec<usize> = v.clone().into_iter().map(|w| w).map(|w| w.len()).collect();\n"
+        "let c: Vec<String> = v.clone().into_iter().map(|w| w).map(|w| w.to_uppercase()).collect();\n"
+        "let mut d = Vec::new();\nv.iter().map(|w| w).for_each(|w| d.push(w.as_str()));\n"
+        "println!(\"{} {} {:?} {:?} {:?} {:?} {:?}\", r, t, u, a, b, c, d);"),
+    "an element's part that is a reference, borrowed through while the list changes": (
+        "let s = String::from(\"a\");\nlet mut v = vec![(&s, 1)];\nlet t = v[0].0.as_str();\nv.push((&s, 2));\n"
+        "let x = v[1].0.trim();\nprintln!(\"{} {} {:?}\", t, x, v);"),
+    "a tuple of a parameter's reference or of a generic value, walked and kept": (
+        "fn h(k: &i32) -> i32 {\n    let mut v = Vec::new();\n    v.push((String::from(\"a\"), k));\n"
+        "    let mut r = &0;\n    for w in v {\n        r = w.1;\n    }\n    *r\n}\n"
+        "fn g<T: Copy + std::fmt::Debug>(k: T) -> String {\n    let mut v = Vec::new();\n"
+        "    v.push((String::from(\"b\"), k));\n    let mut r = String::new();\n    for w in v {\n"
+        "        r = format!(\"{}{:?}\", w.0, w.1);\n    }\n    r\n}\n// main\nprintln!(\"{} {}\", h(&4), g(5));"),
+    "a tuple's part lent by a list's methods while another part changes": (
+        "let mut t = (vec![1], 2);\nlet f = t.0.first();\nt.1 = 5;\nprintln!(\"{:?}\", f);\nt.0.push(3);\n"
+        "let mut p = (String::from(\"a\"), vec![String::from(\"b\")]);\nlet g = p.1.last();\np.0.push('x');\n"
+        "println!(\"{:?} {:?}\", g, p);\nlet mut q = vec![(vec![1], 1)];\nlet h = q[0].0.last().copied();\n"
+        "q[0].1 = 4;\nq.push((vec![], 0));\nprintln!(\"{:?} {:?} {:?}\", h, q, t);"),
     "borrows of a scope's own storage that a deref gets through, or that end inside it": (
         "struct H<'a> { r: &'a str }\n"
         "fn call<'a>(f: impl Fn() -> &'a str) -> &'a str { f() }\n"

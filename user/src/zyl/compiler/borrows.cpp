@@ -241,6 +241,9 @@ private:
         // It binds a scrutinee's temporary by reference, which it holds as a value of its own that its drop ends
         // (`borrow_temporary`); a copy of it is not a move.
         bool borrower = false;
+        // A closure's parameter declared as a `&` whose lifetime elision gives each call its own, where no call that
+        // the closure is given to tells its type: what it lends lives no longer than the call.
+        bool call_local = false;
     };
     // A loop around the walk: where the bindings of its body begin, and whether it is a statement of its own, whose
     // value nothing takes.
@@ -661,6 +664,9 @@ private:
         // those of another such walk (`zip`, `chain`).
         if (std::ranges::contains(PASSES_WALK, call->method) || call->method == "enumerate")
             return plain_value(*call->receiver);
+        // A `map` that gives each item back as it is (`map(|w| w)`).
+        if (call->method == "map" && call->args.size() == 1 && gives_back(call->args.front()))
+            return plain_value(*call->receiver);
         if (std::ranges::contains(JOINS_WALKS, call->method) && call->args.size() == 1)
             return plain_value(*call->receiver) && plain_value(call->args.front());
         // A number or a bool that the library's method gives of whatever it is called on.
@@ -678,6 +684,16 @@ private:
         const auto referent = lent_whole(*id);
         return receiver.plain || (type && no_reference(*type)) ||
                (referent && bindings_[*referent].plain && clones_lent(*referent));
+    }
+
+    // Whether a value is a closure that gives its one parameter back as it is (`|w| w`).
+    static bool gives_back(const Expr& value) {
+        const auto* closure = value.as<Expr::Closure>();
+        const auto* bind = closure && closure->params.size() == 1 && closure->params.front().references == 0
+                               ? closure->params.front().as<Pat::Bind>()
+                               : nullptr;
+        const std::string* given = bind && bind->taken == Pat::Taken::Value ? closure->body->plain_name() : nullptr;
+        return given && *given == bind->name;
     }
 
     // The binding whose `&` a clone is called on (`(&v).clone()`), where that copies its value, which is surely
@@ -1536,7 +1552,8 @@ private:
     // An assignment to a captured binding is not followed as the closure's flow, so it is checked where it is made.
     Outcome<void> kept_by_captures(uint32_t first) const {
         for (const auto& [loan, broken] : *flow_) {
-            if (loan.holder < first && loan.owner >= first && (owns_itself(loan.owner) || loan.direct.sealed))
+            if (loan.holder < first && loan.owner >= first &&
+                (owns_itself(loan.owner) || loan.direct.sealed || bindings_[loan.owner].call_local))
                 return escapes_call(loan, loan.holder);
         }
         return {};
@@ -1625,6 +1642,18 @@ private:
         return root->plain_name();
     }
 
+    // Whether an expression is an element of an indexed place, or a field down from one of a binding whose value
+    // holds no reference, which no deref of a reference there gets through: `v[0]`, `v[0].0.name`.
+    bool through_index(const Expr& expr) const {
+        const Expr* part = &expr;
+        while (const auto* field = part->as<Expr::Field>())
+            part = &*field->base;
+        if (part == &expr || !part->is<Expr::Index>())
+            return part->is<Expr::Index>();
+        const auto root = part_root(*part);
+        return root && owns_itself(*root);
+    }
+
     // The place that a borrow of an expression borrows: through an index, the indexed place; through `*r`, `r`.
     std::optional<std::pair<uint32_t, std::string>> lent_place(const Expr& expr) const {
         if (const auto* index = expr.as<Expr::Index>())
@@ -1704,10 +1733,14 @@ private:
     std::pair<Kind, std::string> kind_of_place(uint32_t binding, std::string_view path) const {
         const Binding& owner = facts(binding);
         std::pair<Kind, std::string> kind{owner.kind, owner.record};
-        while (!path.empty()) {
+        for (bool first = true; !path.empty(); first = false) {
             const size_t dot = path.find('.');
             const std::string_view name = path.substr(0, dot);
             path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+            if (first && kind.first != Kind::Record) {
+                kind = kind_of_part(binding, name);
+                continue;
+            }
             const auto found =
                 kind.first == Kind::Record ? compiler_.structs.find(kind.second) : compiler_.structs.end();
             if (found == compiler_.structs.end() || !found->second.field_types ||
@@ -1720,6 +1753,53 @@ private:
             kind = kind_of_type((*found->second.field_types)[at]);
         }
         return kind;
+    }
+
+    // The kind of a part of a binding's tuple (`w.0`) that holds a value of its own there, by the tuple type that it
+    // is declared with, or that inference finds for one that holds no reference (inference writes a reference as
+    // what it refers to).
+    std::pair<Kind, std::string> kind_of_part(uint32_t binding, std::string_view name) const {
+        size_t at = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), at).ptr != name.data() + name.size())
+            return {Kind::Unknown, ""};
+        const Binding& owner = bindings_[binding];
+        const parser::Type* type = owner.declared ? owner.declared : owner.parameter;
+        if (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        if (const auto* tuple = type ? type->as<parser::Type::Tuple>() : nullptr)
+            return at < tuple->elems.size() && !tuple->elems[at].is<parser::Type::Ref>()
+                       ? kind_of_type(tuple->elems[at])
+                       : std::pair{Kind::Unknown, std::string()};
+        const auto found = !type && owner.plain && owner.bind ? compiler_.inferred_binding_types.find(owner.bind)
+                                                              : compiler_.inferred_binding_types.end();
+        if (found == compiler_.inferred_binding_types.end() || !found->second.starts_with('('))
+            return {Kind::Unknown, ""};
+        // The part's type, counted by the commas outside its brackets.
+        std::string_view parts = std::string_view(found->second).substr(1);
+        size_t depth = 0, begin = 0, index = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const char c = parts[i];
+            depth += c == '<' || c == '(' || c == '[';
+            if ((c == '>' || c == ')' || c == ']') && depth > 0) {
+                --depth;
+                continue;
+            }
+            if ((c == ',' || c == ')') && depth == 0) {
+                if (index++ == at) {
+                    std::string_view part = parts.substr(begin, i - begin);
+                    while (part.starts_with(' '))
+                        part.remove_prefix(1);
+                    const std::string_view named = part.substr(0, part.find_first_of("<>;]"));
+                    if (part.starts_with('&') || part.starts_with('(') || part.starts_with('['))
+                        return {part.starts_with('[') ? Kind::List : Kind::Unknown, ""};
+                    if (own_type(named))
+                        return {Kind::Record, std::string(named)};
+                    return {terms::is_text_type(named) ? Kind::Text : kind_named(named), ""};
+                }
+                begin = i + 1;
+            }
+        }
+        return {Kind::Unknown, ""};
     }
 
     // A place as rustc names it: what a `&mut` binding refers to as `*r`.
@@ -1945,6 +2025,15 @@ private:
                 return {.form = Shape::Iter, .items = true, .loans = std::move(given.loans)};
             }
         }
+        // A `Box` of a closure, or of another value that holds borrows other than as a reference, a walk or an
+        // `Option` (which a coercion may deref), holds them (`Box::new(|| w.len())`).
+        if (const auto* callee = call.callee->as<Expr::Path>(); callee && call.args.size() == 1 &&
+                                                                segs(callee->segments) == "Box::new" &&
+                                                                !compiler_.fns.contains("Box::new") && !find("Box")) {
+            if (Lent given = lent(call.args.front()); given.form == Shape::Other)
+                return given;
+            return {};
+        }
         // A closure that a `let` binds, called by its name.
         if (const auto* callee = call.callee->as<Expr::Path>(); callee && callee->segments.size() == 1) {
             const auto id = find(callee->segments.front());
@@ -2119,17 +2208,21 @@ private:
                         .items = binding.items,
                         .loans = held_by(place->first),
                         .walk_only = binding.walk_only};
-        } else if (const auto element = call.receiver->is<Expr::Index>() && !compiler_.function_names.contains(method)
+        } else if (const auto element = through_index(*call.receiver) && !compiler_.function_names.contains(method)
                                             ? lent_place(*call.receiver)
                                             : std::nullopt;
                    element && (among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) ||
-                               among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)))) {
-            // The library's method of an element lends from the collection (`v[1].as_str()`, `v[0].iter()`,
-            // `v[0].as_ref()`).
+                               among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)) ||
+                               ((among(LENDS_ONE) || among(LENDS_ONE_MUT)) && owns_itself(element->first)))) {
+            // The library's method of an element, or of a field of one, lends from the collection (`v[1].as_str()`,
+            // `v[0].iter()`, `v[0].as_ref()`, `v[0].0.trim()`); so does a collection's lender of an element of a
+            // value that holds no reference (`v[0].first()`).
             if (among(LENDS_PART))
                 return lending(Shape::Ref, element->first, element->second, false);
-            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY))
-                return lending(Shape::Option, element->first, element->second, among(LENDS_PAYLOAD_MUT));
+            if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY) || among(LENDS_ONE) ||
+                among(LENDS_ONE_MUT))
+                return lending(Shape::Option, element->first, element->second,
+                               among(LENDS_PAYLOAD_MUT) || among(LENDS_ONE_MUT));
             Lent made = lending(Shape::Iter, element->first, element->second, false);
             made.items = true;
             return made;
@@ -3752,7 +3845,8 @@ private:
         if (!closures_.empty() && place->first < closures_.back().first) {
             for (const auto& [loan, broken] : made.loans) {
                 if (loan.owner >= closures_.back().first &&
-                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false)))
+                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false) ||
+                     bindings_[loan.owner].call_local))
                     return escapes_call(loan, place->first);
             }
             return {};
@@ -4534,6 +4628,8 @@ private:
                 const uint32_t id = declare(bind->name, holds_of_type(*type), kind, record);
                 bindings_[id].parameter = type;
                 bindings_[id].sequence = sequence_of_type(*type);
+                bindings_[id].call_local =
+                    untyped_closures_.contains(&closure) && type->as<parser::Type::Ref>()->lifetime.empty();
             } else {
                 const auto from = static_cast<uint32_t>(bindings_.size());
                 declare_names(param);
@@ -5011,6 +5107,8 @@ private:
             ask(*let->init, *let->ty);
         if (const auto* closure = let->init && let->ty ? let->init->as<Expr::Closure>() : nullptr)
             typed_closures_.insert(closure);
+        if (const auto* closure = let->init && !let->ty ? let->init->as<Expr::Closure>() : nullptr)
+            untyped_closures_.insert(closure);
         if (let->init) {
             made_closure_ = {};
             // `let _ = x;` does not read `x`, and a pattern that takes it apart moves only its parts.
@@ -5095,9 +5193,10 @@ private:
     std::set<const parser::Block*> shared_loops_;      // and the bodies of the loops whose `break`s give them
     std::set<const parser::Block*> kept_loops_;        // and the bodies of such loops
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
-    std::set<const Expr::Closure*> owning_closures_; // those surely not `Copy`, which a move by value takes away
-    std::set<const Expr::Closure*> owning_params_;   // those given values of their own that hold no reference
-    std::set<const Expr::Closure*> typed_closures_;  // those given to a function or a method of the program's
+    std::set<const Expr::Closure*> owning_closures_;  // those surely not `Copy`, which a move by value takes away
+    std::set<const Expr::Closure*> owning_params_;    // those given values of their own that hold no reference
+    std::set<const Expr::Closure*> typed_closures_;   // those given to a function or a method of the program's
+    std::set<const Expr::Closure*> untyped_closures_; // those that a `let` without a type binds, as they are written
     // The assignments, `push`es and `insert`s that first give an untyped binding a value or an element, so that
     // what they give keeps its type, which no coercion reaches.
     std::set<const void*> first_doors_;

@@ -23,6 +23,7 @@
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
@@ -71,9 +72,10 @@ struct Owned {
     // Of a `Record` of a generic type whose type arguments nothing writes, what the values it was made of show of
     // each of its type parameters, in their order (`T` of `W { v: s }` is what `s` is); none where nothing shows it.
     std::vector<Owned> shown{};
-    std::vector<Owned> parts{}; // of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a
-                                // `Map`, its value where that is known; of a `Ref`, what it refers to; of a
-                                // `Result`, what `Ok` and `Err` hold; of a `Walk`, each item it gives
+    // Of a `Tuple`, each part; of a `List` or an `Option`, its element or payload; of a `Map`, its value where that
+    // is known (and its key after it, where that is known too); of a `Ref`, what it refers to; of a `Result`, what
+    // `Ok` and `Err` hold; of a `Walk`, each item it gives.
+    std::vector<Owned> parts{};
 
     // Whether the value is surely not `Copy`: an `Option` is where what it holds is, a tuple where a part is.
     bool known() const {
@@ -102,6 +104,8 @@ using Kind = Owned::Kind;
 
 // What a `List` notes of a slice (`[T]`, behind a reference), and of a `VecDeque`.
 constexpr std::string_view SLICE = "[]";
+// What a `Value` notes of a number, a `char` or a bool written as such, which no type makes a reference.
+constexpr std::string_view SCALAR = "scalar";
 constexpr std::string_view DEQUE = "VecDeque";
 
 // The methods of the library's types that take `self` by value, as rustc's standard library declares them.
@@ -191,8 +195,11 @@ public:
             const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
             declare("self", by_value ? self : Owned::reference(self));
         }
-        for (const parser::Param& param : func.params)
+        for (const parser::Param& param : func.params) {
             declare_pattern(param.pat, of_type(param.ty, generics_));
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && scalar_type(param.ty))
+                bindings_.back().scalar = true;
+        }
         flow_ = Moved{};
         TRY(block(func.body));
         return {};
@@ -206,6 +213,7 @@ private:
         bool open = false; // its first value was a bare `None`, of an `Option` that what is put in it shows, or a
                            // value of its own whose type nothing tells here, which a value assigned to it shows
         const parser::Stmt::Let* origin = nullptr; // the `let` that declares it, by which what it learns is kept
+        bool scalar = false; // a parameter declared a number, a `char` or a bool, or a `for`'s binding of a range
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -608,7 +616,8 @@ private:
             Owned element;
             if (!macro->args.empty()) {
                 const auto* repeated = macro->args.front().as<Expr::Repeat>();
-                element = macro->repeats && repeated ? of_expr(*repeated->value) : of_expr(macro->args.front());
+                const Expr& first = macro->repeats && repeated ? *repeated->value : macro->args.front();
+                element = scalar(first) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)} : of_expr(first);
             }
             return {.kind = Kind::List, .parts = {std::move(element)}};
         }
@@ -642,7 +651,8 @@ private:
         if (const auto* tuple = expr.as<Expr::Tuple>()) {
             Owned owned{.kind = Kind::Tuple};
             for (const Expr& part : tuple->elems)
-                owned.parts.push_back(of_expr(part));
+                owned.parts.push_back(scalar(part) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)}
+                                                   : of_expr(part));
             return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
         }
         // An array is `Copy` when its elements are; one of elements that are not is followed as a list is.
@@ -697,6 +707,41 @@ private:
             return own_method_result(found->method, lhs, found->trait);
         }
         return {};
+    }
+
+    // Whether an expression is surely a number, a `char` or a bool: a literal, a cast, a comparison, an operator of
+    // such values, or a binding that a `let` gives one or declares so, a parameter so declared or a `for`'s binding
+    // of a range of them.
+    bool scalar(const Expr& expr, int depth = 0) const {
+        if (expr.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>())
+            return true;
+        if (depth > 8)
+            return false;
+        if (const auto* unary = expr.as<Expr::Unary>())
+            return (unary->op == "-" || unary->op == "!") && scalar(*unary->operand, depth + 1);
+        if (const auto* binary = expr.as<Expr::Binary>()) {
+            constexpr std::string_view TESTS[] = {"==", "!=", "<", ">", "<=", ">=", "&&", "||"};
+            return std::ranges::contains(TESTS, binary->op) ||
+                   (scalar(*binary->lhs, depth + 1) && scalar(*binary->rhs, depth + 1));
+        }
+        const std::string* name = expr.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (id && bindings_[*id].scalar)
+            return true;
+        const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+        if (!let || !let->pat.is<Pat::Bind>() || let->pat.references != 0)
+            return false;
+        if (let->ty)
+            return scalar_type(*let->ty);
+        return let->init && scalar(*let->init, depth + 1);
+    }
+
+    // Whether a written type is a number, a `char` or a bool.
+    bool scalar_type(const parser::Type& type) const {
+        const auto* path = type.as<parser::Type::Path>();
+        return path && path->args.empty() && !path->callable && !compiler_.aliases.contains(path->name) &&
+               !compiler_.type_parameters.contains(path->name) &&
+               std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
     }
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
@@ -1485,8 +1530,9 @@ private:
         }
     }
 
-    // Whether a value of its own is made of texts and the program's records alone, in collections, `Option`s,
-    // `Result`s, `Box`es and tuples of them, with the records it holds; a part not known may be a reference.
+    // Whether a value of its own is made of texts, numbers written as such and the program's records alone, in
+    // collections, `Option`s, `Result`s, `Box`es and tuples of them, with the records it holds; a part not known may be
+    // a reference.
     static bool made_plainly(const Owned& owned, std::vector<std::string>& records) {
         const auto each = [&](const Owned& part) { return made_plainly(part, records); };
         switch (owned.kind) {
@@ -1498,6 +1544,8 @@ private:
         case Kind::Box: return !owned.parts.empty() && each(owned.parts.front());
         case Kind::Result:
         case Kind::Tuple: return !owned.parts.empty() && std::ranges::all_of(owned.parts, each);
+        case Kind::Value: return owned.record == SCALAR;
+        case Kind::Map: return owned.parts.size() == 2 && each(owned.parts.front()) && each(owned.parts.back());
         default: return false;
         }
     }
@@ -1903,10 +1951,10 @@ private:
     // `push_front`, a list's `insert` and `resize`, a map's `insert` and `entry(k).or_insert(v)`, and an assignment
     // to an element (`v[i] = s`). What is put in is never a reference where it is known to be a value of its own,
     // and no coercion makes one of it. A binding that refers to the collection learns what it refers to.
-    void learn_element(const Expr& collection, const Expr& value, bool keyed) {
-        learn_element(collection, of_expr(value), keyed);
+    void learn_element(const Expr& collection, const Expr& value, bool keyed, const Expr* key = nullptr) {
+        learn_element(collection, of_expr(value), keyed, key);
     }
-    void learn_element(const Expr& collection, Owned element, bool keyed) {
+    void learn_element(const Expr& collection, Owned element, bool keyed, const Expr* key = nullptr) {
         const auto* name = collection.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         if (!id)
@@ -1922,6 +1970,12 @@ private:
         if ((!keyed && held.kind == Kind::List && open(held.parts.front())) ||
             (keyed && held.kind == Kind::Map && (held.parts.empty() || open(held.parts.front())))) {
             held.parts = {std::move(element)};
+            // A map's key, after its value, where it is known to be a value of its own too.
+            const Owned of_key = !key           ? Owned{}
+                                 : scalar(*key) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)}
+                                                : of_expr(*key);
+            if (keyed && (of_key.known() || of_key.record == SCALAR))
+                held.parts.push_back(of_key);
             ++learned_;
             if (bindings_[*id].origin)
                 learned_at_[bindings_[*id].origin] = owned;
@@ -1969,11 +2023,12 @@ private:
                 place && (place->owned.kind == Kind::Map ||
                           (place->owned.kind == Kind::Ref && place->owned.parts.front().kind == Kind::Map));
             if (call.method == "insert" || !keyed)
-                return learn_element(*call.receiver, call.args[1], keyed);
+                return learn_element(*call.receiver, call.args[1], keyed, keyed ? &call.args[0] : nullptr);
         }
         if (const auto* entry = call.receiver->as<Expr::MethodCall>();
             call.method == "or_insert" && call.args.size() == 1 && entry && entry->method == "entry")
-            learn_element(*entry->receiver, call.args.front(), true);
+            learn_element(*entry->receiver, call.args.front(), true,
+                          entry->args.size() == 1 ? &entry->args.front() : nullptr);
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Unary& unary, Mode mode) {
@@ -2191,7 +2246,8 @@ private:
     // the top of the body, a `push` at its end). `top` walks what each pass begins with and gives what is moved
     // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
-                       base::FunctionRef<Owned()> items, const parser::Block& body, const Expr* valued = nullptr) {
+                       base::FunctionRef<Owned()> items, const parser::Block& body, const Expr* valued = nullptr,
+                       bool scalar_items = false) {
         breakable_.push_back({&label, valued});
         const base::OnExit left{[&] { breakable_.pop_back(); }};
         size_t learned = learned_;
@@ -2201,6 +2257,8 @@ private:
             scopes_.emplace_back();
             if (pat)
                 declare_pattern(*pat, items());
+            if (pat && scalar_items && pat->is<Pat::Bind>() && pat->references == 0)
+                bindings_.back().scalar = true;
             TRY(block(body));
             scopes_.pop_back();
             return ended;
@@ -2246,7 +2304,12 @@ private:
         if (!flow_)
             return {};
         const Owned items = items_of(*form.iter);
-        return loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body);
+        // A range's items are numbers or `char`s where one of its ends surely is.
+        const auto* range = form.iter->as<Expr::Range>();
+        const bool counted = range && ((range->start && scalar(*range->start)) || (range->end && scalar(*range->end)));
+        return loop(
+            form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body, nullptr,
+            counted);
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.

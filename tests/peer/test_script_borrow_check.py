@@ -138,6 +138,32 @@ REFUSED = {
         "let mut v = vec![1];\nlet t = format!(\"{:?} {:?}\", v.first(), v.pop());\nprintln!(\"{t}\");", "E0502"),
     "a later argument assigning an earlier one": ("let mut x = 1;\nprintln!(\"{} {}\", x, { x = 2; x });", "E0506"),
     "a later argument moving an earlier one": ("let w = vec![1];\nprintln!(\"{:?} {:?}\", w, drop(w));", "E0505"),
+    # A reference given to such a macro keeps what it refers to borrowed the same way, by every door that makes it.
+    "a later argument of println changing what a reference given before refers to": (
+        "let mut v = vec![1];\nlet r = &v;\nprintln!(\"{:?} {:?}\", r, v.push(1));", "E0502"),
+    "format's later argument changing what a copy of a reference refers to": (
+        "let mut v = vec![1];\nlet r = &v;\nlet q = r;\nlet t = format!(\"{:?} {:?}\", q, v.push(1));\n"
+        "println!(\"{t}\");", "E0502"),
+    "write's later argument changing what a text's slice borrows": (
+        "use std::fmt::Write;\n// main\nlet mut o = String::new();\nlet mut s = String::from(\"a\");\n"
+        "let r = s.as_str();\nwrite!(o, \"{} {:?}\", r, s.push('b')).unwrap();\nprintln!(\"{o}\");", "E0502"),
+    "assert_eq's second value changing what an element's reference borrows": (
+        "let mut v = vec![1];\nlet r = &v[0];\nassert_eq!(r, &{ v.push(2); 1 });", "E0502"),
+    "a later argument assigning what a reference given before refers to": (
+        "let mut x = 1;\nlet r = &x;\nprintln!(\"{} {}\", r, { x = 2; x });", "E0506"),
+    "a later argument changing what *r given before refers to": (
+        "let mut v = vec![1];\nlet r = &v;\nprintln!(\"{:?} {:?}\", *r, v.push(1));", "E0502"),
+    "a later argument changing what an index given before borrows": (
+        "let mut v = vec![1];\nprintln!(\"{} {:?}\", v[0], v.push(1));", "E0502"),
+    "a later argument changing what a walk given before borrows": (
+        "let mut v = vec![1];\nlet it = v.iter();\nprintln!(\"{:?} {:?}\", it, v.push(1));", "E0502"),
+    "a later argument changing what an Option holding a reference borrows": (
+        "let mut v = vec![1];\nlet o = Some(&v);\nprintln!(\"{:?} {:?}\", o, v.push(1));", "E0502"),
+    "a later argument reading what a &mut given before refers to": (
+        "let mut v = vec![1];\nlet r = &mut v;\nprintln!(\"{:?} {}\", r, v.len());", "E0502"),
+    "a later argument changing what a &mut parameter's reborrow refers to": (
+        "fn f(v: &mut Vec<i32>) {\n    let r = &*v;\n    println!(\"{:?} {:?}\", r, v.push(1));\n}\n// main\n"
+        "f(&mut vec![1]);", "E0502"),
     "an argument of writeln changing its destination": (
         "use std::fmt::Write;\n// main\nlet mut s = String::new();\nwriteln!(s, \"{}\", { s.push('x'); 1 }).unwrap();",
         "E0499"),
@@ -2305,6 +2331,16 @@ AGREED = {
         "assert!(v.is_empty() || { v.push(1); true }, \"{}\", 1);\nassert_eq!({ v.push(5); v.len() }, 6);\n"
         "let k = 3;\nlet t = format!(\"{} {k} {}\", k, k + 1);\nassert_eq!(v.len(), { v.len() }, \"{:?}\", v);\n"
         "let mut x = 1;\nprintln!(\"{} {}\", { x += 1; x }, x);\nprintln!(\"{:?} {s} {t}\", v);"),
+    "references given to macros whose referent a later argument only reads, or changed after the macro": (
+        "fn f(v: &mut Vec<i32>) {\n    println!(\"{:?} {:?}\", v, v.len());\n}\n// main\nlet mut v = vec![1];\n"
+        "let r = &v;\nprintln!(\"{:?} {}\", r, v.len());\nv.push(2);\nlet r = &v;\nprintln!(\"{:?}\", r);\n"
+        "println!(\"{:?} {:?}\", v.push(3), v);\nlet r = &mut v;\nprintln!(\"{:?} {} {:?}\", r, r.len(), r);\n"
+        "println!(\"{:?} {:?}\", r.len(), r.push(4));\nlet w = &mut v;\nlet q = &*w;\n"
+        "println!(\"{:?} {}\", q, w.len());\n"
+        "let x = v.first().copied().unwrap();\nlet y = v[0];\nlet o = v.first().cloned();\nlet k = (&v).len();\n"
+        "println!(\"{} {} {:?} {} {:?}\", x, y, o, k, v.push(5));\nf(&mut v);\n"
+        "let mut m = HashMap::new();\nm.insert(1, 2);\nlet g = m[&1];\nprintln!(\"{} {:?}\", g, m.insert(3, 4));\n"
+        "assert_eq!(*&v, vec![1, 2, 3, 4, 5], \"{}\", v.len());"),
     "what methods of a unit struct and of a call's result lend, last used before the change, or of a value of its own": (
         "struct G;\nimpl G {\n    fn grab<'a>(&self, v: &'a mut Vec<i32>) -> &'a mut Vec<i32> { v }\n"
         "    fn size(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make_g() -> G { G }\n// main\n"

@@ -2777,6 +2777,20 @@ private:
                     continue;
                 Lent made = lent(args[from + shift]);
                 made.form = Shape::Other;
+                // A reference whose own lifetime is left out is a fresh one, which nothing keeps: only what it
+                // refers to may be kept (`r: &mut [&'a str]` given `&mut r`).
+                const auto types = compiler_.parameter_types.find(function);
+                const size_t at =
+                    from + (types != compiler_.parameter_types.end() && !types->second.empty() && !types->second.front()
+                                ? 1
+                                : 0);
+                const parser::Type* type =
+                    types != compiler_.parameter_types.end() && at < types->second.size() ? types->second[at] : nullptr;
+                const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr;
+                const auto* borrow = args[from + shift].as<Expr::Unary>();
+                if (reference && reference->lifetime.empty() && borrow && (borrow->op == "&" || borrow->op == "&mut") &&
+                    lent_place(*borrow->operand) && !made.loans.empty())
+                    made.loans.pop_back();
                 give(place->first, std::move(made), place->second);
             }
         }
@@ -3711,11 +3725,10 @@ private:
                                (writes && text && at == 0));
             if (!flow_ || !held)
                 continue;
-            // Of a place, its own borrow: what a reference there borrows in turn is not followed.
-            const auto place = place_of(arg);
+            // Each is taken by `&`, as `&arg` would be: what a reference given there refers to, and the place that
+            // an index or a `*` reaches, stay borrowed the same way.
+            const auto place = lent_place(arg);
             Lent made = place ? lending(Shape::Ref, place->first, place->second, false) : lent(arg);
-            if (place)
-                made.loans.erase(made.loans.begin(), made.loans.end() - 1);
             if (made.loans.empty())
                 continue;
             hold_argument(holder, std::move(made));

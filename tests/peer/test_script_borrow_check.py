@@ -1105,6 +1105,11 @@ GRAB = ("struct K { a: i32 }\nimpl K {\n    fn grab(&self, v: &mut Vec<i32>) -> 
 FIELDS = ("struct A<'a> { s: &'a mut Vec<i32> }\nstruct B<'a> { s: &'a Vec<i32> }\nstruct Tm<'a>(&'a mut Vec<i32>);\n"
           "struct Ts<'a>(&'a Vec<i32>);\nenum E<'a> {\n    V { s: &'a mut Vec<i32> },\n    W(&'a mut Vec<i32>),\n"
           "    R(&'a Vec<i32>),\n    S { s: &'a Vec<i32> },\n}\n")
+GENERIC = ("#[derive(Debug)]\nstruct G<T> { s: T }\n#[derive(Debug)]\nstruct Hg<T>(T);\n#[derive(Debug)]\n"
+           "struct P<A, B> { a: A, b: B }\n#[derive(Debug)]\nstruct Q<'a, T> { s: &'a mut T, n: i32 }\n"
+           "#[derive(Debug)]\nstruct Qs<'a, T> { s: &'a T, n: i32 }\n"
+           "fn made<'a>(o: &'a mut Vec<i32>) -> G<&'a mut Vec<i32>> { G { s: o } }\n"
+           "fn shown<'a>(o: &'a Vec<i32>) -> G<&'a Vec<i32>> { G { s: o } }\n")
 MUT_MOVED = {
     "a let": THROUGH_MUT + "let y = x;" + USED,
     "a let of a tuple's part": THROUGH_MUT + "let (mut y, _k) = (x, 1);" + USED,
@@ -1132,6 +1137,14 @@ MUT_MOVED = {
     "an Option's replace": THROUGH_MUT + "let mut o = None;\no.replace(x);" + USED,
     "an Option's get_or_insert": THROUGH_MUT + "let mut o = None;\no.get_or_insert(x);" + USED,
     "extend": THROUGH_MUT + "let mut o: Vec<&mut i32> = Vec::new();\no.extend(x);" + USED,
+    # A closure's parameter whose type is not written, and that nothing tells a reference before the call, takes
+    # its argument as it is.
+    "a closure's parameter that its body gives back": THROUGH_MUT + "let c = |t| t;\nlet y = c(x);" + USED,
+    "a closure's parameter that its body drops": THROUGH_MUT + "let c = |t| drop(t);\nc(x);" + USED,
+    "a closure's parameter given to a generic function": "fn id<T>(t: T) -> T { t }\n// main\n" + THROUGH_MUT
+                                                         + "let c = |t| id(t);\nc(x);" + USED,
+    "a closure's parameter that its body walks": THROUGH_MUT + "let c = |t| {\n    for a in t {\n"
+                                                 "        println!(\"{:?}\", a);\n    }\n};\nc(x);" + USED,
 }
 MUT_REBORROWED = {
     "a typed let": THROUGH_MUT + "let y: &mut Vec<i32> = x;" + USED,
@@ -1156,6 +1169,15 @@ MUT_REBORROWED = {
     "a tuple record": FIELDS + THROUGH_MUT + "let a = Tm(x);" + USED,
     "a tuple variant": FIELDS + THROUGH_MUT + "let a = E::W(x);" + USED,
     "a closure's declared parameter": THROUGH_MUT + "let c = |t: &mut Vec<i32>| t.len();\nlet k = c(x);" + USED,
+    "a closure's parameter that its body gives where a &mut is declared": (
+        "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT + "let c = |t| g(t);\nlet k = c(x);"
+        + USED),
+    "a closure's parameter that its body's typed let takes": THROUGH_MUT + "let c = |t| {\n"
+                                                             "    let u: &mut Vec<i32> = t;\n    u.len()\n};\nc(x);"
+                                                             + USED,
+    "a closure's parameter that mem::take is given": THROUGH_MUT + "let c = |t| std::mem::take(t);\nc(x);" + USED,
+    "a closure's parameter that an earlier call gives a &mut": "let mut other = vec![2];\n" + THROUGH_MUT
+                                                               + "let c = |t| t;\nc(&mut other);\nc(x);" + USED,
     "a function bound to a name": "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT
                                   + "let h = g;\nlet k = h(x);" + USED,
     "a function pointer": "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT
@@ -1163,6 +1185,24 @@ MUT_REBORROWED = {
     "a parameter of impl Fn": "fn run(c: impl Fn(&mut Vec<i32>) -> usize, x: &mut Vec<i32>) {\n    let f = x.first();\n"
                               "    c(x);\n    println!(\"{:?}\", f);\n}\n// main\nrun(|t| t.len(), &mut vec![1]);",
     "a parameter of &mut of a unit struct's method": UNIT + "// main\n" + THROUGH_MUT + "K.grab(x);" + USED,
+    # A field declared as its generic record's type parameter is what the record's type argument makes it: by the
+    # type that the binding is declared with, or by what its literal gives the fields of that parameter.
+    "a generic record's field that its literal makes a &mut": GENERIC + "// main\nlet mut o = vec![2];\n"
+                                                              "let mut g = G { s: &mut o };\n" + THROUGH_MUT
+                                                              + "g.s = x;" + USED,
+    "a generic record's field that a &mut binding in its literal makes one": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet p = &mut o;\nlet mut g = P { a: 1, b: p };\n" + THROUGH_MUT
+        + "g.b = x;" + USED),
+    "a generic record's field that its declared type makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g: G<&mut Vec<i32>> = G { s: &mut o };\n" + THROUGH_MUT
+        + "g.s = x;" + USED),
+    "a generic record's field declared a &mut of its type parameter": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = Q { s: &mut o, n: 1 };\n" + THROUGH_MUT + "g.s = x;"
+        + USED),
+    "a generic record's field that a function's declared result makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = made(&mut o);\n" + THROUGH_MUT + "g.s = x;" + USED),
+    "a generic tuple record made with a declared type of &mut": (
+        GENERIC + "// main\n" + THROUGH_MUT + "let g: Hg<&mut Vec<i32>> = Hg(x);" + USED),
     "the same of a call's result": UNIT + "// main\n" + THROUGH_MUT + "make_k().grab(x);" + USED,
 }
 
@@ -1191,6 +1231,23 @@ MUT_MOVED_AGREED = {
         "    println!(\"{}\", a);\n}\nprintln!(\"{:?} {:?} {} {:?} {:?} {:?} {} {:?} {:?} {:?} {}\", f, y, k, z, h.seen, o, "
         "same, c, r, rr, x.len());\nlet mut s = String::from(\"a\");\nlet t = &mut s;\nlet g = t.as_str();\n"
         "let mut u = String::new();\nu.push_str(t);\nprintln!(\"{} {}\", g, u);"),
+    "reborrowed & by a closure's parameter that its body or an earlier call makes a &": (
+        "fn look(t: &Vec<i32>) -> usize { t.len() }\nfn size(t: &[i32]) -> usize { t.len() }\n"
+        "fn grow(t: &mut Vec<i32>) { t.push(5); }\n// main\n" + THROUGH_MUT +
+        "let a = |t| look(t);\nlet b = |t| size(t);\nlet c = |t| {\n    let u: &Vec<i32> = t;\n    u.len()\n};\n"
+        "let other = vec![2];\nlet d = |t| t;\nd(&other);\nlet e = |t: &_| 1;\n"
+        "let k = a(x) + b(x) + c(x) + d(x).len() + e(x);\nprintln!(\"{:?} {k}\", f);\nlet g = |t| grow(t);\n"
+        "let h = |t| t;\ng(x);\nh(x).push(6);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by generic records' fields that their types or literals make a &": (
+        GENERIC + "// main\nlet other = vec![2];\nlet o = &other;\nlet mut a = G { s: &other };\n"
+        "let mut b = P { a: 1, b: o };\nlet mut k = shown(&other);\n"
+        "let mut c: G<&Vec<i32>> = G { s: &other };\nlet mut d = Qs { s: &other, n: 1 };\n" + THROUGH_MUT +
+        "a.s = x;\nb.b = x;\nc.s = x;\nd.s = x;\nk.s = x;\nlet e: G<&Vec<i32>> = G { s: x };\n"
+        "let h: Hg<&Vec<i32>> = Hg(x);\n"
+        "let i: P<&Vec<i32>, i32> = P { b: 1, a: x };\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d, e, h, i, k);\n"
+        "let mut more = vec![3];\nlet mut j = G { s: &mut more };\nprintln!(\"{:?}\", f);\nj.s = x;\nj.s.push(4);\n"
+        "println!(\"{:?}\", w);"),
     "reborrowed & by methods of a unit struct and of a call's result": (
         UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
         "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),

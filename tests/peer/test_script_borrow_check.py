@@ -1110,6 +1110,16 @@ GENERIC = ("#[derive(Debug)]\nstruct G<T> { s: T }\n#[derive(Debug)]\nstruct Hg<
            "#[derive(Debug)]\nstruct Qs<'a, T> { s: &'a T, n: i32 }\n"
            "fn made<'a>(o: &'a mut Vec<i32>) -> G<&'a mut Vec<i32>> { G { s: o } }\n"
            "fn shown<'a>(o: &'a Vec<i32>) -> G<&'a Vec<i32>> { G { s: o } }\n")
+CALLABLES = ("fn widen(v: &mut Vec<i32>) -> usize { v.len() }\nfn peek_len(v: &Vec<i32>) -> usize { v.len() }\n"
+             "fn again(v: &mut Vec<i32>) -> usize { v.len() + 1 }\n"
+             "fn chosen() -> fn(&mut Vec<i32>) -> usize { widen }\n"
+             "fn chosens() -> fn(&Vec<i32>) -> usize { peek_len }\n"
+             "fn mk() -> impl Fn(&mut Vec<i32>) -> usize { |t| t.len() }\n"
+             "fn mks() -> impl Fn(&Vec<i32>) -> usize { |t| t.len() }\n"
+             "fn bx() -> Box<dyn Fn(&mut Vec<i32>) -> usize> { Box::new(|t| t.len()) }\n"
+             "fn bxs() -> Box<dyn Fn(&Vec<i32>) -> usize> { Box::new(|t| t.len()) }\nstruct Kc;\nimpl Kc {\n"
+             "    fn get(&self) -> fn(&mut Vec<i32>) -> usize { widen }\n"
+             "    fn gets(&self) -> fn(&Vec<i32>) -> usize { peek_len }\n}\n// main\n")
 MUT_MOVED = {
     "a let": THROUGH_MUT + "let y = x;" + USED,
     "a let of a tuple's part": THROUGH_MUT + "let (mut y, _k) = (x, 1);" + USED,
@@ -1185,6 +1195,15 @@ MUT_REBORROWED = {
     "a parameter of impl Fn": "fn run(c: impl Fn(&mut Vec<i32>) -> usize, x: &mut Vec<i32>) {\n    let f = x.first();\n"
                               "    c(x);\n    println!(\"{:?}\", f);\n}\n// main\nrun(|t| t.len(), &mut vec![1]);",
     "a parameter of &mut of a unit struct's method": UNIT + "// main\n" + THROUGH_MUT + "K.grab(x);" + USED,
+    # What a binding is given tells the callable that it holds: the declared result of the function or the method
+    # that gives it, or the function items that an `if` gives.
+    "a fn that a function gives": CALLABLES + THROUGH_MUT + "let h = chosen();\nh(x);" + USED,
+    "an impl Fn that a function gives": CALLABLES + THROUGH_MUT + "let h = mk();\nh(x);" + USED,
+    "a Box<dyn Fn> that a function gives": CALLABLES + THROUGH_MUT + "let h = bx();\nh(x);" + USED,
+    "a fn that a method gives, called where it is given": CALLABLES + THROUGH_MUT + "let h = Kc.get();\nh(x);\n"
+                                                          "Kc.get()(x);" + USED,
+    "function items that an if gives": CALLABLES + THROUGH_MUT + "let h = if n > 0 { widen } else { again };\nh(x);"
+                                       + USED,
     # A field declared as its generic record's type parameter is what the record's type argument makes it: by the
     # type that the binding is declared with, or by what its literal gives the fields of that parameter.
     "a generic record's field that its literal makes a &mut": GENERIC + "// main\nlet mut o = vec![2];\n"
@@ -1238,6 +1257,10 @@ MUT_MOVED_AGREED = {
         "let other = vec![2];\nlet d = |t| t;\nd(&other);\nlet e = |t: &_| 1;\n"
         "let k = a(x) + b(x) + c(x) + d(x).len() + e(x);\nprintln!(\"{:?} {k}\", f);\nlet g = |t| grow(t);\n"
         "let h = |t| t;\ng(x);\nh(x).push(6);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by callables that functions and methods give": (
+        CALLABLES + THROUGH_MUT + "let h = chosens();\nlet a = mks();\nlet b = bxs();\nlet c = Kc.gets();\n"
+        "let k = h(x) + a(x) + b(x) + c(x) + Kc.gets()(x);\nprintln!(\"{:?} {}\", f, k);\nlet g = chosen();\ng(x);\n"
+        "println!(\"{:?}\", w);"),
     "reborrowed & by generic records' fields that their types or literals make a &": (
         GENERIC + "// main\nlet other = vec![2];\nlet o = &other;\nlet mut a = G { s: &other };\n"
         "let mut b = P { a: 1, b: o };\nlet mut k = shown(&other);\n"

@@ -3907,21 +3907,60 @@ private:
         }
     }
 
+    // The parameters' types of a callable type (`fn(&mut ..)`, `impl Fn(&mut ..)`, `Box<dyn Fn(&mut ..)>`).
+    std::vector<const parser::Type*> callable_parameters(const parser::Type* type) const {
+        while (const auto* reference = type->as<parser::Type::Ref>())
+            type = &*reference->inner;
+        const auto* path = type->as<parser::Type::Path>();
+        if (path && path->name == "Box" && path->args.size() == 1 && !own_type("Box"))
+            path = path->args.front().as<parser::Type::Path>();
+        std::vector<const parser::Type*> types;
+        for (size_t at = 0; path && path->callable && at + 1 < path->args.size(); ++at)
+            types.push_back(&path->args[at]);
+        return types;
+    }
+
+    // What gives a callable whose type a signature of the program's declares: a call of its function or method
+    // with such a declared result (`pick()`, `k.get()`), as it is or as the first branch of an `if` (whose function
+    // items all coerce to one `fn` type, `if n > 0 { g } else { h }`).
+    const Expr* callable_made(const Expr& value) const {
+        if (const auto* branch = value.as<Expr::If>(); branch && branch->then_block.tail)
+            return callable_made(*branch->then_block.tail);
+        if (value.is<Expr::Call>() || value.is<Expr::MethodCall>() || value.is<Expr::Path>())
+            return &value;
+        return nullptr;
+    }
+
+    std::vector<const parser::Type*> callable_parameters(const Expr& value) const {
+        std::optional<uint32_t> function;
+        if (const auto* call = value.as<Expr::Call>()) {
+            function = called(*call);
+        } else if (const auto* method = value.as<Expr::MethodCall>()) {
+            function = own_method_of(*method);
+        } else if (const auto* named = value.as<Expr::Path>();
+                   named && named->segments.size() == 1 && !find(named->segments.front())) {
+            // A function item, which an `if`'s branch gives.
+            const auto item = compiler_.fns.find(named->segments.front());
+            const auto parameters = item == compiler_.fns.end() ? compiler_.parameter_types.end()
+                                                                : compiler_.parameter_types.find(item->second);
+            return parameters == compiler_.parameter_types.end()
+                       ? std::vector<const parser::Type*>{}
+                       : std::vector<const parser::Type*>(parameters->second.begin(), parameters->second.end());
+        }
+        const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+        return result == compiler_.result_types.end() || !result->second ? std::vector<const parser::Type*>{}
+                                                                         : callable_parameters(result->second);
+    }
+
     std::vector<const parser::Type*> constructed_fields(const Expr::Call& call) const {
         const auto* callee = call.callee->as<Expr::Path>();
         std::vector<const parser::Type*> types;
         if (const auto local = callee && callee->segments.size() == 1 ? find(callee->segments.front()) : std::nullopt) {
             const Binding& binding = bindings_[*local];
-            if (const parser::Type* declared = binding.declared ? binding.declared : binding.parameter) {
-                while (const auto* reference = declared->as<parser::Type::Ref>())
-                    declared = &*reference->inner;
-                const auto* path = declared->as<parser::Type::Path>();
-                if (path && path->name == "Box" && path->args.size() == 1 && !own_type("Box"))
-                    path = path->args.front().as<parser::Type::Path>();
-                for (size_t at = 0; path && path->callable && at + 1 < path->args.size(); ++at)
-                    types.push_back(&path->args[at]);
-                return types;
-            }
+            if (const parser::Type* declared = binding.declared ? binding.declared : binding.parameter)
+                return callable_parameters(declared);
+            if (const Expr* made = binding.init ? callable_made(*binding.init) : nullptr)
+                return callable_parameters(*made);
             if (const auto* closure = binding.init ? binding.init->as<Expr::Closure>() : nullptr) {
                 // A parameter whose type is not written has the type that its body gives it, or else the first
                 // call: a `&mut` given there is reborrowed `&` only where that is a `&`, and is moved where nothing
@@ -3944,7 +3983,9 @@ private:
             }
             return types;
         }
-        if (!callee || find(callee->segments.front()) || called(call))
+        if (!callee)
+            return callable_parameters(*call.callee);
+        if (find(callee->segments.front()) || called(call))
             return {};
         if (const auto fields = declared_fields(callee->segments)) {
             const auto typed = literal_types_.find(&call.args);

@@ -161,6 +161,13 @@ REFUSED = {
         "let mut v = vec![1];\nlet o = Some(&v);\nprintln!(\"{:?} {:?}\", o, v.push(1));", "E0502"),
     "a later argument reading what a &mut given before refers to": (
         "let mut v = vec![1];\nlet r = &mut v;\nprintln!(\"{:?} {}\", r, v.len());", "E0502"),
+    "write's destination, taken &mut when it writes, borrowed by a reference given to it": (
+        "use std::fmt::Write;\n// main\nlet mut s = String::from(\"a\");\nlet r = &s;\n"
+        "write!(s, \"{} {}\", 1, r).unwrap();",
+        "E0502"),
+    "write's destination borrowed by a reference named in its format string": (
+        "use std::fmt::Write;\n// main\nlet mut s = String::from(\"a\");\nlet r = s.as_str();\n"
+        "writeln!(s, \"{r}\").unwrap();", "E0502"),
     "a later argument changing what a &mut parameter's reborrow refers to": (
         "fn f(v: &mut Vec<i32>) {\n    let r = &*v;\n    println!(\"{:?} {:?}\", r, v.push(1));\n}\n// main\n"
         "f(&mut vec![1]);", "E0502"),
@@ -2412,7 +2419,8 @@ AGREED = {
         "let k = 3;\nlet t = format!(\"{} {k} {}\", k, k + 1);\nassert_eq!(v.len(), { v.len() }, \"{:?}\", v);\n"
         "let mut x = 1;\nprintln!(\"{} {}\", { x += 1; x }, x);\nprintln!(\"{:?} {s} {t}\", v);"),
     "references given to macros whose referent a later argument only reads, or changed after the macro": (
-        "fn f(v: &mut Vec<i32>) {\n    println!(\"{:?} {:?}\", v, v.len());\n}\n// main\nlet mut v = vec![1];\n"
+        "use std::fmt::Write;\nfn f(v: &mut Vec<i32>) {\n    println!(\"{:?} {:?}\", v, v.len());\n}\n// main\n"
+        "let mut v = vec![1];\n"
         "let r = &v;\nprintln!(\"{:?} {}\", r, v.len());\nv.push(2);\nlet r = &v;\nprintln!(\"{:?}\", r);\n"
         "println!(\"{:?} {:?}\", v.push(3), v);\nlet r = &mut v;\nprintln!(\"{:?} {} {:?}\", r, r.len(), r);\n"
         "println!(\"{:?} {:?}\", r.len(), r.push(4));\nlet w = &mut v;\nlet q = &*w;\n"
@@ -2420,7 +2428,10 @@ AGREED = {
         "let x = v.first().copied().unwrap();\nlet y = v[0];\nlet o = v.first().cloned();\nlet k = (&v).len();\n"
         "println!(\"{} {} {:?} {} {:?}\", x, y, o, k, v.push(5));\nf(&mut v);\n"
         "let mut m = HashMap::new();\nm.insert(1, 2);\nlet g = m[&1];\nprintln!(\"{} {:?}\", g, m.insert(3, 4));\n"
-        "assert_eq!(*&v, vec![1, 2, 3, 4, 5], \"{}\", v.len());"),
+        "assert_eq!(*&v, vec![1, 2, 3, 4, 5], \"{}\", v.len());\nlet mut s = String::from(\"a\");\nlet c = s.clone();\n"
+        "let mut o = String::new();\nlet r = &s;\nwrite!(o, \"{} {r}\", r).unwrap();\nlet t = s.as_str();\n"
+        "let k = t.len();\n"
+        "write!(s, \"{} {c} {}\", k, c).unwrap();\nwriteln!(s, \"{}\", s.len()).unwrap();\nprintln!(\"{s} {o}\");"),
     "what methods of a unit struct and of a call's result lend, last used before the change, or of a value of its own": (
         "struct G;\nimpl G {\n    fn grab<'a>(&self, v: &'a mut Vec<i32>) -> &'a mut Vec<i32> { v }\n"
         "    fn size(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make_g() -> G { G }\n// main\n"

@@ -3804,6 +3804,7 @@ private:
         // The destination of a `write!` is taken by a two-phase `&mut`, which they may read but not change (E0499).
         scopes_.emplace_back();
         std::optional<uint32_t> holder;
+        std::optional<uint32_t> destination;
         const bool compares = macro.name.ends_with("_eq") || macro.name.ends_with("_ne");
         const bool writes = macro.name == "write" || macro.name == "writeln";
         for (size_t at = 0; at < macro.args.size(); ++at) {
@@ -3820,14 +3821,26 @@ private:
             Lent made = place ? lending(Shape::Ref, place->first, place->second, false) : lent(arg);
             if (made.loans.empty())
                 continue;
-            hold_argument(holder, std::move(made));
+            hold_argument(writes && at == 0 ? destination : holder, std::move(made));
         }
         if (text) {
             for (const std::string& name : flow::placeholder_names(text->value)) {
-                if (const auto id = find(name))
-                    TRY(touch(*id, "", Touch::Read, macro.line));
+                const auto id = find(name);
+                if (!id)
+                    continue;
+                TRY(touch(*id, "", Touch::Read, macro.line));
+                if (flow_ && writes)
+                    hold_argument(holder, lending(Shape::Ref, *id, "", false));
             }
         }
+        // The destination's `&mut` is taken when the writing is called, after the arguments, whose borrows it may
+        // not meet (`let r = &s; write!(s, "{}", r)`, E0502).
+        if (destination) {
+            TRY(used(*destination, macro.line));
+            release(*destination);
+        }
+        if (const auto place = writes && text && flow_ ? place_of(macro.args.front()) : std::nullopt)
+            TRY(touch(place->first, place->second, Touch::Change, macro.line));
         if (holder)
             TRY(used(*holder, macro.line));
         close_scope();

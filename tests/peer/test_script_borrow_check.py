@@ -2501,6 +2501,17 @@ def test_the_nearest_valid_programs_agree(name, tmp_path):
 # (its parameter given back whole, in a tuple, a struct or `Some`, by a method that lends, through a `let` of the
 # closure's own block, a branch, an arm or a `return`) and of what it captures, made where the closure took it.
 BY_A_CLOSURE = {
+    # A closure is used by its call after the arguments are made; a parameter whose type is not written has one
+    # lifetime for every call, so what is given to it stays borrowed while the closure is used.
+    "an argument changing what the closure captures": ("let mut v = vec![1];\nlet c = |_x: ()| v.len();\n"
+                                                       "c(v.push(1));", "E0502"),
+    "an argument reading what the closure changes": ("let mut v = vec![1];\nlet mut add = |x| v.push(x);\n"
+                                                     "add(v.len() as i32);", "E0502"),
+    "a borrow given to an untyped parameter, then a change": ("let mut w = vec![1];\nlet c = |t| biggest(t);\n"
+                                                              "c(&w);\nw.push(1);\nc(&w);", "E0502"),
+    "a &mut given to an untyped parameter twice": ("fn grow(v: &mut Vec<i32>) {\n    v.push(1);\n}\n// main\n"
+                                                   "let mut w = vec![1];\nlet c = |t| grow(t);\nc(&mut w);\n"
+                                                   "c(&mut w);", "E0499"),
     "the parameter given back": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\nlet p = f(&x);\nx.push('!');\n"
                                  "println!(\"{}\", p);", "E0502"),
     "in a tuple": ("let mut x = String::from(\"ab\");\nlet f: fn(&String) -> (usize, &str) = |s| (s.len(), s.as_str());\n"
@@ -2574,6 +2585,12 @@ def test_what_a_closures_call_gives_holds_its_borrows(name, tmp_path):
 # Their neighbours that rustc builds: the result used before the change, a value of the closure's own, the part of a
 # tuple that holds no borrow, an argument of a value that is not the one changed, a parameter not given back.
 BY_A_CLOSURE_AGREED = {
+    "parameters of a written type, other places, or a change after the last call": (
+        "fn grow(v: &mut Vec<i32>) {\n    v.push(1);\n}\n// main\nlet mut w = vec![1];\nlet mut u = vec![2];\n"
+        "let a = |t: &mut Vec<i32>| grow(t);\na(&mut w);\na(&mut w);\nlet b = |t| grow(t);\nb(&mut w);\nb(&mut u);\n"
+        "let c = |t: &Vec<i32>| t.len();\nlet k = c(&w);\nw.push(3);\nlet d = |t| biggest(t);\nlet m = *d(&w);\n"
+        "w.push(4);\nlet e = |x: usize| x + w.len();\nlet q = e(u.len());\n"
+        "println!(\"{:?} {:?} {} {} {}\", w, u, k, m, q);"),
     "used before the change": "let mut x = String::from(\"ab\");\nlet f = |s| (0, s);\nlet p = f(&x);\n"
                               "println!(\"{:?}\", p);\nx.push('!');\nprintln!(\"{}\", x);",
     "values of their own": "let mut x = String::from(\" ab \");\n"

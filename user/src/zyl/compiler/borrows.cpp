@@ -3717,6 +3717,7 @@ private:
                                                      : std::span<const parser::Type* const>(fields),
             !called_function && callee && !compiler_.fns.contains(segs(callee->segments)) &&
                 std::ranges::contains(MOVING_CALLS, segs(callee->segments))));
+        TRY(kept_by_closure(call));
         if (const auto function = called_function) {
             // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
             const auto parameters = compiler_.parameter_types.find(*function);
@@ -3903,6 +3904,25 @@ private:
     // its name, in order: the fields of a tuple record or variant that it makes (`T(x)`, `E::W(x)`); of a binding, the
     // parameters of the callable type that it is declared with (`fn(&mut Vec<i32>)`, `impl Fn(&T)`), or where none
     // is written, those of the closure or the program's function that its `let` gives it. None where not known.
+    // A callable that a binding holds is used by the call after its arguments are made, which may not break what it
+    // holds (`let c = |_x: ()| v.len(); c(v.push(1));`). A closure's parameter whose type is not written has one
+    // lifetime for every call, which rustc makes no higher-ranked one: what is given to it stays borrowed while the
+    // closure is used (`let c = |t| look(t); c(&w); w.push(1); c(&w);`, E0502, E0499).
+    Outcome<void> kept_by_closure(const Expr::Call& call) {
+        const auto* callee = call.callee->as<Expr::Path>();
+        const auto local = callee && callee->segments.size() == 1 ? find(callee->segments.front()) : std::nullopt;
+        if (!local || !flow_)
+            return {};
+        TRY(used(*local, call.line));
+        const auto* closure = bindings_[*local].init ? bindings_[*local].init->as<Expr::Closure>() : nullptr;
+        for (size_t at = 0; closure && at < closure->params.size() && at < call.args.size(); ++at) {
+            const auto* bind = closure->params[at].as<Pat::Bind>();
+            if (bind && untyped_params_.contains(bind))
+                give(*local, lent(call.args[at]), "");
+        }
+        return {};
+    }
+
     // A call of a closure that a `let` binds gives each parameter whose type is not written the type of its
     // argument, if nothing gave it one before: a `&` there makes it a `&`.
     void told_by_call(const Expr::Call& call) {

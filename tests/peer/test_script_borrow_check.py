@@ -1192,6 +1192,8 @@ MUT_REBORROWED = {
     "a closure's parameter that its body's typed let takes": THROUGH_MUT + "let c = |t| {\n"
                                                              "    let u: &mut Vec<i32> = t;\n    u.len()\n};\nc(x);"
                                                              + USED,
+    "a closure's parameter pushed into a Vec of &mut": THROUGH_MUT + "let mut o: Vec<&mut Vec<i32>> = Vec::new();\n"
+                                                        "let mut c = |t| o.push(t);\nc(x);" + USED,
     "a closure's parameter that mem::take is given": THROUGH_MUT + "let c = |t| std::mem::take(t);\nc(x);" + USED,
     "a closure's parameter that an earlier call gives a &mut": "let mut other = vec![2];\n" + THROUGH_MUT
                                                                + "let c = |t| t;\nc(&mut other);\nc(x);" + USED,
@@ -1262,7 +1264,8 @@ MUT_MOVED_AGREED = {
         "fn grow(t: &mut Vec<i32>) { t.push(5); }\n// main\n" + THROUGH_MUT +
         "let a = |t| look(t);\nlet b = |t| size(t);\nlet c = |t| {\n    let u: &Vec<i32> = t;\n    u.len()\n};\n"
         "let other = vec![2];\nlet d = |t| t;\nd(&other);\nlet e = |t: &_| 1;\n"
-        "let k = a(x) + b(x) + c(x) + d(x).len() + e(x);\nprintln!(\"{:?} {k}\", f);\nlet g = |t| grow(t);\n"
+        "let k = a(x) + b(x) + c(x) + d(x).len() + e(x);\nlet mut kept: Vec<&Vec<i32>> = Vec::new();\n"
+        "let mut keep = |t| kept.push(t);\nkeep(x);\nprintln!(\"{:?} {k}\", f);\nlet g = |t| grow(t);\n"
         "let h = |t| t;\ng(x);\nh(x).push(6);\nprintln!(\"{:?}\", w);"),
     "reborrowed & by callables that functions and methods give": (
         CALLABLES + THROUGH_MUT + "let h = chosens();\nlet a = mks();\nlet b = bxs();\nlet c = Kc.gets();\n"

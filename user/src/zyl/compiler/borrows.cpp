@@ -3571,6 +3571,25 @@ private:
 
     // Whether the library's method takes its arguments by value or by `&mut`, so that a `&mut` given whole is moved
     // or reborrowed `&mut` there.
+    // A closure's parameter whose type is not written, given to what adds it to a collection declared to hold `&`s
+    // (`o.push(t)` of a `Vec<&T>`), is a `&`.
+    void told_by_elements(const Expr::MethodCall& call) {
+        const auto place = moving_method(call) ? place_of(*call.receiver) : std::nullopt;
+        const parser::Type* declared = place ? declared_type(place->first, place->second) : nullptr;
+        while (const auto* reference = declared ? declared->as<parser::Type::Ref>() : nullptr)
+            declared = &*reference->inner;
+        const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
+        if (!path || path->callable || path->args.size() != 1 || !shared_reference(&path->args.front()) ||
+            own_type(path->name))
+            return;
+        for (const Expr& arg : call.args) {
+            const auto* name = arg.plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            if (id && untyped_params_.contains(bindings_[*id].bind))
+                shared_params_.insert(bindings_[*id].bind);
+        }
+    }
+
     bool moving_method(const Expr::MethodCall& call) const {
         return std::ranges::contains(MOVING_METHODS, call.method) ||
                (std::ranges::contains(OPTION_MOVING, call.method) && library_method(Kind::Option, call.method) &&
@@ -3650,6 +3669,7 @@ private:
         }
         if (compiler_.function_names.contains(call.method))
             mark_typed(call.args);
+        told_by_elements(call);
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
             if (!TRY(changed_through_slice(call))) {

@@ -138,6 +138,39 @@ REFUSED = {
         "let mut v = vec![1];\nlet t = format!(\"{:?} {:?}\", v.first(), v.pop());\nprintln!(\"{t}\");", "E0502"),
     "a later argument assigning an earlier one": ("let mut x = 1;\nprintln!(\"{} {}\", x, { x = 2; x });", "E0506"),
     "a later argument moving an earlier one": ("let w = vec![1];\nprintln!(\"{:?} {:?}\", w, drop(w));", "E0505"),
+    # A reference given to such a macro keeps what it refers to borrowed the same way, by every door that makes it.
+    "a later argument of println changing what a reference given before refers to": (
+        "let mut v = vec![1];\nlet r = &v;\nprintln!(\"{:?} {:?}\", r, v.push(1));", "E0502"),
+    "format's later argument changing what a copy of a reference refers to": (
+        "let mut v = vec![1];\nlet r = &v;\nlet q = r;\nlet t = format!(\"{:?} {:?}\", q, v.push(1));\n"
+        "println!(\"{t}\");", "E0502"),
+    "write's later argument changing what a text's slice borrows": (
+        "use std::fmt::Write;\n// main\nlet mut o = String::new();\nlet mut s = String::from(\"a\");\n"
+        "let r = s.as_str();\nwrite!(o, \"{} {:?}\", r, s.push('b')).unwrap();\nprintln!(\"{o}\");", "E0502"),
+    "assert_eq's second value changing what an element's reference borrows": (
+        "let mut v = vec![1];\nlet r = &v[0];\nassert_eq!(r, &{ v.push(2); 1 });", "E0502"),
+    "a later argument assigning what a reference given before refers to": (
+        "let mut x = 1;\nlet r = &x;\nprintln!(\"{} {}\", r, { x = 2; x });", "E0506"),
+    "a later argument changing what *r given before refers to": (
+        "let mut v = vec![1];\nlet r = &v;\nprintln!(\"{:?} {:?}\", *r, v.push(1));", "E0502"),
+    "a later argument changing what an index given before borrows": (
+        "let mut v = vec![1];\nprintln!(\"{} {:?}\", v[0], v.push(1));", "E0502"),
+    "a later argument changing what a walk given before borrows": (
+        "let mut v = vec![1];\nlet it = v.iter();\nprintln!(\"{:?} {:?}\", it, v.push(1));", "E0502"),
+    "a later argument changing what an Option holding a reference borrows": (
+        "let mut v = vec![1];\nlet o = Some(&v);\nprintln!(\"{:?} {:?}\", o, v.push(1));", "E0502"),
+    "a later argument reading what a &mut given before refers to": (
+        "let mut v = vec![1];\nlet r = &mut v;\nprintln!(\"{:?} {}\", r, v.len());", "E0502"),
+    "write's destination, taken &mut when it writes, borrowed by a reference given to it": (
+        "use std::fmt::Write;\n// main\nlet mut s = String::from(\"a\");\nlet r = &s;\n"
+        "write!(s, \"{} {}\", 1, r).unwrap();",
+        "E0502"),
+    "write's destination borrowed by a reference named in its format string": (
+        "use std::fmt::Write;\n// main\nlet mut s = String::from(\"a\");\nlet r = s.as_str();\n"
+        "writeln!(s, \"{r}\").unwrap();", "E0502"),
+    "a later argument changing what a &mut parameter's reborrow refers to": (
+        "fn f(v: &mut Vec<i32>) {\n    let r = &*v;\n    println!(\"{:?} {:?}\", r, v.push(1));\n}\n// main\n"
+        "f(&mut vec![1]);", "E0502"),
     "an argument of writeln changing its destination": (
         "use std::fmt::Write;\n// main\nlet mut s = String::new();\nwriteln!(s, \"{}\", { s.push('x'); 1 }).unwrap();",
         "E0499"),
@@ -1082,6 +1115,21 @@ GRAB = ("struct K { a: i32 }\nimpl K {\n    fn grab(&self, v: &mut Vec<i32>) -> 
 FIELDS = ("struct A<'a> { s: &'a mut Vec<i32> }\nstruct B<'a> { s: &'a Vec<i32> }\nstruct Tm<'a>(&'a mut Vec<i32>);\n"
           "struct Ts<'a>(&'a Vec<i32>);\nenum E<'a> {\n    V { s: &'a mut Vec<i32> },\n    W(&'a mut Vec<i32>),\n"
           "    R(&'a Vec<i32>),\n    S { s: &'a Vec<i32> },\n}\n")
+GENERIC = ("#[derive(Debug)]\nstruct G<T> { s: T }\n#[derive(Debug)]\nstruct Hg<T>(T);\n#[derive(Debug)]\n"
+           "struct P<A, B> { a: A, b: B }\n#[derive(Debug)]\nstruct Q<'a, T> { s: &'a mut T, n: i32 }\n"
+           "#[derive(Debug)]\nstruct Qs<'a, T> { s: &'a T, n: i32 }\n"
+           "fn made<'a>(o: &'a mut Vec<i32>) -> G<&'a mut Vec<i32>> { G { s: o } }\n"
+           "fn shown<'a>(o: &'a Vec<i32>) -> G<&'a Vec<i32>> { G { s: o } }\n")
+CALLABLES = ("fn widen(v: &mut Vec<i32>) -> usize { v.len() }\nfn peek_len(v: &Vec<i32>) -> usize { v.len() }\n"
+             "fn again(v: &mut Vec<i32>) -> usize { v.len() + 1 }\n"
+             "fn chosen() -> fn(&mut Vec<i32>) -> usize { widen }\n"
+             "fn chosens() -> fn(&Vec<i32>) -> usize { peek_len }\n"
+             "fn mk() -> impl Fn(&mut Vec<i32>) -> usize { |t| t.len() }\n"
+             "fn mks() -> impl Fn(&Vec<i32>) -> usize { |t| t.len() }\n"
+             "fn bx() -> Box<dyn Fn(&mut Vec<i32>) -> usize> { Box::new(|t| t.len()) }\n"
+             "fn bxs() -> Box<dyn Fn(&Vec<i32>) -> usize> { Box::new(|t| t.len()) }\nstruct Kc;\nimpl Kc {\n"
+             "    fn get(&self) -> fn(&mut Vec<i32>) -> usize { widen }\n"
+             "    fn gets(&self) -> fn(&Vec<i32>) -> usize { peek_len }\n}\n// main\n")
 MUT_MOVED = {
     "a let": THROUGH_MUT + "let y = x;" + USED,
     "a let of a tuple's part": THROUGH_MUT + "let (mut y, _k) = (x, 1);" + USED,
@@ -1109,6 +1157,14 @@ MUT_MOVED = {
     "an Option's replace": THROUGH_MUT + "let mut o = None;\no.replace(x);" + USED,
     "an Option's get_or_insert": THROUGH_MUT + "let mut o = None;\no.get_or_insert(x);" + USED,
     "extend": THROUGH_MUT + "let mut o: Vec<&mut i32> = Vec::new();\no.extend(x);" + USED,
+    # A closure's parameter whose type is not written, and that nothing tells a reference before the call, takes
+    # its argument as it is.
+    "a closure's parameter that its body gives back": THROUGH_MUT + "let c = |t| t;\nlet y = c(x);" + USED,
+    "a closure's parameter that its body drops": THROUGH_MUT + "let c = |t| drop(t);\nc(x);" + USED,
+    "a closure's parameter given to a generic function": "fn id<T>(t: T) -> T { t }\n// main\n" + THROUGH_MUT
+                                                         + "let c = |t| id(t);\nc(x);" + USED,
+    "a closure's parameter that its body walks": THROUGH_MUT + "let c = |t| {\n    for a in t {\n"
+                                                 "        println!(\"{:?}\", a);\n    }\n};\nc(x);" + USED,
 }
 MUT_REBORROWED = {
     "a typed let": THROUGH_MUT + "let y: &mut Vec<i32> = x;" + USED,
@@ -1133,6 +1189,17 @@ MUT_REBORROWED = {
     "a tuple record": FIELDS + THROUGH_MUT + "let a = Tm(x);" + USED,
     "a tuple variant": FIELDS + THROUGH_MUT + "let a = E::W(x);" + USED,
     "a closure's declared parameter": THROUGH_MUT + "let c = |t: &mut Vec<i32>| t.len();\nlet k = c(x);" + USED,
+    "a closure's parameter that its body gives where a &mut is declared": (
+        "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT + "let c = |t| g(t);\nlet k = c(x);"
+        + USED),
+    "a closure's parameter that its body's typed let takes": THROUGH_MUT + "let c = |t| {\n"
+                                                             "    let u: &mut Vec<i32> = t;\n    u.len()\n};\nc(x);"
+                                                             + USED,
+    "a closure's parameter pushed into a Vec of &mut": THROUGH_MUT + "let mut o: Vec<&mut Vec<i32>> = Vec::new();\n"
+                                                        "let mut c = |t| o.push(t);\nc(x);" + USED,
+    "a closure's parameter that mem::take is given": THROUGH_MUT + "let c = |t| std::mem::take(t);\nc(x);" + USED,
+    "a closure's parameter that an earlier call gives a &mut": "let mut other = vec![2];\n" + THROUGH_MUT
+                                                               + "let c = |t| t;\nc(&mut other);\nc(x);" + USED,
     "a function bound to a name": "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT
                                   + "let h = g;\nlet k = h(x);" + USED,
     "a function pointer": "fn g(v: &mut Vec<i32>) -> usize { v.len() }\n// main\n" + THROUGH_MUT
@@ -1140,6 +1207,33 @@ MUT_REBORROWED = {
     "a parameter of impl Fn": "fn run(c: impl Fn(&mut Vec<i32>) -> usize, x: &mut Vec<i32>) {\n    let f = x.first();\n"
                               "    c(x);\n    println!(\"{:?}\", f);\n}\n// main\nrun(|t| t.len(), &mut vec![1]);",
     "a parameter of &mut of a unit struct's method": UNIT + "// main\n" + THROUGH_MUT + "K.grab(x);" + USED,
+    # What a binding is given tells the callable that it holds: the declared result of the function or the method
+    # that gives it, or the function items that an `if` gives.
+    "a fn that a function gives": CALLABLES + THROUGH_MUT + "let h = chosen();\nh(x);" + USED,
+    "an impl Fn that a function gives": CALLABLES + THROUGH_MUT + "let h = mk();\nh(x);" + USED,
+    "a Box<dyn Fn> that a function gives": CALLABLES + THROUGH_MUT + "let h = bx();\nh(x);" + USED,
+    "a fn that a method gives, called where it is given": CALLABLES + THROUGH_MUT + "let h = Kc.get();\nh(x);\n"
+                                                          "Kc.get()(x);" + USED,
+    "function items that an if gives": CALLABLES + THROUGH_MUT + "let h = if n > 0 { widen } else { again };\nh(x);"
+                                       + USED,
+    # A field declared as its generic record's type parameter is what the record's type argument makes it: by the
+    # type that the binding is declared with, or by what its literal gives the fields of that parameter.
+    "a generic record's field that its literal makes a &mut": GENERIC + "// main\nlet mut o = vec![2];\n"
+                                                              "let mut g = G { s: &mut o };\n" + THROUGH_MUT
+                                                              + "g.s = x;" + USED,
+    "a generic record's field that a &mut binding in its literal makes one": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet p = &mut o;\nlet mut g = P { a: 1, b: p };\n" + THROUGH_MUT
+        + "g.b = x;" + USED),
+    "a generic record's field that its declared type makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g: G<&mut Vec<i32>> = G { s: &mut o };\n" + THROUGH_MUT
+        + "g.s = x;" + USED),
+    "a generic record's field declared a &mut of its type parameter": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = Q { s: &mut o, n: 1 };\n" + THROUGH_MUT + "g.s = x;"
+        + USED),
+    "a generic record's field that a function's declared result makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = made(&mut o);\n" + THROUGH_MUT + "g.s = x;" + USED),
+    "a generic tuple record made with a declared type of &mut": (
+        GENERIC + "// main\n" + THROUGH_MUT + "let g: Hg<&mut Vec<i32>> = Hg(x);" + USED),
     "the same of a call's result": UNIT + "// main\n" + THROUGH_MUT + "make_k().grab(x);" + USED,
 }
 
@@ -1168,6 +1262,28 @@ MUT_MOVED_AGREED = {
         "    println!(\"{}\", a);\n}\nprintln!(\"{:?} {:?} {} {:?} {:?} {:?} {} {:?} {:?} {:?} {}\", f, y, k, z, h.seen, o, "
         "same, c, r, rr, x.len());\nlet mut s = String::from(\"a\");\nlet t = &mut s;\nlet g = t.as_str();\n"
         "let mut u = String::new();\nu.push_str(t);\nprintln!(\"{} {}\", g, u);"),
+    "reborrowed & by a closure's parameter that its body or an earlier call makes a &": (
+        "fn look(t: &Vec<i32>) -> usize { t.len() }\nfn size(t: &[i32]) -> usize { t.len() }\n"
+        "fn grow(t: &mut Vec<i32>) { t.push(5); }\n// main\n" + THROUGH_MUT +
+        "let a = |t| look(t);\nlet b = |t| size(t);\nlet c = |t| {\n    let u: &Vec<i32> = t;\n    u.len()\n};\n"
+        "let other = vec![2];\nlet d = |t| t;\nd(&other);\nlet e = |t: &_| 1;\n"
+        "let k = a(x) + b(x) + c(x) + d(x).len() + e(x);\nlet mut kept: Vec<&Vec<i32>> = Vec::new();\n"
+        "let mut keep = |t| kept.push(t);\nkeep(x);\nprintln!(\"{:?} {k}\", f);\nlet g = |t| grow(t);\n"
+        "let h = |t| t;\ng(x);\nh(x).push(6);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by callables that functions and methods give": (
+        CALLABLES + THROUGH_MUT + "let h = chosens();\nlet a = mks();\nlet b = bxs();\nlet c = Kc.gets();\n"
+        "let k = h(x) + a(x) + b(x) + c(x) + Kc.gets()(x);\nprintln!(\"{:?} {}\", f, k);\nlet g = chosen();\ng(x);\n"
+        "println!(\"{:?}\", w);"),
+    "reborrowed & by generic records' fields that their types or literals make a &": (
+        GENERIC + "// main\nlet other = vec![2];\nlet o = &other;\nlet mut a = G { s: &other };\n"
+        "let mut b = P { a: 1, b: o };\nlet mut k = shown(&other);\n"
+        "let mut c: G<&Vec<i32>> = G { s: &other };\nlet mut d = Qs { s: &other, n: 1 };\n" + THROUGH_MUT +
+        "a.s = x;\nb.b = x;\nc.s = x;\nd.s = x;\nk.s = x;\nlet e: G<&Vec<i32>> = G { s: x };\n"
+        "let h: Hg<&Vec<i32>> = Hg(x);\n"
+        "let i: P<&Vec<i32>, i32> = P { b: 1, a: x };\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d, e, h, i, k);\n"
+        "let mut more = vec![3];\nlet mut j = G { s: &mut more };\nprintln!(\"{:?}\", f);\nj.s = x;\nj.s.push(4);\n"
+        "println!(\"{:?}\", w);"),
     "reborrowed & by methods of a unit struct and of a call's result": (
         UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
         "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),
@@ -2464,6 +2580,20 @@ AGREED = {
         "assert!(v.is_empty() || { v.push(1); true }, \"{}\", 1);\nassert_eq!({ v.push(5); v.len() }, 6);\n"
         "let k = 3;\nlet t = format!(\"{} {k} {}\", k, k + 1);\nassert_eq!(v.len(), { v.len() }, \"{:?}\", v);\n"
         "let mut x = 1;\nprintln!(\"{} {}\", { x += 1; x }, x);\nprintln!(\"{:?} {s} {t}\", v);"),
+    "references given to macros whose referent a later argument only reads, or changed after the macro": (
+        "use std::fmt::Write;\nfn f(v: &mut Vec<i32>) {\n    println!(\"{:?} {:?}\", v, v.len());\n}\n// main\n"
+        "let mut v = vec![1];\n"
+        "let r = &v;\nprintln!(\"{:?} {}\", r, v.len());\nv.push(2);\nlet r = &v;\nprintln!(\"{:?}\", r);\n"
+        "println!(\"{:?} {:?}\", v.push(3), v);\nlet r = &mut v;\nprintln!(\"{:?} {} {:?}\", r, r.len(), r);\n"
+        "println!(\"{:?} {:?}\", r.len(), r.push(4));\nlet w = &mut v;\nlet q = &*w;\n"
+        "println!(\"{:?} {}\", q, w.len());\n"
+        "let x = v.first().copied().unwrap();\nlet y = v[0];\nlet o = v.first().cloned();\nlet k = (&v).len();\n"
+        "println!(\"{} {} {:?} {} {:?}\", x, y, o, k, v.push(5));\nf(&mut v);\n"
+        "let mut m = HashMap::new();\nm.insert(1, 2);\nlet g = m[&1];\nprintln!(\"{} {:?}\", g, m.insert(3, 4));\n"
+        "assert_eq!(*&v, vec![1, 2, 3, 4, 5], \"{}\", v.len());\nlet mut s = String::from(\"a\");\nlet c = s.clone();\n"
+        "let mut o = String::new();\nlet r = &s;\nwrite!(o, \"{} {r}\", r).unwrap();\nlet t = s.as_str();\n"
+        "let k = t.len();\n"
+        "write!(s, \"{} {c} {}\", k, c).unwrap();\nwriteln!(s, \"{}\", s.len()).unwrap();\nprintln!(\"{s} {o}\");"),
     "what methods of a unit struct and of a call's result lend, last used before the change, or of a value of its own": (
         "struct G;\nimpl G {\n    fn grab<'a>(&self, v: &'a mut Vec<i32>) -> &'a mut Vec<i32> { v }\n"
         "    fn size(&self, v: &Vec<i32>) -> usize { v.len() }\n}\nfn make_g() -> G { G }\n// main\n"
@@ -2533,6 +2663,17 @@ def test_the_nearest_valid_programs_agree(name, tmp_path):
 # (its parameter given back whole, in a tuple, a struct or `Some`, by a method that lends, through a `let` of the
 # closure's own block, a branch, an arm or a `return`) and of what it captures, made where the closure took it.
 BY_A_CLOSURE = {
+    # A closure is used by its call after the arguments are made; a parameter whose type is not written has one
+    # lifetime for every call, so what is given to it stays borrowed while the closure is used.
+    "an argument changing what the closure captures": ("let mut v = vec![1];\nlet c = |_x: ()| v.len();\n"
+                                                       "c(v.push(1));", "E0502"),
+    "an argument reading what the closure changes": ("let mut v = vec![1];\nlet mut add = |x| v.push(x);\n"
+                                                     "add(v.len() as i32);", "E0502"),
+    "a borrow given to an untyped parameter, then a change": ("let mut w = vec![1];\nlet c = |t| biggest(t);\n"
+                                                              "c(&w);\nw.push(1);\nc(&w);", "E0502"),
+    "a &mut given to an untyped parameter twice": ("fn grow(v: &mut Vec<i32>) {\n    v.push(1);\n}\n// main\n"
+                                                   "let mut w = vec![1];\nlet c = |t| grow(t);\nc(&mut w);\n"
+                                                   "c(&mut w);", "E0499"),
     "the parameter given back": ("let mut x = String::from(\"ab\");\nlet f = |s| s;\nlet p = f(&x);\nx.push('!');\n"
                                  "println!(\"{}\", p);", "E0502"),
     "in a tuple": ("let mut x = String::from(\"ab\");\nlet f: fn(&String) -> (usize, &str) = |s| (s.len(), s.as_str());\n"
@@ -2606,6 +2747,12 @@ def test_what_a_closures_call_gives_holds_its_borrows(name, tmp_path):
 # Their neighbours that rustc builds: the result used before the change, a value of the closure's own, the part of a
 # tuple that holds no borrow, an argument of a value that is not the one changed, a parameter not given back.
 BY_A_CLOSURE_AGREED = {
+    "parameters of a written type, other places, or a change after the last call": (
+        "fn grow(v: &mut Vec<i32>) {\n    v.push(1);\n}\n// main\nlet mut w = vec![1];\nlet mut u = vec![2];\n"
+        "let a = |t: &mut Vec<i32>| grow(t);\na(&mut w);\na(&mut w);\nlet b = |t| grow(t);\nb(&mut w);\nb(&mut u);\n"
+        "let c = |t: &Vec<i32>| t.len();\nlet k = c(&w);\nw.push(3);\nlet d = |t| biggest(t);\nlet m = *d(&w);\n"
+        "w.push(4);\nlet e = |x: usize| x + w.len();\nlet q = e(u.len());\n"
+        "println!(\"{:?} {:?} {} {} {}\", w, u, k, m, q);"),
     "used before the change": "let mut x = String::from(\"ab\");\nlet f = |s| (0, s);\nlet p = f(&x);\n"
                               "println!(\"{:?}\", p);\nx.push('!');\nprintln!(\"{}\", x);",
     "values of their own": "let mut x = String::from(\" ab \");\n"

@@ -2896,6 +2896,20 @@ private:
                     continue;
                 Lent made = lent(args[from + shift]);
                 made.form = Shape::Other;
+                // A reference whose own lifetime is left out is a fresh one, which nothing keeps: only what it
+                // refers to may be kept (`r: &mut [&'a str]` given `&mut r`).
+                const auto types = compiler_.parameter_types.find(function);
+                const size_t at =
+                    from + (types != compiler_.parameter_types.end() && !types->second.empty() && !types->second.front()
+                                ? 1
+                                : 0);
+                const parser::Type* type =
+                    types != compiler_.parameter_types.end() && at < types->second.size() ? types->second[at] : nullptr;
+                const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr;
+                const auto* borrow = args[from + shift].as<Expr::Unary>();
+                if (reference && reference->lifetime.empty() && borrow && (borrow->op == "&" || borrow->op == "&mut") &&
+                    lent_place(*borrow->operand) && !made.loans.empty())
+                    made.loans.pop_back();
                 give(place->first, std::move(made), place->second);
             }
         }
@@ -3382,6 +3396,10 @@ private:
     // given there is reborrowed `&`.
     void given_shared(const Expr& value) {
         shared_given_.insert(&value);
+        if (const auto* name = value.plain_name()) {
+            if (const auto id = find(*name); id && untyped_params_.contains(bindings_[*id].bind))
+                shared_params_.insert(bindings_[*id].bind);
+        }
         const auto tail = [&](const parser::Block& block) {
             if (block.tail)
                 given_shared(*block.tail);
@@ -3485,6 +3503,90 @@ private:
 
     // The type that a binding's place is declared with: the binding's own (its `let`'s or its parameter's), or a
     // field's of the program's struct that the path goes down to; none where it is not written.
+    // A field's declared type, or of one declared as its generic record's type parameter, what the binding gives it.
+    const parser::Type* field_type(uint32_t binding, std::string_view path) const {
+        if (const parser::Type* declared = declared_type(binding, path))
+            return declared;
+        return path.find('.') == std::string_view::npos ? generic_field_type(binding, path) : nullptr;
+    }
+
+    // The position among its record's type parameters of the one that a field is declared as (`s: T` of a
+    // `struct G<T>`), where it is declared as one.
+    std::optional<size_t> parameter_field(std::string_view record, std::string_view name) const {
+        const auto parameters = compiler_.type_parameters.find(record);
+        const auto found = compiler_.structs.find(record);
+        if (parameters == compiler_.type_parameters.end() || found == compiler_.structs.end() ||
+            !found->second.field_types)
+            return std::nullopt;
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+        const auto* declared = at < found->second.field_types->size()
+                                   ? (*found->second.field_types)[at].as<parser::Type::Path>()
+                                   : nullptr;
+        if (at >= fields.size() || !declared || !declared->args.empty() || declared->owner)
+            return std::nullopt;
+        const auto parameter = std::ranges::find(parameters->second, declared->name);
+        return parameter == parameters->second.end()
+                   ? std::nullopt
+                   : std::optional(static_cast<size_t>(parameter - parameters->second.begin()));
+    }
+
+    // The type argument that a type of a generic record (`G<&mut Vec<i32>>`, through references) gives such a field.
+    const parser::Type* argument_of_field(const parser::Type* type, std::string_view record,
+                                          std::string_view name) const {
+        while (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        const auto at = path && path->name == record && !path->callable ? parameter_field(record, name) : std::nullopt;
+        return at && *at < path->args.size() ? &path->args[*at] : nullptr;
+    }
+
+    // The type that a binding's field declared as its record's type parameter has: by the type argument that the
+    // binding's declared type gives (`g: G<&mut Vec<i32>>`), or else by whether the literal that its `let` gives it
+    // gives a field of that type parameter a `&` or a `&mut` (`G { s: &mut w }`); none where neither tells.
+    const parser::Type* generic_field_type(uint32_t binding, std::string_view name) const {
+        const auto [kind, record] = kind_of_place(binding, "");
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return nullptr;
+        // A reference is one whatever the type parameters are (`s: &'a mut T`).
+        const auto& fields = found->second.fields;
+        if (const auto named = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+            named < fields.size() && named < found->second.field_types->size() &&
+            (*found->second.field_types)[named].is<parser::Type::Ref>())
+            return &(*found->second.field_types)[named];
+        const auto at = parameter_field(record, name);
+        if (!at)
+            return nullptr;
+        if (const parser::Type* argument = argument_of_field(declared_type(binding, ""), record, name))
+            return argument;
+        const Expr* init = bindings_[binding].init;
+        std::optional<uint32_t> function;
+        if (const auto* call = init ? init->as<Expr::Call>() : nullptr)
+            function = called(*call);
+        else if (const auto* method = init ? init->as<Expr::MethodCall>() : nullptr)
+            function = own_method_of(*method);
+        if (const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+            result != compiler_.result_types.end()) {
+            if (const parser::Type* argument = argument_of_field(result->second, record, name))
+                return argument;
+        }
+        const auto* literal = bindings_[binding].init ? bindings_[binding].init->as<Expr::StructLit>() : nullptr;
+        for (size_t field = 0; literal && field < literal->fields.size(); ++field) {
+            const Expr& value = literal->fields[field].value;
+            if (parameter_field(record, literal->fields[field].name) != at)
+                continue;
+            const auto* borrow = value.as<Expr::Unary>();
+            const auto place = place_of(value);
+            const Holds holds = place && place->second.empty() ? facts(place->first).holds : Holds::Unknown;
+            if ((borrow && borrow->op == "&") || holds == Holds::SharedRef)
+                return &shared_untold_;
+            if ((borrow && borrow->op == "&mut") || holds == Holds::MutRef)
+                return &unique_untold_;
+        }
+        return nullptr;
+    }
+
     const parser::Type* declared_type(uint32_t binding, std::string_view path) const {
         if (path.empty())
             return bindings_[binding].declared ? bindings_[binding].declared : bindings_[binding].parameter;
@@ -3588,6 +3690,25 @@ private:
 
     // Whether the library's method takes its arguments by value or by `&mut`, so that a `&mut` given whole is moved
     // or reborrowed `&mut` there.
+    // A closure's parameter whose type is not written, given to what adds it to a collection declared to hold `&`s
+    // (`o.push(t)` of a `Vec<&T>`), is a `&`.
+    void told_by_elements(const Expr::MethodCall& call) {
+        const auto place = moving_method(call) ? place_of(*call.receiver) : std::nullopt;
+        const parser::Type* declared = place ? declared_type(place->first, place->second) : nullptr;
+        while (const auto* reference = declared ? declared->as<parser::Type::Ref>() : nullptr)
+            declared = &*reference->inner;
+        const auto* path = declared ? declared->as<parser::Type::Path>() : nullptr;
+        if (!path || path->callable || path->args.size() != 1 || !shared_reference(&path->args.front()) ||
+            own_type(path->name))
+            return;
+        for (const Expr& arg : call.args) {
+            const auto* name = arg.plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            if (id && untyped_params_.contains(bindings_[*id].bind))
+                shared_params_.insert(bindings_[*id].bind);
+        }
+    }
+
     bool moving_method(const Expr::MethodCall& call) const {
         return std::ranges::contains(MOVING_METHODS, call.method) ||
                (std::ranges::contains(OPTION_MOVING, call.method) && library_method(Kind::Option, call.method) &&
@@ -3714,6 +3835,7 @@ private:
         }
         if (compiler_.function_names.contains(call.method))
             mark_typed(call.args);
+        told_by_elements(call);
         const auto no_more = [] -> Outcome<void> { return {}; };
         if (is_place(*call.receiver)) {
             if (!TRY(changed_through_slice(call))) {
@@ -3774,12 +3896,14 @@ private:
         const auto types =
             called_function ? compiler_.parameter_types.find(*called_function) : compiler_.parameter_types.end();
         const std::vector<const parser::Type*> fields = constructed_fields(call);
+        told_by_call(call);
         TRY(given_to_call(
             call.args, [] -> Outcome<void> { return {}; }, call.line,
             types != compiler_.parameter_types.end() ? std::span<const parser::Type* const>(types->second)
                                                      : std::span<const parser::Type* const>(fields),
             !called_function && callee && !compiler_.fns.contains(segs(callee->segments)) &&
                 std::ranges::contains(MOVING_CALLS, segs(callee->segments))));
+        TRY(kept_by_closure(call));
         if (const auto function = called_function) {
             // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
             const auto parameters = compiler_.parameter_types.find(*function);
@@ -3800,10 +3924,10 @@ private:
         // A `&mut` given to what is not surely a `&mut` or a value of its own may be reborrowed `&` there; a field
         // is what its record declares it.
         if (const auto place = place_of(target);
-            !place || (!place->second.empty()
-                           ? !declared_type(place->first, place->second) ||
-                                 shared_reference(declared_type(place->first, place->second))
-                           : facts(place->first).holds != Holds::MutRef && facts(place->first).holds != Holds::Own))
+            !place ||
+            (!place->second.empty()
+                 ? !field_type(place->first, place->second) || shared_reference(field_type(place->first, place->second))
+                 : facts(place->first).holds != Holds::MutRef && facts(place->first).holds != Holds::Own))
             given_shared(*assign.value);
         TRY(expr(*assign.value, Touch::Value));
         if (assign.op == "=")
@@ -3872,6 +3996,7 @@ private:
         // The destination of a `write!` is taken by a two-phase `&mut`, which they may read but not change (E0499).
         scopes_.emplace_back();
         std::optional<uint32_t> holder;
+        std::optional<uint32_t> destination;
         const bool compares = macro.name.ends_with("_eq") || macro.name.ends_with("_ne");
         const bool writes = macro.name == "write" || macro.name == "writeln";
         for (size_t at = 0; at < macro.args.size(); ++at) {
@@ -3882,21 +4007,32 @@ private:
                                (writes && text && at == 0));
             if (!flow_ || !held)
                 continue;
-            // Of a place, its own borrow: what a reference there borrows in turn is not followed.
-            const auto place = place_of(arg);
+            // Each is taken by `&`, as `&arg` would be: what a reference given there refers to, and the place that
+            // an index or a `*` reaches, stay borrowed the same way.
+            const auto place = lent_place(arg);
             Lent made = place ? lending(Shape::Ref, place->first, place->second, false) : lent(arg);
-            if (place)
-                made.loans.erase(made.loans.begin(), made.loans.end() - 1);
             if (made.loans.empty())
                 continue;
-            hold_argument(holder, std::move(made));
+            hold_argument(writes && at == 0 ? destination : holder, std::move(made));
         }
         if (text) {
             for (const std::string& name : flow::placeholder_names(text->value)) {
-                if (const auto id = find(name))
-                    TRY(touch(*id, "", Touch::Read, macro.line));
+                const auto id = find(name);
+                if (!id)
+                    continue;
+                TRY(touch(*id, "", Touch::Read, macro.line));
+                if (flow_ && writes)
+                    hold_argument(holder, lending(Shape::Ref, *id, "", false));
             }
         }
+        // The destination's `&mut` is taken when the writing is called, after the arguments, whose borrows it may
+        // not meet (`let r = &s; write!(s, "{}", r)`, E0502).
+        if (destination) {
+            TRY(used(*destination, macro.line));
+            release(*destination);
+        }
+        if (const auto place = writes && text && flow_ ? place_of(macro.args.front()) : std::nullopt)
+            TRY(touch(place->first, place->second, Touch::Change, macro.line));
         if (holder)
             TRY(used(*holder, macro.line));
         close_scope();
@@ -3959,26 +4095,107 @@ private:
     // its name, in order: the fields of a tuple record or variant that it makes (`T(x)`, `E::W(x)`); of a binding, the
     // parameters of the callable type that it is declared with (`fn(&mut Vec<i32>)`, `impl Fn(&T)`), or where none
     // is written, those of the closure or the program's function that its `let` gives it. None where not known.
+    // A callable that a binding holds is used by the call after its arguments are made, which may not break what it
+    // holds (`let c = |_x: ()| v.len(); c(v.push(1));`). A closure's parameter whose type is not written has one
+    // lifetime for every call, which rustc makes no higher-ranked one: what is given to it stays borrowed while the
+    // closure is used (`let c = |t| look(t); c(&w); w.push(1); c(&w);`, E0502, E0499).
+    Outcome<void> kept_by_closure(const Expr::Call& call) {
+        const auto* callee = call.callee->as<Expr::Path>();
+        const auto local = callee && callee->segments.size() == 1 ? find(callee->segments.front()) : std::nullopt;
+        if (!local || !flow_)
+            return {};
+        TRY(used(*local, call.line));
+        const auto* closure = bindings_[*local].init ? bindings_[*local].init->as<Expr::Closure>() : nullptr;
+        for (size_t at = 0; closure && at < closure->params.size() && at < call.args.size(); ++at) {
+            const auto* bind = closure->params[at].as<Pat::Bind>();
+            if (bind && untyped_params_.contains(bind))
+                give(*local, lent(call.args[at]), "");
+        }
+        return {};
+    }
+
+    // A call of a closure that a `let` binds gives each parameter whose type is not written the type of its
+    // argument, if nothing gave it one before: a `&` there makes it a `&`.
+    void told_by_call(const Expr::Call& call) {
+        const auto* callee = call.callee->as<Expr::Path>();
+        const auto local = callee && callee->segments.size() == 1 ? find(callee->segments.front()) : std::nullopt;
+        const auto* closure = local && bindings_[*local].init ? bindings_[*local].init->as<Expr::Closure>() : nullptr;
+        for (size_t at = 0; closure && at < closure->params.size() && at < call.args.size(); ++at) {
+            const auto* bind = closure->params[at].as<Pat::Bind>();
+            const auto* borrow = call.args[at].as<Expr::Unary>();
+            const auto place = place_of(call.args[at]);
+            if (bind && untyped_params_.contains(bind) &&
+                ((borrow && borrow->op == "&") ||
+                 (place && place->second.empty() && facts(place->first).holds == Holds::SharedRef)))
+                shared_params_.insert(bind);
+        }
+    }
+
+    // The parameters' types of a callable type (`fn(&mut ..)`, `impl Fn(&mut ..)`, `Box<dyn Fn(&mut ..)>`).
+    std::vector<const parser::Type*> callable_parameters(const parser::Type* type) const {
+        while (const auto* reference = type->as<parser::Type::Ref>())
+            type = &*reference->inner;
+        const auto* path = type->as<parser::Type::Path>();
+        if (path && path->name == "Box" && path->args.size() == 1 && !own_type("Box"))
+            path = path->args.front().as<parser::Type::Path>();
+        std::vector<const parser::Type*> types;
+        for (size_t at = 0; path && path->callable && at + 1 < path->args.size(); ++at)
+            types.push_back(&path->args[at]);
+        return types;
+    }
+
+    // What gives a callable whose type a signature of the program's declares: a call of its function or method
+    // with such a declared result (`pick()`, `k.get()`), as it is or as the first branch of an `if` (whose function
+    // items all coerce to one `fn` type, `if n > 0 { g } else { h }`).
+    const Expr* callable_made(const Expr& value) const {
+        if (const auto* branch = value.as<Expr::If>(); branch && branch->then_block.tail)
+            return callable_made(*branch->then_block.tail);
+        if (value.is<Expr::Call>() || value.is<Expr::MethodCall>() || value.is<Expr::Path>())
+            return &value;
+        return nullptr;
+    }
+
+    std::vector<const parser::Type*> callable_parameters(const Expr& value) const {
+        std::optional<uint32_t> function;
+        if (const auto* call = value.as<Expr::Call>()) {
+            function = called(*call);
+        } else if (const auto* method = value.as<Expr::MethodCall>()) {
+            function = own_method_of(*method);
+        } else if (const auto* named = value.as<Expr::Path>();
+                   named && named->segments.size() == 1 && !find(named->segments.front())) {
+            // A function item, which an `if`'s branch gives.
+            const auto item = compiler_.fns.find(named->segments.front());
+            const auto parameters = item == compiler_.fns.end() ? compiler_.parameter_types.end()
+                                                                : compiler_.parameter_types.find(item->second);
+            return parameters == compiler_.parameter_types.end()
+                       ? std::vector<const parser::Type*>{}
+                       : std::vector<const parser::Type*>(parameters->second.begin(), parameters->second.end());
+        }
+        const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+        return result == compiler_.result_types.end() || !result->second ? std::vector<const parser::Type*>{}
+                                                                         : callable_parameters(result->second);
+    }
+
     std::vector<const parser::Type*> constructed_fields(const Expr::Call& call) const {
         const auto* callee = call.callee->as<Expr::Path>();
         std::vector<const parser::Type*> types;
         if (const auto local = callee && callee->segments.size() == 1 ? find(callee->segments.front()) : std::nullopt) {
             const Binding& binding = bindings_[*local];
-            if (const parser::Type* declared = binding.declared ? binding.declared : binding.parameter) {
-                while (const auto* reference = declared->as<parser::Type::Ref>())
-                    declared = &*reference->inner;
-                const auto* path = declared->as<parser::Type::Path>();
-                if (path && path->name == "Box" && path->args.size() == 1 && !own_type("Box"))
-                    path = path->args.front().as<parser::Type::Path>();
-                for (size_t at = 0; path && path->callable && at + 1 < path->args.size(); ++at)
-                    types.push_back(&path->args[at]);
-                return types;
-            }
+            if (const parser::Type* declared = binding.declared ? binding.declared : binding.parameter)
+                return callable_parameters(declared);
+            if (const Expr* made = binding.init ? callable_made(*binding.init) : nullptr)
+                return callable_parameters(*made);
             if (const auto* closure = binding.init ? binding.init->as<Expr::Closure>() : nullptr) {
-                for (size_t at = 0; at < closure->params.size(); ++at)
-                    types.push_back(at < closure->param_types.size() && closure->param_types[at]
-                                        ? &*closure->param_types[at]
-                                        : nullptr);
+                // A parameter whose type is not written has the type that its body gives it, or else the first
+                // call: a `&mut` given there is reborrowed `&` only where that is a `&`, and is moved where nothing
+                // told it before the call (rustc then knows no reference to reborrow).
+                for (size_t at = 0; at < closure->params.size(); ++at) {
+                    const auto* bind = closure->params[at].as<Pat::Bind>();
+                    types.push_back(
+                        at < closure->param_types.size() && closure->param_types[at] ? &*closure->param_types[at]
+                        : bind && untyped_params_.contains(bind) && !shared_params_.contains(bind) ? &untold_
+                                                                                                   : nullptr);
+                }
             } else if (const auto* named = binding.init ? binding.init->as<Expr::Path>() : nullptr;
                        named && named->segments.size() == 1 && !find(named->segments.front())) {
                 const auto function = compiler_.fns.find(named->segments.front());
@@ -3990,11 +4207,19 @@ private:
             }
             return types;
         }
-        if (!callee || find(callee->segments.front()) || called(call))
+        if (!callee)
+            return callable_parameters(*call.callee);
+        if (find(callee->segments.front()) || called(call))
             return {};
         if (const auto fields = declared_fields(callee->segments)) {
-            for (const parser::Type& type : *fields->second)
-                types.push_back(&type);
+            const auto typed = literal_types_.find(&call.args);
+            const std::string_view record = callee->segments.back() == "Self" ? self_type_ : callee->segments.back();
+            for (size_t at = 0; at < fields->second->size(); ++at) {
+                const std::string_view name = at < fields->first.size() ? fields->first[at] : std::string_view();
+                const parser::Type* argument =
+                    typed == literal_types_.end() ? nullptr : argument_of_field(typed->second, record, name);
+                types.push_back(argument ? argument : &(*fields->second)[at]);
+            }
         }
         return types;
     }
@@ -4011,6 +4236,15 @@ private:
             } else if (const auto type = compiler_.field_types.find(field.name); type != compiler_.field_types.end()) {
                 declared = type->second;
             }
+            // One declared as the record's type parameter is what the type that the `let` writes gives it.
+            const auto typed = literal_types_.find(&literal.fields);
+            if (const parser::Type* argument =
+                    typed == literal_types_.end() || literal.path.empty()
+                        ? nullptr
+                        : argument_of_field(typed->second,
+                                            literal.path.back() == "Self" ? self_type_ : literal.path.back(),
+                                            field.name))
+                declared = argument;
             if (!declared || shared_reference(declared))
                 given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
@@ -4633,6 +4867,8 @@ private:
             } else {
                 const auto from = static_cast<uint32_t>(bindings_.size());
                 declare_names(param);
+                if (bind && !type && param.references == 0)
+                    untyped_params_.insert(bind);
                 if (owning_params_.contains(&closure) && !(at < closure.param_types.size() && closure.param_types[at]))
                     own_matched(param, *closure.body, from, true);
             }
@@ -5115,6 +5351,10 @@ private:
             const bool whole = let->pat.is<Pat::Bind>() || !is_place(*let->init);
             if (let->ty && shared_reference(&*let->ty))
                 given_shared(*let->init);
+            if (const auto* literal = let->ty ? let->init->as<Expr::StructLit>() : nullptr)
+                literal_types_[&literal->fields] = &*let->ty;
+            else if (const auto* call = let->ty ? let->init->as<Expr::Call>() : nullptr)
+                literal_types_[&call->args] = &*let->ty;
             TRY(expr(*let->init, whole ? Touch::Value : Touch::Read));
             made = let->init->is<Expr::Closure>() ? std::move(made_closure_) : lent(*let->init);
             if (made.loans.empty() && let->ty)
@@ -5192,6 +5432,16 @@ private:
     std::set<const Expr*> shared_given_;               // the values given where a `&` is expected
     std::set<const parser::Block*> shared_loops_;      // and the bodies of the loops whose `break`s give them
     std::set<const parser::Block*> kept_loops_;        // and the bodies of such loops
+    // Closures' parameters whose types are not written, and those of them that a `&` is given or that are given
+    // where one is asked; the type of one that nothing has told yet.
+    std::set<const Pat::Bind*> untyped_params_;
+    std::set<const Pat::Bind*> shared_params_;
+    const parser::Type untold_{parser::Type::Infer{}};
+    // The fields of the record that a typed `let` makes, by the type that it writes; a `&` and a `&mut` of what is
+    // not told, which a generic field's type may be known to be.
+    std::map<const void*, const parser::Type*> literal_types_;
+    const parser::Type shared_untold_{parser::Type::Ref{parser::Type{parser::Type::Infer{}}, false}};
+    const parser::Type unique_untold_{parser::Type::Ref{parser::Type{parser::Type::Infer{}}, true}};
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give
     std::set<const Expr::Closure*> owning_closures_;  // those surely not `Copy`, which a move by value takes away
     std::set<const Expr::Closure*> owning_params_;    // those given values of their own that hold no reference

@@ -1279,6 +1279,23 @@ private:
             for (auto& [name, made] : binds)
                 declared.insert_or_assign(name, std::move(made));
         };
+        // What a `match` gives by the first arm that tells it (read by `read`), where what each arm's pattern binds
+        // by value of the whole or of a tuple's parts is what the scrutinee is made of there; any other name it binds
+        // is not known.
+        const auto by_arms = [&](const Expr::Match& match, const Owned& scrutinee, const auto& read) -> Owned {
+            for (const Expr::Arm& arm : match.arms) {
+                std::map<std::string, Owned, std::less<>> binds;
+                bound(arm.pat, scrutinee, binds);
+                const auto outer = declared;
+                for (auto& [name, made] : binds)
+                    declared.insert_or_assign(name, std::move(made));
+                Owned made = read(arm.body);
+                declared = outer;
+                if (made.kind != Kind::Unknown)
+                    return made;
+            }
+            return Owned{};
+        };
         const auto handed = [&](this const auto& self, const Expr& part) -> Owned {
             if (const auto* path = part.as<Expr::Path>(); path && path->segments.size() == 1) {
                 if (const auto alias = declared.find(path->segments.front()); alias != declared.end())
@@ -1323,23 +1340,9 @@ private:
                     return {};
                 return then.kind != Kind::Unknown ? then : self(*branch->else_branch);
             }
-            // A `match`'s, of any arm that tells it, where what its pattern binds by value of the whole or of a
-            // tuple's parts is what the scrutinee is made of there; any other name it binds is not known.
-            if (const auto* match = part.as<Expr::Match>()) {
-                const Owned scrutinee = self(*match->scrutinee);
-                for (const Expr::Arm& arm : match->arms) {
-                    std::map<std::string, Owned, std::less<>> binds;
-                    bound(arm.pat, scrutinee, binds);
-                    const auto outer = declared;
-                    for (auto& [name, made] : binds)
-                        declared.insert_or_assign(name, std::move(made));
-                    Owned made = self(arm.body);
-                    declared = outer;
-                    if (made.kind != Kind::Unknown)
-                        return made;
-                }
-                return {};
-            }
+            // A `match`'s, of any arm that tells it.
+            if (const auto* match = part.as<Expr::Match>())
+                return by_arms(*match, self(*match->scrutinee), self);
             if (const auto* given = part.as<Expr::Return>())
                 return given->value ? self(*given->value) : Owned{};
             const auto* call = part.as<Expr::Call>();
@@ -1381,20 +1384,8 @@ private:
                 Owned then = within(branch->then_block);
                 return then.kind != Kind::Unknown || !branch->else_branch ? then : self(*branch->else_branch);
             }
-            if (const auto* match = part.as<Expr::Match>()) {
-                const Owned scrutinee = handed(*match->scrutinee);
-                for (const Expr::Arm& arm : match->arms) {
-                    std::map<std::string, Owned, std::less<>> binds;
-                    bound(arm.pat, scrutinee, binds);
-                    const auto outer = declared;
-                    for (auto& [name, made] : binds)
-                        declared.insert_or_assign(name, std::move(made));
-                    Owned made = self(arm.body);
-                    declared = outer;
-                    if (made.kind != Kind::Unknown)
-                        return made;
-                }
-            }
+            if (const auto* match = part.as<Expr::Match>())
+                return by_arms(*match, handed(*match->scrutinee), self);
             return {};
         };
         Owned found;

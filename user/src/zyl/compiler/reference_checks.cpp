@@ -2564,6 +2564,17 @@ Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& c
     // Of a method of the program's: each of that name whose parameter there is its own type parameter, with no
     // `Fn` bound, which tells no signature either.
     const std::string suffix = base::format("::{}", call.method);
+    // The written type of the method's parameter at `at` (after `self`), and the method's own type parameters.
+    const auto parameter_of = [&](const std::string& name, size_t at) {
+        const auto function = fns.find(name);
+        const auto parameters = function == fns.end() ? parameter_types.end() : parameter_types.find(function->second);
+        const auto generics =
+            function == fns.end() ? generic_parameters.end() : generic_parameters.find(function->second);
+        return std::pair{parameters == parameter_types.end() || at + 1 >= parameters->second.size()
+                             ? nullptr
+                             : parameters->second[at + 1],
+                         generics == generic_parameters.end() ? nullptr : &generics->second};
+    };
     for (size_t at = 0; at < call.args.size(); ++at) {
         // A collection given to a parameter that every method of that name writes with a type naming none of its
         // type parameters is told by it, as by a function's.
@@ -2577,18 +2588,11 @@ Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& c
         for (const auto& [name, taken] : own_methods) {
             if (!name.ends_with(suffix))
                 continue;
-            const auto function = fns.find(name);
-            const auto parameters =
-                function == fns.end() ? parameter_types.end() : parameter_types.find(function->second);
-            const auto generics =
-                function == fns.end() ? generic_parameters.end() : generic_parameters.find(function->second);
-            const parser::Type* type = parameters == parameter_types.end() || at + 1 >= parameters->second.size()
-                                           ? nullptr
-                                           : parameters->second[at + 1];
+            const auto [type, generics] = parameter_of(name, at);
             const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
             any = true;
             tells = tells && type && !(path && path->opaque) && !names_type_where(*type, [&](std::string_view named) {
-                        return generics != generic_parameters.end() && std::ranges::contains(generics->second, named);
+                        return generics && std::ranges::contains(*generics, named);
                     });
         }
         if (tells && any)
@@ -2599,17 +2603,10 @@ Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& c
         for (const auto& [name, taken] : own_methods) {
             if (!name.ends_with(suffix))
                 continue;
-            const auto function = fns.find(name);
-            const auto generics =
-                function == fns.end() ? generic_parameters.end() : generic_parameters.find(function->second);
-            const auto parameters =
-                function == fns.end() ? parameter_types.end() : parameter_types.find(function->second);
-            const parser::Type* type = parameters == parameter_types.end() || at + 1 >= parameters->second.size()
-                                           ? nullptr
-                                           : parameters->second[at + 1];
+            const auto [type, generics] = parameter_of(name, at);
             const auto* named = type ? type->as<parser::Type::Path>() : nullptr;
-            if (generics != generic_parameters.end() && named && named->args.empty() && !named->callable &&
-                std::ranges::contains(generics->second, named->name))
+            if (generics && named && named->args.empty() && !named->callable &&
+                std::ranges::contains(*generics, named->name))
                 generic = true;
             else
                 other = true;

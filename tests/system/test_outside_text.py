@@ -89,6 +89,26 @@ def listed(picture):
     return picture if bottom > top + 2 * CELL_HEIGHT else None
 
 
+def listing_on_screen(shell, command):
+    """The screen after `command` on a cleared console, once it is listed and two looks in a row agree on the
+    command's line and its line of output: the prompt reaches the serial line before the console has always drawn
+    them, which a loaded host shows."""
+    shell.run("clear")
+    shell.run(command)
+    looks = []
+
+    def settled():
+        picture = listed(shell.machine.screenshot())
+        if picture is None:
+            return None
+        lines = picture.crop((0, 0, picture.width, text_rows(picture)[0] + 2 * CELL_HEIGHT))
+        same = bool(looks) and ImageChops.difference(looks[-1], lines).getbbox() is None
+        looks.append(lines)
+        return picture if same else None
+
+    return wait_until(settled, "the listing on the screen", interval=0.1)
+
+
 def test_decomposed_names_from_each_file_system_show_as_composed_ones(lab, tmp_path):
     """Another system may write "Ş" as "S" and a combining cedilla. On the console each such letter is one cell, the
     composed letter: the listing of a folder holding the decomposed name is the very picture of one holding the
@@ -112,11 +132,7 @@ def test_decomposed_names_from_each_file_system_show_as_composed_ones(lab, tmp_p
     for _, kind, mount in mounts:
         if not mount.startswith("/media"):
             continue
-        pictures = []
-        for folder in "ab":
-            shell.run("clear")
-            shell.run(f"ls {mount}/{folder}")
-            pictures.append(wait_until(lambda: listed(shell.machine.screenshot()), "the listing on the screen"))
+        pictures = [listing_on_screen(shell, f"ls {mount}/{folder}") for folder in "ab"]
         command_top = text_rows(pictures[0])[0]
         # The command's line and its line of output; the next prompt holds the cursor, which blinks.
         lines = [picture.crop((0, 0, picture.width, command_top + 2 * CELL_HEIGHT)) for picture in pictures]
@@ -133,11 +149,7 @@ def test_a_listing_keeps_its_columns_whatever_the_width_of_a_name(lab, tmp_path)
     shell = boot_shell(lab, lab.disk("console"), *qemu.attach(disk, "nvme", name="stick"))
     mounted = re.compile(r"fs: mounted (\S+) \((\w+).*\) at (/media\S+)\n")
     mount = wait_until(lambda: (found := mounted.search(shell.machine.serial)) and found.group(3), "the stick")
-    pictures = []
-    for folder in "ab":
-        shell.run("clear")
-        shell.run(f"ls {mount}/{folder}")
-        pictures.append(wait_until(lambda: listed(shell.machine.screenshot()), "the listing on the screen"))
+    pictures = [listing_on_screen(shell, f"ls {mount}/{folder}") for folder in "ab"]
     below_command = text_rows(pictures[0])[0] + CELL_HEIGHT
     rows = [picture.crop((0, below_command, picture.width, below_command + CELL_HEIGHT)) for picture in pictures]
     left, _, right, _ = ImageChops.difference(*rows).getbbox()

@@ -427,6 +427,8 @@ TAKEN_APART_BUILDS = {
     "a closure given to a method": "let w = vec![Some(1u8), None];\n"
                                    "println!(\"{:?}\", w.iter().map(|o| match o { Some(x) => *x, None => 0 })"
                                    ".collect::<Vec<_>>());",
+    "a type declared for the closure": "let l: fn(&Option<u8>) -> u8 = |o| match o { Some(x) => *x, None => 0 };\n"
+                                       "println!(\"{}\", l(&v));",
     "a match on something else": "let l = |r| match v { Some(x) => x + r, None => r };\nprintln!(\"{}\", l(5));",
 }
 

@@ -395,3 +395,55 @@ def test_boxes_of_two_types_without_a_trait_object_are_refused(name, tmp_path):
 def test_what_rustc_builds_agrees(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
     assert ours == theirs
+
+
+# A closure's parameter without a written type that the closure first takes apart by a pattern is a value of the
+# type that the pattern names: rustc types the body where the closure is made, and a pattern peels no reference off a
+# type not yet known. A reference given to it at a call is mismatched.
+TAKEN_APART = ("enum E { A(u8), B }\n// main\nlet e = String::from(\"e\");\nlet o = Some(String::from(\"o\"));\n"
+               "let v = Some(n as u8);\nlet t = (n as u8, 2u8);\nlet p = P { x: 3 };\nlet a = E::A(4);\n")
+TAKEN_APART_REFUSED = {
+    "a match whose arms give a part and a reference": (
+        "let l = |o| match o { Some(s) => s, None => &e };\nprintln!(\"{}\", l(&o)); // here", "Option<_>"),
+    "a match in a block": ("let l = |o| { match o { Some(x) => x, None => 0 } };\nprintln!(\"{}\", l(&v)); // here",
+                           "Option<_>"),
+    "an if let": ("let l = |o| if let Some(x) = o { x } else { 0 };\nprintln!(\"{}\", l(&v)); // here", "Option<_>"),
+    "a let else": ("let l = |o| { let Some(x) = o else { return 0 }; x };\nprintln!(\"{}\", l(&v)); // here",
+                   "Option<_>"),
+    "a variant of the program's": ("let l = |w| match w { E::A(x) => x, E::B => 0 };\n"
+                                   "println!(\"{}\", l(&a)); // here", "E"),
+    "a tuple parameter": ("let c = |(x, y)| x + y;\nprintln!(\"{}\", c(&t)); // here", "(..)"),
+    "a struct parameter": ("let c = |P { x }| x;\nprintln!(\"{}\", c(&p)); // here", "P"),
+    "a move closure called twice": ("let l = move |o| match o { Some(x) => x, None => 0 };\n"
+                                    "println!(\"{}\", l(v));\nprintln!(\"{}\", l(&v)); // here", "Option<_>"),
+}
+
+TAKEN_APART_BUILDS = {
+    "the parts lent": "let l = |o| match o { Some(s) => s, None => &e };\nprintln!(\"{}\", l(o.as_ref()));",
+    "a clone and a value": "let l = |o| match o { Some(x) => x + 1, None => 0 };\nprintln!(\"{} {}\", l(v), l(v.clone()));",
+    "a reference written": "let l = |o: &Option<u8>| match o { Some(x) => *x, None => 0 };\nprintln!(\"{}\", l(&v));",
+    "a reference taken apart": "let c = |&(x, y)| x + y;\nprintln!(\"{}\", c(&t));",
+    "a tuple given by value": "let c = |(x, y)| x + y;\nprintln!(\"{} {}\", c(t), c((1, 2)));",
+    "a closure given to a method": "let w = vec![Some(1u8), None];\n"
+                                   "println!(\"{:?}\", w.iter().map(|o| match o { Some(x) => *x, None => 0 })"
+                                   ".collect::<Vec<_>>());",
+    "a type declared for the closure": "let l: fn(&Option<u8>) -> u8 = |o| match o { Some(x) => *x, None => 0 };\n"
+                                       "println!(\"{}\", l(&v));",
+    "a match on something else": "let l = |r| match v { Some(x) => x + r, None => r };\nprintln!(\"{}\", l(5));",
+}
+
+
+@pytest.mark.parametrize("name", TAKEN_APART_REFUSED)
+def test_a_reference_given_for_a_value_taken_apart_is_refused(name, tmp_path):
+    body, shape = TAKEN_APART_REFUSED[name]
+    source = source_of(TAKEN_APART + body)
+    ours = refused_by_both(source, tmp_path, ("E0308",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: uyumsuz türler" in ours.stderr, ours.stderr
+    assert f"hem {shape} hem &" in ours.stderr, ours.stderr
+
+
+@pytest.mark.parametrize("name", TAKEN_APART_BUILDS)
+def test_what_is_given_for_a_value_taken_apart_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(TAKEN_APART + TAKEN_APART_BUILDS[name]), tmp_path)
+    assert ours == theirs

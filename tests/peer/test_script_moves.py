@@ -125,6 +125,13 @@ fn take_c(k: K<u8>) -> u8 { k.v }
 // main
 """
 REFUSED = {
+    # `take` is also a function of the program's, which a call by `.` never reaches.
+    "an item of an adapter named like a function": (
+        "let v = vec![String::from(\"a\"), String::from(\"b\")];\nfor s in v.into_iter().take(2) {\n"
+        "    let t = s; // moved\n    println!(\"{} {}\", s, t); // here\n}", "s"),
+    "an item of such an adapter given to a closure": (
+        "let v = vec![String::from(\"a\")];\nlet w: Vec<usize> = v.into_iter().take(1).map(|s| {\n"
+        "    let t = s; // moved\n    s.len() + t.len() // here\n}).collect();\nprintln!(\"{:?}\", w);", "s"),
     "a let": ("let a = String::from(\"x\");\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     "the list of the measured case": ("let mut a = vec![1, 2];\nlet b = a; // moved\na.push(3); // here\n"
                                       "println!(\"{:?} {:?}\", a, b);", "a"),
@@ -1104,6 +1111,10 @@ def test_a_move_out_of_an_index_or_from_behind_a_reference_is_refused(name, tmp_
 # The nearest programs that rustc builds: a copy, a new value, a borrow, a Copy type, a move on a path that leaves,
 # a loop that leaves after the move, a fresh binding in each pass, a pattern that binds by reference or nothing.
 AGREED = {
+    "items of an adapter named like a function": (
+        "let v = vec![String::from(\"a\"), String::from(\"b\")];\nfor s in v.iter().take(2) {\n    let t = s;\n"
+        "    println!(\"{} {}\", s, t);\n}\nfor s in v.clone().into_iter().take(2) {\n    let t = s.clone();\n"
+        "    println!(\"{} {} {}\", s, t, take(s.clone()));\n}"),
     "a clone": "let a = String::from(\"x\");\nlet b = a.clone();\nprintln!(\"{} {}\", a, b);",
     "a new value after the move": "let mut a = vec![1, 2];\nlet b = a;\na = vec![9];\na.push(3);\n"
                                   "println!(\"{:?} {:?}\", a, b);",

@@ -2194,6 +2194,8 @@ private:
             if (const Expr::Closure* declared = local ? local->closure : nullptr) {
                 for (size_t at = 0; at < call.args.size() && at < declared->param_types.size(); ++at)
                     ask(call.args[at], declared->param_types[at] ? &*declared->param_types[at] : nullptr);
+                for (size_t at = 0; at < call.args.size() && at < declared->params.size(); ++at)
+                    refuse_reference_for_value(call.args[at], *declared, at);
             } else if (const Type::Path* signature = local ? written_signature(local->declared) : nullptr) {
                 for (size_t at = 0; at < call.args.size() && at + 1 < signature->args.size(); ++at)
                     ask(call.args[at], &signature->args[at]);
@@ -4071,6 +4073,108 @@ private:
         }
         replaying_ = false;
         cause_ = outer.first, statement_ = outer.second;
+    }
+
+    // What a pattern that takes a value apart names of its type: a tuple, `Option`, `Result`, or the program's type
+    // that a path of more than one segment or a variant with fields names; empty for one written behind a `&`, one
+    // that takes any type (a name, `_`), a literal and a bare name, which may be a constant.
+    static std::string taken_apart_as(const Pat& pat) {
+        if (pat.references != 0)
+            return "";
+        if (const auto* alts = pat.as<Pat::Or>()) {
+            std::string shape;
+            for (const Pat& each : alts->alts) {
+                if (each.references != 0)
+                    return "";
+                if (shape.empty())
+                    shape = taken_apart_as(each);
+            }
+            return shape;
+        }
+        if (const auto* named = pat.as<Pat::At>())
+            return taken_apart_as(*named->pat);
+        if (const auto* tuple = pat.as<Pat::Tuple>())
+            return tuple->slice ? "" : "(..)";
+        const Segments* path = nullptr;
+        if (const auto* variant = pat.as<Pat::TupleStruct>()) {
+            const std::string& last = variant->path.back();
+            if (last == "Some" || last == "None")
+                return "Option<_>";
+            if (last == "Ok" || last == "Err")
+                return "Result<_, _>";
+            if (variant->elems.empty() && variant->path.size() == 1)
+                return "";
+            path = &variant->path;
+        } else if (const auto* record = pat.as<Pat::Struct>()) {
+            path = &record->path;
+        }
+        return path ? path->front() : "";
+    }
+
+    // What a closure's parameter without a written type is shown to be by the first thing that types it: its own
+    // pattern (`|(a, b)|`), or a `match`, `if let`, `while let` or `let` that takes it apart as the closure's first
+    // deed (`|o| match o { Some(s) => .., None => .. }`). rustc types the body where the closure is made, before any
+    // call, and a pattern peels no reference off a type that is not known yet: the parameter is a value of that type.
+    static std::string shown_by_body(const Expr::Closure& closure, size_t at) {
+        const Pat& param = closure.params[at];
+        if (at < closure.param_types.size() && closure.param_types[at])
+            return "";
+        const auto* bind = param.as<Pat::Bind>();
+        if (!bind)
+            return taken_apart_as(param);
+        if (param.references != 0 || bind->taken != Pat::Taken::Value)
+            return "";
+        const auto names_param = [&](const Expr& scrutinee) {
+            const std::string* name = scrutinee.plain_name();
+            return name && *name == bind->name;
+        };
+        const Expr* first = &*closure.body;
+        while (const auto* block = first->as<Expr::Block>()) {
+            if (block->block.stmts.empty()) {
+                if (!block->block.tail)
+                    return "";
+                first = &*block->block.tail;
+                continue;
+            }
+            const Stmt& opening = block->block.stmts.front();
+            if (const auto* let = opening.as<Stmt::Let>())
+                return let->init && names_param(*let->init) ? taken_apart_as(let->pat) : "";
+            const auto* deed = opening.as<Stmt::Expr>();
+            if (!deed)
+                return "";
+            first = &deed->expr;
+        }
+        if (const auto* choice = first->as<Expr::Match>()) {
+            if (!names_param(*choice->scrutinee))
+                return "";
+            std::string shape;
+            for (const Expr::Arm& arm : choice->arms) {
+                if (arm.pat.references != 0)
+                    return "";
+                if (shape.empty())
+                    shape = taken_apart_as(arm.pat);
+            }
+            return shape;
+        }
+        if (const auto* branch = first->as<Expr::IfLet>())
+            return names_param(*branch->scrutinee) ? taken_apart_as(*branch->pat) : "";
+        if (const auto* loop = first->as<Expr::WhileLet>())
+            return names_param(*loop->scrutinee) ? taken_apart_as(*loop->pat) : "";
+        return "";
+    }
+
+    // A reference given to such a parameter is refused, as rustc's E0308 (`l(&o)` of `|o| match o { Some(s) => ..
+    // }`): the type that the body found is not a reference.
+    void refuse_reference_for_value(const Expr& given, const Expr::Closure& closure, size_t at) {
+        const std::string shape = shown_by_body(closure, at);
+        if (shape.empty())
+            return;
+        const std::string sure = sure_type(given);
+        if (!sure.starts_with('&'))
+            return;
+        const void* outer = std::exchange(cause_, &given);
+        conflict(kept_spelling(shape), kept_spelling(sure));
+        cause_ = outer;
     }
 
     // A spelled type kept for as long as the complaint that names it.

@@ -954,6 +954,15 @@ private:
         });
     }
 
+    // Whether a call by `.` of that name may reach the program's code: a type of the program's has a method of it, or
+    // a trait of the program's declares one. A function of that name alone is never reached so (`.take(2)` beside a
+    // `fn take`).
+    bool may_reach_own(std::string_view name) const {
+        return is_own_method(name) || std::ranges::any_of(compiler_.traits, [&](const auto& trait) {
+                   return std::ranges::contains(trait.second.methods, name, &parser::Func::name);
+               });
+    }
+
     bool is_own_method(std::string_view name) const {
         if (!own_method_names_) {
             own_method_names_.emplace();
@@ -1930,8 +1939,7 @@ private:
         const bool by_value = std::ranges::contains(BY_VALUE, call.method);
         const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
         if ((!by_value && !std::ranges::contains(BY_REFERENCE, call.method)) || !closure ||
-            closure->params.size() != 1 || compiler_.function_names.contains(call.method) ||
-            is_own_method(call.method) || !walks(*call.receiver))
+            closure->params.size() != 1 || may_reach_own(call.method) || !walks(*call.receiver))
             return;
         const Owned items = items_of(*call.receiver);
         given_items_[closure] = by_value ? items : Owned::reference(items);
@@ -2356,7 +2364,7 @@ private:
         // A method of the program's that declares a walk gives its items.
         if (const Owned made = of_method_call(*call); made.kind == Kind::Walk)
             return made.parts.front();
-        if (compiler_.function_names.contains(call->method))
+        if (may_reach_own(call->method))
             return {};
         // The adapters that hand on what they are given, as it is.
         constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev",  "skip_while",
@@ -2425,7 +2433,7 @@ private:
         const auto* call = value.as<Expr::MethodCall>();
         if (call && is_own_method(call->method))
             return of_method_call(*call).kind == Kind::Walk;
-        if (!call || compiler_.function_names.contains(call->method))
+        if (!call || may_reach_own(call->method))
             return false;
         constexpr std::string_view ADAPTERS[] = {
             "skip",     "take",    "filter",  "rev",  "skip_while", "take_while", "step_by", "peekable",

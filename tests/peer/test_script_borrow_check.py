@@ -526,6 +526,19 @@ REFUSED = {
     "an array element's split, of a & of a String": ("let mut a = String::from(\"x y\");\nlet v = [a.as_str()];\n"
                                                     "let it = v[0].split(' ');\na.clear();\n"
                                                     "println!(\"{}\", it.count());", "E0502"),
+    "an unwrapped first's trim, of a list of Strings": ("let mut u = vec![String::from(\" a \")];\n"
+                                                       "let y = u.first().unwrap().trim();\nu.push(String::new());\n"
+                                                       "println!(\"{}\", y);", "E0502"),
+    "an unwrapped first's trim, of a list of &s of a String": ("let mut s = String::from(\" a \");\n"
+                                                              "let u = vec![s.as_str()];\n"
+                                                              "let y = u.first().unwrap().trim();\ns.clear();\n"
+                                                              "println!(\"{}\", y);", "E0502"),
+    "an unwrapped first's as_str, of a list of &mut Strings": ("let mut a = String::from(\"a\");\n"
+                                                              "let mut v = vec![&mut a];\n"
+                                                              "let x = v.first().unwrap().as_str();\nv.clear();\n"
+                                                              "println!(\"{}\", x);", "E0502"),
+    "an unwrapped get of a range, walked": ("let mut u = vec![\" a \"];\nlet y = u.get(0..1).unwrap().iter();\n"
+                                           "u.push(\"b\");\nprintln!(\"{}\", y.count());", "E0502"),
 }
 
 # An `Option`'s methods that take it by `&mut self` change it, or lend into it by `&mut`, where they are called: each
@@ -2704,6 +2717,17 @@ AGREED["an element's, a field's and a tuple part's lenders, of &s"] = (
     "         l.count(), sp, ws.count(), it.sum::<i32>(), f, g, ch.count(), t, p.name, p.n, s, q.0, mt, r, u, v, ht,\n"
     "         at);\nprintln!(\"{:?} {:?} {}\", hv, arr, m.len());")
 
+
+AGREED["what first, last, get or front gives of a list of &s, unwrapped, and its lenders"] = (
+    "use std::collections::VecDeque;\n// main\nlet mut u: Vec<&str> = vec![\" a \", \" b \"];\n"
+    "let y = u.first().unwrap().trim();\nlet z = u.get(1).expect(\"b\").trim();\n"
+    "let l = u.last().unwrap().split(' ');\nu.push(\"c\");\nlet a = vec![1, 2];\n"
+    "let mut v: Vec<&[i32]> = vec![&a];\nlet f = v.first().unwrap().first();\nlet it = v.last().unwrap().iter();\n"
+    "v.clear();\nlet mut m: HashMap<i32, &str> = HashMap::new();\nm.insert(1, \" m \");\n"
+    "let g = m.get(&1).unwrap().trim();\nm.clear();\nlet mut d: VecDeque<&str> = VecDeque::new();\n"
+    "d.push_back(\" d \");\nlet h = d.front().unwrap().trim();\nd.push_back(\"e\");\n"
+    "let w = vec![\" w \"];\nlet r = { let o = vec![\" o \"]; o.first().unwrap().trim() };\n"
+    "println!(\"{} {} {} {:?} {} {} {} {} {:?} {:?} {}\", y, z, l.count(), f, it.count(), g, h, r, u, d, w.len());")
 
 @pytest.mark.parametrize("name", AGREED)
 def test_the_nearest_valid_programs_agree(name, tmp_path):

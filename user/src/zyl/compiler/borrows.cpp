@@ -1464,21 +1464,8 @@ private:
             return written        ? typed(*written)
                    : binding.init ? depth_of(*binding.init, *id, steps - 1, unique)
                                   : std::nullopt;
-        if (!field) {
-            if (written)
-                return element_of(*written) ? typed(*element_of(*written)) : std::nullopt;
-            const Expr* init = binding.init;
-            if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr; macro && macro->name == "vec")
-                return macro->args.empty() ? std::nullopt
-                       : macro->repeats
-                           ? (macro->args.front().is<Expr::Repeat>()
-                                  ? depth_of(*macro->args.front().as<Expr::Repeat>()->value, *id, steps - 1, unique)
-                                  : std::nullopt)
-                           : depth_of(macro->args.front(), *id, steps - 1, unique);
-            if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
-                return depth_of(array->elems.front(), *id, steps - 1, unique);
-            return std::nullopt;
-        }
+        if (!field)
+            return element_depth(*id, steps, unique);
         // A field of a tuple, by what its `let` gives or writes it, or of a record of the program's, by its
         // declaration.
         size_t at = 0;
@@ -1499,6 +1486,31 @@ private:
         return place < fields.size() && place < found->second.field_types->size()
                    ? typed((*found->second.field_types)[place])
                    : std::nullopt;
+    }
+
+    // How many `&` the type of the elements of a binding's list, array or map begins with, by its written type or
+    // by its `let`'s `vec!` or array.
+    std::optional<size_t> element_depth(uint32_t id, int steps, bool* unique = nullptr) const {
+        if (unique)
+            *unique = false;
+        const Binding& binding = bindings_[id];
+        if (const parser::Type* written = binding.declared ? binding.declared : binding.parameter) {
+            const parser::Type* element = element_of(*written);
+            if (unique && element)
+                *unique = element->is<parser::Type::Ref>() && element->as<parser::Type::Ref>()->mutable_;
+            return element ? depth_of(*element) : std::nullopt;
+        }
+        const Expr* init = binding.init;
+        if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr; macro && macro->name == "vec")
+            return macro->args.empty() ? std::nullopt
+                   : macro->repeats
+                       ? (macro->args.front().is<Expr::Repeat>()
+                              ? depth_of(*macro->args.front().as<Expr::Repeat>()->value, id, steps - 1, unique)
+                              : std::nullopt)
+                       : depth_of(macro->args.front(), id, steps - 1, unique);
+        if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
+            return depth_of(array->elems.front(), id, steps - 1, unique);
+        return std::nullopt;
     }
 
     // Whether a value is given where the type asked for is its own: as many `&` as its type begins with, which no
@@ -2253,6 +2265,26 @@ private:
         return handed_on(std::move(receiver), call);
     }
 
+    // The binding whose element a value is, unwrapped from the `Option` that the library's `first`, `last`, `front`
+    // or `back` of it gives, or its `get` by a number written there (of a map, by any key): `u.first().unwrap()`.
+    std::optional<uint32_t> unwrapped_element(const Expr& value) const {
+        const auto* unwrap = value.as<Expr::MethodCall>();
+        if (!unwrap || !((unwrap->method == "unwrap" && unwrap->args.empty()) ||
+                         (unwrap->method == "expect" && unwrap->args.size() == 1)))
+            return std::nullopt;
+        const auto* one = unwrap->receiver->as<Expr::MethodCall>();
+        const std::string* name = one ? one->receiver->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || !library_method(kind_of_place(*id, "").first, one->method) ||
+            !library_method(Kind::Option, unwrap->method))
+            return std::nullopt;
+        constexpr std::string_view ENDS[] = {"first", "last", "front", "back"};
+        const bool end = one->args.empty() && std::ranges::contains(ENDS, one->method);
+        const bool got = one->method == "get" && one->args.size() == 1 &&
+                         (one->args.front().is<Expr::Int>() || kind_of_place(*id, "").first == Kind::Map);
+        return end || got ? id : std::nullopt;
+    }
+
     // What a shared lender of the library called on a part of a place that is surely a `&` (not a `&mut`) gives: what
     // the place holds, since the part is one of the references it holds; nothing-shaped where the part is not such.
     Lent reborrowed(const Expr::MethodCall& call) const {
@@ -2264,13 +2296,20 @@ private:
         const bool option = among(LENDS_ONE) || among(LENDS_PAYLOAD) || among(LENDS_PART_IF_ANY);
         // A reader's `lines` and `bytes` take the `&` itself by value, which lends no more than it does.
         const bool walk = lends_walk(method);
-        if ((!ref && !option && !walk) || !call.receiver->is<Expr::Index, Expr::Field>() ||
-            compiler_.function_names.contains(method))
+        if ((!ref && !option && !walk) || compiler_.function_names.contains(method))
             return {};
         bool unique = false;
-        const auto depth = depth_of(*call.receiver, static_cast<uint32_t>(bindings_.size()), 8, &unique);
-        const auto owner = depth && *depth >= 1 && !unique ? lent_place(*call.receiver) : std::nullopt;
-        if (!owner)
+        const auto before = static_cast<uint32_t>(bindings_.size());
+        std::optional<size_t> depth;
+        std::optional<std::pair<uint32_t, std::string>> owner;
+        if (call.receiver->is<Expr::Index, Expr::Field>()) {
+            depth = depth_of(*call.receiver, before, 8, &unique);
+            owner = lent_place(*call.receiver);
+        } else if (const auto id = unwrapped_element(*call.receiver)) {
+            depth = element_depth(*id, 8, &unique);
+            owner = std::pair{*id, std::string()};
+        }
+        if (!depth || *depth == 0 || unique || !owner)
             return {};
         Lent held = held_at(owner->first, owner->second);
         if (walk)

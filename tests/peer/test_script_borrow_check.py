@@ -493,6 +493,52 @@ REFUSED = {
                                                  "w.push(String::new());\nprintln!(\"{} {}\", f, g);", "E0502"),
     "unwrap_or's default": ("let v = vec![1];\nlet mut w = vec![2];\nlet f = v.first().unwrap_or(&w[0]);\n"
                             "w.push(3);\nprintln!(\"{}\", f);", "E0502"),
+    # A lender called on an element, a field or a tuple part that is itself a `&` borrows what that `&` refers to; on
+    # one that owns its text, or through a `&mut`, it borrows the holder.
+    "an element's trim, of a list of Strings": ("let mut u: Vec<String> = vec![String::from(\" a \")];\n"
+                                               "let x = u[0].trim();\nu.push(String::new());\nprintln!(\"{}\", x);",
+                                               "E0502"),
+    "an element's trim, of a list of &s of a String": ("let mut s = String::from(\" a \");\nlet u = vec![s.as_str()];\n"
+                                                      "let x = u[0].trim();\ns.push('b');\nprintln!(\"{}\", x);",
+                                                      "E0502"),
+    "an element's as_str, of a list of &mut Strings": ("let mut a = String::from(\"a\");\nlet mut v = vec![&mut a];\n"
+                                                      "let x = v[0].as_str();\nv.clear();\nprintln!(\"{}\", x);",
+                                                      "E0502"),
+    "a field's trim, of a record's &'a str": ("struct P<'a> { name: &'a str }\n// main\nlet mut s = String::from(\" a \");\n"
+                                             "let p = P { name: &s };\nlet t = p.name.trim();\ns.clear();\n"
+                                             "println!(\"{}\", t);", "E0502"),
+    "a field's trim, of a record's String": ("struct P { name: String }\n// main\n"
+                                            "let mut p = P { name: String::from(\" a \") };\nlet t = p.name.trim();\n"
+                                            "p.name = String::new();\nprintln!(\"{}\", t);", "E0506"),
+    "a tuple part's trim, of a & of a String": ("let mut s = String::from(\" a \");\nlet q = (s.as_str(), 1);\n"
+                                               "let t = q.0.trim();\ns.clear();\nprintln!(\"{} {}\", t, q.1);", "E0502"),
+    "a tuple part's trim, of a String": ("let mut q = (String::from(\" b \"), 1);\nlet r = q.0.trim();\n"
+                                        "q.0 = String::new();\nprintln!(\"{}\", r);", "E0506"),
+    "a map value's trim, of a & of a String": ("let mut s = String::from(\" a \");\n"
+                                              "let mut m: HashMap<i32, &str> = HashMap::new();\nm.insert(1, &s);\n"
+                                              "let x = m[&1].trim();\ns.clear();\nprintln!(\"{}\", x);", "E0502"),
+    "a map value's trim, of a String": ("let mut m: HashMap<i32, String> = HashMap::new();\n"
+                                       "m.insert(1, String::from(\" a \"));\nlet x = m[&1].trim();\n"
+                                       "m.insert(2, String::new());\nprintln!(\"{}\", x);", "E0502"),
+    "an element's walks, of a list of slices of a Vec": ("let mut a = vec![1, 2];\nlet v: Vec<&[i32]> = vec![&a];\n"
+                                                        "let it = v[0].iter();\nlet f = v[0].first();\na.push(3);\n"
+                                                        "println!(\"{} {:?}\", it.count(), f);", "E0502"),
+    "an array element's split, of a & of a String": ("let mut a = String::from(\"x y\");\nlet v = [a.as_str()];\n"
+                                                    "let it = v[0].split(' ');\na.clear();\n"
+                                                    "println!(\"{}\", it.count());", "E0502"),
+    "an unwrapped first's trim, of a list of Strings": ("let mut u = vec![String::from(\" a \")];\n"
+                                                       "let y = u.first().unwrap().trim();\nu.push(String::new());\n"
+                                                       "println!(\"{}\", y);", "E0502"),
+    "an unwrapped first's trim, of a list of &s of a String": ("let mut s = String::from(\" a \");\n"
+                                                              "let u = vec![s.as_str()];\n"
+                                                              "let y = u.first().unwrap().trim();\ns.clear();\n"
+                                                              "println!(\"{}\", y);", "E0502"),
+    "an unwrapped first's as_str, of a list of &mut Strings": ("let mut a = String::from(\"a\");\n"
+                                                              "let mut v = vec![&mut a];\n"
+                                                              "let x = v.first().unwrap().as_str();\nv.clear();\n"
+                                                              "println!(\"{}\", x);", "E0502"),
+    "an unwrapped get of a range, walked": ("let mut u = vec![\" a \"];\nlet y = u.get(0..1).unwrap().iter();\n"
+                                           "u.push(\"b\");\nprintln!(\"{}\", y.count());", "E0502"),
 }
 
 # An `Option`'s methods that take it by `&mut self` change it, or lend into it by `&mut`, where they are called: each
@@ -2652,6 +2698,36 @@ AGREED["borrows of what a scope drops, given where a type is asked that derefs t
     "let m = match n { _ => { let w = vec![\"m\"]; let e: &str = &w[0]; e.len() } };\n"
     "println!(\"{} {:?} {} {} {} {:?} {:?} {} {} {} {}\", x, y, z, q, r, o, p, h, e, f, m);")
 
+
+# A lender of an element, a field, a tuple part or a map's value that is a `&` reborrows through it: the holder may
+# change while what it gives is used, and it may leave the scope of the holder.
+AGREED["an element's, a field's and a tuple part's lenders, of &s"] = (
+    "struct P<'a> { name: &'a str, n: i32 }\n// main\nlet mut u: Vec<&str> = vec![\" a \", \"b c\"];\n"
+    "let x = u[0].trim();\nlet w = u[1].split(' ');\nlet c = u[1].chars();\nlet l = u[1].lines();\n"
+    "let sp = u[0].strip_prefix(' ');\nlet ws = u[1].split_whitespace();\nu.push(\"d\");\n"
+    "let a = [1, 2, 3];\nlet mut v: Vec<&[i32]> = vec![&a[..]];\nlet it = v[0].iter();\nlet f = v[0].first();\n"
+    "let g = v[0].get(1);\nlet ch = v[0].chunks(2);\nv.clear();\n"
+    "let mut p = P { name: \" x \", n: 1 };\nlet t = p.name.trim();\np.name = \"y\";\np.n += 1;\n"
+    "let mut q: (&str, i32) = (\" z \", 2);\nlet s = q.0.trim();\nq.0 = \"w\";\n"
+    "let mut m: HashMap<i32, &str> = HashMap::new();\nm.insert(1, \" m \");\nlet k = 1;\n"
+    "let mt = m[&k].trim();\nm.insert(2, \"b\");\nlet r = { let o = vec![\" o \"]; o[0].trim() };\n"
+    "let st = String::from(\" h \");\nlet mut hv = vec![st.as_str()];\nlet ht = hv[0].trim();\nhv.clear();\n"
+    "let mut arr = [\" e \", \"f\"];\nlet at = arr[0].trim();\narr[0] = \"g\";\n"
+    "println!(\"{} {} {} {} {:?} {} {} {:?} {:?} {} {} {} {} {} {} {} {} {:?} {:?} {} {}\", x, w.count(), c.count(),\n"
+    "         l.count(), sp, ws.count(), it.sum::<i32>(), f, g, ch.count(), t, p.name, p.n, s, q.0, mt, r, u, v, ht,\n"
+    "         at);\nprintln!(\"{:?} {:?} {}\", hv, arr, m.len());")
+
+
+AGREED["what first, last, get or front gives of a list of &s, unwrapped, and its lenders"] = (
+    "use std::collections::VecDeque;\n// main\nlet mut u: Vec<&str> = vec![\" a \", \" b \"];\n"
+    "let y = u.first().unwrap().trim();\nlet z = u.get(1).expect(\"b\").trim();\n"
+    "let l = u.last().unwrap().split(' ');\nu.push(\"c\");\nlet a = vec![1, 2];\n"
+    "let mut v: Vec<&[i32]> = vec![&a];\nlet f = v.first().unwrap().first();\nlet it = v.last().unwrap().iter();\n"
+    "v.clear();\nlet mut m: HashMap<i32, &str> = HashMap::new();\nm.insert(1, \" m \");\n"
+    "let g = m.get(&1).unwrap().trim();\nm.clear();\nlet mut d: VecDeque<&str> = VecDeque::new();\n"
+    "d.push_back(\" d \");\nlet h = d.front().unwrap().trim();\nd.push_back(\"e\");\n"
+    "let w = vec![\" w \"];\nlet r = { let o = vec![\" o \"]; o.first().unwrap().trim() };\n"
+    "println!(\"{} {} {} {:?} {} {} {} {} {:?} {:?} {}\", y, z, l.count(), f, it.count(), g, h, r, u, d, w.len());")
 
 @pytest.mark.parametrize("name", AGREED)
 def test_the_nearest_valid_programs_agree(name, tmp_path):

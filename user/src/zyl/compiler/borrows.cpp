@@ -1402,13 +1402,16 @@ private:
         return std::nullopt;
     }
 
-    // The type of the elements of a list or an array that a written type names, through the references to it.
+    // The type of the elements of a list or an array (the values of a map) that a written type names, through the
+    // references to it.
     static const parser::Type* element_of(const parser::Type& type) {
         if (const auto* reference = type.as<parser::Type::Ref>())
             return element_of(*reference->inner);
         if (const auto* slice = type.as<parser::Type::Slice>())
             return &*slice->elem;
         const auto* path = type.as<parser::Type::Path>();
+        if (path && (path->name == "HashMap" || path->name == "BTreeMap") && path->args.size() == 2)
+            return &path->args[1];
         return path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1 ? &path->args[0]
                                                                                                    : nullptr;
     }
@@ -1417,7 +1420,15 @@ private:
     // a `&str`, a binding, an element or a field of one and a `&` of those, by what is written of the binding or
     // what its `let` gives it. The bindings named must be older than `before`, so that the one named where that
     // value was made is the one seen.
-    std::optional<size_t> depth_of(const Expr& value, uint32_t before, int steps = 8) const {
+    // `unique` is told whether the outermost of those `&` is a `&mut`.
+    std::optional<size_t> depth_of(const Expr& value, uint32_t before, int steps = 8, bool* unique = nullptr) const {
+        const auto typed = [&](const parser::Type& type) {
+            if (unique)
+                *unique = type.is<parser::Type::Ref>() && type.as<parser::Type::Ref>()->mutable_;
+            return depth_of(type);
+        };
+        if (unique)
+            *unique = false;
         if (steps == 0)
             return std::nullopt;
         if (value.is<Expr::Str>())
@@ -1426,6 +1437,8 @@ private:
             return 0;
         if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op.starts_with('&')) {
             const auto inner = depth_of(*unary->operand, before, steps - 1);
+            if (unique)
+                *unique = unary->op == "&mut";
             return inner ? std::optional(*inner + 1) : std::nullopt;
         }
         if (const auto* call = value.as<Expr::MethodCall>()) {
@@ -1448,31 +1461,20 @@ private:
         const Binding& binding = bindings_[*id];
         const parser::Type* written = binding.declared ? binding.declared : binding.parameter;
         if (base == &value)
-            return written ? depth_of(*written) : binding.init ? depth_of(*binding.init, *id, steps - 1) : std::nullopt;
-        if (!field) {
-            if (written)
-                return element_of(*written) ? depth_of(*element_of(*written)) : std::nullopt;
-            const Expr* init = binding.init;
-            if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr; macro && macro->name == "vec")
-                return macro->args.empty() ? std::nullopt
-                       : macro->repeats
-                           ? (macro->args.front().is<Expr::Repeat>()
-                                  ? depth_of(*macro->args.front().as<Expr::Repeat>()->value, *id, steps - 1)
-                                  : std::nullopt)
-                           : depth_of(macro->args.front(), *id, steps - 1);
-            if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
-                return depth_of(array->elems.front(), *id, steps - 1);
-            return std::nullopt;
-        }
+            return written        ? typed(*written)
+                   : binding.init ? depth_of(*binding.init, *id, steps - 1, unique)
+                                  : std::nullopt;
+        if (!field)
+            return element_depth(*id, steps, unique);
         // A field of a tuple, by what its `let` gives or writes it, or of a record of the program's, by its
         // declaration.
         size_t at = 0;
         const bool numbered =
             std::from_chars(field->name.data(), field->name.data() + field->name.size(), at).ec == std::errc{};
         if (const auto* tuple = written ? written->as<parser::Type::Tuple>() : nullptr; tuple && numbered)
-            return at < tuple->elems.size() ? depth_of(tuple->elems[at]) : std::nullopt;
+            return at < tuple->elems.size() ? typed(tuple->elems[at]) : std::nullopt;
         if (const auto* tuple = !written && binding.init ? binding.init->as<Expr::Tuple>() : nullptr; tuple && numbered)
-            return at < tuple->elems.size() ? depth_of(tuple->elems[at], *id, steps - 1) : std::nullopt;
+            return at < tuple->elems.size() ? depth_of(tuple->elems[at], *id, steps - 1, unique) : std::nullopt;
         const Binding& facts_of = facts(*id);
         const auto found =
             facts_of.kind == Kind::Record ? compiler_.structs.find(facts_of.record) : compiler_.structs.end();
@@ -1482,8 +1484,33 @@ private:
         const auto& fields = found->second.fields;
         const auto place = static_cast<size_t>(std::ranges::find(fields, field->name) - fields.begin());
         return place < fields.size() && place < found->second.field_types->size()
-                   ? depth_of((*found->second.field_types)[place])
+                   ? typed((*found->second.field_types)[place])
                    : std::nullopt;
+    }
+
+    // How many `&` the type of the elements of a binding's list, array or map begins with, by its written type or
+    // by its `let`'s `vec!` or array.
+    std::optional<size_t> element_depth(uint32_t id, int steps, bool* unique = nullptr) const {
+        if (unique)
+            *unique = false;
+        const Binding& binding = bindings_[id];
+        if (const parser::Type* written = binding.declared ? binding.declared : binding.parameter) {
+            const parser::Type* element = element_of(*written);
+            if (unique && element)
+                *unique = element->is<parser::Type::Ref>() && element->as<parser::Type::Ref>()->mutable_;
+            return element ? depth_of(*element) : std::nullopt;
+        }
+        const Expr* init = binding.init;
+        if (const auto* macro = init ? init->as<Expr::Macro>() : nullptr; macro && macro->name == "vec")
+            return macro->args.empty() ? std::nullopt
+                   : macro->repeats
+                       ? (macro->args.front().is<Expr::Repeat>()
+                              ? depth_of(*macro->args.front().as<Expr::Repeat>()->value, id, steps - 1, unique)
+                              : std::nullopt)
+                       : depth_of(macro->args.front(), id, steps - 1, unique);
+        if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
+            return depth_of(array->elems.front(), id, steps - 1, unique);
+        return std::nullopt;
     }
 
     // Whether a value is given where the type asked for is its own: as many `&` as its type begins with, which no
@@ -2165,6 +2192,12 @@ private:
         const auto among = [&](std::span<const std::string_view> names) {
             return std::ranges::contains(names, method);
         };
+        // Of an element, a field or a tuple part that is itself a `&`, a method that lends from its receiver reborrows
+        // through that `&`: what it gives lives as long as what the `&` refers to, not the list or the record that
+        // holds it (`v[0].trim()` of a `Vec<&str>`, `p.name.trim()` of a field `&'a str`). Where the part's type is not
+        // seen to be a `&`, it lends from its holder, as an owned part does.
+        if (Lent through = reborrowed(call); through.form != Shape::None)
+            return through;
         // A method called on a place: the library's that lend from what they are called on.
         Lent receiver;
         if (place) {
@@ -2230,6 +2263,61 @@ private:
             receiver = lent(*call.receiver);
         }
         return handed_on(std::move(receiver), call);
+    }
+
+    // The binding whose element a value is, unwrapped from the `Option` that the library's `first`, `last`, `front`
+    // or `back` of it gives, or its `get` by a number written there (of a map, by any key): `u.first().unwrap()`.
+    std::optional<uint32_t> unwrapped_element(const Expr& value) const {
+        const auto* unwrap = value.as<Expr::MethodCall>();
+        if (!unwrap || !((unwrap->method == "unwrap" && unwrap->args.empty()) ||
+                         (unwrap->method == "expect" && unwrap->args.size() == 1)))
+            return std::nullopt;
+        const auto* one = unwrap->receiver->as<Expr::MethodCall>();
+        const std::string* name = one ? one->receiver->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || !library_method(kind_of_place(*id, "").first, one->method) ||
+            !library_method(Kind::Option, unwrap->method))
+            return std::nullopt;
+        constexpr std::string_view ENDS[] = {"first", "last", "front", "back"};
+        const bool end = one->args.empty() && std::ranges::contains(ENDS, one->method);
+        const bool got = one->method == "get" && one->args.size() == 1 &&
+                         (one->args.front().is<Expr::Int>() || kind_of_place(*id, "").first == Kind::Map);
+        return end || got ? id : std::nullopt;
+    }
+
+    // What a shared lender of the library called on a part of a place that is surely a `&` (not a `&mut`) gives: what
+    // the place holds, since the part is one of the references it holds; nothing-shaped where the part is not such.
+    Lent reborrowed(const Expr::MethodCall& call) const {
+        const std::string& method = call.method;
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, method);
+        };
+        const bool ref = among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PART_IF_ANY);
+        const bool option = among(LENDS_ONE) || among(LENDS_PAYLOAD) || among(LENDS_PART_IF_ANY);
+        // A reader's `lines` and `bytes` take the `&` itself by value, which lends no more than it does.
+        const bool walk = lends_walk(method);
+        if ((!ref && !option && !walk) || compiler_.function_names.contains(method))
+            return {};
+        bool unique = false;
+        const auto before = static_cast<uint32_t>(bindings_.size());
+        std::optional<size_t> depth;
+        std::optional<std::pair<uint32_t, std::string>> owner;
+        if (call.receiver->is<Expr::Index, Expr::Field>()) {
+            depth = depth_of(*call.receiver, before, 8, &unique);
+            owner = lent_place(*call.receiver);
+        } else if (const auto id = unwrapped_element(*call.receiver)) {
+            depth = element_depth(*id, 8, &unique);
+            owner = std::pair{*id, std::string()};
+        }
+        if (!depth || *depth == 0 || unique || !owner)
+            return {};
+        Lent held = held_at(owner->first, owner->second);
+        if (walk)
+            return {
+                .form = Shape::Iter, .items = !among(WALKS_VALUES), .loans = parted(undirected(std::move(held))).loans};
+        if (among(LENDS_PART))
+            return {.form = Shape::Ref, .loans = undirected(std::move(held)).loans};
+        return {.form = Shape::Option, .loans = parted(undirected(std::move(held))).loans};
     }
 
     // What a method of the library called on a value that lends `receiver` (not a place) hands on of it.

@@ -970,6 +970,23 @@ PARAMETER_LENT = {
                                                      "println!(\"{}\", fs.len());",
     "pushed through a &mut that a tuple pattern's part binds": "let mut fs = Vec::new();\nlet (k, g) = (1, &mut fs);\n"
                                                                "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + k);",
+    # Through a `&mut` of it that another pattern binds: an `if let`'s, a `while let`'s, a `match` arm's, a `for`'s,
+    # a tuple pattern's of what a call gives.
+    "pushed through a &mut that an if let binds": "let mut fs = Vec::new();\nif let Some(g) = Some(&mut fs) {\n"
+                                                  "    g.push(|s: &str| s.trim()); // here\n}\nprintln!(\"{}\", fs[0](\" x \"));",
+    "pushed through a &mut that a while let binds": "let mut fs = Vec::new();\nwhile let Some(g) = Some(&mut fs) {\n"
+                                                    "    g.push(|s: &str| s); // here\n    break;\n}\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut that a match arm binds": "let mut fs = Vec::new();\nmatch (Some(&mut fs), 1) {\n"
+                                                    "    (Some(g), _) => g.push(|s: &str| s.trim()), // here\n    _ => {}\n}\n"
+                                                    "println!(\"{}\", fs.len());",
+    "pushed through a &mut held by a binding that a match arm binds": "let mut fs = Vec::new();\nlet r = &mut fs;\n"
+                                                                      "match r {\n    g => g.push(|s: &str| s), // here\n}\n"
+                                                                      "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a for binds": "let mut fs = Vec::new();\nfor g in [&mut fs] {\n"
+                                              "    g.push(|s: &str| s.trim()); // here\n}\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut of a tuple that a call gives": "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
+                                                          "let mut fs = Vec::new();\nlet (g, n) = pair(&mut fs);\n"
+                                                          "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + n as usize);",
     "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
                                       "println!(\"{}\", o.unwrap()(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
@@ -1748,6 +1765,20 @@ AGREED["closures put through a &mut of a collection, whose results are their own
     "let mut x = Vec::new();\nlet mut told = || x.push(keep as fn(&str) -> &str);\ntold();\nx.push(|s: &str| s.trim());\n"
     "let mut y = Vec::new();\nlet (r, _) = (&mut y, 1);\nr.push(|s: &str| s.len() + 1);\n"
     "println!(\"{} {} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c[1](\" c \"), d[0](\"d\"), e, m[1](\" m \"), o, w[0](\"w\"), x[1](\" x \"), y[0](\"y\"));")
+
+
+AGREED["closures put through a &mut that a pattern binds, whose results are their own or whose type something told"] = (
+    "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
+    "let mut a = Vec::new();\nif let Some(g) = Some(&mut a) {\n    g.push(|s: &str| s.len());\n}\n"
+    "let mut b: Vec<fn(&str) -> &str> = Vec::new();\nif let Some(g) = Some(&mut b) {\n    g.push(|s: &str| s.trim());\n}\n"
+    "let mut c = Vec::new();\nc.push(1);\nmatch Some(&mut c) {\n    Some(g) => g.push(2),\n    None => {}\n}\n"
+    "let mut d: Vec<fn(&str) -> &str> = vec![];\nfor g in [&mut d] {\n    g.push(|s| s);\n}\n"
+    "let mut e = Vec::new();\nlet (g, n) = pair(&mut e);\ng.push(|s: &str| s.to_string());\n"
+    "let mut h = Vec::new();\nlet mut w: Vec<fn(&str) -> &str> = Vec::new();\n"
+    "if let (Some(x), y) = (Some(&mut h), &mut w) {\n    x.push(|s: &str| s.len() + 1);\n    y.push(|s: &str| s.trim());\n}\n"
+    "let mut k = Vec::new();\nwhile let Some(g) = Some(&mut k) {\n    g.push(|s: &str| s.is_empty());\n    break;\n}\n"
+    "println!(\"{} {} {:?} {} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c, d[0](\"d\"), e[0](\"e\"), n, "
+    "h[0](\"h\"), w[0](\" w \"), k[0](\"\"));")
 
 
 AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (

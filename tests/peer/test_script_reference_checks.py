@@ -982,6 +982,10 @@ PARAMETER_LENT = {
     "pushed through a &mut held by a binding that a match arm binds": "let mut fs = Vec::new();\nlet r = &mut fs;\n"
                                                                       "match r {\n    g => g.push(|s: &str| s), // here\n}\n"
                                                                       "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a part of a tuple pattern binds, beside a binding": "let mut fs = Vec::new();\nlet w = vec![1];\n"
+                                                                                "match (w, Some(&mut fs)) {\n"
+                                                                                "    (_, Some(g)) => g.push(|s: &str| s), // here\n"
+                                                                                "    _ => {}\n}\nprintln!(\"{}\", fs.len());",
     "pushed through a &mut that a for binds": "let mut fs = Vec::new();\nfor g in [&mut fs] {\n"
                                               "    g.push(|s: &str| s.trim()); // here\n}\nprintln!(\"{}\", fs.len());",
     "pushed through a &mut of a tuple that a call gives": "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
@@ -1777,8 +1781,11 @@ AGREED["closures put through a &mut that a pattern binds, whose results are thei
     "let mut h = Vec::new();\nlet mut w: Vec<fn(&str) -> &str> = Vec::new();\n"
     "if let (Some(x), y) = (Some(&mut h), &mut w) {\n    x.push(|s: &str| s.len() + 1);\n    y.push(|s: &str| s.trim());\n}\n"
     "let mut k = Vec::new();\nwhile let Some(g) = Some(&mut k) {\n    g.push(|s: &str| s.is_empty());\n    break;\n}\n"
-    "println!(\"{} {} {:?} {} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c, d[0](\"d\"), e[0](\"e\"), n, "
-    "h[0](\"h\"), w[0](\" w \"), k[0](\"\"));")
+    "let mut p = Vec::new();\nlet q: Vec<fn(&str) -> &str> = Vec::new();\n"
+    "if let (Some(x), mut y) = (Some(&mut p), q) {\n    x.push(|s: &str| s.len());\n    y.push(|s: &str| s.trim());\n"
+    "    println!(\"{}\", y[0](\" y \"));\n}\n"
+    "println!(\"{} {} {:?} {} {} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c, d[0](\"d\"), e[0](\"e\"), n, "
+    "h[0](\"h\"), w[0](\" w \"), k[0](\"\"), p[0](\"pp\"));")
 
 
 AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (

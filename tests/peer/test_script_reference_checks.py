@@ -970,6 +970,27 @@ PARAMETER_LENT = {
                                                      "println!(\"{}\", fs.len());",
     "pushed through a &mut that a tuple pattern's part binds": "let mut fs = Vec::new();\nlet (k, g) = (1, &mut fs);\n"
                                                                "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + k);",
+    # Through a `&mut` of it that another pattern binds: an `if let`'s, a `while let`'s, a `match` arm's, a `for`'s,
+    # a tuple pattern's of what a call gives.
+    "pushed through a &mut that an if let binds": "let mut fs = Vec::new();\nif let Some(g) = Some(&mut fs) {\n"
+                                                  "    g.push(|s: &str| s.trim()); // here\n}\nprintln!(\"{}\", fs[0](\" x \"));",
+    "pushed through a &mut that a while let binds": "let mut fs = Vec::new();\nwhile let Some(g) = Some(&mut fs) {\n"
+                                                    "    g.push(|s: &str| s); // here\n    break;\n}\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut that a match arm binds": "let mut fs = Vec::new();\nmatch (Some(&mut fs), 1) {\n"
+                                                    "    (Some(g), _) => g.push(|s: &str| s.trim()), // here\n    _ => {}\n}\n"
+                                                    "println!(\"{}\", fs.len());",
+    "pushed through a &mut held by a binding that a match arm binds": "let mut fs = Vec::new();\nlet r = &mut fs;\n"
+                                                                      "match r {\n    g => g.push(|s: &str| s), // here\n}\n"
+                                                                      "println!(\"{}\", fs.len());",
+    "pushed through a &mut that a part of a tuple pattern binds, beside a binding": "let mut fs = Vec::new();\nlet w = vec![1];\n"
+                                                                                "match (w, Some(&mut fs)) {\n"
+                                                                                "    (_, Some(g)) => g.push(|s: &str| s), // here\n"
+                                                                                "    _ => {}\n}\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut that a for binds": "let mut fs = Vec::new();\nfor g in [&mut fs] {\n"
+                                              "    g.push(|s: &str| s.trim()); // here\n}\nprintln!(\"{}\", fs.len());",
+    "pushed through a &mut of a tuple that a call gives": "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
+                                                          "let mut fs = Vec::new();\nlet (g, n) = pair(&mut fs);\n"
+                                                          "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + n as usize);",
     "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
                                       "println!(\"{}\", o.unwrap()(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
@@ -1077,6 +1098,32 @@ PARAMETER_LENT = {
                                                   "println!(\"{:?}\", f(&t));",
     "a function of the program's own": "fn word(s: &str) -> &str { s.trim() }\n// main\n"
                                        "let f = |s: &str| word(s); // here\nprintln!(\"{}\", f(\" x \"));",
+    # What a map's index gives, and what an `Option`'s or a `Result`'s closure gives back of another parameter.
+    "a map's index, trimmed": "let k = 1;\nlet f = |m: &HashMap<i32, String>| m[&k].trim(); // here\n"
+                              "println!(\"{}\", f(&HashMap::from([(1, name())])));",
+    "a map's index of a &str, by value": "let f = |m: HashMap<i32, &str>| m[&1]; // here\n"
+                                         "println!(\"{}\", f(HashMap::from([(1, \"x\")])));",
+    "a map's index of a BTreeMap, as_str": "let f = |m: &std::collections::BTreeMap<i32, String>| m[&1].as_str(); // here\n"
+                                           "println!(\"{}\", f(&std::collections::BTreeMap::from([(1, name())])));",
+    "another parameter by an Option's map": "let f = |o: Option<i32>, d: &str| o.map(|_| d); // here\n"
+                                            "println!(\"{:?}\", f(Some(1), \"x\"));",
+    "another parameter trimmed by and_then, in a branch": "let f = |o: Option<i32>, d: &str| o.and_then(|x| if x > 0 { Some(d.trim()) } else { None }); // here\n"
+                                                          "println!(\"{:?}\", f(Some(1), \"x\"));",
+    "another parameter by a Result's map": "let f = |r: Result<i32, ()>, d: &str| r.map(|_| d); // here\n"
+                                           "println!(\"{:?}\", f(Ok(1), \"x\"));",
+    "another parameter by the map of an Option of &str": "let f = |o: Option<&str>, d: &str| o.map(|_| d); // here\n"
+                                                         "println!(\"{:?}\", f(None, \"x\"));",
+    "a Result's payload by its map": "let f = |r: Result<&str, ()>| r.map(|s| s.trim()); // here\n"
+                                     "println!(\"{:?}\", f(Ok(\"x\")));",
+    "another parameter by the map of a & of an Option": "let f = |o: &Option<i32>, d: &str| o.map(|_| d); // here\n"
+                                                        "println!(\"{:?}\", f(&Some(1), \"x\"));",
+    "the parameter by the map of a Some made here": "let f = |d: &str| Some(1).map(|_| d); // here\nprintln!(\"{:?}\", f(\"x\"));",
+    "a copied next of a walk over a list by value": "let f = |v: Vec<&str>| v.iter().next().copied(); // here\n"
+                                                    "println!(\"{:?}\", f(vec![\"x\"]));",
+    "a copied find of a walk over a list by value": "let f = |v: Vec<&str>| v.iter().find(|s| !s.is_empty()).copied(); // here\n"
+                                                    "println!(\"{:?}\", f(vec![\"x\"]));",
+    "a cloned nth of tuples holding a &str": "let f = |v: Vec<(&str, i32)>| v.iter().nth(0).cloned(); // here\n"
+                                             "println!(\"{:?}\", f(vec![(\"x\", 1)]));",
 }
 
 # A closure that no signature is expected of, whose parameter of no written type is first met as a method's receiver
@@ -1724,6 +1771,23 @@ AGREED["closures put through a &mut of a collection, whose results are their own
     "println!(\"{} {} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c[1](\" c \"), d[0](\"d\"), e, m[1](\" m \"), o, w[0](\"w\"), x[1](\" x \"), y[0](\"y\"));")
 
 
+AGREED["closures put through a &mut that a pattern binds, whose results are their own or whose type something told"] = (
+    "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
+    "let mut a = Vec::new();\nif let Some(g) = Some(&mut a) {\n    g.push(|s: &str| s.len());\n}\n"
+    "let mut b: Vec<fn(&str) -> &str> = Vec::new();\nif let Some(g) = Some(&mut b) {\n    g.push(|s: &str| s.trim());\n}\n"
+    "let mut c = Vec::new();\nc.push(1);\nmatch Some(&mut c) {\n    Some(g) => g.push(2),\n    None => {}\n}\n"
+    "let mut d: Vec<fn(&str) -> &str> = vec![];\nfor g in [&mut d] {\n    g.push(|s| s);\n}\n"
+    "let mut e = Vec::new();\nlet (g, n) = pair(&mut e);\ng.push(|s: &str| s.to_string());\n"
+    "let mut h = Vec::new();\nlet mut w: Vec<fn(&str) -> &str> = Vec::new();\n"
+    "if let (Some(x), y) = (Some(&mut h), &mut w) {\n    x.push(|s: &str| s.len() + 1);\n    y.push(|s: &str| s.trim());\n}\n"
+    "let mut k = Vec::new();\nwhile let Some(g) = Some(&mut k) {\n    g.push(|s: &str| s.is_empty());\n    break;\n}\n"
+    "let mut p = Vec::new();\nlet q: Vec<fn(&str) -> &str> = Vec::new();\n"
+    "if let (Some(x), mut y) = (Some(&mut p), q) {\n    x.push(|s: &str| s.len());\n    y.push(|s: &str| s.trim());\n"
+    "    println!(\"{}\", y[0](\" y \"));\n}\n"
+    "println!(\"{} {} {:?} {} {} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c, d[0](\"d\"), e[0](\"e\"), n, "
+    "h[0](\"h\"), w[0](\" w \"), k[0](\"\"), p[0](\"pp\"));")
+
+
 AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (
     "struct Q { s: &'static str, v: Vec<&'static str> }\nstruct G<T> { x: T }\nstruct K;\nimpl K {\n"
     "    fn add(&self, v: &mut Vec<fn(&str) -> &str>) {\n        v.push(|s| s);\n    }\n}\n// main\n"
@@ -1759,6 +1823,29 @@ AGREED["closures whose Option's, Result's and walks' lenders give values of thei
     "c(Some(\"c\")), d(None, \"dd\"), e(Ok(\"e\")), f(Ok(\"f\")), g(Err(\"g\")), h(None), i(Ok(name())), j(&vec![1]), "
     "k(&vec![name()]), l(&[2]), m(&vec![\"m\"]), p(&vec![\"pp\"]), q(vec![3]), r(vec![\"rrr\"]), t(vec![\"t\"]), "
     "u(Some(&name())), w(&7));")
+
+
+AGREED["closures whose map's index, Option's map and copied walk give values of their own or 'static"] = (
+    "let k = 1;\nlet m = HashMap::from([(1, name())]);\nlet n = HashMap::from([(1, -5i32)]);\n"
+    "let q = HashMap::from([(1, vec![2, 3])]);\nlet st: HashMap<i32, &'static str> = HashMap::from([(1, \" s \")]);\n"
+    "let a = |m: &HashMap<i32, String>| m[&k].len();\nlet b = |m: &HashMap<i32, String>| m[&k].to_string();\n"
+    "let c = |m: &HashMap<i32, String>| m[&k].trim().to_uppercase();\nlet d = |n: &HashMap<i32, i32>| n[&1].abs();\n"
+    "let e = |n: &HashMap<i32, i32>| n[&1];\nlet g = |q: &HashMap<i32, Vec<i32>>| q[&1].iter().sum::<i32>();\n"
+    "let h = |st: &HashMap<i32, &'static str>| st[&1].trim();\nlet i = |_: &HashMap<i32, String>| m[&k].trim();\n"
+    "let j = |o: Option<i32>, d: &str| o.map(|_| d.len());\nlet l = |o: Option<i32>, d: &str| o.map(|_| d.to_string());\n"
+    "let p = |o: Option<i32>, _d: &str| o.map(|_| \"k\");\nlet r = |o: Option<&str>, d: &str| o.map(|d| d.len() + 1);\n"
+    "let s = |o: Option<i32>, d: &str| o.map(|_| d).is_some();\n"
+    "let t = |o: Option<i32>, d: &str| o.map(|_| d).unwrap_or(\"x\").len();\n"
+    "let u = |o: Option<i32>, d: &'static str| o.map(|_| d);\nlet w = |d: &str| (0..3).map(|_| d).count();\n"
+    "let x = |r: Result<i32, ()>, d: &str| r.and_then(|v| Ok(v + d.len() as i32));\n"
+    "let y = |v: Vec<i32>| v.iter().next().copied();\nlet z = |v: &Vec<f64>| v.iter().last().cloned();\n"
+    "let aa = |v: Vec<&str>| v.iter().next().copied().map(|s| s.len());\n"
+    "let ab = |v: &Vec<String>| v.iter().next().cloned();\nlet ac = |o: &Option<i32>| o.map(|x| x + 1);\n"
+    "let ad = |r: Result<&str, ()>| r.map(|s| s.len());\n"
+    "println!(\"{} {} {} {} {} {} {} {} {:?} {:?} {:?} {:?} {} {} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", a(&m), b(&m), c(&m), "
+    "d(&n), e(&n), g(&q), h(&st), i(&m), j(Some(1), \"dd\"), l(None, \"l\"), p(Some(2), \"p\"), r(Some(\"rr\"), \"r\"), "
+    "s(Some(1), \"s\"), t(None, \"tt\"), u(Some(1), \"u\"), w(\"w\"), x(Ok(1), \"xx\"), y(vec![4]), z(&vec![1.5]), "
+    "aa(vec![\"aaa\"]), ab(&vec![String::from(\"ab\")]), ac(&Some(1)), ad(Ok(\"ad\")));")
 
 
 AGREED["closures whose returns stand where the & parameter's name is bound again"] = (

@@ -209,6 +209,8 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         if (const auto local = std::ranges::find(bound, *name, &Local::name); local != bound.end())
             local->changes = slot;
     }
+    if (changes.empty() && let.init && !let.ty)
+        note_changed_through_pattern(let.pat, *let.init, earlier_locals);
     if (failures.empty() && !let.else_block)
         return {};
 
@@ -237,6 +239,67 @@ void Compiler::declare_parts_access(const Pat& pat, const Expr& value, size_t ea
         if (const auto local = std::ranges::find(bound, bind->name, &Local::name);
             local != bound.end() && !local->borrows)
             declare_access(*local, false, nullptr, &tuple->elems[part]);
+    }
+}
+
+// A `&mut` of a collection whose elements nothing has told, which a pattern's value holds through `Some`, `Ok`, calls,
+// tuples, arrays and `vec!`s beside literals alone (`if let Some(g) = Some(&mut v)`, `let (g, _) = pair(&mut v)`,
+// `for g in [&mut v]`, a `match` of a binding that holds one): each name that the pattern binds may be that `&mut`, and
+// what is put through it tells the collection's elements. A tuple pattern and a `Some` or an `Ok` of one are read part
+// by part where the value is written alike (`(Some(g), k) = (Some(&mut v), w)`); a part that holds more, or another
+// binding, is not read.
+void Compiler::note_changed_through_pattern(const Pat& pat, const Expr& value, size_t earlier_locals) {
+    const auto* parts = pat.as<Pat::Tuple>();
+    if (const auto* tuple = value.as<Expr::Tuple>();
+        parts && !parts->slice && tuple && parts->elems.size() == tuple->elems.size()) {
+        for (size_t at = 0; at < tuple->elems.size(); ++at)
+            note_changed_through_pattern(parts->elems[at], tuple->elems[at], earlier_locals);
+        return;
+    }
+    const auto* wrapped = pat.as<Pat::TupleStruct>();
+    const auto* call = value.as<Expr::Call>();
+    const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+    if (wrapped && callee && wrapped->elems.size() == 1 && call->args.size() == 1 && wrapped->path.size() == 1 &&
+        callee->segments.size() == 1 && wrapped->path[0] == callee->segments[0] &&
+        (wrapped->path[0] == "Some" || wrapped->path[0] == "Ok")) {
+        note_changed_through_pattern(wrapped->elems[0], call->args[0], earlier_locals);
+        return;
+    }
+    const Local* changed = nullptr;
+    size_t found = 0;
+    bool plain = true;
+    const auto read = [&](this const auto& read, const Expr& part) -> void {
+        if (!plain)
+            return;
+        if (const auto* unary = part.as<Expr::Unary>(); unary && unary->op == "&mut") {
+            changed = changed_through(part);
+            plain = changed != nullptr;
+            ++found;
+        } else if (part.plain_name()) {
+            const Local* local = local_named_by(part);
+            plain = local && local->changes;
+            changed = plain ? changed_by(*local) : nullptr;
+            ++found;
+        } else if (const auto* call = part.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
+            std::ranges::for_each(call->args, read);
+        } else if (const auto* tuple = part.as<Expr::Tuple>()) {
+            std::ranges::for_each(tuple->elems, read);
+        } else if (const auto* array = part.as<Expr::Array>()) {
+            std::ranges::for_each(array->elems, read);
+        } else if (const auto* macro = part.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats) {
+            std::ranges::for_each(macro->args, read);
+        } else {
+            plain = part.is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool, Expr::Unit>();
+        }
+    };
+    read(value);
+    if (!plain || found != 1 || !changed || !changed->untold_elements)
+        return;
+    Names names;
+    pat_names(pat, names);
+    for (Local& bound : std::span(fn_state.scopes.back()).subspan(earlier_locals)) {
+        if (!bound.changes && names.contains(bound.name))
+            bound.changes = changed->slot;
     }
 }
 
@@ -688,6 +751,7 @@ Outcome<void> Compiler::node(const Expr::IfLet& branch) {
     matched_source = {&*branch.scrutinee, false};
     const Jumps failures =
         TRY(pattern(*branch.pat, store_temporary(), yields_borrows(*branch.scrutinee), holding_of(*branch.scrutinee)));
+    note_changed_through_pattern(*branch.pat, *branch.scrutinee, 0);
     TRY(temporary_scope([&] { return block(branch.then_block); }));
     release_scope();
     close_scope();
@@ -709,6 +773,7 @@ Outcome<void> Compiler::node(const Expr::Match& match) {
         open_scope();
         matched_source = {&*match.scrutinee, false};
         Jumps failures = TRY(pattern(arm.pat, slot, yields_borrows(*match.scrutinee), matched));
+        note_changed_through_pattern(arm.pat, *match.scrutinee, 0);
         if (arm.guard) {
             TRY(temporary_scope([&] { return expr(*arm.guard); }));
             failures.push_back(emit(Op::JumpIfNot));
@@ -782,6 +847,7 @@ Outcome<void> Compiler::node(const Expr::WhileLet& loop) {
     matched_source = {&*loop.scrutinee, false};
     const Jumps failures =
         TRY(pattern(*loop.pat, store_temporary(), yields_borrows(*loop.scrutinee), holding_of(*loop.scrutinee)));
+    note_changed_through_pattern(*loop.pat, *loop.scrutinee, 0);
     fn_state.loops.back().breaks.append_range(failures);
     TRY(loop_body(loop.body));
     close_scope();
@@ -813,6 +879,7 @@ Outcome<void> Compiler::node(const Expr::For& loop) {
                      items_of(own_walk(holding_of(*loop.iter)))))
              .empty())
         return error("for deseni her öğeyle eşleşmeli");
+    note_changed_through_pattern(*loop.pat, *loop.iter, 0);
     TRY(loop_body(loop.body));
     close_scope();
     finish_loop(start);

@@ -452,6 +452,7 @@ private:
     void declare_access(Local& local, bool is_mutable, const parser::Type* type, const Expr* value) const;
     std::optional<std::pair<Access, std::string>> known_access(const parser::Type& type) const;
     void declare_parts_access(const Pat& pat, const Expr& value, size_t earlier_locals);
+    void note_changed_through_pattern(const Pat& pat, const Expr& value, size_t earlier_locals);
     // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`lends`), or calling a method that
     // changes it, where its binding does not allow that.
     Outcome<void> check_change(const Expr& place, bool lends) const;

@@ -2085,7 +2085,9 @@ struct ParameterLending {
                 return &*slice->elem;
             const auto* path = list ? list->as<parser::Type::Path>() : nullptr;
             const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque");
-            return sequence && path->args.size() == 1 ? &path->args.front() : nullptr;
+            // A map's index gives the value of its key.
+            const bool map = path && (path->name == "HashMap" || path->name == "BTreeMap") && path->args.size() == 2;
+            return sequence && path->args.size() == 1 ? &path->args.front() : map ? &path->args[1] : nullptr;
         }
         if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op == "*") {
             const auto* type = type_of(*unary->operand);
@@ -2266,7 +2268,8 @@ struct ParameterLending {
                 return &*slice->elem;
             const auto* path = base ? base->as<parser::Type::Path>() : nullptr;
             const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1;
-            return sequence ? &path->args.front() : nullptr;
+            const bool map = path && (path->name == "HashMap" || path->name == "BTreeMap") && path->args.size() == 2;
+            return sequence ? &path->args.front() : map ? &path->args[1] : nullptr;
         }
         return nullptr;
     }
@@ -2364,6 +2367,13 @@ struct ParameterLending {
                 given = given_back(call->args[1], receiver == Lent::Optional || holds_lent_payload(*call->receiver));
             return given;
         }
+        // An `Option`'s or a `Result`'s `map` or `and_then` whose closure gives back the payload's borrow or another
+        // parameter's (`o.map(|_| d)`), whatever the receiver lends; a walk's `map` is an adapter.
+        const bool maps = (call->method == "map" || call->method == "and_then") && call->args.size() == 1;
+        if (maps && receiver != Lent::Walk && receiver != Lent::WalkOfValues) {
+            const bool payload = receiver == Lent::Optional || holds_lent_payload(*call->receiver);
+            return given_back(call->args.front(), payload) == Lent::Nothing ? Lent::Nothing : Lent::Optional;
+        }
         switch (receiver) {
         case Lent::Nothing: return Lent::Nothing;
         case Lent::Reference:
@@ -2382,8 +2392,6 @@ struct ParameterLending {
         case Lent::Optional:
             if (call->method == "filter" && call->args.size() == 1)
                 return Lent::Optional;
-            if ((call->method == "map" || call->method == "and_then") && call->args.size() == 1)
-                return payload_lent(call->args.front()) ? Lent::Optional : Lent::Nothing;
             // What keeps the payload in an `Option` or a `Result`, or walks it.
             if (among(KEEPS_PAYLOAD))
                 return Lent::Optional;

@@ -3902,7 +3902,8 @@ private:
             types != compiler_.parameter_types.end() ? std::span<const parser::Type* const>(types->second)
                                                      : std::span<const parser::Type* const>(fields),
             !called_function && callee && !compiler_.fns.contains(segs(callee->segments)) &&
-                std::ranges::contains(MOVING_CALLS, segs(callee->segments))));
+                (std::ranges::contains(MOVING_CALLS, segs(callee->segments)) ||
+                 library_method_by_path(callee->segments) == PathReceiver::Unique)));
         TRY(kept_by_closure(call));
         if (const auto function = called_function) {
             // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).

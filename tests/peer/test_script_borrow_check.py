@@ -2820,3 +2820,30 @@ BY_PATH_REFUSED = {
 def test_a_library_method_called_by_its_path_is_refused_as_rustc_refuses(name, tmp_path):
     body, codes = BY_PATH_REFUSED[name]
     assert refused_by_both(in_main(body), tmp_path, codes).returncode == 1
+
+
+# A callable taken from a list or an array whose type its binding declares has that type's parameters: a `&mut`
+# binding given whole to one that takes a `&mut` is reborrowed `&mut`, which a `&` made through it may not outlive.
+FROM_A_LIST_REFUSED = {
+    "a Vec's element bound": "let x = &r[0];\nlet h = hs[0];\nh(r);\nprintln!(\"{}\", x);",
+    "a Vec's element called": "let x = &r[0];\nhs[0](r);\nprintln!(\"{}\", x);",
+    "an array's element": "let x = &r[0];\nlet h = gs[1];\nh(r);\nprintln!(\"{}\", x);",
+    "a slice parameter's element": "fn run(fs: &[fn(&mut Vec<i32>)], v: &mut Vec<i32>) {\n    let x = &v[0];\n"
+                                   "    let f = fs[0];\n    f(v);\n    println!(\"{}\", x);\n}\n// main\n"
+                                   "run(&hs, r);",
+}
+FROM_A_LIST = ("fn grow(v: &mut Vec<i32>) {\n    v.push(1);\n}\n", "let hs: Vec<fn(&mut Vec<i32>)> = vec![grow];\n"
+               "let gs: [fn(&mut Vec<i32>); 2] = [grow, grow];\nlet mut w = vec![1];\nlet r = &mut w;\n")
+
+
+@pytest.mark.parametrize("name", FROM_A_LIST_REFUSED)
+def test_a_callable_from_a_list_takes_what_its_type_declares(name, tmp_path):
+    items, _, body = ("// main\n" + FROM_A_LIST_REFUSED[name]).rpartition("// main\n")
+    items = items.removeprefix("// main\n")
+    source = in_main(FROM_A_LIST[0] + items + "// main\n" + FROM_A_LIST[1] + body + "\nprintln!(\"{:?}\", gs.len());")
+    assert refused_by_both(source, tmp_path, ("E0502",)).returncode == 1
+
+
+def test_the_neighbours_of_a_callable_from_a_list_agree(tmp_path):
+    ours, theirs = judged_by_rustc('fn grow(v: &mut Vec<i32>) { v.push(1); }\nfn size(v: &Vec<i32>) -> usize { v.len() }\nfn run(fs: &[fn(&mut Vec<i32>)], v: &mut Vec<i32>) { let f = fs[0]; f(v); f(v); }\nfn main() {\n    let hs: Vec<fn(&mut Vec<i32>)> = vec![grow, grow];\n    let ks: [fn(&Vec<i32>) -> usize; 1] = [size];\n    let bs: Vec<Box<dyn Fn(&Vec<i32>) -> usize>> = vec![Box::new(|v| v.len() + 1)];\n    let mut w = vec![1];\n    let r = &mut w;\n    let x = &r[0];\n    let k = ks[0];\n    let n = k(r) + bs[0](r);\n    println!("{} {}", x, n);\n    let h = hs[1];\n    h(r);\n    hs[0](r);\n    let y = &r[0];\n    println!("{} {:?}", y, r);\n    run(&hs, r);\n    println!("{:?}", w);\n}\n', tmp_path)
+    assert ours == theirs

@@ -4151,13 +4151,31 @@ private:
     const Expr* callable_made(const Expr& value) const {
         if (const auto* branch = value.as<Expr::If>(); branch && branch->then_block.tail)
             return callable_made(*branch->then_block.tail);
-        if (value.is<Expr::Call>() || value.is<Expr::MethodCall>() || value.is<Expr::Path>())
+        if (value.is<Expr::Call>() || value.is<Expr::MethodCall>() || value.is<Expr::Path>() || value.is<Expr::Index>())
             return &value;
         return nullptr;
     }
 
     std::vector<const parser::Type*> callable_parameters(const Expr& value) const {
         std::optional<uint32_t> function;
+        // An element of a list or an array of callables whose type its binding declares (`hs[0]` of
+        // `hs: Vec<fn(&mut Vec<i32>)>`, `[fn(&mut Vec<i32>); 2]`, a `&[fn(..)]`).
+        if (const auto* element = value.as<Expr::Index>(); element && !element->index->is<Expr::Range>()) {
+            const std::string* name = element->base->plain_name();
+            const auto local = name ? find(*name) : std::nullopt;
+            const parser::Type* list = !local                       ? nullptr
+                                       : bindings_[*local].declared ? bindings_[*local].declared
+                                                                    : bindings_[*local].parameter;
+            while (list && list->is<parser::Type::Ref>())
+                list = &*list->as<parser::Type::Ref>()->inner;
+            const auto* path = list ? list->as<parser::Type::Path>() : nullptr;
+            const parser::Type* held = list && list->is<parser::Type::Slice>() ? &*list->as<parser::Type::Slice>()->elem
+                                       : path && (path->name == "Vec" || path->name == "VecDeque") &&
+                                               path->args.size() == 1 && !own_type(path->name)
+                                           ? &path->args.front()
+                                           : nullptr;
+            return held ? callable_parameters(held) : std::vector<const parser::Type*>{};
+        }
         if (const auto* call = value.as<Expr::Call>()) {
             function = called(*call);
         } else if (const auto* method = value.as<Expr::MethodCall>()) {

@@ -2847,3 +2847,11 @@ def test_a_callable_from_a_list_takes_what_its_type_declares(name, tmp_path):
 def test_the_neighbours_of_a_callable_from_a_list_agree(tmp_path):
     ours, theirs = judged_by_rustc('fn grow(v: &mut Vec<i32>) { v.push(1); }\nfn size(v: &Vec<i32>) -> usize { v.len() }\nfn run(fs: &[fn(&mut Vec<i32>)], v: &mut Vec<i32>) { let f = fs[0]; f(v); f(v); }\nfn main() {\n    let hs: Vec<fn(&mut Vec<i32>)> = vec![grow, grow];\n    let ks: [fn(&Vec<i32>) -> usize; 1] = [size];\n    let bs: Vec<Box<dyn Fn(&Vec<i32>) -> usize>> = vec![Box::new(|v| v.len() + 1)];\n    let mut w = vec![1];\n    let r = &mut w;\n    let x = &r[0];\n    let k = ks[0];\n    let n = k(r) + bs[0](r);\n    println!("{} {}", x, n);\n    let h = hs[1];\n    h(r);\n    hs[0](r);\n    let y = &r[0];\n    println!("{} {:?}", y, r);\n    run(&hs, r);\n    println!("{:?}", w);\n}\n', tmp_path)
     assert ours == theirs
+
+
+# A generic record's field of a field is of the type that the outer field's declared type gives it: a `&mut` binding
+# given to one of `&mut` type is reborrowed `&mut` there (E0502 beside a `&` through it), and to one of `&` type `&`.
+def test_a_generic_field_of_a_field_takes_what_its_type_argument_is(tmp_path):
+    assert refused_by_both('struct G<T> { s: T }\nstruct O<\'a> { a: G<&\'a mut Vec<i32>> }\nfn main() {\n    let mut w = vec![1];\n    let mut u = vec![2];\n    let x = &mut u;\n    let y = &x[0];\n    let mut o = O { a: G { s: &mut w } };\n    o.a.s = x;\n    println!("{} {:?}", y, o.a.s);\n}\n', tmp_path, ("E0502",)).returncode == 1
+    ours, theirs = judged_by_rustc('struct G<T> { s: T }\nstruct H<\'a, T> { r: &\'a mut T, g: G<T> }\nstruct O<\'a> { a: G<&\'a mut Vec<i32>>, b: G<&\'a Vec<i32>> }\nfn main() {\n    let mut w = vec![1];\n    let v = vec![5];\n    let mut u = vec![2];\n    let mut o = O { a: G { s: &mut w }, b: G { s: &v } };\n    let x = &mut u;\n    let y = &x[0];\n    o.b.s = x;\n    println!("{} {:?}", y, o.b.s);\n    let mut t = vec![6];\n    let z = &mut t;\n    o.a.s = z;\n    o.a.s.push(3);\n    let mut k = 1;\n    let mut m = 2;\n    let mut h = H { r: &mut k, g: G { s: 0 } };\n    h.g.s = 4;\n    *h.r += h.g.s;\n    h.r = &mut m;\n    println!("{:?} {} {}", o.a.s, k, m);\n}\n', tmp_path)
+    assert ours == theirs

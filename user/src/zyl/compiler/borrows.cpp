@@ -3507,7 +3507,23 @@ private:
     const parser::Type* field_type(uint32_t binding, std::string_view path) const {
         if (const parser::Type* declared = declared_type(binding, path))
             return declared;
-        return path.find('.') == std::string_view::npos ? generic_field_type(binding, path) : nullptr;
+        const size_t dot = path.rfind('.');
+        if (dot == std::string_view::npos)
+            return generic_field_type(binding, path);
+        // A generic record's field of a field (`o.a.s` of `a: G<&'a mut Vec<i32>>`): by the type argument that the
+        // outer field's type gives it, or its own declared reference.
+        const std::string_view outer = path.substr(0, dot);
+        const std::string_view name = path.substr(dot + 1);
+        const auto [kind, record] = kind_of_place(binding, outer);
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return nullptr;
+        const auto& fields = found->second.fields;
+        if (const auto named = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+            named < fields.size() && named < found->second.field_types->size() &&
+            (*found->second.field_types)[named].is<parser::Type::Ref>())
+            return &(*found->second.field_types)[named];
+        return argument_of_field(field_type(binding, outer), record, name);
     }
 
     // The position among its record's type parameters of the one that a field is declared as (`s: T` of a

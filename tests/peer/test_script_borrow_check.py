@@ -2860,3 +2860,74 @@ BY_A_CLOSURE_AGREED = {
 def test_the_neighbours_of_a_closures_call_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(BY_A_CLOSURE_AGREED[name]), tmp_path)
     assert ours == theirs
+
+
+# A library method called by its path is the method call on its first argument, which the borrow check takes as that
+# method takes it: a closure's parameter given to a changing one is a `&mut`, held for every call of the closure.
+BY_PATH_AGREED = {
+    "the methods of each type, on a place lent, a &mut binding, a parameter and a closure's": 'use std::collections::{HashMap, VecDeque};\ntrait Total { fn total(&self) -> i32; fn len(&self) -> usize; }\nimpl Total for Vec<i32> { fn total(&self) -> i32 { self.iter().sum() } fn len(&self) -> usize { 99 } }\nfn add(v: &mut Vec<i32>) -> usize { Vec::push(v, 5); Vec::len(v) }\nfn main() {\n    let mut v = vec![3, 1];\n    Vec::push(&mut v, 2);\n    Vec::dedup(&mut v);\n    let r = &mut v;\n    Vec::push(r, 7);\n    Vec::truncate(r, 3);\n    let a = add(&mut v);\n    println!("{:?} {} {} {}", v, Vec::total(&v), Vec::is_empty(&v), a);\n    println!("{}", <Vec<i32> as Total>::len(&v));\n    let mut s: String = String::from("ab");\n    String::push_str(&mut s, "cd");\n    println!("{} {} {}", str::to_uppercase(&s), String::len(&s), str::len(&s));\n    let mut m: HashMap<i32, i32> = HashMap::new();\n    HashMap::insert(&mut m, 1, 2);\n    println!("{:?} {}", HashMap::get(&m, &1), HashMap::contains_key(&m, &2));\n    let mut d = VecDeque::new();\n    VecDeque::push_back(&mut d, 1);\n    VecDeque::push_front(&mut d, 0);\n    let o: Option<i32> = Some(3);\n    println!("{:?} {} {}", d, Option::is_some(&o), Option::is_none(&o));\n    let mut w = vec![1];\n    let mut u = vec![];\n    let c = |t| Vec::push(t, 1);\n    c(&mut w);\n    c(&mut u);\n    w.push(2);\n    let k = |t| Vec::len(t);\n    let n = k(&w);\n    w.push(3);\n    println!("{:?} {:?} {}", w, u, n);\n}\n',
+    "beside a trait of the program's and what the path does not reach": (
+        "trait Twice {\n    fn twice(&self) -> usize;\n}\nimpl Twice for Vec<i32> {\n"
+        "    fn twice(&self) -> usize {\n        2 * self.len()\n    }\n}\n// main\nlet mut v = vec![2, 1];\n"
+        "let c = |t: &mut Vec<i32>| Vec::push(t, 3);\nc(&mut v);\nlet d = |t| Vec::pop(t);\nlet p = d(&mut v);\n"
+        "v.sort();\nprintln!(\"{:?} {:?} {} {}\", v, p, Vec::twice(&v), Vec::len(&v));"),
+}
+
+
+@pytest.mark.parametrize("name", BY_PATH_AGREED)
+def test_a_library_method_called_by_its_path_agrees(name, tmp_path):
+    source = BY_PATH_AGREED[name]
+    ours, theirs = judged_by_rustc(source if "fn main" in source else source_of(source), tmp_path)
+    assert ours == theirs
+
+
+BY_PATH_REFUSED = {
+    "a closure's parameter held by its later call": (
+        "let mut w = vec![1];\nlet c = |t| Vec::push(t, 1);\nc(&mut w);\nlet k = &w;\nc(&mut w);\n"
+        "println!(\"{:?}\", k);", ("E0502",)),
+    "two calls of it": ("let mut w = vec![1];\nlet c = |t| String::push_str(t, \"a\");\nlet mut s = String::new();\n"
+                        "c(&mut s);\nlet r = &s;\nc(&mut s);\nprintln!(\"{} {:?}\", r, w);\nw.push(2);",
+                        ("E0502",)),
+    "a &mut of what is not mut": ("let v = vec![1];\nprintln!(\"{}\", Vec::len(&mut v));", ("E0596",)),
+}
+
+
+@pytest.mark.parametrize("name", BY_PATH_REFUSED)
+def test_a_library_method_called_by_its_path_is_refused_as_rustc_refuses(name, tmp_path):
+    body, codes = BY_PATH_REFUSED[name]
+    assert refused_by_both(in_main(body), tmp_path, codes).returncode == 1
+
+
+# A callable taken from a list or an array whose type its binding declares has that type's parameters: a `&mut`
+# binding given whole to one that takes a `&mut` is reborrowed `&mut`, which a `&` made through it may not outlive.
+FROM_A_LIST_REFUSED = {
+    "a Vec's element bound": "let x = &r[0];\nlet h = hs[0];\nh(r);\nprintln!(\"{}\", x);",
+    "a Vec's element called": "let x = &r[0];\nhs[0](r);\nprintln!(\"{}\", x);",
+    "an array's element": "let x = &r[0];\nlet h = gs[1];\nh(r);\nprintln!(\"{}\", x);",
+    "a slice parameter's element": "fn run(fs: &[fn(&mut Vec<i32>)], v: &mut Vec<i32>) {\n    let x = &v[0];\n"
+                                   "    let f = fs[0];\n    f(v);\n    println!(\"{}\", x);\n}\n// main\n"
+                                   "run(&hs, r);",
+}
+FROM_A_LIST = ("fn grow(v: &mut Vec<i32>) {\n    v.push(1);\n}\n", "let hs: Vec<fn(&mut Vec<i32>)> = vec![grow];\n"
+               "let gs: [fn(&mut Vec<i32>); 2] = [grow, grow];\nlet mut w = vec![1];\nlet r = &mut w;\n")
+
+
+@pytest.mark.parametrize("name", FROM_A_LIST_REFUSED)
+def test_a_callable_from_a_list_takes_what_its_type_declares(name, tmp_path):
+    items, _, body = ("// main\n" + FROM_A_LIST_REFUSED[name]).rpartition("// main\n")
+    items = items.removeprefix("// main\n")
+    source = in_main(FROM_A_LIST[0] + items + "// main\n" + FROM_A_LIST[1] + body + "\nprintln!(\"{:?}\", gs.len());")
+    assert refused_by_both(source, tmp_path, ("E0502",)).returncode == 1
+
+
+def test_the_neighbours_of_a_callable_from_a_list_agree(tmp_path):
+    ours, theirs = judged_by_rustc('fn grow(v: &mut Vec<i32>) { v.push(1); }\nfn size(v: &Vec<i32>) -> usize { v.len() }\nfn run(fs: &[fn(&mut Vec<i32>)], v: &mut Vec<i32>) { let f = fs[0]; f(v); f(v); }\nfn main() {\n    let hs: Vec<fn(&mut Vec<i32>)> = vec![grow, grow];\n    let ks: [fn(&Vec<i32>) -> usize; 1] = [size];\n    let bs: Vec<Box<dyn Fn(&Vec<i32>) -> usize>> = vec![Box::new(|v| v.len() + 1)];\n    let mut w = vec![1];\n    let r = &mut w;\n    let x = &r[0];\n    let k = ks[0];\n    let n = k(r) + bs[0](r);\n    println!("{} {}", x, n);\n    let h = hs[1];\n    h(r);\n    hs[0](r);\n    let y = &r[0];\n    println!("{} {:?}", y, r);\n    run(&hs, r);\n    println!("{:?}", w);\n}\n', tmp_path)
+    assert ours == theirs
+
+
+# A generic record's field of a field is of the type that the outer field's declared type gives it: a `&mut` binding
+# given to one of `&mut` type is reborrowed `&mut` there (E0502 beside a `&` through it), and to one of `&` type `&`.
+def test_a_generic_field_of_a_field_takes_what_its_type_argument_is(tmp_path):
+    assert refused_by_both('struct G<T> { s: T }\nstruct O<\'a> { a: G<&\'a mut Vec<i32>> }\nfn main() {\n    let mut w = vec![1];\n    let mut u = vec![2];\n    let x = &mut u;\n    let y = &x[0];\n    let mut o = O { a: G { s: &mut w } };\n    o.a.s = x;\n    println!("{} {:?}", y, o.a.s);\n}\n', tmp_path, ("E0502",)).returncode == 1
+    ours, theirs = judged_by_rustc('struct G<T> { s: T }\nstruct H<\'a, T> { r: &\'a mut T, g: G<T> }\nstruct O<\'a> { a: G<&\'a mut Vec<i32>>, b: G<&\'a Vec<i32>> }\nfn main() {\n    let mut w = vec![1];\n    let v = vec![5];\n    let mut u = vec![2];\n    let mut o = O { a: G { s: &mut w }, b: G { s: &v } };\n    let x = &mut u;\n    let y = &x[0];\n    o.b.s = x;\n    println!("{} {:?}", y, o.b.s);\n    let mut t = vec![6];\n    let z = &mut t;\n    o.a.s = z;\n    o.a.s.push(3);\n    let mut k = 1;\n    let mut m = 2;\n    let mut h = H { r: &mut k, g: G { s: 0 } };\n    h.g.s = 4;\n    *h.r += h.g.s;\n    h.r = &mut m;\n    println!("{:?} {} {}", o.a.s, k, m);\n}\n', tmp_path)
+    assert ours == theirs

@@ -3595,7 +3595,23 @@ private:
     const parser::Type* field_type(uint32_t binding, std::string_view path) const {
         if (const parser::Type* declared = declared_type(binding, path))
             return declared;
-        return path.find('.') == std::string_view::npos ? generic_field_type(binding, path) : nullptr;
+        const size_t dot = path.rfind('.');
+        if (dot == std::string_view::npos)
+            return generic_field_type(binding, path);
+        // A generic record's field of a field (`o.a.s` of `a: G<&'a mut Vec<i32>>`): by the type argument that the
+        // outer field's type gives it, or its own declared reference.
+        const std::string_view outer = path.substr(0, dot);
+        const std::string_view name = path.substr(dot + 1);
+        const auto [kind, record] = kind_of_place(binding, outer);
+        const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return nullptr;
+        const auto& fields = found->second.fields;
+        if (const auto named = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+            named < fields.size() && named < found->second.field_types->size() &&
+            (*found->second.field_types)[named].is<parser::Type::Ref>())
+            return &(*found->second.field_types)[named];
+        return argument_of_field(field_type(binding, outer), record, name);
     }
 
     // The position among its record's type parameters of the one that a field is declared as (`s: T` of a
@@ -3990,7 +4006,8 @@ private:
             types != compiler_.parameter_types.end() ? std::span<const parser::Type* const>(types->second)
                                                      : std::span<const parser::Type* const>(fields),
             !called_function && callee && !compiler_.fns.contains(segs(callee->segments)) &&
-                std::ranges::contains(MOVING_CALLS, segs(callee->segments))));
+                (std::ranges::contains(MOVING_CALLS, segs(callee->segments)) ||
+                 library_method_by_path(callee->segments) == PathReceiver::Unique)));
         TRY(kept_by_closure(call));
         if (const auto function = called_function) {
             // A method called by its path is given its receiver first (`H::keep(&mut h, &x)`).
@@ -4238,13 +4255,31 @@ private:
     const Expr* callable_made(const Expr& value) const {
         if (const auto* branch = value.as<Expr::If>(); branch && branch->then_block.tail)
             return callable_made(*branch->then_block.tail);
-        if (value.is<Expr::Call>() || value.is<Expr::MethodCall>() || value.is<Expr::Path>())
+        if (value.is<Expr::Call>() || value.is<Expr::MethodCall>() || value.is<Expr::Path>() || value.is<Expr::Index>())
             return &value;
         return nullptr;
     }
 
     std::vector<const parser::Type*> callable_parameters(const Expr& value) const {
         std::optional<uint32_t> function;
+        // An element of a list or an array of callables whose type its binding declares (`hs[0]` of
+        // `hs: Vec<fn(&mut Vec<i32>)>`, `[fn(&mut Vec<i32>); 2]`, a `&[fn(..)]`).
+        if (const auto* element = value.as<Expr::Index>(); element && !element->index->is<Expr::Range>()) {
+            const std::string* name = element->base->plain_name();
+            const auto local = name ? find(*name) : std::nullopt;
+            const parser::Type* list = !local                       ? nullptr
+                                       : bindings_[*local].declared ? bindings_[*local].declared
+                                                                    : bindings_[*local].parameter;
+            while (list && list->is<parser::Type::Ref>())
+                list = &*list->as<parser::Type::Ref>()->inner;
+            const auto* path = list ? list->as<parser::Type::Path>() : nullptr;
+            const parser::Type* held = list && list->is<parser::Type::Slice>() ? &*list->as<parser::Type::Slice>()->elem
+                                       : path && (path->name == "Vec" || path->name == "VecDeque") &&
+                                               path->args.size() == 1 && !own_type(path->name)
+                                           ? &path->args.front()
+                                           : nullptr;
+            return held ? callable_parameters(held) : std::vector<const parser::Type*>{};
+        }
         if (const auto* call = value.as<Expr::Call>()) {
             function = called(*call);
         } else if (const auto* method = value.as<Expr::MethodCall>()) {

@@ -230,6 +230,11 @@ struct SeenCalls {
 
 // Whether a method of the library changes what it is called on, of whatever kind that is (blocks.cpp).
 bool changes_receiver(std::string_view method);
+// How the library's method that a path names takes its receiver, the path's first argument, where the language has
+// it by that path (`Vec::push(v, x)`, `str::len(s)`): `Unique` for one that changes it, `Shared` for one that reads
+// it; `None` for any other path (paths.cpp).
+enum class PathReceiver : uint8_t { None, Shared, Unique };
+PathReceiver library_method_by_path(const parser::Segments& path);
 
 class Compiler {
 public:
@@ -729,6 +734,7 @@ private:
     Outcome<void> index(const Expr::Index& index, uint32_t sharing);
     Outcome<uint32_t> args(std::span<const Expr> list);
     Outcome<void> call(const Segments& path, std::span<const Expr> arguments);
+    Outcome<bool> library_method_call(const Segments& path, std::span<const Expr> arguments);
     // Makes what `Default::default()` gives for the type; one whose default it does not know is refused when it runs.
     Outcome<void> default_value(const parser::Type& type);
     Outcome<void> node(const Expr::Path& expr);

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
 namespace {
@@ -310,6 +311,43 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
     return {};
 }
 
+PathReceiver library_method_by_path(const Segments& path) {
+    // By type, the methods that a path reaches: the type's own and its prelude traits' (`Vec::extend`,
+    // `Vec::clone`), not those of what it derefs to (`Vec::sort`, `String::trim`), which rustc does not find so.
+    struct Methods {
+        std::string_view type;
+        std::string_view changing; // those that take `&mut self`
+        std::string_view reading;  // those that take `&self`
+    };
+    constexpr Methods BY_TYPE[] = {
+        {"Vec", "push pop insert remove clear truncate append extend extend_from_slice dedup swap_remove resize",
+         "len is_empty capacity as_slice clone"},
+        {"VecDeque", "push_back push_front pop_back pop_front insert remove clear truncate append extend",
+         "len is_empty contains get front back iter clone"},
+        {"String", "push push_str pop insert insert_str remove clear truncate", "len is_empty capacity as_str clone"},
+        {"str", "",
+         "len is_empty chars bytes lines trim starts_with ends_with contains to_uppercase to_lowercase "
+         "split_whitespace to_string"},
+        {"HashMap", "insert remove clear", "len is_empty get contains_key keys values iter clone"},
+        {"BTreeMap", "insert remove clear", "len is_empty get contains_key keys values iter clone"},
+        {"HashSet", "insert remove clear", "len is_empty contains iter clone"},
+        {"BTreeSet", "insert remove clear", "len is_empty contains iter clone"},
+        {"Option", "", "is_some is_none as_ref iter"},
+    };
+    const auto among = [&](std::string_view names) {
+        return std::ranges::contains(names | std::views::split(' '), std::string_view(path.back()),
+                                     [](auto name) { return std::string_view(name.begin(), name.end()); });
+    };
+    for (const Methods& methods : BY_TYPE) {
+        if (path.size() != 2 || path.front() != methods.type)
+            continue;
+        if (among(methods.changing))
+            return PathReceiver::Unique;
+        return among(methods.reading) ? PathReceiver::Shared : PathReceiver::None;
+    }
+    return PathReceiver::None;
+}
+
 // A function called with more or fewer arguments than it declares would go wrong only inside, far from the call.
 Outcome<void> Compiler::check_arity(uint32_t function, size_t given) {
     const code::Func& callee = program.funcs[function];
@@ -360,6 +398,8 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     }
 
     const auto function = only_function_of_any_type(path);
+    if (!function && !arguments.empty() && TRY(library_method_call(path, arguments)))
+        return {};
     if (function)
         TRY(check_arity(*function, arguments.size()));
     const uint32_t count = function ? TRY(typed_args(arguments, parameter_types[*function])) : TRY(args(arguments));
@@ -368,6 +408,50 @@ Outcome<void> Compiler::call(const Segments& path, std::span<const Expr> argumen
     else
         emit(Op::CallBuiltin, str_const(key), count);
     return {};
+}
+
+// `Vec::push(v, x)` is the method call `v.push(x)` on the place that `v` lends (`&mut w`) or refers to, where the
+// first argument surely gives the method what it takes: a `&mut` for one that changes it, a `&` or a `&mut` for one
+// that reads it, borrowed where it is written or held by a binding that is such a reference or a closure's parameter
+// that this call tells the type of. Any other stays a call of the path, which the machine stops at by its name.
+Outcome<bool> Compiler::library_method_call(const Segments& path, std::span<const Expr> arguments) {
+    const PathReceiver takes = library_method_by_path(path);
+    if (takes == PathReceiver::None)
+        return false;
+    const Expr& given = arguments.front();
+    // What the place is, as declared or as inference found it, must be of the path's type (a `str` of a `String` by
+    // deref): `Vec::push(&mut r, 1)` of an `Rc<Vec<i32>>` or `Vec::len(&s)` of a `String` is refused by rustc.
+    const auto of_type = [&](const Expr& place) {
+        const Local* local = local_named_by(place);
+        const parser::Type* type = local ? local->declared : nullptr;
+        while (type && type->is<parser::Type::Ref>())
+            type = &*type->as<parser::Type::Ref>()->inner;
+        const std::string_view name = type && type->is<parser::Type::Path>() ? type->name() : "";
+        if (path.front() == "str" ? name == "String" || name == "str" || terms::is_text_type(name)
+                                  : name == path.front())
+            return true;
+        return (path.front() == "Vec" || path.front() == "VecDeque") && list_form_of(place, false) == path.front();
+    };
+    bool fits = false;
+    if (const auto* borrow = given.as<Expr::Unary>(); borrow && (borrow->op == "&mut" || borrow->op == "&"))
+        fits = (borrow->op == "&mut" || takes == PathReceiver::Shared) && of_type(*borrow->operand);
+    else if (const Local* local = local_named_by(given)) {
+        using Kind = Holding::Kind;
+        const auto* declared = local->declared ? local->declared->as<parser::Type::Ref>() : nullptr;
+        const Kind kind = local->holds.kind;
+        // A closure's parameter whose type nothing writes is the reference that the call tells it to be.
+        fits = declared ? (declared->mutable_ || takes == PathReceiver::Shared) && of_type(given)
+                        : (kind == Kind::Parameter && !local->declared) ||
+                              ((kind == Kind::Unique || (kind == Kind::Shared && takes == PathReceiver::Shared)) &&
+                               of_type(given));
+    }
+    if (!fits)
+        return false;
+    // The borrow is made as an argument's is, so a `&mut` of what may not change is refused as there.
+    TRY(expr(given));
+    const uint32_t count = TRY(args(arguments.subspan(1)));
+    emit(Op::CallMethod, str_const(path.back()), count);
+    return true;
 }
 
 Outcome<void> Compiler::default_value(const parser::Type& type) {

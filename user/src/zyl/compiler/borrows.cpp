@@ -3606,12 +3606,19 @@ private:
         const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
         if (found == compiler_.structs.end() || !found->second.field_types)
             return nullptr;
-        const auto& fields = found->second.fields;
-        if (const auto named = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
-            named < fields.size() && named < found->second.field_types->size() &&
-            (*found->second.field_types)[named].is<parser::Type::Ref>())
-            return &(*found->second.field_types)[named];
+        if (const parser::Type* reference = reference_field(found->second, name))
+            return reference;
         return argument_of_field(field_type(binding, outer), record, name);
+    }
+
+    // A field that its record declares a reference (`s: &'a mut T`), which it is whatever the type parameters are.
+    static const parser::Type* reference_field(const Compiler::StructInfo& record, std::string_view name) {
+        const auto& fields = record.fields;
+        const auto named = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
+        return named < fields.size() && named < record.field_types->size() &&
+                       (*record.field_types)[named].is<parser::Type::Ref>()
+                   ? &(*record.field_types)[named]
+                   : nullptr;
     }
 
     // The position among its record's type parameters of the one that a field is declared as (`s: T` of a
@@ -3653,12 +3660,8 @@ private:
         const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
         if (found == compiler_.structs.end() || !found->second.field_types)
             return nullptr;
-        // A reference is one whatever the type parameters are (`s: &'a mut T`).
-        const auto& fields = found->second.fields;
-        if (const auto named = static_cast<size_t>(std::ranges::find(fields, name) - fields.begin());
-            named < fields.size() && named < found->second.field_types->size() &&
-            (*found->second.field_types)[named].is<parser::Type::Ref>())
-            return &(*found->second.field_types)[named];
+        if (const parser::Type* reference = reference_field(found->second, name))
+            return reference;
         const auto at = parameter_field(record, name);
         if (!at)
             return nullptr;

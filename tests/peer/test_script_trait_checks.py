@@ -203,6 +203,9 @@ UNBOUND = {
                                                          "println!(\"{}\", k(S)); // here", "'S'", "'Copy'"),
     "a record with the first of two traits": ("trait Other {}\nimpl Other for Q {}\nfn h(_x: impl Other + Unit) -> i32 { 1 }\n",
                                               "println!(\"{}\", h(Q { a: 1 })); // here", "'Q'"),
+    "a record with the first of two traits in parentheses": (
+        "trait Other {}\nimpl Other for Q {}\nfn h(_x: &(impl Other + Unit)) -> i32 { 1 }\n",
+        "println!(\"{}\", h(&Q { a: 1 })); // here", "'Q'"),
 }
 
 
@@ -299,6 +302,9 @@ BOUNDED = {
                                    "fn k(x: &impl Unit) -> i32 { x.u() }\nfn t(x: impl Unit + Other) -> i32 { x.u() }\n"
                                    "// main\nprintln!(\"{} {} {} {}\", k(&vec![C]), k(&Some(W(1u8))), "
                                    "k(&vec![W(C)]), t(S));",
+    "types in parentheses": "trait Other {}\nimpl Other for S {}\nfn h(x: &(impl Unit + Other)) -> (i32) { x.u() }\n"
+                            "// main\nlet x: (i32) = n as i32;\nlet v: Vec<(i32)> = vec![x];\nlet t: (i32,) = (x,);\n"
+                            "println!(\"{} {:?} {:?} {}\", x, v, t, h(&S));",
     "a blanket impl": "trait Other { fn o(&self) -> i32 { 2 } }\nimpl<T> Other for T {}\n"
                       "trait Shown { fn s(&self) -> String; }\nimpl<T: std::fmt::Debug> Shown for T {\n"
                       "    fn s(&self) -> String { format!(\"<{:?}>\", self) }\n}\n"

@@ -84,10 +84,14 @@ Outcome<std::optional<Type>> Parser::ty_after(std::string_view punct) {
 
 Outcome<Type> Parser::tuple_type() {
     std::vector<Type> elems;
+    bool comma = false;
     while (!eat(")")) {
         elems.push_back(TRY(ty()));
-        eat(",");
+        comma = eat(",");
     }
+    // `(T)` is `T` in parentheses; only `(T,)` is a tuple of one.
+    if (elems.size() == 1 && !comma)
+        return std::move(elems.front());
     return elems.empty() ? Type(Type::Path{"()", {}}) : Type(Type::Tuple{std::move(elems)});
 }
 

@@ -28,6 +28,27 @@ using namespace library_lending;
 
 namespace {
 
+// The written type of a tuple's part that a field name such as `0` names; none for another name.
+const parser::Type* tuple_part(const parser::Type::Tuple& tuple, std::string_view name) {
+    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; }))
+        return nullptr;
+    size_t at = 0;
+    for (const char digit : name)
+        at = at * 10 + static_cast<size_t>(digit - '0');
+    return at < tuple.elems.size() ? &tuple.elems[at] : nullptr;
+}
+
+// The written type of what an index of a value of that type gives: a slice's, a `Vec`'s or a `VecDeque`'s element,
+// or a map's value.
+const parser::Type* indexed_element(const parser::Type* type) {
+    if (const auto* slice = type ? type->as<parser::Type::Slice>() : nullptr)
+        return &*slice->elem;
+    const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+    const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1;
+    const bool map = path && (path->name == "HashMap" || path->name == "BTreeMap") && path->args.size() == 2;
+    return sequence ? &path->args.front() : map ? &path->args[1] : nullptr;
+}
+
 // A value as the program wrote it, for a message: a name, a `*` or `&` of one, a field or a method's result of one;
 // otherwise "değer".
 std::string shown(const Expr& value) {
@@ -2071,24 +2092,10 @@ struct ParameterLending {
         if (const auto* field = value.as<Expr::Field>()) {
             const auto* tuple = looked_through(type_of(*field->base));
             const auto* parts = tuple ? tuple->as<parser::Type::Tuple>() : nullptr;
-            if (!parts || field->name.empty() ||
-                !std::ranges::all_of(field->name, [](char c) { return c >= '0' && c <= '9'; }))
-                return nullptr;
-            size_t at = 0;
-            for (const char digit : field->name)
-                at = at * 10 + static_cast<size_t>(digit - '0');
-            return at < parts->elems.size() ? &parts->elems[at] : nullptr;
+            return parts ? tuple_part(*parts, field->name) : nullptr;
         }
-        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
-            const auto* list = looked_through(type_of(*index->base));
-            if (const auto* slice = list ? list->as<parser::Type::Slice>() : nullptr)
-                return &*slice->elem;
-            const auto* path = list ? list->as<parser::Type::Path>() : nullptr;
-            const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque");
-            // A map's index gives the value of its key.
-            const bool map = path && (path->name == "HashMap" || path->name == "BTreeMap") && path->args.size() == 2;
-            return sequence && path->args.size() == 1 ? &path->args.front() : map ? &path->args[1] : nullptr;
-        }
+        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>())
+            return indexed_element(looked_through(type_of(*index->base)));
         if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op == "*") {
             const auto* type = type_of(*unary->operand);
             const auto* ref = type ? type->as<parser::Type::Ref>() : nullptr;
@@ -2255,22 +2262,10 @@ struct ParameterLending {
             const auto* path = base ? base->as<parser::Type::Path>() : nullptr;
             if (!parts)
                 return path && path->args.empty() ? field_of(*base, field->name) : nullptr;
-            if (field->name.empty() || !std::ranges::all_of(field->name, [](char c) { return c >= '0' && c <= '9'; }))
-                return nullptr;
-            size_t at = 0;
-            for (const char digit : field->name)
-                at = at * 10 + static_cast<size_t>(digit - '0');
-            return at < parts->elems.size() ? &parts->elems[at] : nullptr;
+            return tuple_part(*parts, field->name);
         }
-        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>()) {
-            const parser::Type* base = owner(*index->base);
-            if (const auto* slice = base ? base->as<parser::Type::Slice>() : nullptr)
-                return &*slice->elem;
-            const auto* path = base ? base->as<parser::Type::Path>() : nullptr;
-            const bool sequence = path && (path->name == "Vec" || path->name == "VecDeque") && path->args.size() == 1;
-            const bool map = path && (path->name == "HashMap" || path->name == "BTreeMap") && path->args.size() == 2;
-            return sequence ? &path->args.front() : map ? &path->args[1] : nullptr;
-        }
+        if (const auto* index = value.as<Expr::Index>(); index && !index->index->is<Expr::Range>())
+            return indexed_element(owner(*index->base));
         return nullptr;
     }
 

@@ -119,7 +119,7 @@ class Machine:
             running = self.process.poll() is None
             match = pattern.search(self.serial, self._seen)
             if not match and not running:
-                raise TimeoutError(f"the machine stopped before {wanted!r}")
+                raise TimeoutError(f"the machine stopped before {wanted!r} ({self._how_it_ended()})")
             return match
 
         try:
@@ -128,6 +128,13 @@ class Machine:
             raise AssertionError(f"{error}; {self._log} ends:\n{self.serial[-3000:]}") from None
         self._seen = match.end()
         return match
+
+    def _how_it_ended(self):
+        """The emulator's exit status and what it said, which tell a crash of its own from the guest's."""
+        status = self.process.returncode
+        ending = f"killed by signal {-status}" if status < 0 else f"the emulator exited with {status}"
+        said = (self.folder / "qemu.log").read_text(errors="replace").strip()
+        return f"{ending}: {said[-500:]}" if said else ending
 
     def read_until(self, wanted, timeout=PATIENCE):
         """Like wait_for, but returns the text between the last match and this one."""

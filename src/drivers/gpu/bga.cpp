@@ -25,6 +25,7 @@ enum Index : uint16_t {
     VIRTUAL_HEIGHT = 7,
     X_OFFSET = 8,
     Y_OFFSET = 9,
+    VIDEO_MEMORY_64K = 10, // the emulator's adapter only
 };
 
 constexpr uint16_t OLDEST_VERSION = 0xB0C0;
@@ -82,12 +83,25 @@ base::Result<gfx::display::Output> enter(Mode mode, uint64_t video_memory) {
     return gfx::display::Output{framebuffer::Framebuffer::packed(*address, mode.width, mode.height)};
 }
 
-// The BAR is sized once: the probe stops the adapter decoding for a moment, which a picture on it would show.
+constexpr uint16_t EMULATOR_VENDOR = 0x1234;
+
+// How many bytes the BAR decodes. The emulator's adapter says how much video memory it has, which is what its BAR
+// decodes: sizing the BAR instead stops the adapter decoding for a moment, which a picture on it would show, and
+// changes the bus's memory map while the other processors run, which the emulator does not always survive.
+uint64_t bar_length(const pci::Device& device) {
+    if (device.vendor_id == EMULATOR_VENDOR) {
+        if (const uint64_t reported = uint64_t{read(VIDEO_MEMORY_64K)} * 64 * base::KIB; reported != 0)
+            return reported;
+    }
+    return device.bar_size(0).value_or(0);
+}
+
+// The BAR is claimed once, before the adapter's first mode.
 void claim_bar(const pci::Device& device, uint64_t video_memory) {
     static constinit sync::SpinLock<bool> CLAIMED{false};
     auto claimed = CLAIMED.lock();
     if (!*claimed)
-        display_memory::claim(video_memory, std::max(device.bar_size(0).value_or(0), VIDEO_MEMORY));
+        display_memory::claim(video_memory, std::max(bar_length(device), VIDEO_MEMORY));
     *claimed = true;
 }
 

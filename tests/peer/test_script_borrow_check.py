@@ -1278,6 +1278,24 @@ MUT_REBORROWED = {
         + USED),
     "a generic record's field that a function's declared result makes a &mut": (
         GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = made(&mut o);\n" + THROUGH_MUT + "g.s = x;" + USED),
+    # A generic record's field of a field is of the record that the outer field's type argument or literal names;
+    # a function or a method of the program's that gives back its type parameter gives back the literal given it;
+    # and a field whose type argument nothing of those tells is taken as the `&mut` given it.
+    "a generic record's field of a field that its declared type makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g: G<G<&mut Vec<i32>>> = G { s: G { s: &mut o } };\n"
+        + THROUGH_MUT + "g.s.s = x;" + USED),
+    "a generic record's field of a field that its literal makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: G { s: &mut o } };\n" + THROUGH_MUT
+        + "g.s.s = x;" + USED),
+    "a generic record's field that a literal given back by generic functions makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = same(same(G { s: &mut o }));\n" + THROUGH_MUT
+        + "g.s = x;" + USED),
+    "a generic record's field that a literal given back by a generic method makes a &mut": (
+        GENERIC + "struct Kp;\nimpl Kp {\n    fn pass<T>(&self, t: T) -> T { t }\n}\n// main\nlet mut o = vec![2];\n"
+        "let mut g = Kp.pass(G { s: G { s: &mut o } });\n" + THROUGH_MUT + "g.s.s = x;" + USED),
+    "a generic record's field whose type argument nothing tells": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: same(&mut o) };\n" + THROUGH_MUT + "g.s = x;"
+        + USED),
     "a generic tuple record made with a declared type of &mut": (
         GENERIC + "// main\n" + THROUGH_MUT + "let g: Hg<&mut Vec<i32>> = Hg(x);" + USED),
     "the same of a call's result": UNIT + "// main\n" + THROUGH_MUT + "make_k().grab(x);" + USED,
@@ -1330,6 +1348,14 @@ MUT_MOVED_AGREED = {
         "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d, e, h, i, k);\n"
         "let mut more = vec![3];\nlet mut j = G { s: &mut more };\nprintln!(\"{:?}\", f);\nj.s = x;\nj.s.push(4);\n"
         "println!(\"{:?}\", w);"),
+    "reborrowed & by generic records' fields of fields and of literals given back by generic functions": (
+        GENERIC + "struct Kp;\nimpl Kp {\n    fn pass<T>(&self, t: T) -> T { t }\n}\n// main\nlet other = vec![2];\n"
+        "let mut a = same(G { s: &other });\nlet mut b = G { s: G { s: &other } };\n"
+        "let mut c: G<G<&Vec<i32>>> = G { s: G { s: &other } };\nlet mut d = Kp.pass(G { s: &other });\n"
+        + THROUGH_MUT + "a.s = x;\nb.s.s = x;\nc.s.s = x;\nd.s = x;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d);\nlet mut more = vec![3];\n"
+        "let mut j = same(G { s: G { s: &mut more } });\nprintln!(\"{:?}\", f);\nj.s.s = x;\nj.s.s.push(4);\n"
+        "let mut k = G { s: same(&mut more) };\nk.s = x;\nk.s.push(5);\nprintln!(\"{:?}\", w);"),
     "reborrowed & by methods of a unit struct and of a call's result": (
         UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
         "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),

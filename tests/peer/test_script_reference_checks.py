@@ -1118,6 +1118,21 @@ PARAMETER_LENT = {
     "another parameter by the map of a & of an Option": "let f = |o: &Option<i32>, d: &str| o.map(|_| d); // here\n"
                                                         "println!(\"{:?}\", f(&Some(1), \"x\"));",
     "the parameter by the map of a Some made here": "let f = |d: &str| Some(1).map(|_| d); // here\nprintln!(\"{:?}\", f(\"x\"));",
+    # A walk's adapter whose closure gives back another parameter or what its item borrows: the items borrow it, in
+    # the walk, in what a consumer gives of them and in a collection that they are collected into.
+    "another parameter by a walk's map, collected": "let f = |v: Vec<i32>, d: &str| v.iter().map(|_| d).collect::<Vec<_>>(); // here\n"
+                                                    "println!(\"{:?}\", f(vec![1], \"x\"));",
+    "another parameter by the map of a range, reversed and collected": (
+        "let f = |n: usize, d: &str| (0..n).map(|_| d).rev().collect::<Vec<_>>(); // here\nprintln!(\"{:?}\", f(2, \"x\"));"),
+    "another parameter by a walk's filter_map, by its last": (
+        "let f = |s: String, d: &str| s.chars().filter_map(|_| Some(d)).last(); // here\n"
+        "println!(\"{:?}\", f(name(), \"x\"));"),
+    "the items of a walk that a map gives back, collected": (
+        "let f = |v: &Vec<String>| v.iter().map(|s| s.trim()).collect::<Vec<_>>(); // here\n"
+        "println!(\"{:?}\", f(&vec![name()]));"),
+    "a walk's items filtered and collected into a set": (
+        "let f = |v: &Vec<i32>| v.iter().filter(|x| **x > 0).collect::<std::collections::HashSet<_>>(); // here\n"
+        "println!(\"{:?}\", f(&vec![1]));"),
     "a copied next of a walk over a list by value": "let f = |v: Vec<&str>| v.iter().next().copied(); // here\n"
                                                     "println!(\"{:?}\", f(vec![\"x\"]));",
     "a copied find of a walk over a list by value": "let f = |v: Vec<&str>| v.iter().find(|s| !s.is_empty()).copied(); // here\n"
@@ -1846,6 +1861,23 @@ AGREED["closures whose map's index, Option's map and copied walk give values of 
     "d(&n), e(&n), g(&q), h(&st), i(&m), j(Some(1), \"dd\"), l(None, \"l\"), p(Some(2), \"p\"), r(Some(\"rr\"), \"r\"), "
     "s(Some(1), \"s\"), t(None, \"tt\"), u(Some(1), \"u\"), w(\"w\"), x(Ok(1), \"xx\"), y(vec![4]), z(&vec![1.5]), "
     "aa(vec![\"aaa\"]), ab(&vec![String::from(\"ab\")]), ac(&Some(1)), ad(Ok(\"ad\")));")
+
+
+AGREED["closures whose walks' adapters give values of their own, or 'static ones"] = (
+    "let a = |v: Vec<i32>, d: &str| v.iter().map(|_| d.len()).collect::<Vec<_>>();\n"
+    "let b = |v: Vec<i32>, d: &str| v.into_iter().map(|_| d.to_string()).collect::<Vec<_>>();\n"
+    "let c = |v: Vec<i32>, _d: &str| v.iter().map(|_| \"k\").collect::<Vec<_>>();\n"
+    "let e = |v: Vec<i32>, d: &str| v.iter().map(|_| d).count();\n"
+    "let g = |v: Vec<i32>, d: &str| v.iter().map(|_| d).collect::<String>();\n"
+    "let h = |v: &Vec<i32>| v.iter().map(|x| *x).collect::<Vec<_>>();\n"
+    "let i = |v: &Vec<String>| v.iter().map(|s| s.trim().to_string()).collect::<Vec<_>>();\n"
+    "let j = |s: &str| s.chars().map(|c| c).collect::<Vec<_>>();\n"
+    "let k = |v: &Vec<i32>| v.iter().filter(|x| **x > 0).cloned().collect::<Vec<_>>();\n"
+    "let l = |n: usize, d: &'static str| (0..n).map(|_| d).collect::<Vec<_>>();\n"
+    "let m = |o: Option<i32>, d: &str| o.iter().map(|_| d.len()).sum::<usize>();\n"
+    "println!(\"{:?} {:?} {:?} {} {} {:?} {:?} {:?} {:?} {:?} {}\", a(vec![1], \"aa\"), b(vec![2], \"b\"), c(vec![3], \"c\"), "
+    "e(vec![4], \"e\"), g(vec![5, 6], \"g\"), h(&vec![7]), i(&vec![name()]), j(\"jj\"), k(&vec![-1, 8]), l(2, \"l\"), "
+    "m(Some(1), \"mm\"));")
 
 
 AGREED["closures whose returns stand where the & parameter's name is bound again"] = (

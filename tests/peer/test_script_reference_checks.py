@@ -991,6 +991,25 @@ PARAMETER_LENT = {
     "pushed through a &mut of a tuple that a call gives": "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
                                                           "let mut fs = Vec::new();\nlet (g, n) = pair(&mut fs);\n"
                                                           "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + n as usize);",
+    # Of a value that holds more beside it, which the pattern does not take apart; and what a method gives of one.
+    "pushed through a &mut of a tuple that a call gives beside a binding": (
+        "fn pick<T>(x: T, k: i32) -> (T, i32) { (x, k) }\nfn show(k: i32) -> i32 { k }\n// main\nlet w = 1;\n"
+        "let mut fs = Vec::new();\nlet (g, k) = pick(&mut fs, w);\nshow(k);\ng.push(|s: &str| s); // here\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed through a &mut that a match arm binds of what a call gives": (
+        "fn pick<T>(x: T, k: i32) -> (T, i32) { (x, k) }\n// main\nlet w = 1;\nlet mut fs = Vec::new();\n"
+        "match pick(&mut fs, w + 1) {\n    (g, _) => g.push(|s: &str| s.trim()), // here\n}\nprintln!(\"{}\", fs.len());"),
+    "pushed through a &mut that a for binds of what a method gives": (
+        "let mut fs = Vec::new();\nfor g in Some(&mut fs).into_iter() {\n    g.push(|s: &str| s); // here\n}\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed through a &mut that a let binds of what a method gives": (
+        "let mut fs = Vec::new();\nlet g = vec![&mut fs].pop().unwrap();\ng.push(|s: &str| s); // here\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed through a &mut that a method gives to a binding declared before": (
+        "let mut fs = Vec::new();\nlet g;\ng = Some(&mut fs).unwrap();\ng.push(|s: &str| s); // here\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed into it moved to another binding": "let fs = Vec::new();\nlet mut g = fs;\ng.push(|s: &str| s); // here\n"
+                                               "println!(\"{}\", g.len());",
     "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
                                       "println!(\"{}\", o.unwrap()(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
@@ -1801,6 +1820,20 @@ AGREED["closures put through a &mut that a pattern binds, whose results are thei
     "    println!(\"{}\", y[0](\" y \"));\n}\n"
     "println!(\"{} {} {:?} {} {} {} {} {} {} {}\", a[0](\"ab\"), b[0](\" b \"), c, d[0](\"d\"), e[0](\"e\"), n, "
     "h[0](\"h\"), w[0](\" w \"), k[0](\"\"), p[0](\"pp\"));")
+
+
+AGREED["closures put through a &mut that a pattern binds of a value holding more, whose results are their own or told"] = (
+    "fn pick<T>(x: T, k: i32) -> (T, i32) { (x, k) }\n// main\nlet w = 1;\n"
+    "let mut a = Vec::new();\nlet (g, k) = pick(&mut a, w + 1);\ng.push(|s: &str| s.len());\n"
+    "let mut b: Vec<fn(&str) -> &str> = Vec::new();\nlet (g, _) = pick(&mut b, w);\ng.push(|s: &str| s);\n"
+    "let mut c = Vec::new();\nlet mut d: Vec<fn(&str) -> &str> = Vec::new();\nlet (g, j) = pick(&mut c, k);\n"
+    "let (h, _) = pick(&mut d, j);\nh.push(|s: &str| s.trim());\ng.push(1);\n"
+    "let mut e = Vec::new();\nfor g in Some(&mut e).into_iter() {\n    g.push(|_: &str| \"k\");\n}\n"
+    "let mut f = Vec::new();\nlet g = Some(&mut f).unwrap();\ng.push(|s: &str| s.to_string());\n"
+    "let m = Vec::new();\nlet mut n = m;\nn.push(|s: &str| s.is_empty());\n"
+    "let mut o = Vec::new();\nlet q;\nq = Some(&mut o).unwrap();\nq.push(|s: &str| s.len() + 2);\n"
+    "println!(\"{} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\"b\"), d[0](\" d \"), c, e[0](\"e\"), f[0](\"f\"), "
+    "n[0](\"\"), o[0](\"o\"), k);")
 
 
 AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (

@@ -2520,7 +2520,7 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
         const Expr* given = &args[at];
         if (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
             given = &*unary->operand;
-        const Local* told = type ? changed_through(*given) : nullptr;
+        const Local* told = type ? told_through(*given) : nullptr;
         const bool generic =
             type && names_type_where(*type, [&](std::string_view name) {
                 return generics != generic_parameters.end() && std::ranges::contains(generics->second, name);
@@ -2616,7 +2616,7 @@ Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& c
         const Expr* given = &call.args[at];
         if (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
             given = &*unary->operand;
-        const Local* told = changed_through(*given);
+        const Local* told = told_through(*given);
         if (!told || !told->untold_elements)
             continue;
         bool tells = true, any = false;

@@ -1293,6 +1293,14 @@ MUT_REBORROWED = {
     "a generic record's field that a literal given back by a generic method makes a &mut": (
         GENERIC + "struct Kp;\nimpl Kp {\n    fn pass<T>(&self, t: T) -> T { t }\n}\n// main\nlet mut o = vec![2];\n"
         "let mut g = Kp.pass(G { s: G { s: &mut o } });\n" + THROUGH_MUT + "g.s.s = x;" + USED),
+    "a generic record's literal given to a field of &mut type": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: G { s: &mut o } };\n" + THROUGH_MUT
+        + "g.s = G { s: x };" + USED),
+    "a literal's field of a literal that the let's declared type makes a &mut": (
+        GENERIC + "// main\n" + THROUGH_MUT + "let g: G<G<&mut Vec<i32>>> = G { s: G { s: x } };" + USED),
+    "a tuple's part that a generic record's field is given": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: (1, &mut o) };\n" + THROUGH_MUT
+        + "g.s.1 = x;" + USED),
     "a generic record's field whose type argument nothing tells": (
         GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: same(&mut o) };\n" + THROUGH_MUT + "g.s = x;"
         + USED),
@@ -1356,6 +1364,12 @@ MUT_MOVED_AGREED = {
         "println!(\"{:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d);\nlet mut more = vec![3];\n"
         "let mut j = same(G { s: G { s: &mut more } });\nprintln!(\"{:?}\", f);\nj.s.s = x;\nj.s.s.push(4);\n"
         "let mut k = G { s: same(&mut more) };\nk.s = x;\nk.s.push(5);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by literals of generic records whose types or places make the field a &": (
+        GENERIC + "// main\nlet other = vec![2];\nlet mut a = G { s: G { s: &other } };\nlet mut b = G { s: (1, &other) };\n"
+        "let mut c: G<(i32, &Vec<i32>)> = G { s: (1, &other) };\n" + THROUGH_MUT +
+        "let d: G<G<&Vec<i32>>> = G { s: G { s: x } };\na.s = G { s: x };\nb.s.1 = x;\nc.s.1 = x;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d);\nlet mut more = vec![3];\n"
+        "let mut e = G { s: G { s: &mut more } };\ne.s = G { s: x };\ne.s.s.push(4);\nprintln!(\"{:?}\", w);"),
     "reborrowed & by methods of a unit struct and of a call's result": (
         UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
         "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),

@@ -3616,8 +3616,22 @@ private:
             made = value_at(binding, outer);
         }
         const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
-        if (found == compiler_.structs.end() || !found->second.field_types)
-            return nullptr;
+        if (found == compiler_.structs.end() || !found->second.field_types) {
+            // A part of a tuple that a generic record's field is given (`g.s.1` of `G { s: (1, &mut w) }`).
+            const parser::Type* looked = outer_type;
+            while (const auto* reference = looked ? looked->as<parser::Type::Ref>() : nullptr)
+                looked = &*reference->inner;
+            size_t at = 0;
+            if (const auto* parts = looked ? looked->as<parser::Type::Tuple>() : nullptr)
+                return std::from_chars(name.data(), name.data() + name.size(), at).ptr == name.data() + name.size() &&
+                               at < parts->elems.size()
+                           ? &parts->elems[at]
+                           : nullptr;
+            const Expr* part = !outer_type && value_at(binding, outer) && value_at(binding, outer)->is<Expr::Tuple>()
+                                   ? value_at(binding, path)
+                                   : nullptr;
+            return part ? told_by_made(*part) : nullptr;
+        }
         if (const parser::Type* reference = reference_field(found->second, name))
             return reference;
         if (const parser::Type* argument = argument_of_field(outer_type, record, name))
@@ -3633,6 +3647,13 @@ private:
             const size_t dot = path.find('.');
             const std::string_view name = path.substr(0, dot);
             path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+            size_t part = 0;
+            if (const auto* tuple = value->as<Expr::Tuple>()) {
+                const bool number =
+                    std::from_chars(name.data(), name.data() + name.size(), part).ptr == name.data() + name.size();
+                value = number && part < tuple->elems.size() ? through_identity(&tuple->elems[part]) : nullptr;
+                continue;
+            }
             const auto* literal = value->as<Expr::StructLit>();
             if (!literal)
                 return nullptr;
@@ -3783,17 +3804,31 @@ private:
         }
         const auto* literal = init ? init->as<Expr::StructLit>() : nullptr;
         for (size_t field = 0; literal && field < literal->fields.size(); ++field) {
-            const Expr& value = literal->fields[field].value;
             if (parameter_field(record, literal->fields[field].name) != at)
                 continue;
-            const auto* borrow = value.as<Expr::Unary>();
-            const auto place = place_of(value);
-            const Holds holds = place && place->second.empty() ? facts(place->first).holds : Holds::Unknown;
-            if ((borrow && borrow->op == "&") || holds == Holds::SharedRef)
-                return &shared_untold_;
-            if ((borrow && borrow->op == "&mut") || holds == Holds::MutRef)
-                return &unique_untold_;
+            if (const parser::Type* made = told_by_made(literal->fields[field].value))
+                return made;
         }
+        return nullptr;
+    }
+
+    // Whether a field's declared type is only its record's type parameter (`s: T`), which tells nothing alone.
+    bool typed_parameter(const parser::Type* type) const {
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && path->args.empty() && !path->owner && !compiler_.structs.contains(path->name) &&
+               std::ranges::any_of(compiler_.type_parameters,
+                                   [&](const auto& each) { return std::ranges::contains(each.second, path->name); });
+    }
+
+    // Whether a value is a `&` or a `&mut` where it is written: one taken there, or a binding that holds one.
+    const parser::Type* told_by_made(const Expr& value) const {
+        const auto* borrow = value.as<Expr::Unary>();
+        const auto place = place_of(value);
+        const Holds holds = place && place->second.empty() ? facts(place->first).holds : Holds::Unknown;
+        if ((borrow && borrow->op == "&") || holds == Holds::SharedRef)
+            return &shared_untold_;
+        if ((borrow && borrow->op == "&mut") || holds == Holds::MutRef)
+            return &unique_untold_;
         return nullptr;
     }
 
@@ -4160,6 +4195,15 @@ private:
         const Expr& target = *assign.target;
         // A `&mut` given to what is not surely a `&mut` or a value of its own may be reborrowed `&` there; a field
         // is what its record declares it.
+        if (const auto* literal = assign.value->as<Expr::StructLit>(); literal && assign.op == "=") {
+            if (const auto place = place_of(target); place && !place->second.empty()) {
+                if (const parser::Type* type = field_type(place->first, place->second);
+                    type && !type->is<parser::Type::Ref>())
+                    literal_types_.emplace(&literal->fields, type);
+                else
+                    literal_places_.emplace(&literal->fields, *place);
+            }
+        }
         // A generic record's field whose type argument nothing tells is taken as the `&mut` given it: what is
         // borrowed through that stays borrowed while the record is used, as where the argument is written `&mut`.
         if (const auto place = place_of(target);
@@ -4503,6 +4547,23 @@ private:
                                             literal.path.back() == "Self" ? self_type_ : literal.path.back(),
                                             field.name))
                 declared = argument;
+            // Else by the place that an assignment gives the literal (`g.s = G { s: x }`), whose field's type the
+            // binding's own type or value tells.
+            const auto placed = literal_places_.find(&literal.fields);
+            const std::string inner = placed == literal_places_.end()
+                                          ? std::string()
+                                          : base::format("{}.{}", placed->second.second, field.name);
+            if (const parser::Type* told = placed == literal_places_.end() || (declared && !typed_parameter(declared))
+                                               ? nullptr
+                                               : field_type(placed->second.first, inner))
+                declared = told;
+            // A literal given to the field is of that type in turn.
+            if (const auto* nested = field.value.as<Expr::StructLit>()) {
+                if (declared && !declared->is<parser::Type::Ref>() && !typed_parameter(declared))
+                    literal_types_.emplace(&nested->fields, declared);
+                else if (placed != literal_places_.end())
+                    literal_places_.emplace(&nested->fields, std::pair{placed->second.first, inner});
+            }
             if (!declared || shared_reference(declared))
                 given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
@@ -5698,6 +5759,8 @@ private:
     // The fields of the record that a typed `let` makes, by the type that it writes; a `&` and a `&mut` of what is
     // not told, which a generic field's type may be known to be.
     std::map<const void*, const parser::Type*> literal_types_;
+    // The place that an assignment gives a literal, by the literal's fields: the binding and the path in it.
+    std::map<const void*, std::pair<uint32_t, std::string>> literal_places_;
     const parser::Type shared_untold_{parser::Type::Ref{parser::Type{parser::Type::Infer{}}, false}};
     const parser::Type unique_untold_{parser::Type::Ref{parser::Type{parser::Type::Infer{}}, true}};
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give

@@ -1301,6 +1301,12 @@ MUT_REBORROWED = {
     "a tuple's part that a generic record's field is given": (
         GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: (1, &mut o) };\n" + THROUGH_MUT
         + "g.s.1 = x;" + USED),
+    "a generic record's field that a library method's &mut makes one": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: Some(&mut o).unwrap() };\n" + THROUGH_MUT
+        + "g.s = x;" + USED),
+    "a tuple's part that a library method's &mut makes one": (
+        GENERIC + "// main\nlet mut u = vec![3];\nlet mut h = G { s: (1, Some(&mut u).unwrap()) };\n" + THROUGH_MUT
+        + "h.s.1 = x;" + USED),
     "a generic record's field whose type argument nothing tells": (
         GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: same(&mut o) };\n" + THROUGH_MUT + "g.s = x;"
         + USED),
@@ -1370,6 +1376,10 @@ MUT_MOVED_AGREED = {
         "let d: G<G<&Vec<i32>>> = G { s: G { s: x } };\na.s = G { s: x };\nb.s.1 = x;\nc.s.1 = x;\n"
         "println!(\"{:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d);\nlet mut more = vec![3];\n"
         "let mut e = G { s: G { s: &mut more } };\ne.s = G { s: x };\ne.s.s.push(4);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by generic records' fields and tuples' parts that a library method's & makes a &": (
+        GENERIC + "// main\nlet other = vec![2];\nlet mut a = G { s: Some(&other).unwrap() };\n"
+        "let mut b = G { s: (1, Some(&other).unwrap()) };\n" + THROUGH_MUT + "a.s = x;\nb.s.1 = x;\n"
+        "println!(\"{:?} {:?} {:?}\", f, a, b);"),
     "reborrowed & by methods of a unit struct and of a call's result": (
         UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
         "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),

@@ -3686,7 +3686,8 @@ private:
         return value;
     }
 
-    // Whether a place is a field that its generic record declares as one of its type parameters.
+    // Whether a place is a field that its generic record declares as one of its type parameters, or a part of a
+    // tuple that the binding's value gives where nothing tells its type.
     bool untold_argument(uint32_t binding, std::string_view path) const {
         const size_t dot = path.rfind('.');
         const std::string_view outer = dot == std::string_view::npos ? std::string_view() : path.substr(0, dot);
@@ -3700,6 +3701,10 @@ private:
             kind = Kind::Record;
             record = literal->path.back();
         }
+        // A part of a tuple that the binding's value gives such a field is of a type that nothing else tells.
+        if (const Expr* made = outer.empty() ? nullptr : value_at(binding, outer);
+            made && made->is<Expr::Tuple>() && !field_type(binding, outer))
+            return true;
         return kind == Kind::Record && parameter_field(record, name).has_value();
     }
 
@@ -3829,7 +3834,11 @@ private:
             return &shared_untold_;
         if ((borrow && borrow->op == "&mut") || holds == Holds::MutRef)
             return &unique_untold_;
-        return nullptr;
+        // Else what the value holds as the compiler reads it (`Some(&w).unwrap()`, a call of a written signature).
+        const auto held = compiler_.holding_before_compiling(value).kind;
+        return held == Holding::Kind::Shared   ? &shared_untold_
+               : held == Holding::Kind::Unique ? &unique_untold_
+                                               : nullptr;
     }
 
     // The argument that a function of the program's gives back as it is, where its result is written as one of its

@@ -1008,6 +1008,9 @@ PARAMETER_LENT = {
     "pushed through a &mut that a method gives to a binding declared before": (
         "let mut fs = Vec::new();\nlet g;\ng = Some(&mut fs).unwrap();\ng.push(|s: &str| s); // here\n"
         "println!(\"{}\", fs.len());"),
+    "pushed after methods that tell nothing of its elements": (
+        "let mut fs = Vec::new();\nlet n = fs.len() + fs.is_empty() as usize;\nfs.reserve(n);\nfs.clear();\n"
+        "fs.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + n);"),
     "pushed into it moved to another binding": "let fs = Vec::new();\nlet mut g = fs;\ng.push(|s: &str| s); // here\n"
                                                "println!(\"{}\", g.len());",
     "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
@@ -1832,6 +1835,9 @@ AGREED["closures put through a &mut that a pattern binds of a value holding more
     "let mut f = Vec::new();\nlet g = Some(&mut f).unwrap();\ng.push(|s: &str| s.to_string());\n"
     "let m = Vec::new();\nlet mut n = m;\nn.push(|s: &str| s.is_empty());\n"
     "let mut o = Vec::new();\nlet q;\nq = Some(&mut o).unwrap();\nq.push(|s: &str| s.len() + 2);\n"
+    "let mut r = Vec::new();\nlet t = r.len() + r.is_empty() as usize;\nr.clear();\nr.push(|s: &str| s.len() + t);\n"
+    "r.truncate(1);\nlet mut u = Vec::new();\nlet z: Option<fn(&str) -> &str> = u.pop();\nu.push(|s: &str| s);\n"
+    "println!(\"{} {} {}\", r[0](\"r\"), z.is_none(), u[0](\"u\"));\n"
     "println!(\"{} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\"b\"), d[0](\" d \"), c, e[0](\"e\"), f[0](\"f\"), "
     "n[0](\"\"), o[0](\"o\"), k);")
 

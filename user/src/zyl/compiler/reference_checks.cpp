@@ -2567,8 +2567,11 @@ Outcome<void> Compiler::check_closures_put(const Local& local, std::string_view 
     constexpr std::string_view PUTS[] = {"push",   "push_back", "push_front",   "insert",
                                          "resize", "replace",   "get_or_insert"};
     constexpr std::string_view FILLS[] = {"extend", "append"};
-    // An `entry` puts nothing, and its `or_insert` puts what the map holds.
-    if (method == "entry")
+    // An `entry` puts nothing, and its `or_insert` puts what the map holds; nor do these tell anything of the
+    // elements, by what they are given or by what they give.
+    constexpr std::string_view TELL_NOTHING[] = {"len",      "is_empty", "capacity",     "clear",
+                                                 "truncate", "reserve",  "shrink_to_fit"};
+    if (method == "entry" || std::ranges::contains(TELL_NOTHING, method))
         return {};
     if (std::ranges::contains(PUTS, method) && !args.empty())
         TRY(check_closures_without_signature(args.back()));

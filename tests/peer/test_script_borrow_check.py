@@ -1278,6 +1278,38 @@ MUT_REBORROWED = {
         + USED),
     "a generic record's field that a function's declared result makes a &mut": (
         GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = made(&mut o);\n" + THROUGH_MUT + "g.s = x;" + USED),
+    # A generic record's field of a field is of the record that the outer field's type argument or literal names;
+    # a function or a method of the program's that gives back its type parameter gives back the literal given it;
+    # and a field whose type argument nothing of those tells is taken as the `&mut` given it.
+    "a generic record's field of a field that its declared type makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g: G<G<&mut Vec<i32>>> = G { s: G { s: &mut o } };\n"
+        + THROUGH_MUT + "g.s.s = x;" + USED),
+    "a generic record's field of a field that its literal makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: G { s: &mut o } };\n" + THROUGH_MUT
+        + "g.s.s = x;" + USED),
+    "a generic record's field that a literal given back by generic functions makes a &mut": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = same(same(G { s: &mut o }));\n" + THROUGH_MUT
+        + "g.s = x;" + USED),
+    "a generic record's field that a literal given back by a generic method makes a &mut": (
+        GENERIC + "struct Kp;\nimpl Kp {\n    fn pass<T>(&self, t: T) -> T { t }\n}\n// main\nlet mut o = vec![2];\n"
+        "let mut g = Kp.pass(G { s: G { s: &mut o } });\n" + THROUGH_MUT + "g.s.s = x;" + USED),
+    "a generic record's literal given to a field of &mut type": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: G { s: &mut o } };\n" + THROUGH_MUT
+        + "g.s = G { s: x };" + USED),
+    "a literal's field of a literal that the let's declared type makes a &mut": (
+        GENERIC + "// main\n" + THROUGH_MUT + "let g: G<G<&mut Vec<i32>>> = G { s: G { s: x } };" + USED),
+    "a tuple's part that a generic record's field is given": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: (1, &mut o) };\n" + THROUGH_MUT
+        + "g.s.1 = x;" + USED),
+    "a generic record's field that a library method's &mut makes one": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: Some(&mut o).unwrap() };\n" + THROUGH_MUT
+        + "g.s = x;" + USED),
+    "a tuple's part that a library method's &mut makes one": (
+        GENERIC + "// main\nlet mut u = vec![3];\nlet mut h = G { s: (1, Some(&mut u).unwrap()) };\n" + THROUGH_MUT
+        + "h.s.1 = x;" + USED),
+    "a generic record's field whose type argument nothing tells": (
+        GENERIC + "// main\nlet mut o = vec![2];\nlet mut g = G { s: same(&mut o) };\n" + THROUGH_MUT + "g.s = x;"
+        + USED),
     "a generic tuple record made with a declared type of &mut": (
         GENERIC + "// main\n" + THROUGH_MUT + "let g: Hg<&mut Vec<i32>> = Hg(x);" + USED),
     "the same of a call's result": UNIT + "// main\n" + THROUGH_MUT + "make_k().grab(x);" + USED,
@@ -1330,6 +1362,24 @@ MUT_MOVED_AGREED = {
         "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d, e, h, i, k);\n"
         "let mut more = vec![3];\nlet mut j = G { s: &mut more };\nprintln!(\"{:?}\", f);\nj.s = x;\nj.s.push(4);\n"
         "println!(\"{:?}\", w);"),
+    "reborrowed & by generic records' fields of fields and of literals given back by generic functions": (
+        GENERIC + "struct Kp;\nimpl Kp {\n    fn pass<T>(&self, t: T) -> T { t }\n}\n// main\nlet other = vec![2];\n"
+        "let mut a = same(G { s: &other });\nlet mut b = G { s: G { s: &other } };\n"
+        "let mut c: G<G<&Vec<i32>>> = G { s: G { s: &other } };\nlet mut d = Kp.pass(G { s: &other });\n"
+        + THROUGH_MUT + "a.s = x;\nb.s.s = x;\nc.s.s = x;\nd.s = x;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d);\nlet mut more = vec![3];\n"
+        "let mut j = same(G { s: G { s: &mut more } });\nprintln!(\"{:?}\", f);\nj.s.s = x;\nj.s.s.push(4);\n"
+        "let mut k = G { s: same(&mut more) };\nk.s = x;\nk.s.push(5);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by literals of generic records whose types or places make the field a &": (
+        GENERIC + "// main\nlet other = vec![2];\nlet mut a = G { s: G { s: &other } };\nlet mut b = G { s: (1, &other) };\n"
+        "let mut c: G<(i32, &Vec<i32>)> = G { s: (1, &other) };\n" + THROUGH_MUT +
+        "let d: G<G<&Vec<i32>>> = G { s: G { s: x } };\na.s = G { s: x };\nb.s.1 = x;\nc.s.1 = x;\n"
+        "println!(\"{:?} {:?} {:?} {:?} {:?}\", f, a, b, c, d);\nlet mut more = vec![3];\n"
+        "let mut e = G { s: G { s: &mut more } };\ne.s = G { s: x };\ne.s.s.push(4);\nprintln!(\"{:?}\", w);"),
+    "reborrowed & by generic records' fields and tuples' parts that a library method's & makes a &": (
+        GENERIC + "// main\nlet other = vec![2];\nlet mut a = G { s: Some(&other).unwrap() };\n"
+        "let mut b = G { s: (1, Some(&other).unwrap()) };\n" + THROUGH_MUT + "a.s = x;\nb.s.1 = x;\n"
+        "println!(\"{:?} {:?} {:?}\", f, a, b);"),
     "reborrowed & by methods of a unit struct and of a call's result": (
         UNIT + "// main\n" + THROUGH_MUT + "let k = K.look(x) + make_k().look(x);\nprintln!(\"{:?} {k}\", f);\n"
         "K.grab(x);\nmake_k().grab(x);\nprintln!(\"{:?}\", w);"),

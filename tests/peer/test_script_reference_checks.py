@@ -991,6 +991,28 @@ PARAMETER_LENT = {
     "pushed through a &mut of a tuple that a call gives": "fn pair<T>(x: T) -> (T, i32) { (x, 1) }\n// main\n"
                                                           "let mut fs = Vec::new();\nlet (g, n) = pair(&mut fs);\n"
                                                           "g.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + n as usize);",
+    # Of a value that holds more beside it, which the pattern does not take apart; and what a method gives of one.
+    "pushed through a &mut of a tuple that a call gives beside a binding": (
+        "fn pick<T>(x: T, k: i32) -> (T, i32) { (x, k) }\nfn show(k: i32) -> i32 { k }\n// main\nlet w = 1;\n"
+        "let mut fs = Vec::new();\nlet (g, k) = pick(&mut fs, w);\nshow(k);\ng.push(|s: &str| s); // here\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed through a &mut that a match arm binds of what a call gives": (
+        "fn pick<T>(x: T, k: i32) -> (T, i32) { (x, k) }\n// main\nlet w = 1;\nlet mut fs = Vec::new();\n"
+        "match pick(&mut fs, w + 1) {\n    (g, _) => g.push(|s: &str| s.trim()), // here\n}\nprintln!(\"{}\", fs.len());"),
+    "pushed through a &mut that a for binds of what a method gives": (
+        "let mut fs = Vec::new();\nfor g in Some(&mut fs).into_iter() {\n    g.push(|s: &str| s); // here\n}\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed through a &mut that a let binds of what a method gives": (
+        "let mut fs = Vec::new();\nlet g = vec![&mut fs].pop().unwrap();\ng.push(|s: &str| s); // here\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed through a &mut that a method gives to a binding declared before": (
+        "let mut fs = Vec::new();\nlet g;\ng = Some(&mut fs).unwrap();\ng.push(|s: &str| s); // here\n"
+        "println!(\"{}\", fs.len());"),
+    "pushed after methods that tell nothing of its elements": (
+        "let mut fs = Vec::new();\nlet n = fs.len() + fs.is_empty() as usize;\nfs.reserve(n);\nfs.clear();\n"
+        "fs.push(|s: &str| s); // here\nprintln!(\"{}\", fs.len() + n);"),
+    "pushed into it moved to another binding": "let fs = Vec::new();\nlet mut g = fs;\ng.push(|s: &str| s); // here\n"
+                                               "println!(\"{}\", g.len());",
     "put into a None through a &mut": "let mut o = None;\nlet g = &mut o;\ng.replace(|s: &str| s); // here\n"
                                       "println!(\"{}\", o.unwrap()(\"x\"));",
     # What an Option's map, and_then and filter give back of its payload, and what a struct of the program's that is
@@ -1118,6 +1140,21 @@ PARAMETER_LENT = {
     "another parameter by the map of a & of an Option": "let f = |o: &Option<i32>, d: &str| o.map(|_| d); // here\n"
                                                         "println!(\"{:?}\", f(&Some(1), \"x\"));",
     "the parameter by the map of a Some made here": "let f = |d: &str| Some(1).map(|_| d); // here\nprintln!(\"{:?}\", f(\"x\"));",
+    # A walk's adapter whose closure gives back another parameter or what its item borrows: the items borrow it, in
+    # the walk, in what a consumer gives of them and in a collection that they are collected into.
+    "another parameter by a walk's map, collected": "let f = |v: Vec<i32>, d: &str| v.iter().map(|_| d).collect::<Vec<_>>(); // here\n"
+                                                    "println!(\"{:?}\", f(vec![1], \"x\"));",
+    "another parameter by the map of a range, reversed and collected": (
+        "let f = |n: usize, d: &str| (0..n).map(|_| d).rev().collect::<Vec<_>>(); // here\nprintln!(\"{:?}\", f(2, \"x\"));"),
+    "another parameter by a walk's filter_map, by its last": (
+        "let f = |s: String, d: &str| s.chars().filter_map(|_| Some(d)).last(); // here\n"
+        "println!(\"{:?}\", f(name(), \"x\"));"),
+    "the items of a walk that a map gives back, collected": (
+        "let f = |v: &Vec<String>| v.iter().map(|s| s.trim()).collect::<Vec<_>>(); // here\n"
+        "println!(\"{:?}\", f(&vec![name()]));"),
+    "a walk's items filtered and collected into a set": (
+        "let f = |v: &Vec<i32>| v.iter().filter(|x| **x > 0).collect::<std::collections::HashSet<_>>(); // here\n"
+        "println!(\"{:?}\", f(&vec![1]));"),
     "a copied next of a walk over a list by value": "let f = |v: Vec<&str>| v.iter().next().copied(); // here\n"
                                                     "println!(\"{:?}\", f(vec![\"x\"]));",
     "a copied find of a walk over a list by value": "let f = |v: Vec<&str>| v.iter().find(|s| !s.is_empty()).copied(); // here\n"
@@ -1788,6 +1825,23 @@ AGREED["closures put through a &mut that a pattern binds, whose results are thei
     "h[0](\"h\"), w[0](\" w \"), k[0](\"\"), p[0](\"pp\"));")
 
 
+AGREED["closures put through a &mut that a pattern binds of a value holding more, whose results are their own or told"] = (
+    "fn pick<T>(x: T, k: i32) -> (T, i32) { (x, k) }\n// main\nlet w = 1;\n"
+    "let mut a = Vec::new();\nlet (g, k) = pick(&mut a, w + 1);\ng.push(|s: &str| s.len());\n"
+    "let mut b: Vec<fn(&str) -> &str> = Vec::new();\nlet (g, _) = pick(&mut b, w);\ng.push(|s: &str| s);\n"
+    "let mut c = Vec::new();\nlet mut d: Vec<fn(&str) -> &str> = Vec::new();\nlet (g, j) = pick(&mut c, k);\n"
+    "let (h, _) = pick(&mut d, j);\nh.push(|s: &str| s.trim());\ng.push(1);\n"
+    "let mut e = Vec::new();\nfor g in Some(&mut e).into_iter() {\n    g.push(|_: &str| \"k\");\n}\n"
+    "let mut f = Vec::new();\nlet g = Some(&mut f).unwrap();\ng.push(|s: &str| s.to_string());\n"
+    "let m = Vec::new();\nlet mut n = m;\nn.push(|s: &str| s.is_empty());\n"
+    "let mut o = Vec::new();\nlet q;\nq = Some(&mut o).unwrap();\nq.push(|s: &str| s.len() + 2);\n"
+    "let mut r = Vec::new();\nlet t = r.len() + r.is_empty() as usize;\nr.clear();\nr.push(|s: &str| s.len() + t);\n"
+    "r.truncate(1);\nlet mut u = Vec::new();\nlet z: Option<fn(&str) -> &str> = u.pop();\nu.push(|s: &str| s);\n"
+    "println!(\"{} {} {}\", r[0](\"r\"), z.is_none(), u[0](\"u\"));\n"
+    "println!(\"{} {} {} {:?} {} {} {} {} {}\", a[0](\"ab\"), b[0](\"b\"), d[0](\" d \"), c, e[0](\"e\"), f[0](\"f\"), "
+    "n[0](\"\"), o[0](\"o\"), k);")
+
+
 AGREED["closures whose fields and elements give values of their own, or go through a 'static or a generic's &"] = (
     "struct Q { s: &'static str, v: Vec<&'static str> }\nstruct G<T> { x: T }\nstruct K;\nimpl K {\n"
     "    fn add(&self, v: &mut Vec<fn(&str) -> &str>) {\n        v.push(|s| s);\n    }\n}\n// main\n"
@@ -1846,6 +1900,23 @@ AGREED["closures whose map's index, Option's map and copied walk give values of 
     "d(&n), e(&n), g(&q), h(&st), i(&m), j(Some(1), \"dd\"), l(None, \"l\"), p(Some(2), \"p\"), r(Some(\"rr\"), \"r\"), "
     "s(Some(1), \"s\"), t(None, \"tt\"), u(Some(1), \"u\"), w(\"w\"), x(Ok(1), \"xx\"), y(vec![4]), z(&vec![1.5]), "
     "aa(vec![\"aaa\"]), ab(&vec![String::from(\"ab\")]), ac(&Some(1)), ad(Ok(\"ad\")));")
+
+
+AGREED["closures whose walks' adapters give values of their own, or 'static ones"] = (
+    "let a = |v: Vec<i32>, d: &str| v.iter().map(|_| d.len()).collect::<Vec<_>>();\n"
+    "let b = |v: Vec<i32>, d: &str| v.into_iter().map(|_| d.to_string()).collect::<Vec<_>>();\n"
+    "let c = |v: Vec<i32>, _d: &str| v.iter().map(|_| \"k\").collect::<Vec<_>>();\n"
+    "let e = |v: Vec<i32>, d: &str| v.iter().map(|_| d).count();\n"
+    "let g = |v: Vec<i32>, d: &str| v.iter().map(|_| d).collect::<String>();\n"
+    "let h = |v: &Vec<i32>| v.iter().map(|x| *x).collect::<Vec<_>>();\n"
+    "let i = |v: &Vec<String>| v.iter().map(|s| s.trim().to_string()).collect::<Vec<_>>();\n"
+    "let j = |s: &str| s.chars().map(|c| c).collect::<Vec<_>>();\n"
+    "let k = |v: &Vec<i32>| v.iter().filter(|x| **x > 0).cloned().collect::<Vec<_>>();\n"
+    "let l = |n: usize, d: &'static str| (0..n).map(|_| d).collect::<Vec<_>>();\n"
+    "let m = |o: Option<i32>, d: &str| o.iter().map(|_| d.len()).sum::<usize>();\n"
+    "println!(\"{:?} {:?} {:?} {} {} {:?} {:?} {:?} {:?} {:?} {}\", a(vec![1], \"aa\"), b(vec![2], \"b\"), c(vec![3], \"c\"), "
+    "e(vec![4], \"e\"), g(vec![5, 6], \"g\"), h(&vec![7]), i(&vec![name()]), j(\"jj\"), k(&vec![-1, 8]), l(2, \"l\"), "
+    "m(Some(1), \"mm\"));")
 
 
 AGREED["closures whose returns stand where the & parameter's name is bound again"] = (

@@ -149,11 +149,16 @@ Outcome<void> Compiler::let(const Stmt::Let& let) {
         // A `&` or a `&mut` declared with the type of its elements tells them.
         if (const auto* unary = let.init && let.ty ? let.init->as<Expr::Unary>() : nullptr;
             unary && unary->op.starts_with('&') && !changed) {
-            if (const Local* told = changed_through(*unary->operand))
+            if (const Local* told = told_through(*unary->operand))
                 told->untold_elements = false;
         }
+        // Else what the value is made of may be such a collection or hold a `&mut` of it (`Some(&mut v).unwrap()`,
+        // `let g = v;`).
+        const Local* held = !changed && !let.ty && let.init ? untold_held(*let.init) : nullptr;
+        const std::optional<uint32_t> holds = held ? std::optional(held->slot) : std::nullopt;
         Local& bound = bind_local(bind->name, local.type);
-        bound.changes = changes;
+        bound.changes = holds ? holds : changes;
+        bound.changes_guessed = holds && !let.init->plain_name();
         bound.element_form = elements;
         bound.element_class = inferred_element_class(*bind, let.init ? &*let.init : nullptr);
         bound.borrows = borrows;
@@ -242,12 +247,11 @@ void Compiler::declare_parts_access(const Pat& pat, const Expr& value, size_t ea
     }
 }
 
-// A `&mut` of a collection whose elements nothing has told, which a pattern's value holds through `Some`, `Ok`, calls,
-// tuples, arrays and `vec!`s beside literals alone (`if let Some(g) = Some(&mut v)`, `let (g, _) = pair(&mut v)`,
-// `for g in [&mut v]`, a `match` of a binding that holds one): each name that the pattern binds may be that `&mut`, and
-// what is put through it tells the collection's elements. A tuple pattern and a `Some` or an `Ok` of one are read part
-// by part where the value is written alike (`(Some(g), k) = (Some(&mut v), w)`); a part that holds more, or another
-// binding, is not read.
+// A `&mut` of a collection whose elements nothing has told, or that collection, which a pattern's value holds
+// (`if let Some(g) = Some(&mut v)`, `let (g, k) = pick(&mut v, w)`, `for g in Some(&mut v).into_iter()`, a `match` of
+// a binding that holds one; see `untold_held`): each name that the pattern binds may be that `&mut`, and what is put
+// through it tells the collection's elements. A tuple pattern and a `Some` or an `Ok` of one are read part by part
+// where the value is written alike (`(Some(g), k) = (Some(&mut v), w)`).
 void Compiler::note_changed_through_pattern(const Pat& pat, const Expr& value, size_t earlier_locals) {
     const auto* parts = pat.as<Pat::Tuple>();
     if (const auto* tuple = value.as<Expr::Tuple>();
@@ -265,42 +269,60 @@ void Compiler::note_changed_through_pattern(const Pat& pat, const Expr& value, s
         note_changed_through_pattern(wrapped->elems[0], call->args[0], earlier_locals);
         return;
     }
-    const Local* changed = nullptr;
-    size_t found = 0;
-    bool plain = true;
+    const Local* changed = untold_held(value);
+    if (!changed)
+        return;
+    Names names;
+    pat_names(pat, names);
+    for (Local& bound : std::span(fn_state.scopes.back()).subspan(earlier_locals)) {
+        if (!bound.changes && names.contains(bound.name)) {
+            bound.changes = changed->slot;
+            bound.changes_guessed = names.size() > 1;
+        }
+    }
+}
+
+// The collection whose elements nothing has told that a value may be, or hold a `&mut` of: a `&mut` of it, the
+// binding itself or one that holds such a `&mut`, anywhere in the calls, method calls, tuples, arrays and `vec!`s
+// that the value is made of (`pick(&mut v, w)`, `Some(&mut v).into_iter()`); none where it may be one of two
+// collections, or hold a `&mut` of either.
+const Local* Compiler::untold_held(const Expr& value) const {
+    const Local* held = nullptr;
+    bool several = false;
     const auto read = [&](this const auto& read, const Expr& part) -> void {
-        if (!plain)
-            return;
+        const Local* found = nullptr;
         if (const auto* unary = part.as<Expr::Unary>(); unary && unary->op == "&mut") {
-            changed = changed_through(part);
-            plain = changed != nullptr;
-            ++found;
-        } else if (part.plain_name()) {
-            const Local* local = local_named_by(part);
-            plain = local && local->changes;
-            changed = plain ? changed_by(*local) : nullptr;
-            ++found;
+            found = changed_through(part);
+        } else if (unary && unary->op == "*") {
+            read(*unary->operand);
+        } else if (const Local* local = local_named_by(part); local && (local->changes || local->untold_elements)) {
+            found = changed_by(*local);
         } else if (const auto* call = part.as<Expr::Call>(); call && call->callee->is<Expr::Path>()) {
             std::ranges::for_each(call->args, read);
+        } else if (const auto* method = part.as<Expr::MethodCall>()) {
+            // Those that give what they are called on, or what it holds; a `len` gives nothing of it.
+            constexpr std::string_view GIVES_ON[] = {
+                "into_iter", "iter_mut", "unwrap", "expect", "unwrap_or", "unwrap_or_else", "as_mut", "by_ref", "next",
+                "take",      "clone",    "last",   "pop",    "nth",       "find",           "rev",    "skip",   "chain",
+                "flatten",   "peekable"};
+            if (std::ranges::contains(GIVES_ON, method->method))
+                read(*method->receiver);
+            std::ranges::for_each(method->args, read);
         } else if (const auto* tuple = part.as<Expr::Tuple>()) {
             std::ranges::for_each(tuple->elems, read);
         } else if (const auto* array = part.as<Expr::Array>()) {
             std::ranges::for_each(array->elems, read);
         } else if (const auto* macro = part.as<Expr::Macro>(); macro && macro->name == "vec" && !macro->repeats) {
             std::ranges::for_each(macro->args, read);
-        } else {
-            plain = part.is<Expr::Int, Expr::Float, Expr::Str, Expr::Char, Expr::Bool, Expr::Unit>();
         }
+        // A `&mut` of a collection that is told, or a binding that holds one, may be what a name is given as well.
+        if (!found)
+            return;
+        several = several || (held && held != found);
+        held = found;
     };
     read(value);
-    if (!plain || found != 1 || !changed || !changed->untold_elements)
-        return;
-    Names names;
-    pat_names(pat, names);
-    for (Local& bound : std::span(fn_state.scopes.back()).subspan(earlier_locals)) {
-        if (!bound.changes && names.contains(bound.name))
-            bound.changes = changed->slot;
-    }
+    return several || !held || !held->untold_elements ? nullptr : held;
 }
 
 namespace {

@@ -3600,15 +3600,121 @@ private:
             return generic_field_type(binding, path);
         // A generic record's field of a field (`o.a.s` of `a: G<&'a mut Vec<i32>>`): by the type argument that the
         // outer field's type gives it, or its own declared reference.
+        // The outer field's record is the one its type names, which a generic record's field has only by the type
+        // argument given it (`g.s.s` of `g: G<G<&mut Vec<i32>>>`).
         const std::string_view outer = path.substr(0, dot);
         const std::string_view name = path.substr(dot + 1);
-        const auto [kind, record] = kind_of_place(binding, outer);
+        const parser::Type* outer_type = field_type(binding, outer);
+        auto [kind, record] = kind_of_place(binding, outer);
+        const Expr* made = nullptr; // the literal of the outer field in the binding's value, where it is one
+        if (const std::string* named = record_named(outer_type)) {
+            kind = Kind::Record;
+            record = *named;
+        } else if (const auto* literal = literal_at(binding, outer); literal && literal->path.size() == 1) {
+            kind = Kind::Record;
+            record = literal->path.back();
+            made = value_at(binding, outer);
+        }
         const auto found = kind == Kind::Record ? compiler_.structs.find(record) : compiler_.structs.end();
-        if (found == compiler_.structs.end() || !found->second.field_types)
-            return nullptr;
+        if (found == compiler_.structs.end() || !found->second.field_types) {
+            // A part of a tuple that a generic record's field is given (`g.s.1` of `G { s: (1, &mut w) }`).
+            const parser::Type* looked = outer_type;
+            while (const auto* reference = looked ? looked->as<parser::Type::Ref>() : nullptr)
+                looked = &*reference->inner;
+            size_t at = 0;
+            if (const auto* parts = looked ? looked->as<parser::Type::Tuple>() : nullptr)
+                return std::from_chars(name.data(), name.data() + name.size(), at).ptr == name.data() + name.size() &&
+                               at < parts->elems.size()
+                           ? &parts->elems[at]
+                           : nullptr;
+            const Expr* part = !outer_type && value_at(binding, outer) && value_at(binding, outer)->is<Expr::Tuple>()
+                                   ? value_at(binding, path)
+                                   : nullptr;
+            return part ? told_by_made(*part) : nullptr;
+        }
         if (const parser::Type* reference = reference_field(found->second, name))
             return reference;
-        return argument_of_field(field_type(binding, outer), record, name);
+        if (const parser::Type* argument = argument_of_field(outer_type, record, name))
+            return argument;
+        return made ? told_by_value(made, record, name) : nullptr;
+    }
+
+    // The value that the binding's `let` gives a field of it, through the literals that it is made of and what the
+    // program's functions give back as they are given it (`s.s` of `G { s: G { s: &mut w } }`).
+    const Expr* value_at(uint32_t binding, std::string_view path) const {
+        const Expr* value = through_identity(bindings_[binding].init);
+        while (value && !path.empty()) {
+            const size_t dot = path.find('.');
+            const std::string_view name = path.substr(0, dot);
+            path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+            size_t part = 0;
+            if (const auto* tuple = value->as<Expr::Tuple>()) {
+                const bool number =
+                    std::from_chars(name.data(), name.data() + name.size(), part).ptr == name.data() + name.size();
+                value = number && part < tuple->elems.size() ? through_identity(&tuple->elems[part]) : nullptr;
+                continue;
+            }
+            const auto* literal = value->as<Expr::StructLit>();
+            if (!literal)
+                return nullptr;
+            const auto field = std::ranges::find(literal->fields, name, &Expr::NamedField::name);
+            value = field == literal->fields.end() ? nullptr : through_identity(&field->value);
+        }
+        return value;
+    }
+
+    const Expr::StructLit* literal_at(uint32_t binding, std::string_view path) const {
+        const Expr* value = value_at(binding, path);
+        return value ? value->as<Expr::StructLit>() : nullptr;
+    }
+
+    // What a call of the program's function that gives back what it is given gives, followed to what is given it.
+    const Expr* through_identity(const Expr* value) const {
+        for (int depth = 0; value && depth < 8; ++depth) {
+            const Expr* given = nullptr;
+            if (const auto* call = value->as<Expr::Call>()) {
+                if (const auto function = called(*call))
+                    given = given_back_as_parameter(*function, call->args, 0);
+            } else if (const auto* method = value->as<Expr::MethodCall>()) {
+                if (const auto function = own_method_of(*method))
+                    given = given_back_as_parameter(*function, method->args, 1);
+            }
+            if (!given)
+                return value;
+            value = given;
+        }
+        return value;
+    }
+
+    // Whether a place is a field that its generic record declares as one of its type parameters, or a part of a
+    // tuple that the binding's value gives where nothing tells its type.
+    bool untold_argument(uint32_t binding, std::string_view path) const {
+        const size_t dot = path.rfind('.');
+        const std::string_view outer = dot == std::string_view::npos ? std::string_view() : path.substr(0, dot);
+        const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
+        auto [kind, record] = kind_of_place(binding, outer);
+        if (const std::string* named = outer.empty() ? nullptr : record_named(field_type(binding, outer))) {
+            kind = Kind::Record;
+            record = *named;
+        } else if (const auto* literal = outer.empty() ? nullptr : literal_at(binding, outer);
+                   literal && literal->path.size() == 1) {
+            kind = Kind::Record;
+            record = literal->path.back();
+        }
+        // A part of a tuple that the binding's value gives such a field is of a type that nothing else tells.
+        if (const Expr* made = outer.empty() ? nullptr : value_at(binding, outer);
+            made && made->is<Expr::Tuple>() && !field_type(binding, outer))
+            return true;
+        return kind == Kind::Record && parameter_field(record, name).has_value();
+    }
+
+    // The program's struct that a type names, through references.
+    const std::string* record_named(const parser::Type* type) const {
+        while (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && !path->callable && !path->owner && compiler_.structs.contains(path->name) ? &path->name
+                                                                                                 : nullptr;
     }
 
     // A field that its record declares a reference (`s: &'a mut T`), which it is whatever the type parameters are.
@@ -3667,31 +3773,98 @@ private:
             return nullptr;
         if (const parser::Type* argument = argument_of_field(declared_type(binding, ""), record, name))
             return argument;
-        const Expr* init = bindings_[binding].init;
-        std::optional<uint32_t> function;
-        if (const auto* call = init ? init->as<Expr::Call>() : nullptr)
-            function = called(*call);
-        else if (const auto* method = init ? init->as<Expr::MethodCall>() : nullptr)
-            function = own_method_of(*method);
-        if (const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
-            result != compiler_.result_types.end()) {
-            if (const parser::Type* argument = argument_of_field(result->second, record, name))
-                return argument;
+        return told_by_value(bindings_[binding].init, record, name);
+    }
+
+    // What a value made as a generic record tells of its field declared as the record's type parameter: the type
+    // argument of the declared result of the program's function or method that makes it, or whether the literal
+    // gives a field of that type parameter a `&` or a `&mut` (`G { s: &mut w }`); a function of the program's whose
+    // result is its own type parameter gives back what it is given as that (`id(G { s: &mut w })` of
+    // `fn id<T>(t: T) -> T`).
+    const parser::Type* told_by_value(const Expr* init, std::string_view record, std::string_view name) const {
+        const auto at = parameter_field(record, name);
+        if (!at)
+            return nullptr;
+        for (int depth = 0; init && depth < 8; ++depth) {
+            std::optional<uint32_t> function;
+            std::span<const Expr> args;
+            size_t first = 0; // a method's parameters begin with `self`
+            if (const auto* call = init->as<Expr::Call>()) {
+                function = called(*call);
+                args = call->args; // by its path, a method is given its receiver first
+            } else if (const auto* method = init->as<Expr::MethodCall>()) {
+                function = own_method_of(*method);
+                args = method->args;
+                first = 1;
+            }
+            if (const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+                result != compiler_.result_types.end()) {
+                if (const parser::Type* argument = argument_of_field(result->second, record, name))
+                    return argument;
+            }
+            const Expr* given = function ? given_back_as_parameter(*function, args, first) : nullptr;
+            if (!given)
+                break;
+            init = given;
         }
-        const auto* literal = bindings_[binding].init ? bindings_[binding].init->as<Expr::StructLit>() : nullptr;
+        const auto* literal = init ? init->as<Expr::StructLit>() : nullptr;
         for (size_t field = 0; literal && field < literal->fields.size(); ++field) {
-            const Expr& value = literal->fields[field].value;
             if (parameter_field(record, literal->fields[field].name) != at)
                 continue;
-            const auto* borrow = value.as<Expr::Unary>();
-            const auto place = place_of(value);
-            const Holds holds = place && place->second.empty() ? facts(place->first).holds : Holds::Unknown;
-            if ((borrow && borrow->op == "&") || holds == Holds::SharedRef)
-                return &shared_untold_;
-            if ((borrow && borrow->op == "&mut") || holds == Holds::MutRef)
-                return &unique_untold_;
+            if (const parser::Type* made = told_by_made(literal->fields[field].value))
+                return made;
         }
         return nullptr;
+    }
+
+    // Whether a field's declared type is only its record's type parameter (`s: T`), which tells nothing alone.
+    bool typed_parameter(const parser::Type* type) const {
+        const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+        return path && path->args.empty() && !path->owner && !compiler_.structs.contains(path->name) &&
+               std::ranges::any_of(compiler_.type_parameters,
+                                   [&](const auto& each) { return std::ranges::contains(each.second, path->name); });
+    }
+
+    // Whether a value is a `&` or a `&mut` where it is written: one taken there, or a binding that holds one.
+    const parser::Type* told_by_made(const Expr& value) const {
+        const auto* borrow = value.as<Expr::Unary>();
+        const auto place = place_of(value);
+        const Holds holds = place && place->second.empty() ? facts(place->first).holds : Holds::Unknown;
+        if ((borrow && borrow->op == "&") || holds == Holds::SharedRef)
+            return &shared_untold_;
+        if ((borrow && borrow->op == "&mut") || holds == Holds::MutRef)
+            return &unique_untold_;
+        // Else what the value holds as the compiler reads it (`Some(&w).unwrap()`, a call of a written signature).
+        const auto held = compiler_.holding_before_compiling(value).kind;
+        return held == Holding::Kind::Shared   ? &shared_untold_
+               : held == Holding::Kind::Unique ? &unique_untold_
+                                               : nullptr;
+    }
+
+    // The argument that a function of the program's gives back as it is, where its result is written as one of its
+    // own type parameters and exactly one of its parameters is written as that one; none otherwise. `first` is the
+    // position of the first argument among the parameters (1 of a method called on its receiver).
+    const Expr* given_back_as_parameter(uint32_t function, std::span<const Expr> args, size_t first) const {
+        const auto result = compiler_.result_types.find(function);
+        const auto parameters = compiler_.parameter_types.find(function);
+        const auto generics = compiler_.generic_parameters.find(function);
+        if (result == compiler_.result_types.end() || parameters == compiler_.parameter_types.end() ||
+            generics == compiler_.generic_parameters.end())
+            return nullptr;
+        const auto* named = result->second ? result->second->as<parser::Type::Path>() : nullptr;
+        if (!named || !named->args.empty() || named->callable || named->owner ||
+            !std::ranges::contains(generics->second, named->name))
+            return nullptr;
+        const Expr* given = nullptr;
+        for (size_t at = first; at < parameters->second.size(); ++at) {
+            const auto* type = parameters->second[at] ? parameters->second[at]->as<parser::Type::Path>() : nullptr;
+            if (!type || type->name != named->name || !type->args.empty() || type->owner)
+                continue;
+            if (given || at - first >= args.size())
+                return nullptr;
+            given = &args[at - first];
+        }
+        return given;
     }
 
     const parser::Type* declared_type(uint32_t binding, std::string_view path) const {
@@ -4031,10 +4204,22 @@ private:
         const Expr& target = *assign.target;
         // A `&mut` given to what is not surely a `&mut` or a value of its own may be reborrowed `&` there; a field
         // is what its record declares it.
+        if (const auto* literal = assign.value->as<Expr::StructLit>(); literal && assign.op == "=") {
+            if (const auto place = place_of(target); place && !place->second.empty()) {
+                if (const parser::Type* type = field_type(place->first, place->second);
+                    type && !type->is<parser::Type::Ref>())
+                    literal_types_.emplace(&literal->fields, type);
+                else
+                    literal_places_.emplace(&literal->fields, *place);
+            }
+        }
+        // A generic record's field whose type argument nothing tells is taken as the `&mut` given it: what is
+        // borrowed through that stays borrowed while the record is used, as where the argument is written `&mut`.
         if (const auto place = place_of(target);
             !place ||
             (!place->second.empty()
-                 ? !field_type(place->first, place->second) || shared_reference(field_type(place->first, place->second))
+                 ? (!field_type(place->first, place->second) && !untold_argument(place->first, place->second)) ||
+                       shared_reference(field_type(place->first, place->second))
                  : facts(place->first).holds != Holds::MutRef && facts(place->first).holds != Holds::Own))
             given_shared(*assign.value);
         TRY(expr(*assign.value, Touch::Value));
@@ -4371,6 +4556,23 @@ private:
                                             literal.path.back() == "Self" ? self_type_ : literal.path.back(),
                                             field.name))
                 declared = argument;
+            // Else by the place that an assignment gives the literal (`g.s = G { s: x }`), whose field's type the
+            // binding's own type or value tells.
+            const auto placed = literal_places_.find(&literal.fields);
+            const std::string inner = placed == literal_places_.end()
+                                          ? std::string()
+                                          : base::format("{}.{}", placed->second.second, field.name);
+            if (const parser::Type* told = placed == literal_places_.end() || (declared && !typed_parameter(declared))
+                                               ? nullptr
+                                               : field_type(placed->second.first, inner))
+                declared = told;
+            // A literal given to the field is of that type in turn.
+            if (const auto* nested = field.value.as<Expr::StructLit>()) {
+                if (declared && !declared->is<parser::Type::Ref>() && !typed_parameter(declared))
+                    literal_types_.emplace(&nested->fields, declared);
+                else if (placed != literal_places_.end())
+                    literal_places_.emplace(&nested->fields, std::pair{placed->second.first, inner});
+            }
             if (!declared || shared_reference(declared))
                 given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
@@ -5566,6 +5768,8 @@ private:
     // The fields of the record that a typed `let` makes, by the type that it writes; a `&` and a `&mut` of what is
     // not told, which a generic field's type may be known to be.
     std::map<const void*, const parser::Type*> literal_types_;
+    // The place that an assignment gives a literal, by the literal's fields: the binding and the path in it.
+    std::map<const void*, std::pair<uint32_t, std::string>> literal_places_;
     const parser::Type shared_untold_{parser::Type::Ref{parser::Type{parser::Type::Infer{}}, false}};
     const parser::Type unique_untold_{parser::Type::Ref{parser::Type{parser::Type::Infer{}}, true}};
     std::map<const parser::Block*, std::vector<Lent>> breaks_made_; // what the `break`s of each loop's body give

@@ -629,6 +629,17 @@ const Local* Compiler::changed_through(const Expr& expr) const {
     return local ? changed_by(*local) : nullptr;
 }
 
+// What a value given where its type is written tells the elements of: what it changes, unless the binding that it
+// names only may hold that `&mut`.
+const Local* Compiler::told_through(const Expr& expr) const {
+    const Expr* at = &expr;
+    for (const auto* unary = at->as<Expr::Unary>(); unary && (unary->op == "&mut" || unary->op == "*");
+         unary = at->as<Expr::Unary>())
+        at = &*unary->operand;
+    const Local* local = local_named_by(*at);
+    return local && local->changes_guessed ? nullptr : changed_through(expr);
+}
+
 const Local* Compiler::changed_by(const Local& local) const {
     if (!local.changes)
         return &local;

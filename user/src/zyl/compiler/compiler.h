@@ -128,6 +128,9 @@ struct Local {
     // It holds a `&mut` of another binding (`let g = &mut v;`), which a method called through it changes: the slot of
     // that binding, whose elements such a call may tell.
     mutable std::optional<uint32_t> changes{};
+    // It only may hold that `&mut` (one of the names that a pattern binds of a value holding it, what a call gives of
+    // it): what a call is given of it there tells nothing of those elements.
+    mutable bool changes_guessed = false;
 };
 
 struct Loop {
@@ -458,6 +461,8 @@ private:
     std::optional<std::pair<Access, std::string>> known_access(const parser::Type& type) const;
     void declare_parts_access(const Pat& pat, const Expr& value, size_t earlier_locals);
     void note_changed_through_pattern(const Pat& pat, const Expr& value, size_t earlier_locals);
+    const Local* untold_held(const Expr& value) const;
+    const Local* told_through(const Expr& expr) const;
     // Refuses what rustc refuses: assigning to a place, or lending it as `&mut` (`lends`), or calling a method that
     // changes it, where its binding does not allow that.
     Outcome<void> check_change(const Expr& place, bool lends) const;

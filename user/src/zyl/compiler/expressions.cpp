@@ -424,7 +424,9 @@ Outcome<void> Compiler::assign_local(const Expr::Assign& assign, const std::stri
         if (!local->declared) {
             TRY(check_closures_without_signature(*assign.value));
             const Local* changed = changed_by_mut(*assign.value, nullptr);
-            local->changes = changed ? std::optional(changed->slot) : std::nullopt;
+            const Local* held = changed ? nullptr : untold_held(*assign.value);
+            local->changes = changed ? std::optional(changed->slot) : held ? std::optional(held->slot) : std::nullopt;
+            local->changes_guessed = held && !assign.value->plain_name();
         }
         // What the declarations leave untyped is given the type of the integer that the local holds when it runs.
         if (local->type.empty() && !local->borrows && may_be_untyped_integer(*assign.value))

@@ -15,6 +15,7 @@
 // show, an element that only inference types) is left unchecked, and so is a method whose way of taking `self` is
 // not established here.
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <ranges>
 
@@ -459,7 +460,8 @@ private:
             return of_type(type, {}, owner.record);
         if (owner.args.size() != declared->second.size())
             return of_shown(type, owner, declared->second);
-        parser::Type given = type.clone();
+        // What is made of it refers into it (`Owned::args`), and so it lives as long as the check.
+        parser::Type& given = substituted_.emplace_back(type.clone());
         const auto substitute = [&](this const auto& self, parser::Type& part) -> void {
             if (auto* path = part.as<parser::Type::Path>()) {
                 const auto at = std::ranges::find(declared->second, path->name);
@@ -2751,6 +2753,7 @@ private:
     Names moved_parameters_;                                  // those of them that no bound makes `Copy`
     const parser::Type* impl_self_ = nullptr;                 // the type that its impl is of, as the impl writes it
     std::string self_type_;
+    mutable std::deque<parser::Type> substituted_; // the field types written with a record's type arguments
     std::vector<Binding> bindings_;
     size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)
     std::vector<std::vector<uint32_t>> scopes_;

@@ -2001,6 +2001,24 @@ struct ParameterLending {
         return path && !path->lifetimes.empty() && lent_as_held(*held) == Lent::Holds ? held : nullptr;
     }
 
+    // Whether a value is a walk where it is written, whatever it walks: a range, or what the library's methods that
+    // begin a walk give (`iter`, `into_iter`, `chars`, `split`, ...), through the adapters.
+    bool makes_walk(const Expr& value) const {
+        if (value.is<Expr::Range>())
+            return true;
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || own_methods.contains(call->method))
+            return false;
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, call->method);
+        };
+        if (among(LENDS_WALK) || among(LENDS_WALK_MUT) || among(LENDS_PIECES) || among(WALKS_VALUES) ||
+            call->method == "into_iter" || call->method == "drain")
+            return true;
+        return (among(PASSES_WALK) || among(REMAKES_ITEMS) || call->method == "enumerate") &&
+               makes_walk(*call->receiver);
+    }
+
     // Whether the value's written type is an `Option`, through `&`s.
     bool is_option(const Expr& value) const {
         const parser::Type* type = type_of(value);
@@ -2362,10 +2380,18 @@ struct ParameterLending {
                 given = given_back(call->args[1], receiver == Lent::Optional || holds_lent_payload(*call->receiver));
             return given;
         }
+        // A walk's adapter whose closure gives back what its item borrows, where the walk lends its items, or what
+        // another parameter does (`v.iter().map(|_| d)`): its items borrow that, whatever the walk itself lends.
+        const bool walked = receiver == Lent::Walk || receiver == Lent::WalkOfValues || makes_walk(*call->receiver);
+        if (walked && among(ITEMS_BY_CLOSURE) && call->args.size() == 1) {
+            if (given_back(call->args.front(), receiver == Lent::Walk) != Lent::Nothing)
+                return Lent::Walk;
+            return receiver == Lent::Nothing ? Lent::Nothing : Lent::WalkOfValues;
+        }
         // An `Option`'s or a `Result`'s `map` or `and_then` whose closure gives back the payload's borrow or another
-        // parameter's (`o.map(|_| d)`), whatever the receiver lends; a walk's `map` is an adapter.
+        // parameter's (`o.map(|_| d)`), whatever the receiver lends.
         const bool maps = (call->method == "map" || call->method == "and_then") && call->args.size() == 1;
-        if (maps && receiver != Lent::Walk && receiver != Lent::WalkOfValues) {
+        if (maps && !walked) {
             const bool payload = receiver == Lent::Optional || holds_lent_payload(*call->receiver);
             return given_back(call->args.front(), payload) == Lent::Nothing ? Lent::Nothing : Lent::Optional;
         }
@@ -2396,6 +2422,12 @@ struct ParameterLending {
         case Lent::Walk:
             if (among(PASSES_WALK) || call->method == "enumerate")
                 return Lent::Walk;
+            // Its items collected into a collection that it names, which holds them (not a `String`, which copies
+            // what they refer to).
+            if (call->method == "collect" && call->turbofish) {
+                const auto* made = call->turbofish->as<parser::Type::Path>();
+                return made && made->name != "String" ? Lent::Holds : Lent::Nothing;
+            }
             if (among(REMAKES_ITEMS))
                 return Lent::WalkOfValues;
             return among(GIVES_ONE_ITEM) ? Lent::Optional : Lent::Nothing;
@@ -2488,7 +2520,7 @@ Outcome<void> Compiler::check_closures_given_to_type_parameters(const Segments& 
         const Expr* given = &args[at];
         if (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
             given = &*unary->operand;
-        const Local* told = type ? changed_through(*given) : nullptr;
+        const Local* told = type ? told_through(*given) : nullptr;
         const bool generic =
             type && names_type_where(*type, [&](std::string_view name) {
                 return generics != generic_parameters.end() && std::ranges::contains(generics->second, name);
@@ -2535,8 +2567,11 @@ Outcome<void> Compiler::check_closures_put(const Local& local, std::string_view 
     constexpr std::string_view PUTS[] = {"push",   "push_back", "push_front",   "insert",
                                          "resize", "replace",   "get_or_insert"};
     constexpr std::string_view FILLS[] = {"extend", "append"};
-    // An `entry` puts nothing, and its `or_insert` puts what the map holds.
-    if (method == "entry")
+    // An `entry` puts nothing, and its `or_insert` puts what the map holds; nor do these tell anything of the
+    // elements, by what they are given or by what they give.
+    constexpr std::string_view TELL_NOTHING[] = {"len",      "is_empty", "capacity",     "clear",
+                                                 "truncate", "reserve",  "shrink_to_fit"};
+    if (method == "entry" || std::ranges::contains(TELL_NOTHING, method))
         return {};
     if (std::ranges::contains(PUTS, method) && !args.empty())
         TRY(check_closures_without_signature(args.back()));
@@ -2584,7 +2619,7 @@ Outcome<void> Compiler::check_closures_given_to_method(const Expr::MethodCall& c
         const Expr* given = &call.args[at];
         if (const auto* unary = given->as<Expr::Unary>(); unary && unary->op.starts_with('&'))
             given = &*unary->operand;
-        const Local* told = changed_through(*given);
+        const Local* told = told_through(*given);
         if (!told || !told->untold_elements)
             continue;
         bool tells = true, any = false;

@@ -195,6 +195,19 @@ UNBOUND = {
     "a slice for &dyn Unit of an impl for [u8]": ("impl Unit for [u8] {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
                                                   "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&v[..])); // here",
                                                   "boyutu"),
+    # A cast to a trait object asks the impl as a `let` of that type does, whatever the trait object holds.
+    "a record cast to &dyn Unit": ("", "let q = Q { a: 1 };\nlet d = &q as &dyn Unit; // here\nprintln!(\"{}\", d.u());",
+                                   "'Q'"),
+    "a record cast to &mut dyn Unit": ("", "let mut q = Q { a: 1 };\nlet d = &mut q as &mut dyn Unit; // here\n"
+                                           "println!(\"{}\", d.u());", "'Q'"),
+    "a boxed enum cast to Box<dyn Unit>": ("", "let b = Box::new(E::A) as Box<dyn Unit>; // here\nprintln!(\"{}\", b.u());",
+                                           "'E'"),
+    "a number cast among a list's trait objects": (
+        "", "let x = 7i64;\nlet v = vec![&S as &dyn Unit, &x as &dyn Unit]; // here\nprintln!(\"{}\", v[1].u());", "i64"),
+    "a text cast in a result": ("fn mk(s: &String) -> &dyn Unit {\n    s as &dyn Unit // here\n}\n",
+                                "println!(\"{}\", mk(&String::new()).u());", "String"),
+    "an Rc cast to Rc<dyn Unit>": ("use std::rc::Rc;\n",
+                                   "let r = Rc::new(Q { a: 2 }) as Rc<dyn Unit>; // here\nprintln!(\"{}\", r.u());", "'Q'"),
     # Each trait of `impl Unit + Other` is asked.
     "a record without the derive of a further bound": ("fn h<T: Unit + Clone>(_x: T) -> i32 { 1 }\n",
                                                        "println!(\"{}\", h(S)); // here", "'S'", "'Clone'"),
@@ -236,6 +249,16 @@ BOUNDED = {
                                  "let mut v: Vec<Box<dyn Unit>> = Vec::new();\nv.push(Box::new(vec![1u8, 2]));\n"
                                  "println!(\"{} {} {} {}\", k(&String::from(\"ab\")), k(&vec![n as u8]), a.u(), "
                                  "v[0].u());",
+    "casts to trait objects": "impl Unit for u8 { fn u(&self) -> i32 { 8 } }\n"
+                              "impl Unit for String { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                              "fn g<T: Unit>(x: &T) -> i32 { (x as &dyn Unit).u() }\n"
+                              "fn mk(s: &S) -> &dyn Unit { s as &dyn Unit }\n"
+                              "// main\nlet s = S;\nlet mut m = S;\nlet a = &s as &dyn Unit;\n"
+                              "let b = Box::new(S) as Box<dyn Unit>;\nlet c = &mut m as &mut dyn Unit;\n"
+                              "let x = 5;\nlet v = vec![&s as &dyn Unit, &5u8 as &dyn Unit, &x as &dyn Unit];\n"
+                              "let y: u8 = x;\nlet t = String::from(\"abc\");\n"
+                              "println!(\"{} {} {} {} {} {}\", a.u(), b.u(), c.u(), v[1].u(), v[2].u(), y);\n"
+                              "println!(\"{} {} {} {}\", (&t as &dyn Unit).u(), g(&s), (b as Box<dyn Unit>).u(), mk(&s).u());",
     "impls for records and enums": "impl Unit for Q { fn u(&self) -> i32 { self.a } }\nimpl Unit for E {}\n"
                                    "fn h<T>(x: T) -> i32 where T: Unit { x.u() }\n"
                                    "impl S { fn take(&self, x: &dyn Unit) -> i32 { x.u() } }\n"

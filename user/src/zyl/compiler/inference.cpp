@@ -5775,6 +5775,13 @@ private:
     }
 
     Term of(const Expr::Cast& cast) {
+        // A cast to a trait object of the program's (`&s as &dyn Unit`, `Box::new(s) as Box<dyn Unit>`) is a place
+        // of that type, where the value meets the trait as a `let` of that type would have it meet it.
+        if (names_trait(cast.ty)) {
+            const Term target = of_type(&cast.ty);
+            unify(value_as(*cast.expr, target), target);
+            return target;
+        }
         const Term given = value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
         // An untyped literal cast to an integer type that holds it is of that type, and one cast to a character a

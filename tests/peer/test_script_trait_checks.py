@@ -175,6 +175,38 @@ UNBOUND = {
         "println!(\"{}\", g('z'));", "char"),
     "a tuple with a char for (u8, bool)": ("impl Unit for (u8, bool) {}\n" + BOUND,
                                            "println!(\"{}\", h((1, 'a'))); // here", "({integer}, char)"),
+    # What a comparison, a logical operator or a library method gives is a bool or a character of its own type.
+    "a comparison for a bound of an impl for char": ("impl Unit for char {}\n" + BOUND,
+                                                     "println!(\"{}\", h(n > 0)); // here", "bool"),
+    "an && in a Box<dyn Unit>": ("impl Unit for char {}\n",
+                                 "let b: Box<dyn Unit> = Box::new(n > 0 && n < 9); // here\nprintln!(\"{}\", b.u());",
+                                 "bool"),
+    "a negated test cast to &dyn Unit": ("impl Unit for char {}\n", "let b = !(n == 2);\n"
+                                         "println!(\"{}\", (&b as &dyn Unit).u()); // here", "bool"),
+    "a text's is_empty for &dyn Unit": ("impl Unit for char {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                        "let s = String::new();\nprintln!(\"{}\", d(&s.is_empty())); // here", "bool"),
+    "a list's contains for impl Unit": ("impl Unit for char {}\nfn k(_x: impl Unit) -> i32 { 1 }\n",
+                                        "let v = vec![1, 2];\nprintln!(\"{}\", k(v.contains(&2))); // here", "bool"),
+    "a set's insert for a bound": ("use std::collections::HashSet;\nimpl Unit for char {}\n" + BOUND,
+                                   "let mut t = HashSet::new();\nprintln!(\"{}\", h(t.insert(n))); // here", "bool"),
+    "an Option's is_some for a bound": ("impl Unit for char {}\n" + BOUND,
+                                        "let v = vec![1];\nprintln!(\"{}\", h(v.first().is_some())); // here", "bool"),
+    "an any for a bound": ("impl Unit for char {}\n" + BOUND,
+                           "let v = vec![1, 2];\nprintln!(\"{}\", h(v.iter().any(|x| *x > 1))); // here", "bool"),
+    "a closure's comparison for a bound": ("impl Unit for char {}\n" + BOUND,
+                                           "let f = |x: usize| x > 1;\nprintln!(\"{}\", h(f(n))); // here", "bool"),
+    "a character of chars for a bound of an impl for bool": (
+        "impl Unit for bool {}\n" + BOUND, "let s = String::from(\"ab\");\n"
+        "println!(\"{}\", h(s.chars().next().unwrap())); // here", "char"),
+    "a character's case in a list's Box<dyn Unit>": (
+        "impl Unit for bool {}\n", "let c = 'q';\nlet v: Vec<Box<dyn Unit>> = vec![Box::new(S), "
+        "Box::new(c.to_ascii_uppercase())]; // here\nprintln!(\"{}\", v.len());", "char"),
+    "a cast to char for a result": ("impl Unit for bool {}\nfn mk(b: u8) -> Box<dyn Unit> {\n"
+                                    "    Box::new(b as char) // here\n}\n", "println!(\"{}\", mk(65).u());", "char"),
+    "a found character for &dyn Unit": ("impl Unit for bool {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                        "let s = String::from(\"ab\");\n"
+                                        "println!(\"{}\", d(&s.chars().find(|c| c.is_alphabetic()).unwrap())); // here",
+                                        "char"),
     # A generic impl holds only where what its type parameter takes meets the parameter's bound.
     "a list of lists of what lacks the bound": ("impl<T: Unit> Unit for Vec<T> {}\n" + BOUND,
                                                 "let v: Vec<Vec<u8>> = vec![vec![n as u8]];\n"
@@ -249,7 +281,9 @@ BOUNDED = {
                                  "let mut v: Vec<Box<dyn Unit>> = Vec::new();\nv.push(Box::new(vec![1u8, 2]));\n"
                                  "println!(\"{} {} {} {}\", k(&String::from(\"ab\")), k(&vec![n as u8]), a.u(), "
                                  "v[0].u());",
+    # A cast to a trait object leaves the value as it is: a float stays one, and runs its own impl.
     "casts to trait objects": "impl Unit for u8 { fn u(&self) -> i32 { 8 } }\n"
+                              "impl Unit for f64 { fn u(&self) -> i32 { (*self * 10.0) as i32 } }\n"
                               "impl Unit for String { fn u(&self) -> i32 { self.len() as i32 } }\n"
                               "fn g<T: Unit>(x: &T) -> i32 { (x as &dyn Unit).u() }\n"
                               "fn mk(s: &S) -> &dyn Unit { s as &dyn Unit }\n"
@@ -258,7 +292,9 @@ BOUNDED = {
                               "let x = 5;\nlet v = vec![&s as &dyn Unit, &5u8 as &dyn Unit, &x as &dyn Unit];\n"
                               "let y: u8 = x;\nlet t = String::from(\"abc\");\n"
                               "println!(\"{} {} {} {} {} {}\", a.u(), b.u(), c.u(), v[1].u(), v[2].u(), y);\n"
-                              "println!(\"{} {} {} {}\", (&t as &dyn Unit).u(), g(&s), (b as Box<dyn Unit>).u(), mk(&s).u());",
+                              "println!(\"{} {} {} {}\", (&t as &dyn Unit).u(), g(&s), (b as Box<dyn Unit>).u(), mk(&s).u());\n"
+                              "let f = 2.5;\nlet w = vec![Box::new(5u8) as Box<dyn Unit>, Box::new(S)];\n"
+                              "println!(\"{} {} {}\", (&f as &dyn Unit).u(), (Box::new(0.5) as Box<dyn Unit>).u(), w[1].u());",
     "impls for records and enums": "impl Unit for Q { fn u(&self) -> i32 { self.a } }\nimpl Unit for E {}\n"
                                    "fn h<T>(x: T) -> i32 where T: Unit { x.u() }\n"
                                    "impl S { fn take(&self, x: &dyn Unit) -> i32 { x.u() } }\n"
@@ -310,6 +346,24 @@ BOUNDED = {
                                  "// main\nlet s = String::from(\"ab\");\n"
                                  "println!(\"{} {} {} {} {}\", h('x'), d(&true), g('z'), h(s.chars().next().unwrap()), "
                                  "h(s.is_empty()));\nprintln!(\"{} {} {}\", h((1, n > 0)), h(s.chars().last()), h(Some('a')));",
+    "bools of tests and characters of texts": "impl Unit for bool { fn u(&self) -> i32 { *self as i32 } }\n"
+                                              "impl Unit for char { fn u(&self) -> i32 { *self as i32 } }\n"
+                                              + BOUND + "fn d(x: &dyn Unit) -> i32 { x.u() }\n"
+                                              "use std::collections::{HashMap, HashSet};\n"
+                                              "// main\nlet s = String::from(\"ab\");\nlet v = vec![1, 2];\n"
+                                              "let mut t = HashSet::new();\nlet m: HashMap<i32, i32> = HashMap::new();\n"
+                                              "println!(\"{} {} {} {} {}\", h(n > 0), h(n > 0 && n < 9), d(&!(n == 2)), "
+                                              "h(s.is_empty()), h(v.contains(&2)));\n"
+                                              "println!(\"{} {} {} {} {}\", h((0..5).contains(&n)), h(t.insert(n)), "
+                                              "h(m.contains_key(&1)), h(v.first().is_some()), h(v.iter().all(|x| *x > 0)));\n"
+                                              "let b = n > 1;\nlet w: Box<dyn Unit> = Box::new(s.starts_with('a'));\n"
+                                              "println!(\"{} {} {} {}\", (&b as &dyn Unit).u(), w.u(), h('7'.is_digit(10)), "
+                                              "h(v.starts_with(&[1])));\n"
+                                              "let c = s.chars().next().unwrap();\n"
+                                              "println!(\"{} {} {} {} {}\", h(c), h(c.to_ascii_uppercase()), h(66u8 as char), "
+                                              "d(&s.chars().last().unwrap()), h(char::from_u32(67).unwrap()));\n"
+                                              "println!(\"{} {} {}\", h(s.char_indices().next().unwrap().1), "
+                                              "(&c as &dyn Unit).u(), (Box::new(true) as Box<dyn Unit>).u());",
     "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"

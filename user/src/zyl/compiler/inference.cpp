@@ -1877,11 +1877,11 @@ private:
         }
         if (is("char", "from_u32", 1) || is("char", "from_digit", 2)) {
             all(known("u32"));
-            return shaped(Shape::Option, {CHARACTER_OR_BOOL});
+            return shaped(Shape::Option, {CHARACTER});
         }
         if (is("char", "from", 1)) {
             all(known("u8"));
-            return CHARACTER_OR_BOOL;
+            return CHARACTER;
         }
         if (is("f64", "sqrt", 1)) {
             all(known("f64"));
@@ -2414,7 +2414,7 @@ private:
         if (shape == Shape::List || shape == Shape::Set || shape == Shape::Iter || shape == Shape::Map) {
             const bool map = shape == Shape::Map;
             if (shape != Shape::Iter && (method == "len" || method == "is_empty" || method == "clear") && count == 0)
-                return method == "len" ? known("usize") : method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
+                return method == "len" ? known("usize") : method == "is_empty" ? BOOL : NOTHING;
             if (map && method == "keys" && count == 0)
                 return iterator(part(receiver, Shape::Map, 2, 0));
             if (map && (method == "values" || method == "into_values") && count == 0)
@@ -2430,7 +2430,7 @@ private:
             }
             if (map && method == "contains_key" && count == 1) {
                 unify_but_texts(part(receiver, Shape::Map, 2, 0), argument(0));
-                return NOTHING;
+                return BOOL;
             }
             if (map && method == "entry" && count == 1) {
                 unify(part(receiver, Shape::Map, 2, 0), argument(0));
@@ -2475,7 +2475,7 @@ private:
             if (shape == Shape::Set && count == 1 &&
                 (method == "is_subset" || method == "is_superset" || method == "is_disjoint")) {
                 unify(receiver, argument(0));
-                return NOTHING;
+                return BOOL;
             }
             if (std::ranges::contains(PASSING_ADAPTERS, method)) {
                 if (method == "into_iter" && count == 0)
@@ -2532,7 +2532,7 @@ private:
                 return element();
             if (shape == Shape::Iter && method == "contains" && count == 1) {
                 unify(element(), argument(0));
-                return CHARACTER_OR_BOOL;
+                return BOOL;
             }
             if (method == "filter_map" && count == 1)
                 return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
@@ -2594,7 +2594,7 @@ private:
             }
             if ((method == "any" || method == "all" || method == "for_each") && count == 1) {
                 unify(apply(call.args[0], std::array{element()}), NOTHING);
-                return NOTHING;
+                return method == "for_each" ? NOTHING : BOOL;
             }
             if (method == "count" && count == 0)
                 return known("usize");
@@ -2622,11 +2622,11 @@ private:
                 if (count == 2)
                     usize(0);
                 unify(each, argument(count - 1));
-                return NOTHING;
+                return shape == Shape::Set ? BOOL : NOTHING; // whether the set had it not
             }
             if ((method == "contains" || (shape == Shape::Set && method == "remove")) && count == 1) {
                 unify_but_texts(each, argument(0));
-                return CHARACTER_OR_BOOL;
+                return BOOL;
             }
             if ((method == "pop" || method == "pop_back" || method == "pop_front" || method == "first" ||
                  method == "last" || method == "front" || method == "back") &&
@@ -2713,7 +2713,7 @@ private:
             }
             if (shape == Shape::List && (method == "starts_with" || method == "ends_with") && count == 1) {
                 unify(receiver, argument(0));
-                return NOTHING;
+                return BOOL;
             }
             if (shape == Shape::List && method == "binary_search" && count == 1) {
                 unify(each, argument(0));
@@ -2744,7 +2744,7 @@ private:
             if ((method == "clear" || method == "sort" || method == "sort_unstable" || method == "reverse" ||
                  method == "dedup" || method == "is_empty") &&
                 count == 0)
-                return method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
+                return method == "is_empty" ? BOOL : NOTHING;
             if (method == "len" && count == 0)
                 return known("usize");
             return std::nullopt;
@@ -2826,7 +2826,7 @@ private:
             if (is_option && (method == "ok_or" || method == "ok_or_else") && count == 1)
                 return shaped(Shape::Result, {inside, method == "ok_or" ? argument(0) : apply(call.args[0], {})});
             if ((method == "is_some" || method == "is_none" || method == "is_ok" || method == "is_err") && count == 0)
-                return NOTHING;
+                return BOOL;
             if ((method == "copied" || method == "cloned" || method == "take" || method == "as_ref") && count == 0 &&
                 is_option)
                 return receiver;
@@ -4316,7 +4316,9 @@ private:
         if (method == "to_string" && call.args.empty() && !compiler_.function_names.contains(method))
             return known(STRING);
         if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
-            return method.starts_with("is_") ? CHARACTER_OR_BOOL : NOTHING;
+            return !method.starts_with("is_")                 ? NOTHING
+                   : is_number(receiver) || is_text(receiver) ? BOOL
+                                                              : CHARACTER_OR_BOOL;
         // A `Duration`'s and an `Instant`'s.
         if ((method == "elapsed" && call.args.empty()) ||
             ((method == "duration_since" || method == "saturating_duration_since" ||
@@ -4340,7 +4342,9 @@ private:
             !compiler_.function_names.contains(method)) {
             const Term other = value(call.args.front());
             shape_of(receiver) == Shape::Iter ? unify(items(receiver), items(other)) : unify(receiver, other);
-            return method == "partial_cmp" ? shaped(Shape::Option, {NOTHING}) : NOTHING;
+            return method == "partial_cmp"   ? shaped(Shape::Option, {NOTHING})
+                   : method.ends_with("cmp") ? NOTHING
+                                             : BOOL;
         }
         return std::nullopt;
     }
@@ -4386,7 +4390,7 @@ private:
         if (method == "lines" && count == 0)
             return shaped(Shape::Iter, {is_text(receiver) ? text : shaped(Shape::Result, {text, NOTHING})});
         if ((method == "chars" || method == "split_whitespace") && count == 0)
-            return shaped(Shape::Iter, {method == "chars" ? CHARACTER_OR_BOOL : text});
+            return shaped(Shape::Iter, {method == "chars" ? CHARACTER : text});
         if (method == "read_line" && count == 1) {
             escape(value(call.args.front()));
             return shaped(Shape::Result, {known("usize"), NOTHING});
@@ -4396,13 +4400,13 @@ private:
         if (method == "bytes" && count == 0)
             return shaped(Shape::Iter, {known("u8")});
         if (method == "char_indices" && count == 0) {
-            const std::array pair{known("usize"), CHARACTER_OR_BOOL};
+            const std::array pair{known("usize"), CHARACTER};
             return shaped(Shape::Iter, {tuple(pair)});
         }
         // A character's: its digit, and whether it is one, in a `u32` radix.
         if ((method == "to_digit" || method == "is_digit") && count == 1) {
             unify(value(call.args.front()), known("u32"));
-            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : CHARACTER_OR_BOOL;
+            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : BOOL;
         }
         if (std::ranges::contains(TEXT_METHODS, method) &&
             (is_text(receiver) || shape_of(receiver) == Shape::Unknown)) {
@@ -4431,11 +4435,14 @@ private:
                 receiver.kind == Term::Nothing
                     ? !receiver.plain.empty()
                     : receiver.kind == Term::Var && character_or_bool(classes_[find(receiver.var)]);
-            const bool plain = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
-                               method == "contains" || method == "eq_ignore_ascii_case" ||
-                               (surely_character && (method == "to_ascii_uppercase" || method == "to_ascii_lowercase"));
+            const bool question = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
+                                  method == "contains" || method == "eq_ignore_ascii_case";
+            const bool case_of = surely_character && (method == "to_ascii_uppercase" || method == "to_ascii_lowercase");
+            // What answers one of another receiver may be a method of the program's that gives another type.
+            const bool sure = is_text(receiver) || surely_character || is_number(receiver);
             return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING)
-                   : plain                                 ? CHARACTER_OR_BOOL
+                   : case_of                               ? CHARACTER
+                   : question                              ? (sure ? BOOL : CHARACTER_OR_BOOL)
                                                            : NOTHING;
         }
         if (!std::ranges::contains(STRING_NUMBER_METHODS, method) || !is_text(receiver))
@@ -4519,7 +4526,7 @@ private:
             constexpr std::string_view COMPARED[] = {"eq", "ne", "lt", "le", "gt", "ge"};
             if (std::ranges::contains(COMPARED, method) && count == 1) {
                 unify(at, value(call.args.front()));
-                return NOTHING;
+                return BOOL;
             }
             // Any other is refused where the cell's type lacks it.
             std::vector<uint32_t> within;
@@ -5478,7 +5485,7 @@ private:
             return joined(left, right);
         if (is_comparison(binary.op))
             unify_but_texts(left, right);
-        return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? CHARACTER_OR_BOOL : NOTHING;
+        return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? BOOL : NOTHING;
     }
 
     Term of(const Expr::Assign& assign) {
@@ -5776,11 +5783,12 @@ private:
 
     Term of(const Expr::Cast& cast) {
         // A cast to a trait object of the program's (`&s as &dyn Unit`, `Box::new(s) as Box<dyn Unit>`) is a place
-        // of that type, where the value meets the trait as a `let` of that type would have it meet it.
+        // of that type, where the value meets the trait as a `let` of that type would have it meet it. What the
+        // cast gives is a trait object of its own, which the value's type does not follow.
         if (names_trait(cast.ty)) {
-            const Term target = of_type(&cast.ty);
-            unify(value_as(*cast.expr, target), target);
-            return target;
+            const Term asked = of_type(&cast.ty);
+            unify(value_as(*cast.expr, asked), asked);
+            return of_type(&cast.ty);
         }
         const Term given = value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
@@ -5797,7 +5805,7 @@ private:
             given.kind == Term::Var && holds_number(target, literal->bits(), negative))
             unify(given, known(target));
         if (character)
-            return CHARACTER_OR_BOOL;
+            return CHARACTER;
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 

@@ -61,6 +61,8 @@ struct Term {
 constexpr Term NOTHING{};
 constexpr Term OPAQUE{.kind = Term::Opaque};
 constexpr Term CHARACTER_OR_BOOL{.plain = "?"};
+constexpr Term CHARACTER{.plain = "char"};
+constexpr Term BOOL{.plain = "bool"};
 
 inline Term known(std::string_view type) {
     return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};

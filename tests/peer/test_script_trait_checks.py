@@ -207,6 +207,26 @@ UNBOUND = {
                                         "let s = String::from(\"ab\");\n"
                                         "println!(\"{}\", d(&s.chars().find(|c| c.is_alphabetic()).unwrap())); // here",
                                         "char"),
+    # A `Vec`, an array and a slice are three types, where the value is surely one of them.
+    "an array for &dyn Unit of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                                      "let a = [1u8, n as u8];\nprintln!(\"{}\", d(&a)); // here",
+                                                      "[u8; _]"),
+    "an array cast to &dyn Unit of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\n",
+                                                          "println!(\"{}\", (&[0u8; 2] as &dyn Unit).u()); // here",
+                                                          "[u8; _]"),
+    "a Vec for an impl for arrays": ("impl<const N: usize> Unit for [u8; N] {}\n" + BOUND,
+                                     "println!(\"{}\", h(vec![1u8])); // here", "Vec<u8>"),
+    "a slice's to_vec in a Box<dyn Unit> of an impl for arrays": (
+        "impl<const N: usize> Unit for [u8; N] {}\n",
+        "let a = [1u8, 2];\nlet b: Box<dyn Unit> = Box::new(a[..1].to_vec()); // here\nprintln!(\"{}\", b.u());",
+        "Vec<u8>"),
+    "a Vec behind ?Sized of an impl for a slice": ("impl Unit for [u8] {}\nfn q<T: Unit + ?Sized>(_x: &T) -> i32 { 1 }\n",
+                                                   "let v = vec![1u8];\nprintln!(\"{}\", q(&v)); // here", "Vec<u8>"),
+    "an array behind ?Sized of an impl for a slice": ("impl Unit for [u8] {}\nfn q<T: Unit + ?Sized>(_x: &T) -> i32 { 1 }\n",
+                                                      "let a = [1u8; 3];\nprintln!(\"{}\", q(&a)); // here", "[u8; _]"),
+    "a slice behind ?Sized of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn q<T: Unit + ?Sized>(_x: &T) -> i32 { 1 }\n",
+                                                     "let v = vec![1u8, 2];\nprintln!(\"{}\", q(&v[1..])); // here",
+                                                     "[u8]"),
     # A generic impl holds only where what its type parameter takes meets the parameter's bound.
     "a list of lists of what lacks the bound": ("impl<T: Unit> Unit for Vec<T> {}\n" + BOUND,
                                                 "let v: Vec<Vec<u8>> = vec![vec![n as u8]];\n"
@@ -364,6 +384,16 @@ BOUNDED = {
                                               "d(&s.chars().last().unwrap()), h(char::from_u32(67).unwrap()));\n"
                                               "println!(\"{} {} {}\", h(s.char_indices().next().unwrap().1), "
                                               "(&c as &dyn Unit).u(), (Box::new(true) as Box<dyn Unit>).u());",
+    "lists told apart by kind": "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                "trait Arr { fn a(&self) -> i32 { 2 } }\nimpl<const N: usize> Arr for [u8; N] {}\n"
+                                "trait Sl { fn s(&self) -> i32 { 3 } }\nimpl Sl for [u8] {}\n"
+                                "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn ka(x: &impl Arr) -> i32 { x.a() }\n"
+                                "fn qs<T: Sl + ?Sized>(x: &T) -> i32 { x.s() }\n"
+                                "// main\nlet a = [1u8, n as u8];\nlet v = vec![7u8; n];\n"
+                                "let w: Vec<u8> = a.iter().cloned().collect();\nlet r: &[u8] = &a;\n"
+                                "println!(\"{} {} {} {}\", d(&v), d(&a.to_vec()), d(&w), d(&a[..1].to_owned()));\n"
+                                "println!(\"{} {} {} {}\", ka(&a), ka(&[0u8; 3]), ka(&a.clone()), (&a as &dyn Arr).a());\n"
+                                "println!(\"{} {} {} {} {}\", qs(&a[..]), qs(v.as_slice()), qs(r), qs(&v[1..]), qs(&*v));",
     "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"

@@ -1141,6 +1141,7 @@ private:
         }
         if (const auto* slice = declared->as<Type::Slice>()) {
             const Term list = shaped(Shape::List, {of_type(&*slice->elem)});
+            classes_[list.var].slice = !slice->array;
             return slice->array ? an_array(list) : list;
         }
         if (const auto* elements = declared->as<Type::Tuple>()) {
@@ -3349,7 +3350,8 @@ private:
             return fit;
         };
         if (const auto* slice = written.as<Type::Slice>())
-            return head == "[]" ? parts(std::span(&*slice->elem, 1)) : Fit::No;
+            return head == "[]" || head == (slice->array ? "[;]" : "[&]") ? parts(std::span(&*slice->elem, 1))
+                                                                          : Fit::No;
         if (const auto* tuple = written.as<Type::Tuple>())
             return head == "(..)" && tuple->elems.size() == given.parts.size() ? parts(tuple->elems) : Fit::No;
         // A path through modules (`std::collections::HashMap`) names the type; one through a type or a trait names
@@ -4580,6 +4582,8 @@ private:
                 return OPAQUE;
             // A text's `as_ref` may be a `&str`, a `&[u8]`, a `&Path`...: what it gives is the text once a use tells
             // which (`finish`). A `Box`'s or an `Rc`'s gives what it holds.
+            if (method == "as_slice" && shape_of(receiver) == Shape::List)
+                return cut(receiver);
             if (method == "as_ref" && is_text(receiver) && shape_of(written) != Shape::Box) {
                 const Term made = fresh();
                 as_refs_.push_back({receiver, made, call.line, cause_, statement_});
@@ -4753,6 +4757,15 @@ private:
             const bool str = call.receiver->is<Expr::Str>() ||
                              (declared && declared->inner->name() == "str" && !declared->inner->is<Type::Ref>());
             return known(str || is_string(receiver) ? STRING : TEXT);
+        }
+        // A list's `to_vec` is a `Vec`, and its `to_owned` an array of an array and a `Vec` of a `Vec` or a slice,
+        // of the same elements.
+        if ((call.method == "to_vec" || call.method == "to_owned") && call.args.empty() &&
+            shape_of(receiver) == Shape::List && !classes_[find(receiver.var)].opaque) {
+            const std::string_view kind = sketch_of(classes_[find(receiver.var)]).head;
+            const bool vec = call.method == "to_vec" || kind == "Vec" || kind == "[&]";
+            const Term made = shaped(Shape::List, {part(receiver, Shape::List, 1, 0)}, vec ? "Vec" : "");
+            return kind == "[;]" && !vec ? an_array(made) : made;
         }
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
@@ -5160,7 +5173,7 @@ private:
             }
             if (is_text(base))
                 return known(STR);
-            return shape == Shape::List ? base : (escape(base), OPAQUE);
+            return shape == Shape::List ? cut(base) : (escape(base), OPAQUE);
         }
         const Term at = value(*element.index);
         if (shape == Shape::Map) {
@@ -5173,7 +5186,7 @@ private:
             unify(part(at, Shape::Iter, 1, 0), known("usize"));
             if (is_text(base))
                 return known(STR);
-            return shape == Shape::List ? base : (escape(base), OPAQUE);
+            return shape == Shape::List ? cut(base) : (escape(base), OPAQUE);
         }
         if (shape != Shape::List)
             escape(base);
@@ -5206,6 +5219,12 @@ private:
         // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.
         if (unary.op == "&" && is_text(operand))
             return known(TEXT);
+        // What a `*` of a list reaches is the list or, of a `Vec`, its slice: of the same elements.
+        if (unary.op == "*" && shape_of(operand) == Shape::List && !classes_[find(operand.var)].opaque) {
+            Term reached = shaped(Shape::List, {part(operand, Shape::List, 1, 0)});
+            reached.place = operand.place;
+            return reached;
+        }
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
         // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator
@@ -5717,6 +5736,16 @@ private:
         return list;
     }
 
+    // A slice of a list (`&v[1..]`, `a.as_slice()`): of the list's elements, but not of its kind, which a `Vec` or
+    // an array is. One of a list that is not followed is not either.
+    Term cut(Term list) {
+        if (classes_[find(list.var)].opaque)
+            return list;
+        const Term made = shaped(Shape::List, {part(list, Shape::List, 1, 0)});
+        classes_[made.var].slice = true;
+        return made;
+    }
+
     Term of(const Expr::Macro& macro) {
         if (std::ranges::contains(FORMATTING_MACROS, macro.name)) {
             for (const Expr& argument : macro.args)
@@ -5731,7 +5760,10 @@ private:
         }
         if (macro.name == "vec") {
             repeat_in_vec_ = macro.repeats && macro.args.front().is<Expr::Repeat>();
-            return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
+            const Term made = macro.repeats ? value(macro.args.front()) : list_of(macro.args);
+            if (made.kind == Term::Var && shape_of(made) == Shape::List)
+                classes_[find(made.var)].vec = true;
+            return made;
         }
         if (macro.name == "dbg" && macro.args.size() == 1)
             return value(macro.args.front());

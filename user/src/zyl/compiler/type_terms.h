@@ -80,6 +80,8 @@ protected:
         bool literal = false;
         bool real = false;  // it met a float literal without a suffix
         bool array = false; // it met an array, written or declared, whose length is not kept
+        bool vec = false;   // it met a `Vec`, made or declared
+        bool slice = false; // it met a slice, cut from a list or declared
         bool opaque = false;
         bool plain = false; // it met a character, a bool or a unit, which are not followed
         // Of those, "char" or "bool" where what it met was surely that and nothing else of them, "?" where it is
@@ -207,7 +209,8 @@ protected:
     std::vector<Clash> clashes_;
     std::optional<std::pair<uint32_t, uint32_t>> common_; // the two classes that `unify_common` joins
     // What a value is, as far as its class tells it when it meets a trait: the head of its type (a number's or a
-    // text's type, `{integer}`, `{float}`, `VecDeque`, `[]` of a `Vec`, a slice or an array, `Option`, `Result`,
+    // text's type, `{integer}`, `{float}`, `VecDeque`, `Vec`, `[;]` of an array, `[&]` of a slice, `[]` of a list
+    // that met none or more than one of those three, `Option`, `Result`,
     // `(..)`, a map's or a set's name or `{map}` and `{set}`, a record's name) with a sketch for each of its parts, and
     // `_` where it is not sure.
     struct Sketch {

@@ -258,6 +258,11 @@ UNBOUND = {
         "", "let x = 7i64;\nlet v = vec![&S as &dyn Unit, &x as &dyn Unit]; // here\nprintln!(\"{}\", v[1].u());", "i64"),
     "a text cast in a result": ("fn mk(s: &String) -> &dyn Unit {\n    s as &dyn Unit // here\n}\n",
                                 "println!(\"{}\", mk(&String::new()).u());", "String"),
+    # An untyped literal takes no type from the impls through a cast, but is an i32 (or an f64) there.
+    "an untyped literal cast to &dyn Unit of an impl for u16": (
+        "impl Unit for u16 {}\n", "let x = 5;\nprintln!(\"{}\", (&x as &dyn Unit).u()); // here", "i32"),
+    "an untyped literal boxed and cast of an impl for f32": (
+        "impl Unit for f32 {}\n", "let b = Box::new(0.5) as Box<dyn Unit>; // here\nprintln!(\"{}\", b.u());", "f64"),
     "an Rc cast to Rc<dyn Unit>": ("use std::rc::Rc;\n",
                                    "let r = Rc::new(Q { a: 2 }) as Rc<dyn Unit>; // here\nprintln!(\"{}\", r.u());", "'Q'"),
     # Each trait of `impl Unit + Other` is asked.
@@ -315,6 +320,15 @@ BOUNDED = {
                               "println!(\"{} {} {} {}\", (&t as &dyn Unit).u(), g(&s), (b as Box<dyn Unit>).u(), mk(&s).u());\n"
                               "let f = 2.5;\nlet w = vec![Box::new(5u8) as Box<dyn Unit>, Box::new(S)];\n"
                               "println!(\"{} {} {}\", (&f as &dyn Unit).u(), (Box::new(0.5) as Box<dyn Unit>).u(), w[1].u());",
+    "untyped literals cast to trait objects": "impl Unit for i32 { fn u(&self) -> i32 { *self + 1 } }\n"
+                                              "trait Small { fn s(&self) -> i32; }\n"
+                                              "impl Small for u8 { fn s(&self) -> i32 { *self as i32 * 3 } }\n"
+                                              "fn take(x: u8) -> u8 { x }\n"
+                                              "// main\nlet x = 5;\nlet y = 7;\n"
+                                              "let v = vec![&x as &dyn Unit, &3 as &dyn Unit, &-2];\n"
+                                              "let b = Box::new(9) as Box<dyn Unit>;\nlet s = &y as &dyn Small;\n"
+                                              "println!(\"{} {} {} {} {} {} {}\", v[0].u(), v[1].u(), v[2].u(), b.u(), "
+                                              "s.s(), take(y), n);",
     "impls for records and enums": "impl Unit for Q { fn u(&self) -> i32 { self.a } }\nimpl Unit for E {}\n"
                                    "fn h<T>(x: T) -> i32 where T: Unit { x.u() }\n"
                                    "impl S { fn take(&self, x: &dyn Unit) -> i32 { x.u() } }\n"

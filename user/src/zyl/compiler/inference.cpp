@@ -3411,6 +3411,15 @@ public:
         }
         // A value of a sure type that stands where a trait of the program's is asked meets it only by an impl for
         // its type (or a blanket one).
+        for (const CastLiteral& cast : cast_literals_) {
+            if (only_literal(cast.literal))
+                learn(find(cast.literal), classes_[find(cast.literal)].real ? "f64" : "i32");
+            const uint32_t outer = std::exchange(statement_, cast.statement);
+            const void* use = std::exchange(cause_, cast.use);
+            unify(cast.given, cast.asked);
+            statement_ = outer;
+            cause_ = use;
+        }
         for (const TraitBound& bound : trait_bounds_) {
             Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
             const uint32_t outer = std::exchange(statement_, bound.line);
@@ -5731,6 +5740,15 @@ private:
         return in_vec ? made : an_array(made);
     }
 
+    // The class of an untyped literal that the term is, or that the `Box` or holder that it is holds.
+    std::optional<uint32_t> untyped_within(Term term) {
+        if (term.kind != Term::Var)
+            return std::nullopt;
+        const Class& found = classes_[find(term.var)];
+        const uint32_t inside = found.shape == Shape::Box && !found.parts.empty() ? found.parts[0] : term.var;
+        return only_literal(inside) ? std::optional(find(inside)) : std::nullopt;
+    }
+
     Term an_array(Term list) {
         classes_[find(list.var)].array = true;
         return list;
@@ -5819,7 +5837,13 @@ private:
         // cast gives is a trait object of its own, which the value's type does not follow.
         if (names_trait(cast.ty)) {
             const Term asked = of_type(&cast.ty);
-            unify(value_as(*cast.expr, asked), asked);
+            const Term given = value_as(*cast.expr, asked);
+            // An untyped literal there takes no type from the impls, as rustc's cast does not: it meets the trait
+            // as an i32 (or an f64) unless a later use types it.
+            if (const std::optional<uint32_t> literal = untyped_within(given))
+                cast_literals_.push_back({given, asked, *literal, statement_, cause_});
+            else
+                unify(given, asked);
             return of_type(&cast.ty);
         }
         const Term given = value(*cast.expr);
@@ -6067,6 +6091,15 @@ private:
         bool sized;
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
+    // An untyped literal cast to a trait object, which meets the trait once the function is followed.
+    struct CastLiteral {
+        Term given;
+        Term asked;
+        uint32_t literal;
+        uint32_t statement;
+        const void* use;
+    };
+    std::vector<CastLiteral> cast_literals_;
     // The loops open here, innermost last, each with the values that its `break`s give.
     struct Loop {
         const parser::Label& label;

@@ -207,6 +207,15 @@ UNBOUND = {
                                         "let s = String::from(\"ab\");\n"
                                         "println!(\"{}\", d(&s.chars().find(|c| c.is_alphabetic()).unwrap())); // here",
                                         "char"),
+    # A record or a number made in the call is no reference, which an impl for a reference is not for.
+    "a record made for a bound of an impl for &Q": ("impl Unit for &Q {}\n" + BOUND,
+                                                    "println!(\"{}\", h(Q { a: 1 })); // here", "'Q'"),
+    "a unit record for impl Unit of an impl for &U": ("struct U;\nimpl Unit for &U {}\nfn k(_x: impl Unit) -> i32 { 1 }\n",
+                                                     "println!(\"{}\", k(U)); // here", "'U'"),
+    "a number for a bound of a generic impl for references": ("impl<T: Unit> Unit for &T {}\nimpl Unit for u8 {}\n" + BOUND,
+                                                              "println!(\"{}\", h(5i64)); // here", "i64"),
+    "a bool for a bound of an impl for &bool": ("impl Unit for &bool {}\n" + BOUND, "println!(\"{}\", h(true)); // here",
+                                                "bool"),
     # A `Vec`, an array and a slice are three types, where the value is surely one of them.
     "an array for &dyn Unit of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
                                                       "let a = [1u8, n as u8];\nprintln!(\"{}\", d(&a)); // here",
@@ -338,8 +347,10 @@ BOUNDED = {
                                    "println!(\"{} {} {} {} {}\", h(Q { a: 2 }), S.take(&E::A), v[1].u(), b.u(), "
                                    "make().u());",
     "an impl for a reference": "impl Unit for &Q { fn u(&self) -> i32 { self.a } }\n"
-                               "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
-                               "// main\nlet q = Q { a: 5 };\nprintln!(\"{} {:?}\", h(&q), q);",
+                               "fn h<T: Unit>(x: T) -> i32 { x.u() }\nfn k(x: impl Unit) -> i32 { x.u() }\n"
+                               "impl<T: Unit> Unit for &T {}\nimpl Unit for u8 { fn u(&self) -> i32 { 8 } }\n"
+                               "// main\nlet q = Q { a: 5 };\n"
+                               "println!(\"{} {:?} {} {} {}\", h(&q), q, k(&Q { a: 6 }), h(&Q { a: 7 }), h(5u8));",
     "impls for texts told apart": "impl Unit for &str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                   "trait Owned { fn o(&self) -> usize; }\nimpl Owned for String { fn o(&self) -> usize { self.len() } }\n"
                                   + BOUND + "fn k(x: &impl Owned) -> usize { x.o() }\n"

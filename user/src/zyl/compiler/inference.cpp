@@ -2084,8 +2084,13 @@ private:
         }};
         if (called)
             note_walk_arguments(called->first, called->second, arguments, parameters);
-        for (size_t at = 0; at < arguments.size(); ++at)
-            tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
+        for (size_t at = 0; at < arguments.size(); ++at) {
+            const Type* parameter = at < parameters.size() ? parameters[at] : nullptr;
+            owned_ =
+                parameter && !parameter->is<Type::Ref>() && at < calling_args_.size() && owned_value(calling_args_[at]);
+            tie(arguments[at], parameter);
+        }
+        owned_ = false;
         if (called) {
             note_number_bounds(called->first, called->second);
             note_trait_bounds(called->first, called->second, generics, parameters);
@@ -2139,6 +2144,7 @@ private:
     // is of by value is of a sized type.
     void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics,
                            std::span<const Type* const> parameters) {
+        const std::span<const Expr> args = std::exchange(calling_args_, {});
         const auto bounds = compiler_.generic_bounds.find(function);
         if (bounds == compiler_.generic_bounds.end())
             return;
@@ -2148,9 +2154,28 @@ private:
                 const auto* path = type ? type->as<Type::Path>() : nullptr;
                 return path && path->args.empty() && !path->owner && path->name == subject;
             };
+            // Where every argument given by value for it is surely no reference, the type parameter is none.
+            bool owned = false;
+            for (size_t at = 0; at < parameters.size() && at < args.size(); ++at) {
+                if (by_value(parameters[at]))
+                    owned = owned_value(args[at]);
+                if (by_value(parameters[at]) && !owned)
+                    break;
+            }
             if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
-                trait_bounds_.push_back({line, bound, given->second.var, std::ranges::any_of(parameters, by_value)});
+                trait_bounds_.push_back(
+                    {line, bound, given->second.var, std::ranges::any_of(parameters, by_value), owned});
         }
+    }
+
+    // Whether an expression's value is surely no reference: a record or a number made there.
+    bool owned_value(const Expr& given) const {
+        if (given.is<Expr::StructLit, Expr::Int, Expr::Float, Expr::Bool, Expr::Char>())
+            return true;
+        const auto* call = given.as<Expr::Call>();
+        const auto* path = (call ? *call->callee : given).as<Expr::Path>();
+        return path && path->segments.size() == 1 && !lookup(path->segments.front()) &&
+               compiler_.structs.contains(path->segments.front());
     }
 
     // The bounds of the called function on a number type, in what its type parameters stand for at this call.
@@ -2334,6 +2359,7 @@ private:
             }
             const std::vector<Term> arguments = arguments_of(call.args, *function, 0);
             calling_ = {*function, call.line};
+            calling_args_ = call.args;
             return signature_of(
                 arguments,
                 parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second,
@@ -3285,8 +3311,9 @@ private:
     // Whether a value so sketched has an impl of the program's trait whose bounds it meets: not where every impl is
     // surely for another type, or asks of what its type parameters take a trait of the program's that it has not.
     // Where the value must be sized, an impl for `str` or a slice is none, for such a value is a reference to one
-    // (a `&str` given for an `impl Unit`) or of another type.
-    Fit meets(std::string_view trait, const Sketch& given, bool sized, unsigned depth = 0) const {
+    // (a `&str` given for an `impl Unit`) or of another type; where it is surely no reference, an impl for one
+    // (`impl Unit for &Q`) is none.
+    Fit meets(std::string_view trait, const Sketch& given, bool sized, bool owned = false, unsigned depth = 0) const {
         if (given.head == "_")
             return Fit::Unsure;
         const auto impls = compiler_.trait_impls.find(trait);
@@ -3298,14 +3325,17 @@ private:
             const auto* slice = impl.type ? impl.type->as<Type::Slice>() : nullptr;
             const auto* path = impl.type ? impl.type->as<Type::Path>() : nullptr;
             const bool unsized = (slice && !slice->array) || (path && !path->owner && path->name == "str");
-            Fit fit = !impl.type ? Fit::Unsure : sized && unsized ? Fit::No : fits(*impl.type, given, impl, taken);
+            Fit fit = !impl.type ? Fit::Unsure
+                      : (sized && unsized) || (owned && impl.type->is<Type::Ref>())
+                          ? Fit::No
+                          : fits(*impl.type, given, impl, taken);
             for (const auto& [parameter, bound] : impl.bounds) {
                 const auto at = taken.find(parameter);
                 if (fit == Fit::No || at == taken.end() || !told_impls(bound, at->second->head))
                     continue;
                 // A bound that asks for itself again, deeper each time, is left.
                 constexpr unsigned DEEPEST = 4;
-                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, depth + 1) : Fit::Unsure);
+                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, false, depth + 1) : Fit::Unsure);
             }
             best = std::max(best, fit);
         }
@@ -3424,16 +3454,18 @@ public:
             Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
             const uint32_t outer = std::exchange(statement_, bound.line);
             const void* use = std::exchange(cause_, nullptr);
+            owned_ = bound.owned;
             meet_trait(asked, classes_[find(bound.var)], bound.sized);
+            owned_ = false;
             statement_ = outer;
             cause_ = use;
         }
         for (const TraitMeeting& meeting : trait_meetings_) {
             if (!told_impls(meeting.trait, meeting.sketch.head) ||
-                meets(meeting.trait, meeting.sketch, meeting.sized) != Fit::No)
+                meets(meeting.trait, meeting.sketch, meeting.sized, meeting.owned) != Fit::No)
                 continue;
             const uint32_t line = std::max(line_in(meeting.use), meeting.statement);
-            if (meeting.sized && meets(meeting.trait, meeting.sketch, false) != Fit::No)
+            if (meeting.sized && meets(meeting.trait, meeting.sketch, false, meeting.owned) != Fit::No)
                 return Refusal{line, base::format("'{}' trait'inin '{}' için impl'i boyutu bilinmeyen bir türe (str ya "
                                                   "da bir dilim), ki burada boyutu bilinen bir tür gerekir: rustc bunu "
                                                   "derlemez (E0277)",
@@ -6089,8 +6121,10 @@ private:
         std::string_view trait;
         uint32_t var;
         bool sized;
+        bool owned;
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
+    std::span<const Expr> calling_args_;   // the arguments of the call of a function of the program's being followed
     // An untyped literal cast to a trait object, which meets the trait once the function is followed.
     struct CastLiteral {
         Term given;

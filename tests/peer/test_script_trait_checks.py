@@ -175,6 +175,67 @@ UNBOUND = {
         "println!(\"{}\", g('z'));", "char"),
     "a tuple with a char for (u8, bool)": ("impl Unit for (u8, bool) {}\n" + BOUND,
                                            "println!(\"{}\", h((1, 'a'))); // here", "({integer}, char)"),
+    # What a comparison, a logical operator or a library method gives is a bool or a character of its own type.
+    "a comparison for a bound of an impl for char": ("impl Unit for char {}\n" + BOUND,
+                                                     "println!(\"{}\", h(n > 0)); // here", "bool"),
+    "an && in a Box<dyn Unit>": ("impl Unit for char {}\n",
+                                 "let b: Box<dyn Unit> = Box::new(n > 0 && n < 9); // here\nprintln!(\"{}\", b.u());",
+                                 "bool"),
+    "a negated test cast to &dyn Unit": ("impl Unit for char {}\n", "let b = !(n == 2);\n"
+                                         "println!(\"{}\", (&b as &dyn Unit).u()); // here", "bool"),
+    "a text's is_empty for &dyn Unit": ("impl Unit for char {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                        "let s = String::new();\nprintln!(\"{}\", d(&s.is_empty())); // here", "bool"),
+    "a list's contains for impl Unit": ("impl Unit for char {}\nfn k(_x: impl Unit) -> i32 { 1 }\n",
+                                        "let v = vec![1, 2];\nprintln!(\"{}\", k(v.contains(&2))); // here", "bool"),
+    "a set's insert for a bound": ("use std::collections::HashSet;\nimpl Unit for char {}\n" + BOUND,
+                                   "let mut t = HashSet::new();\nprintln!(\"{}\", h(t.insert(n))); // here", "bool"),
+    "an Option's is_some for a bound": ("impl Unit for char {}\n" + BOUND,
+                                        "let v = vec![1];\nprintln!(\"{}\", h(v.first().is_some())); // here", "bool"),
+    "an any for a bound": ("impl Unit for char {}\n" + BOUND,
+                           "let v = vec![1, 2];\nprintln!(\"{}\", h(v.iter().any(|x| *x > 1))); // here", "bool"),
+    "a closure's comparison for a bound": ("impl Unit for char {}\n" + BOUND,
+                                           "let f = |x: usize| x > 1;\nprintln!(\"{}\", h(f(n))); // here", "bool"),
+    "a character of chars for a bound of an impl for bool": (
+        "impl Unit for bool {}\n" + BOUND, "let s = String::from(\"ab\");\n"
+        "println!(\"{}\", h(s.chars().next().unwrap())); // here", "char"),
+    "a character's case in a list's Box<dyn Unit>": (
+        "impl Unit for bool {}\n", "let c = 'q';\nlet v: Vec<Box<dyn Unit>> = vec![Box::new(S), "
+        "Box::new(c.to_ascii_uppercase())]; // here\nprintln!(\"{}\", v.len());", "char"),
+    "a cast to char for a result": ("impl Unit for bool {}\nfn mk(b: u8) -> Box<dyn Unit> {\n"
+                                    "    Box::new(b as char) // here\n}\n", "println!(\"{}\", mk(65).u());", "char"),
+    "a found character for &dyn Unit": ("impl Unit for bool {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                        "let s = String::from(\"ab\");\n"
+                                        "println!(\"{}\", d(&s.chars().find(|c| c.is_alphabetic()).unwrap())); // here",
+                                        "char"),
+    # A record or a number made in the call is no reference, which an impl for a reference is not for.
+    "a record made for a bound of an impl for &Q": ("impl Unit for &Q {}\n" + BOUND,
+                                                    "println!(\"{}\", h(Q { a: 1 })); // here", "'Q'"),
+    "a unit record for impl Unit of an impl for &U": ("struct U;\nimpl Unit for &U {}\nfn k(_x: impl Unit) -> i32 { 1 }\n",
+                                                     "println!(\"{}\", k(U)); // here", "'U'"),
+    "a number for a bound of a generic impl for references": ("impl<T: Unit> Unit for &T {}\nimpl Unit for u8 {}\n" + BOUND,
+                                                              "println!(\"{}\", h(5i64)); // here", "i64"),
+    "a bool for a bound of an impl for &bool": ("impl Unit for &bool {}\n" + BOUND, "println!(\"{}\", h(true)); // here",
+                                                "bool"),
+    # A `Vec`, an array and a slice are three types, where the value is surely one of them.
+    "an array for &dyn Unit of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                                      "let a = [1u8, n as u8];\nprintln!(\"{}\", d(&a)); // here",
+                                                      "[u8; _]"),
+    "an array cast to &dyn Unit of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\n",
+                                                          "println!(\"{}\", (&[0u8; 2] as &dyn Unit).u()); // here",
+                                                          "[u8; _]"),
+    "a Vec for an impl for arrays": ("impl<const N: usize> Unit for [u8; N] {}\n" + BOUND,
+                                     "println!(\"{}\", h(vec![1u8])); // here", "Vec<u8>"),
+    "a slice's to_vec in a Box<dyn Unit> of an impl for arrays": (
+        "impl<const N: usize> Unit for [u8; N] {}\n",
+        "let a = [1u8, 2];\nlet b: Box<dyn Unit> = Box::new(a[..1].to_vec()); // here\nprintln!(\"{}\", b.u());",
+        "Vec<u8>"),
+    "a Vec behind ?Sized of an impl for a slice": ("impl Unit for [u8] {}\nfn q<T: Unit + ?Sized>(_x: &T) -> i32 { 1 }\n",
+                                                   "let v = vec![1u8];\nprintln!(\"{}\", q(&v)); // here", "Vec<u8>"),
+    "an array behind ?Sized of an impl for a slice": ("impl Unit for [u8] {}\nfn q<T: Unit + ?Sized>(_x: &T) -> i32 { 1 }\n",
+                                                      "let a = [1u8; 3];\nprintln!(\"{}\", q(&a)); // here", "[u8; _]"),
+    "a slice behind ?Sized of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn q<T: Unit + ?Sized>(_x: &T) -> i32 { 1 }\n",
+                                                     "let v = vec![1u8, 2];\nprintln!(\"{}\", q(&v[1..])); // here",
+                                                     "[u8]"),
     # A generic impl holds only where what its type parameter takes meets the parameter's bound.
     "a list of lists of what lacks the bound": ("impl<T: Unit> Unit for Vec<T> {}\n" + BOUND,
                                                 "let v: Vec<Vec<u8>> = vec![vec![n as u8]];\n"
@@ -195,6 +256,24 @@ UNBOUND = {
     "a slice for &dyn Unit of an impl for [u8]": ("impl Unit for [u8] {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
                                                   "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&v[..])); // here",
                                                   "boyutu"),
+    # A cast to a trait object asks the impl as a `let` of that type does, whatever the trait object holds.
+    "a record cast to &dyn Unit": ("", "let q = Q { a: 1 };\nlet d = &q as &dyn Unit; // here\nprintln!(\"{}\", d.u());",
+                                   "'Q'"),
+    "a record cast to &mut dyn Unit": ("", "let mut q = Q { a: 1 };\nlet d = &mut q as &mut dyn Unit; // here\n"
+                                           "println!(\"{}\", d.u());", "'Q'"),
+    "a boxed enum cast to Box<dyn Unit>": ("", "let b = Box::new(E::A) as Box<dyn Unit>; // here\nprintln!(\"{}\", b.u());",
+                                           "'E'"),
+    "a number cast among a list's trait objects": (
+        "", "let x = 7i64;\nlet v = vec![&S as &dyn Unit, &x as &dyn Unit]; // here\nprintln!(\"{}\", v[1].u());", "i64"),
+    "a text cast in a result": ("fn mk(s: &String) -> &dyn Unit {\n    s as &dyn Unit // here\n}\n",
+                                "println!(\"{}\", mk(&String::new()).u());", "String"),
+    # An untyped literal takes no type from the impls through a cast, but is an i32 (or an f64) there.
+    "an untyped literal cast to &dyn Unit of an impl for u16": (
+        "impl Unit for u16 {}\n", "let x = 5;\nprintln!(\"{}\", (&x as &dyn Unit).u()); // here", "i32"),
+    "an untyped literal boxed and cast of an impl for f32": (
+        "impl Unit for f32 {}\n", "let b = Box::new(0.5) as Box<dyn Unit>; // here\nprintln!(\"{}\", b.u());", "f64"),
+    "an Rc cast to Rc<dyn Unit>": ("use std::rc::Rc;\n",
+                                   "let r = Rc::new(Q { a: 2 }) as Rc<dyn Unit>; // here\nprintln!(\"{}\", r.u());", "'Q'"),
     # Each trait of `impl Unit + Other` is asked.
     "a record without the derive of a further bound": ("fn h<T: Unit + Clone>(_x: T) -> i32 { 1 }\n",
                                                        "println!(\"{}\", h(S)); // here", "'S'", "'Clone'"),
@@ -236,6 +315,29 @@ BOUNDED = {
                                  "let mut v: Vec<Box<dyn Unit>> = Vec::new();\nv.push(Box::new(vec![1u8, 2]));\n"
                                  "println!(\"{} {} {} {}\", k(&String::from(\"ab\")), k(&vec![n as u8]), a.u(), "
                                  "v[0].u());",
+    # A cast to a trait object leaves the value as it is: a float stays one, and runs its own impl.
+    "casts to trait objects": "impl Unit for u8 { fn u(&self) -> i32 { 8 } }\n"
+                              "impl Unit for f64 { fn u(&self) -> i32 { (*self * 10.0) as i32 } }\n"
+                              "impl Unit for String { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                              "fn g<T: Unit>(x: &T) -> i32 { (x as &dyn Unit).u() }\n"
+                              "fn mk(s: &S) -> &dyn Unit { s as &dyn Unit }\n"
+                              "// main\nlet s = S;\nlet mut m = S;\nlet a = &s as &dyn Unit;\n"
+                              "let b = Box::new(S) as Box<dyn Unit>;\nlet c = &mut m as &mut dyn Unit;\n"
+                              "let x = 5;\nlet v = vec![&s as &dyn Unit, &5u8 as &dyn Unit, &x as &dyn Unit];\n"
+                              "let y: u8 = x;\nlet t = String::from(\"abc\");\n"
+                              "println!(\"{} {} {} {} {} {}\", a.u(), b.u(), c.u(), v[1].u(), v[2].u(), y);\n"
+                              "println!(\"{} {} {} {}\", (&t as &dyn Unit).u(), g(&s), (b as Box<dyn Unit>).u(), mk(&s).u());\n"
+                              "let f = 2.5;\nlet w = vec![Box::new(5u8) as Box<dyn Unit>, Box::new(S)];\n"
+                              "println!(\"{} {} {}\", (&f as &dyn Unit).u(), (Box::new(0.5) as Box<dyn Unit>).u(), w[1].u());",
+    "untyped literals cast to trait objects": "impl Unit for i32 { fn u(&self) -> i32 { *self + 1 } }\n"
+                                              "trait Small { fn s(&self) -> i32; }\n"
+                                              "impl Small for u8 { fn s(&self) -> i32 { *self as i32 * 3 } }\n"
+                                              "fn take(x: u8) -> u8 { x }\n"
+                                              "// main\nlet x = 5;\nlet y = 7;\n"
+                                              "let v = vec![&x as &dyn Unit, &3 as &dyn Unit, &-2];\n"
+                                              "let b = Box::new(9) as Box<dyn Unit>;\nlet s = &y as &dyn Small;\n"
+                                              "println!(\"{} {} {} {} {} {} {}\", v[0].u(), v[1].u(), v[2].u(), b.u(), "
+                                              "s.s(), take(y), n);",
     "impls for records and enums": "impl Unit for Q { fn u(&self) -> i32 { self.a } }\nimpl Unit for E {}\n"
                                    "fn h<T>(x: T) -> i32 where T: Unit { x.u() }\n"
                                    "impl S { fn take(&self, x: &dyn Unit) -> i32 { x.u() } }\n"
@@ -245,8 +347,10 @@ BOUNDED = {
                                    "println!(\"{} {} {} {} {}\", h(Q { a: 2 }), S.take(&E::A), v[1].u(), b.u(), "
                                    "make().u());",
     "an impl for a reference": "impl Unit for &Q { fn u(&self) -> i32 { self.a } }\n"
-                               "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
-                               "// main\nlet q = Q { a: 5 };\nprintln!(\"{} {:?}\", h(&q), q);",
+                               "fn h<T: Unit>(x: T) -> i32 { x.u() }\nfn k(x: impl Unit) -> i32 { x.u() }\n"
+                               "impl<T: Unit> Unit for &T {}\nimpl Unit for u8 { fn u(&self) -> i32 { 8 } }\n"
+                               "// main\nlet q = Q { a: 5 };\n"
+                               "println!(\"{} {:?} {} {} {}\", h(&q), q, k(&Q { a: 6 }), h(&Q { a: 7 }), h(5u8));",
     "impls for texts told apart": "impl Unit for &str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                   "trait Owned { fn o(&self) -> usize; }\nimpl Owned for String { fn o(&self) -> usize { self.len() } }\n"
                                   + BOUND + "fn k(x: &impl Owned) -> usize { x.o() }\n"
@@ -287,6 +391,34 @@ BOUNDED = {
                                  "// main\nlet s = String::from(\"ab\");\n"
                                  "println!(\"{} {} {} {} {}\", h('x'), d(&true), g('z'), h(s.chars().next().unwrap()), "
                                  "h(s.is_empty()));\nprintln!(\"{} {} {}\", h((1, n > 0)), h(s.chars().last()), h(Some('a')));",
+    "bools of tests and characters of texts": "impl Unit for bool { fn u(&self) -> i32 { *self as i32 } }\n"
+                                              "impl Unit for char { fn u(&self) -> i32 { *self as i32 } }\n"
+                                              + BOUND + "fn d(x: &dyn Unit) -> i32 { x.u() }\n"
+                                              "use std::collections::{HashMap, HashSet};\n"
+                                              "// main\nlet s = String::from(\"ab\");\nlet v = vec![1, 2];\n"
+                                              "let mut t = HashSet::new();\nlet m: HashMap<i32, i32> = HashMap::new();\n"
+                                              "println!(\"{} {} {} {} {}\", h(n > 0), h(n > 0 && n < 9), d(&!(n == 2)), "
+                                              "h(s.is_empty()), h(v.contains(&2)));\n"
+                                              "println!(\"{} {} {} {} {}\", h((0..5).contains(&n)), h(t.insert(n)), "
+                                              "h(m.contains_key(&1)), h(v.first().is_some()), h(v.iter().all(|x| *x > 0)));\n"
+                                              "let b = n > 1;\nlet w: Box<dyn Unit> = Box::new(s.starts_with('a'));\n"
+                                              "println!(\"{} {} {} {}\", (&b as &dyn Unit).u(), w.u(), h('7'.is_digit(10)), "
+                                              "h(v.starts_with(&[1])));\n"
+                                              "let c = s.chars().next().unwrap();\n"
+                                              "println!(\"{} {} {} {} {}\", h(c), h(c.to_ascii_uppercase()), h(66u8 as char), "
+                                              "d(&s.chars().last().unwrap()), h(char::from_u32(67).unwrap()));\n"
+                                              "println!(\"{} {} {}\", h(s.char_indices().next().unwrap().1), "
+                                              "(&c as &dyn Unit).u(), (Box::new(true) as Box<dyn Unit>).u());",
+    "lists told apart by kind": "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                "trait Arr { fn a(&self) -> i32 { 2 } }\nimpl<const N: usize> Arr for [u8; N] {}\n"
+                                "trait Sl { fn s(&self) -> i32 { 3 } }\nimpl Sl for [u8] {}\n"
+                                "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn ka(x: &impl Arr) -> i32 { x.a() }\n"
+                                "fn qs<T: Sl + ?Sized>(x: &T) -> i32 { x.s() }\n"
+                                "// main\nlet a = [1u8, n as u8];\nlet v = vec![7u8; n];\n"
+                                "let w: Vec<u8> = a.iter().cloned().collect();\nlet r: &[u8] = &a;\n"
+                                "println!(\"{} {} {} {}\", d(&v), d(&a.to_vec()), d(&w), d(&a[..1].to_owned()));\n"
+                                "println!(\"{} {} {} {}\", ka(&a), ka(&[0u8; 3]), ka(&a.clone()), (&a as &dyn Arr).a());\n"
+                                "println!(\"{} {} {} {} {}\", qs(&a[..]), qs(v.as_slice()), qs(r), qs(&v[1..]), qs(&*v));",
     "an impl for str behind a ?Sized bound": "impl Unit for str { fn u(&self) -> i32 { self.len() as i32 } }\n"
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"

@@ -312,6 +312,11 @@ Outcome<void> Compiler::node(const Expr::Repeat& repeat) {
 Outcome<void> Compiler::node(const Expr::Cast& cast) {
     TRY(expr(*cast.expr));
     TRY(check_cast(cast));
+    // To a reference or a holder (`&s as &dyn Unit`, `Box::new(b) as Box<dyn Unit>`) `as` only coerces, which
+    // leaves the value as it is: the number, character or bool is not converted to the holder's name.
+    const auto* path = cast.ty.as<parser::Type::Path>();
+    if (cast.ty.is<parser::Type::Ref>() || (path && !path->args.empty()))
+        return {};
     emit(Op::Cast, str_const(cast.ty.name()));
     return {};
 }

@@ -1141,6 +1141,7 @@ private:
         }
         if (const auto* slice = declared->as<Type::Slice>()) {
             const Term list = shaped(Shape::List, {of_type(&*slice->elem)});
+            classes_[list.var].slice = !slice->array;
             return slice->array ? an_array(list) : list;
         }
         if (const auto* elements = declared->as<Type::Tuple>()) {
@@ -1877,11 +1878,11 @@ private:
         }
         if (is("char", "from_u32", 1) || is("char", "from_digit", 2)) {
             all(known("u32"));
-            return shaped(Shape::Option, {CHARACTER_OR_BOOL});
+            return shaped(Shape::Option, {CHARACTER});
         }
         if (is("char", "from", 1)) {
             all(known("u8"));
-            return CHARACTER_OR_BOOL;
+            return CHARACTER;
         }
         if (is("f64", "sqrt", 1)) {
             all(known("f64"));
@@ -2083,8 +2084,13 @@ private:
         }};
         if (called)
             note_walk_arguments(called->first, called->second, arguments, parameters);
-        for (size_t at = 0; at < arguments.size(); ++at)
-            tie(arguments[at], at < parameters.size() ? parameters[at] : nullptr);
+        for (size_t at = 0; at < arguments.size(); ++at) {
+            const Type* parameter = at < parameters.size() ? parameters[at] : nullptr;
+            owned_ =
+                parameter && !parameter->is<Type::Ref>() && at < calling_args_.size() && owned_value(calling_args_[at]);
+            tie(arguments[at], parameter);
+        }
+        owned_ = false;
         if (called) {
             note_number_bounds(called->first, called->second);
             note_trait_bounds(called->first, called->second, generics, parameters);
@@ -2138,6 +2144,7 @@ private:
     // is of by value is of a sized type.
     void note_trait_bounds(uint32_t function, uint32_t line, const std::map<std::string_view, Term>& generics,
                            std::span<const Type* const> parameters) {
+        const std::span<const Expr> args = std::exchange(calling_args_, {});
         const auto bounds = compiler_.generic_bounds.find(function);
         if (bounds == compiler_.generic_bounds.end())
             return;
@@ -2147,9 +2154,28 @@ private:
                 const auto* path = type ? type->as<Type::Path>() : nullptr;
                 return path && path->args.empty() && !path->owner && path->name == subject;
             };
+            // Where every argument given by value for it is surely no reference, the type parameter is none.
+            bool owned = false;
+            for (size_t at = 0; at < parameters.size() && at < args.size(); ++at) {
+                if (by_value(parameters[at]))
+                    owned = owned_value(args[at]);
+                if (by_value(parameters[at]) && !owned)
+                    break;
+            }
             if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
-                trait_bounds_.push_back({line, bound, given->second.var, std::ranges::any_of(parameters, by_value)});
+                trait_bounds_.push_back(
+                    {line, bound, given->second.var, std::ranges::any_of(parameters, by_value), owned});
         }
+    }
+
+    // Whether an expression's value is surely no reference: a record or a number made there.
+    bool owned_value(const Expr& given) const {
+        if (given.is<Expr::StructLit, Expr::Int, Expr::Float, Expr::Bool, Expr::Char>())
+            return true;
+        const auto* call = given.as<Expr::Call>();
+        const auto* path = (call ? *call->callee : given).as<Expr::Path>();
+        return path && path->segments.size() == 1 && !lookup(path->segments.front()) &&
+               compiler_.structs.contains(path->segments.front());
     }
 
     // The bounds of the called function on a number type, in what its type parameters stand for at this call.
@@ -2333,6 +2359,7 @@ private:
             }
             const std::vector<Term> arguments = arguments_of(call.args, *function, 0);
             calling_ = {*function, call.line};
+            calling_args_ = call.args;
             return signature_of(
                 arguments,
                 parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second,
@@ -2414,7 +2441,7 @@ private:
         if (shape == Shape::List || shape == Shape::Set || shape == Shape::Iter || shape == Shape::Map) {
             const bool map = shape == Shape::Map;
             if (shape != Shape::Iter && (method == "len" || method == "is_empty" || method == "clear") && count == 0)
-                return method == "len" ? known("usize") : method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
+                return method == "len" ? known("usize") : method == "is_empty" ? BOOL : NOTHING;
             if (map && method == "keys" && count == 0)
                 return iterator(part(receiver, Shape::Map, 2, 0));
             if (map && (method == "values" || method == "into_values") && count == 0)
@@ -2430,7 +2457,7 @@ private:
             }
             if (map && method == "contains_key" && count == 1) {
                 unify_but_texts(part(receiver, Shape::Map, 2, 0), argument(0));
-                return NOTHING;
+                return BOOL;
             }
             if (map && method == "entry" && count == 1) {
                 unify(part(receiver, Shape::Map, 2, 0), argument(0));
@@ -2475,7 +2502,7 @@ private:
             if (shape == Shape::Set && count == 1 &&
                 (method == "is_subset" || method == "is_superset" || method == "is_disjoint")) {
                 unify(receiver, argument(0));
-                return NOTHING;
+                return BOOL;
             }
             if (std::ranges::contains(PASSING_ADAPTERS, method)) {
                 if (method == "into_iter" && count == 0)
@@ -2532,7 +2559,7 @@ private:
                 return element();
             if (shape == Shape::Iter && method == "contains" && count == 1) {
                 unify(element(), argument(0));
-                return CHARACTER_OR_BOOL;
+                return BOOL;
             }
             if (method == "filter_map" && count == 1)
                 return iterator(part(apply(call.args[0], std::array{element()}), Shape::Option, 1, 0));
@@ -2594,7 +2621,7 @@ private:
             }
             if ((method == "any" || method == "all" || method == "for_each") && count == 1) {
                 unify(apply(call.args[0], std::array{element()}), NOTHING);
-                return NOTHING;
+                return method == "for_each" ? NOTHING : BOOL;
             }
             if (method == "count" && count == 0)
                 return known("usize");
@@ -2622,11 +2649,11 @@ private:
                 if (count == 2)
                     usize(0);
                 unify(each, argument(count - 1));
-                return NOTHING;
+                return shape == Shape::Set ? BOOL : NOTHING; // whether the set had it not
             }
             if ((method == "contains" || (shape == Shape::Set && method == "remove")) && count == 1) {
                 unify_but_texts(each, argument(0));
-                return CHARACTER_OR_BOOL;
+                return BOOL;
             }
             if ((method == "pop" || method == "pop_back" || method == "pop_front" || method == "first" ||
                  method == "last" || method == "front" || method == "back") &&
@@ -2713,7 +2740,7 @@ private:
             }
             if (shape == Shape::List && (method == "starts_with" || method == "ends_with") && count == 1) {
                 unify(receiver, argument(0));
-                return NOTHING;
+                return BOOL;
             }
             if (shape == Shape::List && method == "binary_search" && count == 1) {
                 unify(each, argument(0));
@@ -2744,7 +2771,7 @@ private:
             if ((method == "clear" || method == "sort" || method == "sort_unstable" || method == "reverse" ||
                  method == "dedup" || method == "is_empty") &&
                 count == 0)
-                return method == "is_empty" ? CHARACTER_OR_BOOL : NOTHING;
+                return method == "is_empty" ? BOOL : NOTHING;
             if (method == "len" && count == 0)
                 return known("usize");
             return std::nullopt;
@@ -2826,7 +2853,7 @@ private:
             if (is_option && (method == "ok_or" || method == "ok_or_else") && count == 1)
                 return shaped(Shape::Result, {inside, method == "ok_or" ? argument(0) : apply(call.args[0], {})});
             if ((method == "is_some" || method == "is_none" || method == "is_ok" || method == "is_err") && count == 0)
-                return NOTHING;
+                return BOOL;
             if ((method == "copied" || method == "cloned" || method == "take" || method == "as_ref") && count == 0 &&
                 is_option)
                 return receiver;
@@ -3284,8 +3311,9 @@ private:
     // Whether a value so sketched has an impl of the program's trait whose bounds it meets: not where every impl is
     // surely for another type, or asks of what its type parameters take a trait of the program's that it has not.
     // Where the value must be sized, an impl for `str` or a slice is none, for such a value is a reference to one
-    // (a `&str` given for an `impl Unit`) or of another type.
-    Fit meets(std::string_view trait, const Sketch& given, bool sized, unsigned depth = 0) const {
+    // (a `&str` given for an `impl Unit`) or of another type; where it is surely no reference, an impl for one
+    // (`impl Unit for &Q`) is none.
+    Fit meets(std::string_view trait, const Sketch& given, bool sized, bool owned = false, unsigned depth = 0) const {
         if (given.head == "_")
             return Fit::Unsure;
         const auto impls = compiler_.trait_impls.find(trait);
@@ -3297,14 +3325,17 @@ private:
             const auto* slice = impl.type ? impl.type->as<Type::Slice>() : nullptr;
             const auto* path = impl.type ? impl.type->as<Type::Path>() : nullptr;
             const bool unsized = (slice && !slice->array) || (path && !path->owner && path->name == "str");
-            Fit fit = !impl.type ? Fit::Unsure : sized && unsized ? Fit::No : fits(*impl.type, given, impl, taken);
+            Fit fit = !impl.type ? Fit::Unsure
+                      : (sized && unsized) || (owned && impl.type->is<Type::Ref>())
+                          ? Fit::No
+                          : fits(*impl.type, given, impl, taken);
             for (const auto& [parameter, bound] : impl.bounds) {
                 const auto at = taken.find(parameter);
                 if (fit == Fit::No || at == taken.end() || !told_impls(bound, at->second->head))
                     continue;
                 // A bound that asks for itself again, deeper each time, is left.
                 constexpr unsigned DEEPEST = 4;
-                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, depth + 1) : Fit::Unsure);
+                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, false, depth + 1) : Fit::Unsure);
             }
             best = std::max(best, fit);
         }
@@ -3349,7 +3380,8 @@ private:
             return fit;
         };
         if (const auto* slice = written.as<Type::Slice>())
-            return head == "[]" ? parts(std::span(&*slice->elem, 1)) : Fit::No;
+            return head == "[]" || head == (slice->array ? "[;]" : "[&]") ? parts(std::span(&*slice->elem, 1))
+                                                                          : Fit::No;
         if (const auto* tuple = written.as<Type::Tuple>())
             return head == "(..)" && tuple->elems.size() == given.parts.size() ? parts(tuple->elems) : Fit::No;
         // A path through modules (`std::collections::HashMap`) names the type; one through a type or a trait names
@@ -3409,20 +3441,31 @@ public:
         }
         // A value of a sure type that stands where a trait of the program's is asked meets it only by an impl for
         // its type (or a blanket one).
+        for (const CastLiteral& cast : cast_literals_) {
+            if (only_literal(cast.literal))
+                learn(find(cast.literal), classes_[find(cast.literal)].real ? "f64" : "i32");
+            const uint32_t outer = std::exchange(statement_, cast.statement);
+            const void* use = std::exchange(cause_, cast.use);
+            unify(cast.given, cast.asked);
+            statement_ = outer;
+            cause_ = use;
+        }
         for (const TraitBound& bound : trait_bounds_) {
             Class asked{.parent = 0, .name = bound.trait, .by_trait = true};
             const uint32_t outer = std::exchange(statement_, bound.line);
             const void* use = std::exchange(cause_, nullptr);
+            owned_ = bound.owned;
             meet_trait(asked, classes_[find(bound.var)], bound.sized);
+            owned_ = false;
             statement_ = outer;
             cause_ = use;
         }
         for (const TraitMeeting& meeting : trait_meetings_) {
             if (!told_impls(meeting.trait, meeting.sketch.head) ||
-                meets(meeting.trait, meeting.sketch, meeting.sized) != Fit::No)
+                meets(meeting.trait, meeting.sketch, meeting.sized, meeting.owned) != Fit::No)
                 continue;
             const uint32_t line = std::max(line_in(meeting.use), meeting.statement);
-            if (meeting.sized && meets(meeting.trait, meeting.sketch, false) != Fit::No)
+            if (meeting.sized && meets(meeting.trait, meeting.sketch, false, meeting.owned) != Fit::No)
                 return Refusal{line, base::format("'{}' trait'inin '{}' için impl'i boyutu bilinmeyen bir türe (str ya "
                                                   "da bir dilim), ki burada boyutu bilinen bir tür gerekir: rustc bunu "
                                                   "derlemez (E0277)",
@@ -4316,7 +4359,9 @@ private:
         if (method == "to_string" && call.args.empty() && !compiler_.function_names.contains(method))
             return known(STRING);
         if (std::ranges::contains(FREE_METHODS, method) && call.args.empty() && shape == Shape::Unknown)
-            return method.starts_with("is_") ? CHARACTER_OR_BOOL : NOTHING;
+            return !method.starts_with("is_")                 ? NOTHING
+                   : is_number(receiver) || is_text(receiver) ? BOOL
+                                                              : CHARACTER_OR_BOOL;
         // A `Duration`'s and an `Instant`'s.
         if ((method == "elapsed" && call.args.empty()) ||
             ((method == "duration_since" || method == "saturating_duration_since" ||
@@ -4340,7 +4385,9 @@ private:
             !compiler_.function_names.contains(method)) {
             const Term other = value(call.args.front());
             shape_of(receiver) == Shape::Iter ? unify(items(receiver), items(other)) : unify(receiver, other);
-            return method == "partial_cmp" ? shaped(Shape::Option, {NOTHING}) : NOTHING;
+            return method == "partial_cmp"   ? shaped(Shape::Option, {NOTHING})
+                   : method.ends_with("cmp") ? NOTHING
+                                             : BOOL;
         }
         return std::nullopt;
     }
@@ -4386,7 +4433,7 @@ private:
         if (method == "lines" && count == 0)
             return shaped(Shape::Iter, {is_text(receiver) ? text : shaped(Shape::Result, {text, NOTHING})});
         if ((method == "chars" || method == "split_whitespace") && count == 0)
-            return shaped(Shape::Iter, {method == "chars" ? CHARACTER_OR_BOOL : text});
+            return shaped(Shape::Iter, {method == "chars" ? CHARACTER : text});
         if (method == "read_line" && count == 1) {
             escape(value(call.args.front()));
             return shaped(Shape::Result, {known("usize"), NOTHING});
@@ -4396,13 +4443,13 @@ private:
         if (method == "bytes" && count == 0)
             return shaped(Shape::Iter, {known("u8")});
         if (method == "char_indices" && count == 0) {
-            const std::array pair{known("usize"), CHARACTER_OR_BOOL};
+            const std::array pair{known("usize"), CHARACTER};
             return shaped(Shape::Iter, {tuple(pair)});
         }
         // A character's: its digit, and whether it is one, in a `u32` radix.
         if ((method == "to_digit" || method == "is_digit") && count == 1) {
             unify(value(call.args.front()), known("u32"));
-            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : CHARACTER_OR_BOOL;
+            return method == "to_digit" ? shaped(Shape::Option, {known("u32")}) : BOOL;
         }
         if (std::ranges::contains(TEXT_METHODS, method) &&
             (is_text(receiver) || shape_of(receiver) == Shape::Unknown)) {
@@ -4431,11 +4478,14 @@ private:
                 receiver.kind == Term::Nothing
                     ? !receiver.plain.empty()
                     : receiver.kind == Term::Var && character_or_bool(classes_[find(receiver.var)]);
-            const bool plain = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
-                               method == "contains" || method == "eq_ignore_ascii_case" ||
-                               (surely_character && (method == "to_ascii_uppercase" || method == "to_ascii_lowercase"));
+            const bool question = method.starts_with("is_") || method == "starts_with" || method == "ends_with" ||
+                                  method == "contains" || method == "eq_ignore_ascii_case";
+            const bool case_of = surely_character && (method == "to_ascii_uppercase" || method == "to_ascii_lowercase");
+            // What answers one of another receiver may be a method of the program's that gives another type.
+            const bool sure = is_text(receiver) || surely_character || is_number(receiver);
             return is_text(receiver) && (borrows || makes) ? known(borrows ? STR : STRING)
-                   : plain                                 ? CHARACTER_OR_BOOL
+                   : case_of                               ? CHARACTER
+                   : question                              ? (sure ? BOOL : CHARACTER_OR_BOOL)
                                                            : NOTHING;
         }
         if (!std::ranges::contains(STRING_NUMBER_METHODS, method) || !is_text(receiver))
@@ -4519,7 +4569,7 @@ private:
             constexpr std::string_view COMPARED[] = {"eq", "ne", "lt", "le", "gt", "ge"};
             if (std::ranges::contains(COMPARED, method) && count == 1) {
                 unify(at, value(call.args.front()));
-                return NOTHING;
+                return BOOL;
             }
             // Any other is refused where the cell's type lacks it.
             std::vector<uint32_t> within;
@@ -4573,6 +4623,8 @@ private:
                 return OPAQUE;
             // A text's `as_ref` may be a `&str`, a `&[u8]`, a `&Path`...: what it gives is the text once a use tells
             // which (`finish`). A `Box`'s or an `Rc`'s gives what it holds.
+            if (method == "as_slice" && shape_of(receiver) == Shape::List)
+                return cut(receiver);
             if (method == "as_ref" && is_text(receiver) && shape_of(written) != Shape::Box) {
                 const Term made = fresh();
                 as_refs_.push_back({receiver, made, call.line, cause_, statement_});
@@ -4746,6 +4798,15 @@ private:
             const bool str = call.receiver->is<Expr::Str>() ||
                              (declared && declared->inner->name() == "str" && !declared->inner->is<Type::Ref>());
             return known(str || is_string(receiver) ? STRING : TEXT);
+        }
+        // A list's `to_vec` is a `Vec`, and its `to_owned` an array of an array and a `Vec` of a `Vec` or a slice,
+        // of the same elements.
+        if ((call.method == "to_vec" || call.method == "to_owned") && call.args.empty() &&
+            shape_of(receiver) == Shape::List && !classes_[find(receiver.var)].opaque) {
+            const std::string_view kind = sketch_of(classes_[find(receiver.var)]).head;
+            const bool vec = call.method == "to_vec" || kind == "Vec" || kind == "[&]";
+            const Term made = shaped(Shape::List, {part(receiver, Shape::List, 1, 0)}, vec ? "Vec" : "");
+            return kind == "[;]" && !vec ? an_array(made) : made;
         }
         if (call.method == "clone" || call.method == "to_vec" || call.method == "to_owned")
             return call.args.empty() ? receiver : OPAQUE;
@@ -5153,7 +5214,7 @@ private:
             }
             if (is_text(base))
                 return known(STR);
-            return shape == Shape::List ? base : (escape(base), OPAQUE);
+            return shape == Shape::List ? cut(base) : (escape(base), OPAQUE);
         }
         const Term at = value(*element.index);
         if (shape == Shape::Map) {
@@ -5166,7 +5227,7 @@ private:
             unify(part(at, Shape::Iter, 1, 0), known("usize"));
             if (is_text(base))
                 return known(STR);
-            return shape == Shape::List ? base : (escape(base), OPAQUE);
+            return shape == Shape::List ? cut(base) : (escape(base), OPAQUE);
         }
         if (shape != Shape::List)
             escape(base);
@@ -5199,6 +5260,12 @@ private:
         // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.
         if (unary.op == "&" && is_text(operand))
             return known(TEXT);
+        // What a `*` of a list reaches is the list or, of a `Vec`, its slice: of the same elements.
+        if (unary.op == "*" && shape_of(operand) == Shape::List && !classes_[find(operand.var)].opaque) {
+            Term reached = shaped(Shape::List, {part(operand, Shape::List, 1, 0)});
+            reached.place = operand.place;
+            return reached;
+        }
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
         // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator
@@ -5478,7 +5545,7 @@ private:
             return joined(left, right);
         if (is_comparison(binary.op))
             unify_but_texts(left, right);
-        return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? CHARACTER_OR_BOOL : NOTHING;
+        return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? BOOL : NOTHING;
     }
 
     Term of(const Expr::Assign& assign) {
@@ -5705,9 +5772,28 @@ private:
         return in_vec ? made : an_array(made);
     }
 
+    // The class of an untyped literal that the term is, or that the `Box` or holder that it is holds.
+    std::optional<uint32_t> untyped_within(Term term) {
+        if (term.kind != Term::Var)
+            return std::nullopt;
+        const Class& found = classes_[find(term.var)];
+        const uint32_t inside = found.shape == Shape::Box && !found.parts.empty() ? found.parts[0] : term.var;
+        return only_literal(inside) ? std::optional(find(inside)) : std::nullopt;
+    }
+
     Term an_array(Term list) {
         classes_[find(list.var)].array = true;
         return list;
+    }
+
+    // A slice of a list (`&v[1..]`, `a.as_slice()`): of the list's elements, but not of its kind, which a `Vec` or
+    // an array is. One of a list that is not followed is not either.
+    Term cut(Term list) {
+        if (classes_[find(list.var)].opaque)
+            return list;
+        const Term made = shaped(Shape::List, {part(list, Shape::List, 1, 0)});
+        classes_[made.var].slice = true;
+        return made;
     }
 
     Term of(const Expr::Macro& macro) {
@@ -5724,7 +5810,10 @@ private:
         }
         if (macro.name == "vec") {
             repeat_in_vec_ = macro.repeats && macro.args.front().is<Expr::Repeat>();
-            return macro.repeats ? value(macro.args.front()) : list_of(macro.args);
+            const Term made = macro.repeats ? value(macro.args.front()) : list_of(macro.args);
+            if (made.kind == Term::Var && shape_of(made) == Shape::List)
+                classes_[find(made.var)].vec = true;
+            return made;
         }
         if (macro.name == "dbg" && macro.args.size() == 1)
             return value(macro.args.front());
@@ -5775,6 +5864,20 @@ private:
     }
 
     Term of(const Expr::Cast& cast) {
+        // A cast to a trait object of the program's (`&s as &dyn Unit`, `Box::new(s) as Box<dyn Unit>`) is a place
+        // of that type, where the value meets the trait as a `let` of that type would have it meet it. What the
+        // cast gives is a trait object of its own, which the value's type does not follow.
+        if (names_trait(cast.ty)) {
+            const Term asked = of_type(&cast.ty);
+            const Term given = value_as(*cast.expr, asked);
+            // An untyped literal there takes no type from the impls, as rustc's cast does not: it meets the trait
+            // as an i32 (or an f64) unless a later use types it.
+            if (const std::optional<uint32_t> literal = untyped_within(given))
+                cast_literals_.push_back({given, asked, *literal, statement_, cause_});
+            else
+                unify(given, asked);
+            return of_type(&cast.ty);
+        }
         const Term given = value(*cast.expr);
         const std::string_view type = cast.ty.is<Type::Path>() ? named(cast.ty.name()) : std::string_view();
         // An untyped literal cast to an integer type that holds it is of that type, and one cast to a character a
@@ -5790,7 +5893,7 @@ private:
             given.kind == Term::Var && holds_number(target, literal->bits(), negative))
             unify(given, known(target));
         if (character)
-            return CHARACTER_OR_BOOL;
+            return CHARACTER;
         return type.empty() || is_text_type(type) ? NOTHING : known(type);
     }
 
@@ -6018,8 +6121,19 @@ private:
         std::string_view trait;
         uint32_t var;
         bool sized;
+        bool owned;
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
+    std::span<const Expr> calling_args_;   // the arguments of the call of a function of the program's being followed
+    // An untyped literal cast to a trait object, which meets the trait once the function is followed.
+    struct CastLiteral {
+        Term given;
+        Term asked;
+        uint32_t literal;
+        uint32_t statement;
+        const void* use;
+    };
+    std::vector<CastLiteral> cast_literals_;
     // The loops open here, innermost last, each with the values that its `break`s give.
     struct Loop {
         const parser::Label& label;

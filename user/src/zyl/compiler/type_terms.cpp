@@ -176,9 +176,9 @@ void Terms::meet_trait(const Class& by_trait, const Class& value, bool sized) {
     Sketch sketch = sketch_of(value);
     if (sketch.head == "_")
         return;
-    trait_meetings_.push_back({by_trait.name, sketch, sized, statement_, cause_});
+    trait_meetings_.push_back({by_trait.name, sketch, sized, statement_, cause_, owned_});
     for (const std::string& also : by_trait.also)
-        trait_meetings_.push_back({also, sketch, sized, statement_, cause_});
+        trait_meetings_.push_back({also, sketch, sized, statement_, cause_, owned_});
 }
 
 void Terms::meet_plain(Class& into, std::string_view type) {
@@ -206,9 +206,14 @@ Terms::Sketch Terms::sketch_of(const Class& found, unsigned depth) {
         else if (found.type.empty() && (found.literal || found.real))
             made.head = found.real ? "{float}" : "{integer}";
         return made;
-    // A `Vec`, a slice and an array are not told apart, for a slice of one is of its class (`&a[..]`); a
-    // `VecDeque` is.
-    case Shape::List: made.head = found.name == "VecDeque" ? found.name : "[]"; break;
+    // A `Vec`, an array and a slice are told apart where the list met only one of them; a list that met two (an
+    // array given for a `&[u8]`) may be either where it meets the trait.
+    case Shape::List: {
+        const bool vec = found.vec || found.name == "Vec";
+        const bool one = vec + found.array + found.slice == 1;
+        made.head = found.name == "VecDeque" ? found.name : !one ? "[]" : vec ? "Vec" : found.array ? "[;]" : "[&]";
+        break;
+    }
     case Shape::Option: made.head = "Option"; break;
     case Shape::Result: made.head = "Result"; break;
     case Shape::Tuple: made.head = "(..)"; break;
@@ -231,6 +236,8 @@ std::string Terms::spelled_sketch(const Sketch& sketch) {
     const std::string_view head = sketch.head;
     if (head == TEXT)
         return std::string(STRING);
+    if (head == "[;]" || head == "[&]")
+        return "[" + parts + (head == "[;]" ? "; _]" : "]");
     if (head == "(..)")
         return "(" + parts + (sketch.parts.size() == 1 ? ",)" : ")");
     const std::string_view name = head == "[]"      ? "Vec"
@@ -452,6 +459,8 @@ void Terms::merge(uint32_t left, uint32_t right) {
     into.literal = into.literal || from.literal;
     into.real = into.real || from.real;
     into.array = into.array || from.array;
+    into.vec = into.vec || from.vec;
+    into.slice = into.slice || from.slice;
     into.places = into.places || from.places;
     into.plain = into.plain || from.plain;
     meet_plain(into, from.plain_type);

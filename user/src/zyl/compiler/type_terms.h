@@ -61,6 +61,8 @@ struct Term {
 constexpr Term NOTHING{};
 constexpr Term OPAQUE{.kind = Term::Opaque};
 constexpr Term CHARACTER_OR_BOOL{.plain = "?"};
+constexpr Term CHARACTER{.plain = "char"};
+constexpr Term BOOL{.plain = "bool"};
 
 inline Term known(std::string_view type) {
     return type.empty() ? OPAQUE : Term{.kind = Term::Known, .type = type};
@@ -78,6 +80,8 @@ protected:
         bool literal = false;
         bool real = false;  // it met a float literal without a suffix
         bool array = false; // it met an array, written or declared, whose length is not kept
+        bool vec = false;   // it met a `Vec`, made or declared
+        bool slice = false; // it met a slice, cut from a list or declared
         bool opaque = false;
         bool plain = false; // it met a character, a bool or a unit, which are not followed
         // Of those, "char" or "bool" where what it met was surely that and nothing else of them, "?" where it is
@@ -205,7 +209,8 @@ protected:
     std::vector<Clash> clashes_;
     std::optional<std::pair<uint32_t, uint32_t>> common_; // the two classes that `unify_common` joins
     // What a value is, as far as its class tells it when it meets a trait: the head of its type (a number's or a
-    // text's type, `{integer}`, `{float}`, `VecDeque`, `[]` of a `Vec`, a slice or an array, `Option`, `Result`,
+    // text's type, `{integer}`, `{float}`, `VecDeque`, `Vec`, `[;]` of an array, `[&]` of a slice, `[]` of a list
+    // that met none or more than one of those three, `Option`, `Result`,
     // `(..)`, a map's or a set's name or `{map}` and `{set}`, a record's name) with a sketch for each of its parts, and
     // `_` where it is not sure.
     struct Sketch {
@@ -227,8 +232,10 @@ protected:
         bool sized;
         uint32_t statement;
         const void* use;
+        bool owned; // the value is surely no reference (`Q { a: 1 }`, `5u8`), which an impl for `&Q` is not for
     };
     std::vector<TraitMeeting> trait_meetings_;
+    bool owned_ = false; // of the value that meets a trait now, as `TraitMeeting::owned`
     void meet_trait(const Class& by_trait, const Class& value, bool sized = true);
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
     bool copying_ = false;        // the class is made opaque by a character or a bool that it meets

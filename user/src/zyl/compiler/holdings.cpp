@@ -439,6 +439,15 @@ bool Compiler::surely_plain(const Expr& value, base::FunctionRef<bool(const Expr
         };
         if (among(GIVES_USIZE) || among(GIVES_U32) || among(GIVES_BOOL))
             return true;
+        // What an `Option` of a number holds: of `position` and `rposition` a `usize`, of `to_digit` a `u32`, of the
+        // checked operators one of their receiver's type.
+        constexpr std::string_view TAKES_OUT[] = {"unwrap", "expect", "unwrap_or_default"};
+        const auto* inner = call->receiver->as<Expr::MethodCall>();
+        if (inner && std::ranges::contains(TAKES_OUT, call->method) && !function_names.contains(inner->method)) {
+            constexpr std::string_view NUMBERS[] = {"position", "rposition", "to_digit"};
+            return std::ranges::contains(NUMBERS, inner->method) ||
+                   (inner->method.starts_with("checked_") && again(*inner->receiver));
+        }
         // `max`, `min` and `clamp` give one of what they compare, which is of the receiver's type.
         constexpr std::string_view COMPARED[] = {"max", "min", "clamp"};
         if (std::ranges::contains(COMPARED, call->method))

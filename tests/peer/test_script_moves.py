@@ -125,6 +125,14 @@ fn take_c(k: K<u8>) -> u8 { k.v }
 // main
 """
 REFUSED = {
+    # What a method gives where the value it is called on is generic or `Copy`: its declared type, read in what the
+    # value's type parameters stand for.
+    "what a method of a generic impl gives of the value's type parameter": (
+        "struct Kg<T> { v: T }\nimpl<T: Clone> Kg<T> {\n    fn get(&self) -> T { self.v.clone() }\n}\n// main\n"
+        "let k = Kg { v: String::from(\"k\") };\nlet a = k.get();\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what a method of a Copy record gives": (
+        "#[derive(Clone, Copy)]\nstruct Pt { x: u8 }\nimpl Pt {\n    fn label(&self) -> String { format!(\"{}\", self.x) }\n}\n"
+        "// main\nlet p = Pt { x: 1 };\nlet a = p.label();\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
     # `take` is also a function of the program's, which a call by `.` never reaches.
     "an item of an adapter named like a function": (
         "let v = vec![String::from(\"a\"), String::from(\"b\")];\nfor s in v.into_iter().take(2) {\n"
@@ -1111,6 +1119,11 @@ def test_a_move_out_of_an_index_or_from_behind_a_reference_is_refused(name, tmp_
 # The nearest programs that rustc builds: a copy, a new value, a borrow, a Copy type, a move on a path that leaves,
 # a loop that leaves after the move, a fresh binding in each pass, a pattern that binds by reference or nothing.
 AGREED = {
+    "what a method of a generic impl gives where the value's type parameter is Copy or a reference": (
+        "struct Kg<T> { v: T }\nimpl<T: Clone> Kg<T> {\n    fn get(&self) -> T { self.v.clone() }\n    fn pair(&self) -> (T, u8) { (self.v.clone(), 1) }\n}\n"
+        "// main\nlet k = Kg { v: 3u8 };\nlet a = k.get();\nlet b = a;\nlet l = Kg { v: \"l\" };\nlet c = l.get();\nlet d = c;\n"
+        "let (e, f) = l.pair();\nlet g = e;\nlet s = Kg { v: String::from(\"s\") };\nlet h = s.get().clone();\nlet i = h.clone();\n"
+        "println!(\"{} {} {} {} {} {} {} {} {}\", a, b, c, d, e, f, g, h, i);"),
     "items of an adapter named like a function": (
         "let v = vec![String::from(\"a\"), String::from(\"b\")];\nfor s in v.iter().take(2) {\n    let t = s;\n"
         "    println!(\"{} {}\", s, t);\n}\nfor s in v.clone().into_iter().take(2) {\n    let t = s.clone();\n"

@@ -1938,6 +1938,134 @@ AGREED["closures whose untyped parameters are told before a method meets them"] 
     "println!(\"{:?} {} {} {} {} {} {} {}\", r, a(3), b(1), c(name()), d(1), e(\"ab\"), g(\"abc\"), h(\"a\"));")
 
 
+# A part of a value that a scope owns is owned too, however the value was made: a tuple that a `Vec::new()` filled
+# later is the loop's binding's own, and a borrow of its text dies with it (rustc: E0597), whatever makes the number
+# beside the text. Each making of the number, with its items first.
+OWN_NUMBERS = {
+    "a field of a Copy record": ("", "let p = C { k: 1, f: 0.5 };\nv.push((name(), p.k));"),
+    "a float field of a Copy record": ("", "let p = C { k: 1, f: 0.5 };\nv.push((name(), p.f));"),
+    "a field of a record, through a &": ("", "let q = P { x: 1, name: name() };\nlet rq = &q;\nv.push((name(), rq.x));"),
+    "a field of self": ("", "v.push(C { k: 2, f: 0.0 }.row());"),
+    "len": ("", "let t = name();\nv.push((name(), t.len()));"),
+    "count of a walk": ("", "let t = vec![1, 2];\nv.push((name(), t.iter().count()));"),
+    "abs of a field": ("", "let p = C { k: 1, f: -0.5 };\nv.push((name(), p.f.abs()));"),
+    "a sum that names its type": ("", "let t = vec![1usize, 2];\nv.push((name(), t.iter().sum::<usize>()));"),
+    "a comparison of a count": ("", "v.push((name(), name().chars().count() > 1));"),
+    "a cast of a length, added to": ("", "v.push((name(), name().len() as i32 + 1));"),
+    "a function's result": ("fn size() -> usize { 4 }\n", "v.push((name(), size()));"),
+    "a constant": ("const N: usize = 3;\n", "v.push((name(), N));"),
+    "a position unwrapped": ("", "let t = vec![1, 2];\nv.push((name(), t.iter().position(|x| *x == 2).unwrap()));"),
+    "a digit unwrapped": ("", "v.push((name(), '7'.to_digit(10).unwrap()));"),
+    "a checked sum unwrapped": ("", "let a = 3u8;\nv.push((name(), a.checked_add(1).expect(\"x\")));"),
+    "the max of a number": ("", "let a = 1;\nv.push((name(), a.max(2)));"),
+    "a part of a tuple of numbers": ("", "let x = (1, 2);\nv.push((name(), x.0));"),
+    "a method's result": ("", "let p = C { k: 1, f: 0.5 };\nv.push((name(), p.get()));"),
+    "a loop's binding of a vec!": ("", "for i in vec![1usize, 2] {\n    v.push((name(), i));\n}"),
+    "a loop's binding of an array": ("", "for i in [3u8, 4] {\n    v.push((name(), i));\n}"),
+    "a loop's binding of copied": ("", "let t = vec![1usize, 2];\nfor i in t.iter().copied() {\n    v.push((name(), i));\n}"),
+    "a loop's binding of a & pattern": ("", "let t = vec![1usize, 2];\nfor &i in t.iter().rev() {\n    v.push((name(), i));\n}"),
+    "a loop's reference, deref'd": ("", "let t = vec![1usize, 2];\nfor i in t.iter() {\n    v.push((name(), *i));\n}"),
+    "the count that enumerate gives": ("", "let t = vec![name()];\nfor (i, s) in t.into_iter().enumerate() {\n    v.push((s, i));\n}"),
+    "a text of a vec! walked by into_iter": ("", "for s in vec![name()].into_iter() {\n    v.push((s, 1));\n}"),
+}
+OWN_NUMBER_ITEMS = """#[derive(Clone, Copy)]
+struct C { k: usize, f: f64 }
+impl C {
+    fn get(&self) -> u8 { 7 }
+    fn row(&self) -> (String, usize) { (String::from("r"), self.k) }
+}
+"""
+
+
+def owned_parts(items, fill, use):
+    return source_of(OWN_NUMBER_ITEMS + items + "// main\nlet mut r = \"\";\n{\n    let mut v = Vec::new();\n"
+                     + "".join(f"    {line}\n" for line in fill.splitlines()) + f"    {use}\n}}\nprintln!(\"{{}}\", r);")
+
+
+@pytest.mark.parametrize("name", OWN_NUMBERS)
+def test_a_borrow_of_a_part_that_a_scope_owns_is_refused_whatever_makes_the_number(name, tmp_path):
+    items, fill = OWN_NUMBERS[name]
+    source = owned_parts(items, fill, "for w in v { r = w.0.as_str(); } // here")
+    ours = refused_by_both(source, tmp_path, ("E0597",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
+
+
+# And whatever gives the value: a closure other than `|w| w`, whose result a later closure borrows (rustc: E0515), and
+# a method of an impl of a generic type, whose type parameter is what the value's is (E0597).
+GENERIC_BOX = """struct B<T> { x: T }
+impl<T: Clone> B<T> {
+    fn get(&self) -> T { self.x.clone() }
+    fn opt(&self) -> Option<T> { Some(self.x.clone()) }
+    fn both(&self) -> (T, usize) { (self.x.clone(), 1) }
+}
+struct D<U> { x: U }
+impl<V: Clone> D<V> { fn get(&self) -> V { self.x.clone() } }
+"""
+OWN_RESULTS = {
+    "a closure's block that gives its parameter": (
+        "E0515", "let v = vec![name()];\nlet r: Vec<&str> = v.into_iter().map(|w| { w }).map(|w| w.as_str()).collect(); // here\n"
+                 "println!(\"{:?}\", r);"),
+    "a closure's block that binds its parameter again": (
+        "E0515", "let v = vec![name()];\nlet r: Vec<&str> = v.into_iter().map(|w| { let x = w; x }).map(|w| w.trim()).collect(); // here\n"
+                 "println!(\"{:?}\", r);"),
+    "a closure that makes a text": (
+        "E0515", "let v = vec![name()];\nlet r: Vec<&str> = v.into_iter().map(|w| w.to_uppercase()).map(|w| w.as_str()).collect(); // here\n"
+                 "println!(\"{:?}\", r);"),
+    "a closure that formats": (
+        "E0515", "let v = vec![1, 2];\nlet r: Vec<&str> = v.into_iter().map(|w| format!(\"{}\", w)).map(|w| w.as_str()).collect(); // here\n"
+                 "println!(\"{:?}\", r);"),
+    "Some of a generic impl's method": (
+        "E0597", GENERIC_BOX + "// main\nlet b = B { x: name() };\nlet mut r = \"\";\n{\n    let o = Some(b.get());\n"
+                 "    if let Some(w) = o { r = w.as_str(); } // here\n}\nprintln!(\"{}\", r);"),
+    "a generic impl's Option": (
+        "E0597", GENERIC_BOX + "// main\nlet b = B { x: name() };\nlet mut r = \"\";\n{\n"
+                 "    if let Some(w) = b.opt() { r = w.as_str(); } // here\n}\nprintln!(\"{}\", r);"),
+    "a generic impl's tuple": (
+        "E0597", GENERIC_BOX + "// main\nlet b = B { x: name() };\nlet mut r = \"\";\n{\n"
+                 "    let (w, _) = b.both();\n    r = w.as_str(); // here\n}\nprintln!(\"{}\", r);"),
+    "an impl that names its parameter apart, by a match": (
+        "E0597", GENERIC_BOX + "// main\nlet d: D<String> = D { x: name() };\nlet mut r = \"\";\n{\n"
+                 "    match Some(d.get()) {\n        Some(w) => r = w.as_str(), // here\n        None => {}\n    }\n}\nprintln!(\"{}\", r);"),
+}
+
+
+@pytest.mark.parametrize("name", OWN_RESULTS)
+def test_a_borrow_of_what_a_closure_or_a_generic_method_gives_is_refused(name, tmp_path):
+    code, body = OWN_RESULTS[name]
+    source = source_of(body)
+    ours = refused_by_both(source, tmp_path, (code,))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: " in ours.stderr and "bırakılıyor" in ours.stderr, ours.stderr
+
+
+AGREED["what closures and generic impls' methods give, borrowed where it lives, cloned, or a reference already"] = (
+    GENERIC_BOX + "impl<T> B<T> {\n    fn at(&self) -> &T { &self.x }\n}\n// main\nlet b = B { x: name() };\n"
+    "let l = B { x: \" lit \" };\nlet mut r = \"\";\nlet mut s = String::new();\nlet mut t = \"\";\nlet mut u = \"\";\n"
+    "{\n    let o = Some(b.get());\n    if let Some(w) = o { s = w.clone(); }\n    if let Some(w) = Some(b.at()) { r = w.as_str(); }\n"
+    "    if let Some(w) = Some(l.get()) { t = w.trim(); }\n    let (w, _) = l.both();\n    u = w;\n}\n"
+    "let v = vec![name(), name()];\n"
+    "let a: Vec<usize> = v.clone().into_iter().map(|w| { w }).map(|w| w.len()).collect();\n"
+    "let c: Vec<&str> = v.iter().map(|w| { w }).map(|w| w.as_str()).collect();\n"
+    "let d: Vec<String> = v.clone().into_iter().map(|w| w.to_uppercase()).map(|w| w).collect();\n"
+    "let e: Vec<&str> = v.iter().map(|w| w.trim()).map(|w| w.trim()).collect();\n"
+    "let f: Vec<usize> = v.clone().into_iter().map(|w| (w, 1)).map(|(w, n)| w.len() + n).collect();\n"
+    "let g: Vec<&str> = vec![\"x \", \" y\"].into_iter().map(|w| { w }).map(|w| w.trim()).collect();\n"
+    "println!(\"{} {} {} {} {:?} {:?} {:?} {:?} {:?} {:?}\", r, s, t, u, a, c, d, e, f, g);")
+
+
+# Beside them: the list kept alive past the borrow, a clone of the text, and the number copied out.
+AGREED["tuples of a text and a number however made, borrowed while they live, cloned or copied out"] = (
+    OWN_NUMBER_ITEMS + "fn size() -> usize { 4 }\n// main\nlet p = C { k: 1, f: -0.5 };\nlet t = vec![1usize, 2];\n"
+    "let mut v = Vec::new();\nv.push((name(), p.k));\nv.push((name(), t.len()));\nv.push((name(), size()));\n"
+    "v.push((name(), p.get() as usize));\nv.push(p.row());\nfor &i in t.iter() {\n    v.push((name(), i));\n}\n"
+    "for (i, s) in vec![name()].into_iter().enumerate() {\n    v.push((s, i));\n}\n"
+    "let mut r = \"\";\nfor w in &v {\n    r = w.0.as_str();\n}\nlet mut kept = String::new();\nlet mut ks = Vec::new();\n"
+    "{\n    let mut u = Vec::new();\n    u.push((name(), p.f.abs()));\n    for i in t.iter() {\n        u.push((name(), *i as f64));\n    }\n"
+    "    for w in u {\n        kept = w.0.clone();\n        ks.push(w.1);\n    }\n}\n"
+    "println!(\"{} {} {:?} {}\", r, kept, ks, v.len());")
+
+
 @pytest.mark.parametrize("name", AGREED)
 def test_the_nearest_valid_programs_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)

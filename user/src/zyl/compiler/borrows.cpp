@@ -667,11 +667,28 @@ private:
         // A `map` that gives each item back as it is (`map(|w| w)`).
         if (call->method == "map" && call->args.size() == 1 && gives_back(call->args.front()))
             return plain_value(*call->receiver);
+        // A `map` whose closure the move check found to give values of their own that hold no reference, whatever
+        // the walk's items were (`map(|w| { w })`, `map(|w| w.to_uppercase())`).
+        if (const auto* closure =
+                call->method == "map" && call->args.size() == 1 ? call->args.front().as<Expr::Closure>() : nullptr) {
+            const auto owning = compiler_.closures_plainly.find(closure);
+            if (owning != compiler_.closures_plainly.end() &&
+                std::ranges::all_of(owning->second, [&](const std::string& name) {
+                    return compiler_.structs.contains(name) && own_type(name) &&
+                           no_reference(parser::Type(parser::Type::Path{name, {}}));
+                }))
+                return true;
+        }
         if (std::ranges::contains(JOINS_WALKS, call->method) && call->args.size() == 1)
             return plain_value(*call->receiver) && plain_value(call->args.front());
-        // A number or a bool that the library's method gives of whatever it is called on.
-        if (std::ranges::contains(GIVES_USIZE, call->method) || std::ranges::contains(GIVES_U32, call->method) ||
-            std::ranges::contains(GIVES_BOOL, call->method))
+        // A number, a `char` or a bool that the library's method gives, as the move check sees it too.
+        if (compiler_.surely_plain(
+                value, [&](const Expr& leaf) { return plain_value(leaf); },
+                [&](const Expr& base) -> std::string_view {
+                    const auto id = part_root(base);
+                    return id && base.plain_name() && facts(*id).kind == Kind::Record ? facts(*id).record
+                                                                                      : std::string_view();
+                }))
             return true;
         if (!id || (call->method != "clone" && call->method != "to_vec" && call->method != "to_owned"))
             return false;

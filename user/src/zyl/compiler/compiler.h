@@ -563,6 +563,15 @@ private:
     // holdings.cpp: the number, `char` or bool of its own that a library method surely gives, with its type; nothing
     // where the type is not sure.
     Holding plain_result(const Expr::MethodCall& call, const Holding& given) const;
+    // Whether a value is surely a number, a `char` or a bool of its own, by what makes it: a literal, a cast, a
+    // comparison, `-`, `!` or arithmetic of such values, a field that the program's record declares one, what a
+    // method of the library gives where rustc's signature makes it one, and a call of the program's function declared
+    // to give one. The move check and the borrow check ask it alike, each telling what it knows of a binding or a
+    // place (`known`) and which of the program's records a field's base is (`record_of`, empty where not known).
+    bool surely_plain(const Expr& value, base::FunctionRef<bool(const Expr&)> known,
+                      base::FunctionRef<std::string_view(const Expr&)> record_of, int depth = 0) const;
+    // Whether a written type is a number, a `char` or a bool (not an alias or a type parameter).
+    bool plain_type(const parser::Type& type) const;
     // A value of the program's own type that implements `Iterator` (or a `&mut` of one) as the walk that it is, where
     // its `next` tells its items; any other value as it is.
     Holding own_walk(const Holding& value) const;
@@ -1023,6 +1032,8 @@ private:
     // collections, `Option`s, `Result`s, `Box`es and tuples of them (a `Vec::new()` that `String`s fill), each with
     // the records it holds, which the borrow check tells to hold no reference or not.
     mutable std::map<const Pat::Bind*, std::vector<std::string>> owning_plainly;
+    // The closures whose result the move check found to be made so, each with the records it holds.
+    mutable std::map<const parser::Expr::Closure*, std::vector<std::string>> closures_plainly;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;
     // The parts of a value being made for a place of a declared type, which each take the type of their own place
     // when they are compiled: an element of a `Vec<u8>`, what `Some` wraps in an `Option<u8>`.

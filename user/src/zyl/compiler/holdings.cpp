@@ -391,6 +391,88 @@ Holding Compiler::plain_result(const Expr::MethodCall& call, const Holding& give
     return fits ? plain(receiver) : Holding{};
 }
 
+bool Compiler::plain_type(const parser::Type& type) const {
+    const auto* path = type.as<parser::Type::Path>();
+    return path && path->args.empty() && !path->callable && !path->owner && !aliases.contains(path->name) &&
+           !type_parameters.contains(path->name) && std::ranges::contains(PLAIN_TYPES, path->name);
+}
+
+bool Compiler::surely_plain(const Expr& value, base::FunctionRef<bool(const Expr&)> known,
+                            base::FunctionRef<std::string_view(const Expr&)> record_of, int depth) const {
+    using namespace library_lending;
+    if (value.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>())
+        return true;
+    if (depth > 8)
+        return false;
+    const auto again = [&](const Expr& part) { return surely_plain(part, known, record_of, depth + 1); };
+    if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op != "*")
+        return (unary->op == "-" || unary->op == "!") && again(*unary->operand);
+    if (const auto* binary = value.as<Expr::Binary>()) {
+        constexpr std::string_view TESTS[] = {"==", "!=", "<", ">", "<=", ">=", "&&", "||"};
+        return std::ranges::contains(TESTS, binary->op) || (again(*binary->lhs) && again(*binary->rhs));
+    }
+    if (const auto* field = value.as<Expr::Field>()) {
+        if (known(value))
+            return true;
+        const auto found = structs.find(record_of(*field->base));
+        if (found == structs.end() || !found->second.field_types || type_parameters.contains(found->first))
+            return false;
+        const auto& names = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(names, field->name) - names.begin());
+        return at < found->second.field_types->size() && plain_type((*found->second.field_types)[at]);
+    }
+    if (const auto* unary = value.as<Expr::Unary>(); unary && unary->op == "*")
+        return known(value);
+    if (const auto* call = value.as<Expr::MethodCall>()) {
+        // A method of the program's that inference found the call to reach, declared to give one.
+        if (const auto own = inferred_own_calls.find(call); own != inferred_own_calls.end()) {
+            const auto result = result_types.find(own->second);
+            return !generic_parameters.contains(own->second) && !generic_impls.contains(own->second) &&
+                   result != result_types.end() && plain_type(*result->second);
+        }
+        if (function_names.contains(call->method))
+            return false;
+        if ((call->method == "sum" || call->method == "product") && call->turbofish)
+            return plain_type(*call->turbofish);
+        const auto among = [&](std::span<const std::string_view> names) {
+            return std::ranges::contains(names, call->method);
+        };
+        if (among(GIVES_USIZE) || among(GIVES_U32) || among(GIVES_BOOL))
+            return true;
+        // What an `Option` of a number holds: of `position` and `rposition` a `usize`, of `to_digit` a `u32`, of the
+        // checked operators one of their receiver's type.
+        constexpr std::string_view TAKES_OUT[] = {"unwrap", "expect", "unwrap_or_default"};
+        const auto* inner = call->receiver->as<Expr::MethodCall>();
+        if (inner && std::ranges::contains(TAKES_OUT, call->method) && !function_names.contains(inner->method)) {
+            constexpr std::string_view NUMBERS[] = {"position", "rposition", "to_digit"};
+            return std::ranges::contains(NUMBERS, inner->method) ||
+                   (inner->method.starts_with("checked_") && again(*inner->receiver));
+        }
+        // `max`, `min` and `clamp` give one of what they compare, which is of the receiver's type.
+        constexpr std::string_view COMPARED[] = {"max", "min", "clamp"};
+        if (std::ranges::contains(COMPARED, call->method))
+            return again(*call->receiver);
+        // Of a number or a `char`, these give one of the receiver's type.
+        return (among(GIVES_RECEIVERS_NUMBER) || among(GIVES_RECEIVERS_CHAR)) && again(*call->receiver);
+    }
+    if (const auto* call = value.as<Expr::Call>()) {
+        const auto* callee = call->callee->as<Expr::Path>();
+        const auto function = callee ? fns.find(segs(resolve_self(callee->segments))) : fns.end();
+        if (function == fns.end() || generic_parameters.contains(function->second) ||
+            generic_impls.contains(function->second))
+            return false;
+        const auto result = result_types.find(function->second);
+        return result != result_types.end() && plain_type(*result->second);
+    }
+    if (!value.plain_name())
+        return false;
+    if (known(value))
+        return true;
+    // A constant of the program's declared one: a pattern that names it matches it, and binds nothing.
+    const auto constant = consts.find(*value.plain_name());
+    return constant != consts.end() && constant->second.type && plain_type(*constant->second.type);
+}
+
 // Each of them hands out values of its own: `once` and `repeat` their argument, `successors` what its first `Option`
 // holds and what its closure gives in one, `from_fn` what its closure gives in one.
 Holding Compiler::made_by_iter_maker(std::string_view made, std::span<const Expr> args) const {

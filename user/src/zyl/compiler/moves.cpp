@@ -20,6 +20,7 @@
 #include <ranges>
 
 #include "base/format.h"
+#include "base/number.h"
 #include "base/scope.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
@@ -198,6 +199,8 @@ public:
         }
         for (const parser::Param& param : func.params) {
             declare_pattern(param.pat, of_type(param.ty, generics_));
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0)
+                bindings_.back().declared = &param.ty;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && scalar_type(param.ty))
                 bindings_.back().scalar = true;
         }
@@ -215,6 +218,8 @@ private:
                            // value of its own whose type nothing tells here, which a value assigned to it shows
         const parser::Stmt::Let* origin = nullptr; // the `let` that declares it, by which what it learns is kept
         bool scalar = false; // a parameter declared a number, a `char` or a bool, or a `for`'s binding of a range
+        const parser::Type* declared = nullptr; // of a parameter, its type
+        bool lends_scalar = false;              // a `for`'s binding of references to numbers, `char`s or bools
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -311,7 +316,8 @@ private:
         if (const auto* tuple = type.as<parser::Type::Tuple>()) {
             Owned owned{.kind = Kind::Tuple};
             for (const parser::Type& part : tuple->elems)
-                owned.parts.push_back(of_type(part, generics, self));
+                owned.parts.push_back(scalar_type(part) ? Owned{.kind = Kind::Value, .record = std::string(SCALAR)}
+                                                        : of_type(part, generics, self));
             return std::ranges::any_of(owned.parts, &Owned::known) ? owned : Owned{};
         }
         // `[T; N]`, the only form of a slice that a value of its own is declared with; `[T]` is what a reference
@@ -458,15 +464,21 @@ private:
         const auto declared = compiler_.type_parameters.find(owner.record);
         if (declared == compiler_.type_parameters.end())
             return of_type(type, {}, owner.record);
-        if (owner.args.size() != declared->second.size())
-            return of_shown(type, owner, declared->second);
+        return of_parameters(type, owner, declared->second);
+    }
+
+    // What a type written in the record's type parameters, named by position (`parameters`), holds of that value.
+    Owned of_parameters(const parser::Type& type, const Owned& owner,
+                        const std::vector<std::string>& parameters) const {
+        if (owner.args.size() != parameters.size())
+            return of_shown(type, owner, parameters);
         // What is made of it refers into it (`Owned::args`), and so it lives as long as the check.
         parser::Type& given = substituted_.emplace_back(type.clone());
         const auto substitute = [&](this const auto& self, parser::Type& part) -> void {
             if (auto* path = part.as<parser::Type::Path>()) {
-                const auto at = std::ranges::find(declared->second, path->name);
-                if (!path->owner && path->args.empty() && at != declared->second.end())
-                    return (void)(part = owner.args[at - declared->second.begin()].clone());
+                const auto at = std::ranges::find(parameters, path->name);
+                if (!path->owner && path->args.empty() && at != parameters.end())
+                    return (void)(part = owner.args[at - parameters.begin()].clone());
                 for (parser::Type& arg : path->args)
                     self(arg);
             } else if (auto* reference = part.as<parser::Type::Ref>()) {
@@ -711,40 +723,78 @@ private:
         return {};
     }
 
-    // Whether an expression is surely a number, a `char` or a bool: a literal, a cast, a comparison, an operator of
-    // such values, or a binding that a `let` gives one or declares so, a parameter so declared or a `for`'s binding
-    // of a range of them.
+    // Whether an expression is surely a number, a `char` or a bool, as the compiler tells it of every value: here a
+    // binding is one that a `let` gives one or declares so, a parameter so declared, a `for`'s binding of a range
+    // or of a walk of such values, and a part of a tuple is one where the tuple was made with one.
     bool scalar(const Expr& expr, int depth = 0) const {
-        if (expr.is<Expr::Int, Expr::Float, Expr::Bool, Expr::Char, Expr::Cast>())
-            return true;
-        if (depth > 8)
-            return false;
-        if (const auto* unary = expr.as<Expr::Unary>())
-            return (unary->op == "-" || unary->op == "!") && scalar(*unary->operand, depth + 1);
-        if (const auto* binary = expr.as<Expr::Binary>()) {
-            constexpr std::string_view TESTS[] = {"==", "!=", "<", ">", "<=", ">=", "&&", "||"};
-            return std::ranges::contains(TESTS, binary->op) ||
-                   (scalar(*binary->lhs, depth + 1) && scalar(*binary->rhs, depth + 1));
-        }
-        const std::string* name = expr.plain_name();
+        const auto known = [&](const Expr& leaf) {
+            if (const auto* unary = leaf.as<Expr::Unary>()) {
+                const std::string* lent = unary->operand->plain_name();
+                if (const auto id = lent ? find(*lent) : std::nullopt; id && bindings_[*id].lends_scalar)
+                    return true;
+                const Owned referred = of_expr(*unary->operand);
+                return referred.kind == Kind::Ref && !referred.parts.empty() &&
+                       referred.parts.front().kind == Kind::Value && referred.parts.front().record == SCALAR;
+            }
+            if (const auto* field = leaf.as<Expr::Field>()) {
+                const auto place = place_of(leaf);
+                if (place && place->owned.kind == Kind::Value && place->owned.record == SCALAR)
+                    return true;
+                // A part of a tuple of numbers that a `let` makes, which is `Copy` and so not followed as a place.
+                const std::string* name = field->base->plain_name();
+                const auto id = name ? find(*name) : std::nullopt;
+                const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+                const auto* tuple = let && !let->ty && let->init && let->pat.is<Pat::Bind>() && let->pat.references == 0
+                                        ? let->init->as<Expr::Tuple>()
+                                        : nullptr;
+                const auto at = tuple ? base::parse<size_t>(field->name) : std::nullopt;
+                return at && *at < tuple->elems.size() && scalar(tuple->elems[*at], depth + 1);
+            }
+            const std::string* name = leaf.plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            if (id && (bindings_[*id].scalar ||
+                       (bindings_[*id].owned.kind == Kind::Value && bindings_[*id].owned.record == SCALAR)))
+                return true;
+            const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+            if (!let || !let->pat.is<Pat::Bind>() || let->pat.references != 0)
+                return false;
+            if (let->ty)
+                return scalar_type(*let->ty);
+            return let->init && scalar(*let->init, depth + 1);
+        };
+        return compiler_.surely_plain(expr, known, [&](const Expr& base) { return record_of(base); }, depth);
+    }
+
+    // The program's record that a field's base is, by what is known of it, its `let` or its parameter's type, through
+    // references; empty where none of them tells.
+    std::string_view record_of(const Expr& base) const {
+        Owned owned = of_expr(base);
+        while (owned.kind == Kind::Ref && !owned.parts.empty())
+            owned = Owned(owned.parts.front());
+        if (owned.kind == Kind::Record)
+            return compiler_.structs.contains(owned.record) ? compiler_.structs.find(owned.record)->first
+                                                            : std::string_view();
+        const std::string* name = base.plain_name();
+        if (name && *name == "self")
+            return self_type_;
         const auto id = name ? find(*name) : std::nullopt;
-        if (id && bindings_[*id].scalar)
-            return true;
         const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
-        if (!let || !let->pat.is<Pat::Bind>() || let->pat.references != 0)
-            return false;
-        if (let->ty)
-            return scalar_type(*let->ty);
-        return let->init && scalar(*let->init, depth + 1);
+        const parser::Type* type = id ? bindings_[*id].declared : nullptr;
+        if (let && let->ty)
+            type = &*let->ty;
+        while (const auto* reference = type ? type->as<parser::Type::Ref>() : nullptr)
+            type = &*reference->inner;
+        if (const auto* path = type ? type->as<parser::Type::Path>() : nullptr; path && !path->owner)
+            return path->name == "Self" ? std::string_view(self_type_) : std::string_view(path->name);
+        const auto* literal = let && !let->ty && let->init ? let->init->as<Expr::StructLit>() : nullptr;
+        if (literal && literal->path.size() == 1)
+            return literal->path.front() == "Self" ? std::string_view(self_type_)
+                                                   : std::string_view(literal->path.front());
+        return {};
     }
 
     // Whether a written type is a number, a `char` or a bool.
-    bool scalar_type(const parser::Type& type) const {
-        const auto* path = type.as<parser::Type::Path>();
-        return path && path->args.empty() && !path->callable && !compiler_.aliases.contains(path->name) &&
-               !compiler_.type_parameters.contains(path->name) &&
-               std::ranges::contains(holding_forms::PLAIN_TYPES, path->name);
-    }
+    bool scalar_type(const parser::Type& type) const { return compiler_.plain_type(type); }
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
     // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
@@ -793,6 +843,11 @@ private:
         const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver; // what it refers to
         if (const Owned own = own_method_result(call.method, held); own.kind != Kind::Unknown)
             return own;
+        // A method of the program's that inference found the call to reach, where what it is called on is not
+        // followed here (a `Copy` record): its declared result, where that does not name `Self`.
+        if (const auto reached = compiler_.inferred_own_calls.find(&call);
+            held.kind == Kind::Unknown && reached != compiler_.inferred_own_calls.end())
+            return declared_result(reached->second, "\x01");
         // `take` and `replace` of an `Option` give what it held, an `Option` of the same type.
         if (held.kind == Kind::Option && (call.method == "take" || call.method == "replace") &&
             !is_own_method(call.method))
@@ -987,6 +1042,27 @@ private:
         if (const auto given = compiler_.method_traits.find(name);
             !trait.empty() && (given == compiler_.method_traits.end() || given->second != trait))
             return {};
+        // Of an impl of a generic type (`impl<T> B<T>`), its type parameters stand for what the value's do, by
+        // their places in the impl's type; the method's own are not known.
+        const auto impl = compiler_.generic_impls.find(function->second);
+        const auto* written = impl == compiler_.generic_impls.end() || !impl->second.self_type
+                                  ? nullptr
+                                  : impl->second.self_type->as<parser::Type::Path>();
+        const auto result = compiler_.result_types.find(function->second);
+        if (written && written->name == held.record && !compiler_.generic_parameters.contains(function->second) &&
+            result != compiler_.result_types.end() && result->second) {
+            std::vector<std::string> parameters;
+            for (const parser::Type& arg : written->args) {
+                const auto* named = arg.as<parser::Type::Path>();
+                const bool own = named && !named->owner && named->args.empty() &&
+                                 std::ranges::contains(impl->second.generics, named->name);
+                parameters.push_back(own ? named->name : std::string("\x01"));
+            }
+            const auto found = compiler_.associated_types.find(function->second);
+            const base::OnExit restore{[&, outer = associated_] { associated_ = outer; }};
+            associated_ = found == compiler_.associated_types.end() ? nullptr : found->second;
+            return of_parameters(*result->second, held, parameters);
+        }
         return declared_result(function->second, held.record);
     }
 
@@ -2248,7 +2324,7 @@ private:
     // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
                        base::FunctionRef<Owned()> items, const parser::Block& body, const Expr* valued = nullptr,
-                       bool scalar_items = false) {
+                       const Names& scalars = {}, const Names& lent_scalars = {}) {
         breakable_.push_back({&label, valued});
         const base::OnExit left{[&] { breakable_.pop_back(); }};
         size_t learned = learned_;
@@ -2256,10 +2332,13 @@ private:
             learned = learned_;
             const Flow ended = TRY(top());
             scopes_.emplace_back();
+            const size_t declared = bindings_.size();
             if (pat)
                 declare_pattern(*pat, items());
-            if (pat && scalar_items && pat->is<Pat::Bind>() && pat->references == 0)
-                bindings_.back().scalar = true;
+            for (size_t id = declared; id < bindings_.size(); ++id) {
+                bindings_[id].scalar = bindings_[id].scalar || scalars.contains(bindings_[id].name);
+                bindings_[id].lends_scalar = lent_scalars.contains(bindings_[id].name);
+            }
             TRY(block(body));
             scopes_.pop_back();
             return ended;
@@ -2305,12 +2384,96 @@ private:
         if (!flow_)
             return {};
         const Owned items = items_of(*form.iter);
-        // A range's items are numbers or `char`s where one of its ends surely is.
-        const auto* range = form.iter->as<Expr::Range>();
-        const bool counted = range && ((range->start && scalar(*range->start)) || (range->end && scalar(*range->end)));
+        // The bindings that take numbers, `char`s or bools: the whole item where the walk surely gives one (`&x` of
+        // a walk of references to them), and the count that `enumerate` gives beside its items.
+        Names scalars;
+        Names lent;
+        const auto* whole = form.pat->as<Pat::Bind>();
+        if (whole && whole->taken == Pat::Taken::Value &&
+            (form.pat->references == 0 ? scalar_items(*form.iter)
+                                       : form.pat->references == 1 && lent_scalars(*form.iter)))
+            scalars.insert(whole->name);
+        else if (whole && whole->taken == Pat::Taken::Value && form.pat->references == 0 && lent_scalars(*form.iter))
+            lent.insert(whole->name);
+        const auto* parts = form.pat->as<Pat::Tuple>();
+        const auto* numbered = form.iter->as<Expr::MethodCall>();
+        if (parts && parts->elems.size() == 2 && form.pat->references == 0 && numbered &&
+            numbered->method == "enumerate" && numbered->args.empty() && !may_reach_own("enumerate")) {
+            for (size_t at = 0; at < 2; ++at) {
+                const auto* bind = parts->elems[at].as<Pat::Bind>();
+                if (bind && parts->elems[at].references == 0 && bind->taken == Pat::Taken::Value &&
+                    (at == 0 || scalar_items(*numbered->receiver)))
+                    scalars.insert(bind->name);
+            }
+        }
         return loop(
             form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body, nullptr,
-            counted);
+            scalars, lent);
+    }
+
+    // Whether a walk surely gives numbers, `char`s or bools by value: a range of them, a list of them made there,
+    // a binding's list of them, what `copied` and `cloned` give of references to them, and the adapters that hand
+    // such items on.
+    bool scalar_items(const Expr& iterated, int depth = 0) const {
+        if (depth > 8)
+            return false;
+        if (const auto* range = iterated.as<Expr::Range>())
+            return (range->start && scalar(*range->start)) || (range->end && scalar(*range->end));
+        if (const Owned items = items_of(iterated); items.kind == Kind::Value && items.record == SCALAR)
+            return true;
+        if (iterated.is<Expr::Array, Expr::Macro>())
+            return scalar_elements(iterated);
+        const auto* call = iterated.as<Expr::MethodCall>();
+        if (!call || may_reach_own(call->method))
+            return false;
+        if ((call->method == "copied" || call->method == "cloned") && call->args.empty())
+            return lent_scalars(*call->receiver, depth + 1);
+        if (call->method == "into_iter" && call->args.empty())
+            return scalar_items(*call->receiver, depth + 1);
+        constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev", "skip_while",
+                                                   "take_while", "step_by", "peekable", "fuse"};
+        return std::ranges::contains(HANDING_ON, call->method) && scalar_items(*call->receiver, depth + 1);
+    }
+
+    // Whether a walk gives references to numbers, `char`s or bools: `iter` of a list of them, `&` of one, and the
+    // adapters that hand them on.
+    bool lent_scalars(const Expr& iterated, int depth = 0) const {
+        if (depth > 8)
+            return false;
+        if (const Owned items = items_of(iterated); items.kind == Kind::Ref && !items.parts.empty() &&
+                                                    items.parts.front().kind == Kind::Value &&
+                                                    items.parts.front().record == SCALAR)
+            return true;
+        if (const auto* lent = iterated.as<Expr::Unary>(); lent && lent->op == "&")
+            return scalar_elements(*lent->operand);
+        const auto* call = iterated.as<Expr::MethodCall>();
+        if (!call || may_reach_own(call->method))
+            return false;
+        if (call->method == "iter" && call->args.empty())
+            return scalar_elements(*call->receiver);
+        constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev", "skip_while",
+                                                   "take_while", "step_by", "peekable", "fuse"};
+        return std::ranges::contains(HANDING_ON, call->method) && lent_scalars(*call->receiver, depth + 1);
+    }
+
+    // Whether a list made there (`[1, 2]`, `vec![1, 2]`, `[0; 4]`) or one that a binding holds is of numbers, `char`s
+    // or bools: rustc makes every element of the first one's type.
+    bool scalar_elements(const Expr& list) const {
+        const auto* array = list.as<Expr::Array>();
+        const auto* macro = list.as<Expr::Macro>();
+        if ((array && !array->elems.empty()) || (macro && macro->name == "vec" && !macro->args.empty())) {
+            const Expr& first = array ? array->elems.front() : macro->args.front();
+            const auto* repeated = macro && macro->repeats ? first.as<Expr::Repeat>() : nullptr;
+            return scalar(repeated ? *repeated->value : first);
+        }
+        if (const auto* repeat = list.as<Expr::Repeat>())
+            return scalar(*repeat->value);
+        const auto place = place_of(list);
+        const Owned* held = place ? &place->owned : nullptr;
+        if (held && held->kind == Kind::Ref && !held->parts.empty())
+            held = &held->parts.front();
+        return held && held->kind == Kind::List && !held->parts.empty() && held->parts.front().kind == Kind::Value &&
+               held->parts.front().record == SCALAR;
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
@@ -2373,6 +2536,14 @@ private:
                                                    "take_while", "step_by", "peekable", "fuse", "by_ref"};
         if (std::ranges::contains(HANDING_ON, call->method))
             return items_of(*call->receiver);
+        // `enumerate` gives each item after its count.
+        if (call->method == "enumerate" && call->args.empty()) {
+            Owned item = items_of(*call->receiver);
+            return item.known() || item.kind == Kind::Ref
+                       ? Owned{.kind = Kind::Tuple,
+                               .parts = {Owned{.kind = Kind::Value, .record = std::string(SCALAR)}, std::move(item)}}
+                       : Owned{};
+        }
         // `chain` gives the items of both sides, which are of one type.
         if (call->method == "chain" && call->args.size() == 1) {
             const Owned first = items_of(*call->receiver);
@@ -2388,6 +2559,9 @@ private:
         // `into_iter` of a list gives its elements, and of a reference to one references to them; `drain` gives them
         // by value either way.
         const auto place = place_of(*call->receiver);
+        // A list made there gives its elements by value.
+        if (call->args.empty() && call->method == "into_iter" && call->receiver->is<Expr::Macro, Expr::Array>())
+            return items_of(*call->receiver);
         if (call->args.empty() && call->method == "into_iter" && place)
             return place->owned.kind == Kind::Ref ? Owned::reference(element(*call->receiver))
                                                   : element(*call->receiver);
@@ -2606,6 +2780,8 @@ private:
             closure_values_[&closure] = of_type(*closure.ret, generics_);
         else
             closure_values_[&closure] = closures_.back().gives;
+        if (std::vector<std::string> records; made_plainly(closure_values_[&closure], records))
+            compiler_.closures_plainly[&closure] = std::move(records);
         scopes_.pop_back();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();

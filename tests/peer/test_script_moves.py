@@ -915,6 +915,10 @@ REFUSED = {
     )
 }
 
+FROM_FN = ("let mut k = 0;\nlet mut next = || {\n    k += 1;\n"
+           "    if k < 3 { Some(format!(\"{k}\")) } else { None }\n};\n")
+SUCCESSORS = ("let grow = |s: &String| if s.len() < 3 { Some(format!(\"{s}a\")) } else { None };\n")
+
 # What a repeat of a value gives, taken by `take`, which the table's functions above would make a name of the
 # program's: its items are that value, and the walk itself is not `Copy`, whatever it gives.
 REPEATED = {
@@ -927,6 +931,38 @@ REPEATED = {
     "a repeat of numbers, a walk": (
         "let it = std::iter::repeat(1).take(2);\nlet a = it; // moved\n"
         "println!(\"{} {}\", it.count(), a.count()); // here", "it"),
+    # The walks that a closure makes give what it gives: `repeat_with` as it is, `from_fn` in a `Some`, and
+    # `successors` what its first `Option` holds or what the closure gives in a `Some`; by every door that takes an
+    # item out, the maker's name alone too.
+    "what a for takes out of a from_fn": (
+        FROM_FN + "for x in std::iter::from_fn(next) {\n    let y = x; // moved\n"
+        "    println!(\"{} {}\", x, y); // here\n}", "x"),
+    "what next takes out of a from_fn that a binding holds": (
+        "let mut k = 0;\nlet mut w = std::iter::from_fn(|| {\n    k += 1;\n"
+        "    if k > 2 { return None; }\n    Some(vec![k])\n});\nlet x = w.next().unwrap();\nlet y = x; // moved\n"
+        "println!(\"{:?} {:?}\", x, y); // here", "x"),
+    "what pop takes out of a list that extend fills from a from_fn": (
+        FROM_FN + "let mut v = Vec::new();\nv.extend(std::iter::from_fn(next));\nlet a = v.pop().unwrap();\n"
+        "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what remove takes out of what collect makes of a from_fn by its name alone": (
+        "use std::iter::from_fn;\n// main\n" + FROM_FN + "let mut v: Vec<_> = from_fn(next).collect();\n"
+        "let a = v.remove(0);\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what a tuple's part that a for binds takes out of a from_fn": (
+        "let mut k = 0;\nfor (i, x) in std::iter::from_fn(|| {\n    k += 1;\n"
+        "    if k < 3 { Some((k, String::new())) } else { None }\n}) {\n    let y = x; // moved\n"
+        "    println!(\"{} {} {}\", i, x, y); // here\n}", "x"),
+    "what last takes out of a successors": (
+        SUCCESSORS + "let a = std::iter::successors(Some(String::from(\"a\")), grow).last().unwrap();\n"
+        "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what nth takes out of a successors whose first value is None": (
+        "let a = std::iter::successors(None, |s: &String| Some(format!(\"{s}a\"))).nth(0).unwrap_or_default();\n"
+        "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what find takes out of an adapter of a successors": (
+        SUCCESSORS + "let a = std::iter::successors(Some(String::from(\"a\")), grow).skip(1).find(|s| s.len() > 1)"
+        ".unwrap();\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what a for takes out of a list that extend fills from a repeat_with": (
+        "let s = String::from(\"x\");\nlet mut v = Vec::new();\nv.extend(std::iter::repeat_with(|| s.clone()).take(n));\n"
+        "for x in v {\n    let y = x; // moved\n    println!(\"{} {}\", x, y); // here\n}", "x"),
 }
 
 
@@ -954,6 +990,34 @@ REPEATED_AGREED = {
         "e.extend(std::iter::repeat(s.clone()).take(2));\nlet e1 = e.pop().unwrap();\nlet e2 = e1.clone();\n"
         "println!(\"{} {} {} {} {} {} {} {} {} {} {} {}\", a, a2, b, b2, c1, c2, d1, d2, it.count(), it2.count(), e1, e2);",
 }
+
+
+REPEATED_AGREED.update({
+    # What the walks that a closure makes give, where it is Copy (numbers, a Copy record), a reference, a `&str`,
+    # or cloned before the second use.
+    "what a from_fn gives, where it is Copy, a reference or cloned":
+        "#[derive(Debug, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\nlet s = String::from(\"x\");\n"
+        "let mut k = 0;\nfor x in std::iter::from_fn(|| { k += 1; if k < 3 { Some(k) } else { None } }) {\n"
+        "    let y = x;\n    println!(\"{} {}\", x, y);\n}\nlet mut j = 0;\n"
+        "let mut w = std::iter::from_fn(|| { j += 1; if j < 3 { Some(C { x: j }) } else { None } });\n"
+        "let c = w.next().unwrap();\nlet d = c;\nlet mut i = 0;\nlet mut v = Vec::new();\n"
+        "v.extend(std::iter::from_fn(|| { i += 1; if i < 3 { Some(&s) } else { None } }));\n"
+        "let r = v.pop().unwrap();\nlet q = r;\nlet mut h = 0;\n"
+        "let t: Vec<_> = std::iter::from_fn(|| { h += 1; if h < 3 { Some(\"ab\") } else { None } }).collect();\n"
+        "let e = t[0];\nlet f = e;\nlet mut g = 0;\n"
+        "let a = std::iter::from_fn(|| { g += 1; if g < 3 { Some(g.to_string()) } else { None } }).last().unwrap();\n"
+        "let b = a.clone();\nprintln!(\"{:?} {:?} {} {} {} {} {} {}\", c, d, r, q, e, f, a, b);",
+    "what a successors gives, where it is Copy, a reference or cloned":
+        "#[derive(Debug, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\n"
+        "for x in std::iter::successors(Some(1), |k| if *k < 3 { Some(k + 1) } else { None }) {\n"
+        "    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+        "let c = std::iter::successors(Some(C { x: 1 }), |c| if c.x < 3 { Some(C { x: c.x + 1 }) } else { None })"
+        ".last().unwrap();\nlet d = c;\n"
+        "let mut v: Vec<_> = std::iter::successors(Some(\"abc\"), |t| if t.len() > 1 { Some(&t[1..]) } else { None })"
+        ".collect();\nlet e = v.pop().unwrap();\nlet f = e;\n"
+        "let a = std::iter::successors(Some(String::from(\"a\")), |s| if s.len() < 3 { Some(format!(\"{s}a\")) } "
+        "else { None }).nth(1).unwrap();\nlet b = a.clone();\nprintln!(\"{:?} {:?} {} {} {} {}\", c, d, e, f, a, b);",
+})
 
 
 @pytest.mark.parametrize("name", REPEATED_AGREED)

@@ -2349,8 +2349,8 @@ private:
             const auto* callee = made->callee->as<Expr::Path>();
             if (callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args"))
                 return {.kind = Kind::Text};
-            if (callee && repeats(*callee) && !made->args.empty())
-                return of_expr(made->args.front());
+            if (const auto items = callee ? library_walk_items(*callee, made->args) : std::nullopt)
+                return *items;
             const Owned given = of_call(*made);
             if (given.kind == Kind::Walk || (given.kind == Kind::List && given.record != SLICE))
                 return given.parts.front();
@@ -2400,12 +2400,47 @@ private:
         return mapped(*call);
     }
 
-    // Whether a call is the library's walk of the value it is given (`iter::repeat(s)`, `iter::once(s)`,
-    // `iter::repeat_n(s, 2)`), which gives that value, or copies of it.
-    bool repeats(const Expr::Path& callee) const {
+    // What a walk that one of the library's makers of `iter` makes gives, or nothing where the call is not one:
+    // `once`, `repeat` and `repeat_n` the value they are given (or copies of it), `repeat_with` what its closure gives,
+    // `from_fn` what its closure gives in a `Some`, `successors` what its first `Option` holds and what its closure
+    // gives in a `Some`, which are of one type. A maker's name alone (`use std::iter::from_fn;`) is the library's
+    // where no binding or function of the program's has it.
+    std::optional<Owned> library_walk_items(const Expr::Path& callee, std::span<const Expr> args) const {
         const std::string path = segs(callee.segments);
-        return callee.segments.size() >= 2 && !compiler_.fns.contains(path) &&
-               (path == "iter::repeat" || path == "iter::once" || path == "iter::repeat_n");
+        const bool alone = callee.segments.size() == 1;
+        if (alone ? find(path) || std::ranges::contains(nested_, path) : !path.starts_with("iter::"))
+            return std::nullopt;
+        if (compiler_.fns.contains(path))
+            return std::nullopt;
+        const std::string_view maker = std::string_view(path).substr(alone ? 0 : 6);
+        const auto payload = [](const Owned& option) {
+            return option.kind == Kind::Option ? option.parts.front() : Owned{};
+        };
+        if ((maker == "repeat" || maker == "once") && args.size() == 1)
+            return of_expr(args.front());
+        if (maker == "repeat_n" && args.size() == 2)
+            return of_expr(args.front());
+        if (maker == "repeat_with" && args.size() == 1)
+            return closure_gives(args.front());
+        if (maker == "from_fn" && args.size() == 1)
+            return payload(closure_gives(args.front()));
+        if (maker == "successors" && args.size() == 2) {
+            const Owned first = payload(of_expr(args.front()));
+            return first.known() ? first : payload(closure_gives(args[1]));
+        }
+        return std::nullopt;
+    }
+
+    // What a closure given as an argument, written there or bound to a name, is known to give once walked.
+    Owned closure_gives(const Expr& given) const {
+        if (const auto* closure = given.as<Expr::Closure>()) {
+            const auto value = closure_values_.find(closure);
+            return value == closure_values_.end() ? Owned{} : value->second;
+        }
+        const auto* path = given.as<Expr::Path>();
+        const auto id = path && path->segments.size() == 1 ? find(path->segments.front()) : std::nullopt;
+        const auto result = id ? closure_results_.find(*id) : closure_results_.end();
+        return result == closure_results_.end() ? Owned{} : result->second;
     }
 
     // Whether a value is surely a walk of the library's: `iter`, `iter_mut`, `into_iter`, `drain` or `into_values`
@@ -2418,7 +2453,8 @@ private:
             const auto* callee = made->callee->as<Expr::Path>();
             if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))
                 return false;
-            if ((segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")) || repeats(*callee))
+            if ((segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")) ||
+                library_walk_items(*callee, made->args))
                 return true;
             // A function of the program's that declares a walk (`-> impl Iterator<Item = String>`), read without its
             // arguments.

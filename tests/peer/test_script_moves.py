@@ -1026,6 +1026,77 @@ def test_what_a_repeat_gives_agrees_where_it_is_copy_or_a_reference(name, tmp_pa
     assert ours == theirs
 
 
+# Methods of the program's that have the names of the library's adapters and consumers of a walk: a call by `.` on
+# what is surely a walk of the library's, or on a list, is the library's, by every door that takes an item out.
+BESIDE_OWN = """struct Q(Vec<i32>);
+impl Q {
+    fn take(self) -> i32 { 1 }
+    fn map(&self) -> i32 { 2 }
+    fn extend(&mut self, n: i32) { self.0.push(n); }
+    fn last(&self) -> i32 { 3 }
+    fn into_iter(self) -> i32 { 4 }
+    fn cloned(&self) -> i32 { 5 }
+    fn skip(self, n: usize) -> usize { n }
+}
+trait Tr {
+    fn filter(&self) -> i32;
+    fn for_each(&self) -> i32;
+}
+impl Tr for Q {
+    fn filter(&self) -> i32 { 6 }
+    fn for_each(&self) -> i32 { 7 }
+}
+// main
+let mut q = Q(vec![]);
+q.extend(1);
+println!("{} {} {} {} {} {}", q.map(), q.last(), q.cloned(), q.filter(), q.for_each(), Q(vec![]).skip(2));
+let v = vec![String::from("a"), String::from("b")];
+"""
+BESIDE_OWN_REFUSED = {
+    "a for over take": ("for x in v.into_iter().take(1) {\n    let y = x; // moved\n"
+                        "    println!(\"{} {}\", x, y); // here\n}", "x"),
+    "pop of what extend takes from skip": ("let mut u = Vec::new();\nu.extend(v.into_iter().skip(1));\n"
+                                           "let a = u.pop().unwrap();\nlet b = a; // moved\n"
+                                           "println!(\"{} {}\", a, b); // here", "a"),
+    "next of a filter that a binding holds": ("let mut w = v.into_iter().filter(|s| s.len() > 0);\n"
+                                              "let a = w.next().unwrap();\nlet b = a; // moved\n"
+                                              "println!(\"{} {}\", a, b); // here", "a"),
+    "what collect makes of map and of cloned": ("let mut u: Vec<_> = v.iter().cloned().map(|s| s).collect();\n"
+                                                "let a = u.pop().unwrap();\nlet b = a; // moved\n"
+                                                "println!(\"{} {}\", a, b); // here", "a"),
+    "last of take": ("let a = v.into_iter().take(2).last().unwrap();\nlet b = a; // moved\n"
+                     "println!(\"{} {}\", a, b); // here", "a"),
+    "what for_each's closure is given": ("v.into_iter().for_each(|s| {\n    let t = s; // moved\n"
+                                         "    println!(\"{} {}\", s, t); // here\n});", "s"),
+    "a walk that take makes, moved": ("let w = v.into_iter().take(1);\nlet z = w; // moved\n"
+                                      "println!(\"{}\", w.count() + z.count()); // here", "w"),
+    "a for over a from_fn's take": ("let mut k = 0;\nfor x in std::iter::from_fn(|| {\n    k += 1;\n"
+                                    "    if k < 3 { Some(String::new()) } else { None }\n}).take(2) {\n"
+                                    "    let y = x; // moved\n    println!(\"{} {}\", x, y); // here\n}", "x"),
+}
+
+
+@pytest.mark.parametrize("name", BESIDE_OWN_REFUSED)
+def test_a_use_after_a_move_out_of_an_adapter_named_as_a_method_of_the_programs_is_refused(name, tmp_path):
+    body, binding = BESIDE_OWN_REFUSED[name]
+    source = in_main(BESIDE_OWN + body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+
+
+def test_what_adapters_named_as_methods_of_the_programs_give_agrees_where_it_is_copy_or_a_reference(tmp_path):
+    body = ("for x in vec![1, 2].into_iter().take(1).skip(0) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+            "for x in v.iter().take(1) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+            "let mut u = Vec::new();\nu.extend(vec![\"s\"].into_iter().skip(0));\nlet a = u.pop().unwrap();\n"
+            "let b = a;\nlet c = v.iter().cloned().map(|s| s).last().unwrap();\nlet d = c.clone();\n"
+            "let n: Vec<usize> = v.iter().map(|s| {\n    let t = s;\n    s.len() + t.len()\n}).collect();\n"
+            "let w = v.into_iter().take(1);\nlet z = w.clone();\n"
+            "println!(\"{} {} {} {} {:?} {} {:?}\", a, b, c, d, n, z.count(), q.0);")
+    ours, theirs = judged_by_rustc(in_main(BESIDE_OWN + body), tmp_path)
+    assert ours == theirs
+
+
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
 # where no `// moved` marks another).
 IN_A_LOOP = {

@@ -963,6 +963,27 @@ private:
                });
     }
 
+    // Whether a call by `.` may reach the program's method of its name, by the type of what it is called on: on a
+    // walk of the library's (`receiver_walks`, where that is sure) or a text, a list, a map, a set or an `Option` of
+    // its own, only where an impl of the program's gives such a type, or every type, that method (`take` of
+    // `v.into_iter()` beside an impl's `fn take(self)` is the library's); on anything else, where one may.
+    bool reaches_own(const Expr::MethodCall& call, bool receiver_walks) const {
+        if (!may_reach_own(call.method))
+            return false;
+        if (receiver_walks)
+            return own_may_answer(call.method, Owned{.kind = Kind::Walk});
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return true;
+        const Owned& held = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+        constexpr Kind LIBRARY[] = {Kind::Text, Kind::List, Kind::Map, Kind::Set, Kind::Option, Kind::Walk};
+        return !std::ranges::contains(LIBRARY, held.kind) || own_may_answer(call.method, held);
+    }
+
+    bool own_answers(const Expr::MethodCall& call) const {
+        return may_reach_own(call.method) && reaches_own(call, walks(*call.receiver));
+    }
+
     bool is_own_method(std::string_view name) const {
         if (!own_method_names_) {
             own_method_names_.emplace();
@@ -1010,8 +1031,7 @@ private:
         if (collected.kind != Kind::List || collected.parts.front().kind != Kind::Unknown)
             return collected;
         const auto* cloned = walk.as<Expr::MethodCall>();
-        if (cloned && cloned->method == "cloned" && cloned->args.empty() &&
-            !compiler_.function_names.contains(cloned->method)) {
+        if (cloned && cloned->method == "cloned" && cloned->args.empty() && !own_answers(*cloned)) {
             if (const Owned items = items_of(*cloned->receiver); items.kind == Kind::Ref)
                 collected.parts = {items.parts.front()};
         } else if (const auto* call = walk.as<Expr::MethodCall>();
@@ -1030,8 +1050,7 @@ private:
     Owned made_of_its_own(const Pat::Bind& bind, const Expr& value) const {
         const auto* call = value.as<Expr::MethodCall>();
         constexpr std::string_view MAKERS[] = {"collect", "join", "concat", "to_vec", "split_off"};
-        const bool made =
-            call && std::ranges::contains(MAKERS, call->method) && !compiler_.function_names.contains(call->method);
+        const bool made = call && std::ranges::contains(MAKERS, call->method) && !own_answers(*call);
         const auto* path = value.is<Expr::Call>() ? value.as<Expr::Call>()->callee->as<Expr::Path>() : nullptr;
         const bool defaulted =
             (call && call->method == "unwrap_or_default" && !compiler_.function_names.contains(call->method)) ||
@@ -1939,7 +1958,7 @@ private:
         const bool by_value = std::ranges::contains(BY_VALUE, call.method);
         const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
         if ((!by_value && !std::ranges::contains(BY_REFERENCE, call.method)) || !closure ||
-            closure->params.size() != 1 || may_reach_own(call.method) || !walks(*call.receiver))
+            closure->params.size() != 1 || !walks(*call.receiver) || reaches_own(call, true))
             return;
         const Owned items = items_of(*call.receiver);
         given_items_[closure] = by_value ? items : Owned::reference(items);
@@ -2014,7 +2033,7 @@ private:
         if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
             return learn_element(*call.receiver, call.args.front(), false);
         // `extend` puts in what a `for` over its argument would bind.
-        if (call.method == "extend" && call.args.size() == 1 && !is_own_method(call.method))
+        if (call.method == "extend" && call.args.size() == 1 && !own_answers(call))
             return learn_element(*call.receiver, items_of(call.args.front()), false);
         if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
             const auto place = place_of(*call.receiver);
@@ -2364,7 +2383,7 @@ private:
         // A method of the program's that declares a walk gives its items.
         if (const Owned made = of_method_call(*call); made.kind == Kind::Walk)
             return made.parts.front();
-        if (may_reach_own(call->method))
+        if (own_answers(*call))
             return {};
         // The adapters that hand on what they are given, as it is.
         constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev",  "skip_while",
@@ -2467,16 +2486,18 @@ private:
                            .kind == Kind::Walk;
         }
         const auto* call = value.as<Expr::MethodCall>();
-        if (call && is_own_method(call->method))
-            return of_method_call(*call).kind == Kind::Walk;
-        if (!call || may_reach_own(call->method))
+        if (!call)
             return false;
         constexpr std::string_view ADAPTERS[] = {
             "skip",     "take",    "filter",  "rev",  "skip_while", "take_while", "step_by", "peekable",
             "fuse",     "cloned",  "copied",  "map",  "filter_map", "enumerate",  "zip",     "chain",
             "flat_map", "flatten", "inspect", "scan", "map_while",  "cycle"};
-        if (std::ranges::contains(ADAPTERS, call->method))
-            return walks(*call->receiver);
+        const bool adapter = std::ranges::contains(ADAPTERS, call->method);
+        const bool receiver_walks = adapter && walks(*call->receiver);
+        if (reaches_own(*call, receiver_walks))
+            return is_own_method(call->method) && of_method_call(*call).kind == Kind::Walk;
+        if (adapter)
+            return receiver_walks;
         constexpr std::string_view MAKERS[] = {"iter", "iter_mut", "into_iter", "drain", "into_values"};
         const auto place = place_of(*call->receiver);
         if (!std::ranges::contains(MAKERS, call->method) || !place)
@@ -2492,7 +2513,7 @@ private:
     // What a walk's `map` gives, where its closure, once walked, is known to give a value of its own whatever it is
     // given (`map(|w| w.to_string())`); the library's `map` calls it once for each element and yields what it gives.
     Owned mapped(const Expr::MethodCall& call) const {
-        if (call.method != "map" || call.args.size() != 1 || compiler_.function_names.contains(call.method))
+        if (call.method != "map" || call.args.size() != 1 || own_answers(call))
             return {};
         // A function of the library that makes a text of each (`map(String::from)`).
         if (const auto* path = call.args.front().as<Expr::Path>()) {
@@ -2724,9 +2745,8 @@ private:
             if (by_value)
                 owned = told(*bind, std::move(owned));
             // `let v: Vec<_> = walk.collect();` holds what the walk gives.
-            if (const auto* call = let->init->as<Expr::MethodCall>(); by_value && let->ty && call &&
-                                                                      call->method == "collect" &&
-                                                                      !compiler_.function_names.contains(call->method))
+            if (const auto* call = let->init->as<Expr::MethodCall>();
+                by_value && let->ty && call && call->method == "collect" && !own_answers(*call))
                 owned = with_elements(std::move(owned), *call->receiver);
             // A value of its own given whole to a binding of a declared type is of that type.
             if (by_value && let->ty && owned.known())

@@ -1097,6 +1097,67 @@ def test_what_adapters_named_as_methods_of_the_programs_give_agrees_where_it_is_
     assert ours == theirs
 
 
+# A default whose type only inference tells, where that is a list that it does not tell from a slice, is of one type
+# with a value of its own that it meets: another element of its `vec!` or array, another branch of its `if`, the place
+# it is assigned to, the list it is pushed into; a bare `None` beside an `Option` is of its type. Beside each, the
+# neighbours where what it meets is a number, a Copy record, a `&str` or a slice.
+MET = "#[derive(Debug, Default, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\nlet v = vec![1, 2];\n"
+MET_REFUSED = {
+    "another element of its vec!": ("let d = Default::default();\nlet w = vec![d, vec![1]]; // moved\n"
+                                    "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another element of its array, by the binding it was given to": (
+        "let d = Default::default();\nlet e = d; // moved\nlet w = [vec![1], e];\n"
+        "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another branch of its if": ("let d = Default::default();\n"
+                                 "let w = if n > 5 { vec![1] } else if n > 3 { d } else { vec![2] }; // moved\n"
+                                 "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the list it is pushed into": ("let mut w = vec![vec![1]];\nlet d = Default::default();\nw.push(d); // moved\n"
+                                   "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another arm of its match": ("let d = Default::default();\nlet w = match n {\n    1 => vec![1],\n"
+                                 "    _ => d, // moved\n};\nprintln!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the list it is inserted into": ("let mut w = vec![vec![1]];\nlet d = Default::default();\n"
+                                     "w.insert(0, d); // moved\nprintln!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the place it is assigned to": ("let mut w = vec![1];\nlet d = Default::default();\nw = d; // moved\n"
+                                    "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "what unwrap_or_default takes out of an if's Some or None": (
+        "let o = if n > 5 { None } else if n > 3 { None } else { Some(vec![1]) };\n"
+        "let a = o.unwrap_or_default();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "an if's Some or None": ("let s = String::new();\nlet o = if n > 5 { Some(s) } else { None };\n"
+                             "let a = o; // moved\nprintln!(\"{:?} {:?}\", o, a); // here", "o"),
+}
+
+
+@pytest.mark.parametrize("name", MET_REFUSED)
+def test_a_use_after_a_move_of_a_default_that_a_value_of_its_own_types_is_refused(name, tmp_path):
+    body, binding = MET_REFUSED[name]
+    source = in_main(MET + body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+
+
+def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
+    body = ("let s = String::from(\"s\");\nlet d = Default::default();\nlet w = vec![d, 1];\nlet e = d;\n"
+            "let d2 = Default::default();\nlet w2 = [d2, C { x: 1 }];\nlet e2 = d2;\n"
+            "let d3 = Default::default();\nlet w3 = [d3, &v[..]];\nlet e3 = d3;\n"
+            "let d4 = Default::default();\nlet w4 = if n > 5 { d4 } else { &v[1..] };\nlet e4 = d4;\n"
+            "let mut t = \"a\";\nlet d5 = Default::default();\nt = d5;\nlet e5 = d5;\n"
+            "let mut r: Vec<&[i32]> = Vec::new();\nlet d6 = Default::default();\nr.push(d6);\nlet e6 = d6;\n"
+            "let d7 = Default::default();\nlet w7 = vec![d7, vec![1]];\n"
+            "let d8 = Default::default();\nlet w8 = match n {\n    1 => &v[..1],\n    _ => d8,\n};\nlet e8 = d8;\n"
+            "let d9 = vec![2];\nlet w9 = match Some(vec![3]) {\n    Some(d9) => d9,\n    None => vec![1],\n};\n"
+            "let o = if n > 5 { Some(1) } else { None };\nlet a = o;\n"
+            "let p = if n > 5 { Some(&s) } else { None };\nlet b = p;\n"
+            "let q = if n > 5 { None } else { Some(s.clone()) };\nlet c = q.clone();\n"
+            "let u = if n > 5 { None } else if n > 3 { Some(C { x: 1 }) } else { None };\nlet f = u;\n"
+            "let g = if n > 5 { Some(&v[..]) } else { None }.unwrap_or_default();\nlet h = g;\n"
+            "println!(\"{} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d, w, e, d2, w2, e2, d3, w3, e3, d4, w4, e4);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", t, e5, d5, r, d6, e6, w7, w8, d8, e8, d9, w9);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", o, a, p, b, q, c, u, f, g, h);")
+    ours, theirs = judged_by_rustc(in_main(MET + body), tmp_path)
+    assert ours == theirs
+
+
 # A move in one pass of a loop, used in the next: the complaint says it was the earlier pass (on the line of the use
 # where no `// moved` marks another).
 IN_A_LOOP = {

@@ -24,6 +24,7 @@
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
 #include "user/src/zyl/compiler/holding_forms.h"
+#include "user/src/zyl/compiler/names.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
@@ -746,17 +747,42 @@ private:
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
     // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
+    // The values of an `if`'s branches that are each a value alone, in a chain of `else if`s too.
+    static std::vector<const Expr*> branch_values(const Expr::If& branch) {
+        std::vector<const Expr*> values;
+        for (const Expr::If* at = &branch; at;) {
+            values.push_back(at->then_block.stmts.empty() && at->then_block.tail ? &*at->then_block.tail : nullptr);
+            const Expr* otherwise = at->else_branch ? &*at->else_branch : nullptr;
+            at = otherwise ? otherwise->as<Expr::If>() : nullptr;
+            if (const auto* last = otherwise ? otherwise->as<Expr::Block>() : nullptr)
+                values.push_back(last->block.stmts.empty() && last->block.tail ? &*last->block.tail : nullptr);
+        }
+        return values;
+    }
+
     Owned of_branches(const Expr::If& branch) const {
         const auto alone = [&](const parser::Block& block) {
             return block.stmts.empty() && block.tail ? of_expr(*block.tail) : Owned{};
         };
+        // A bare `None` is of the type of an `Option` beside it.
+        const auto none = [&](const parser::Block& block) {
+            const auto* path = block.stmts.empty() && block.tail ? block.tail->as<Expr::Path>() : nullptr;
+            return path && path->segments.size() == 1 && path->segments.front() == "None" && !find("None");
+        };
+        const auto option = [](const Owned& owned) { return owned.kind == Kind::Option && owned.known(); };
+        if (!branch.else_branch)
+            return {};
         const Owned then = alone(branch.then_block);
-        if (!then.known() || !branch.else_branch)
+        const auto* last = branch.else_branch->as<Expr::Block>();
+        if (!then.known() && !none(branch.then_block))
             return {};
         const Owned otherwise = branch.else_branch->is<Expr::If>() ? of_expr(*branch.else_branch)
-                                : branch.else_branch->is<Expr::Block>()
-                                    ? alone(branch.else_branch->as<Expr::Block>()->block)
-                                    : Owned{};
+                                : last                             ? alone(last->block)
+                                                                   : Owned{};
+        if (!then.known())
+            return option(otherwise) ? otherwise : Owned{};
+        if (option(then) && last && none(last->block))
+            return then;
         return otherwise.kind == then.kind && otherwise.record == then.record ? then : Owned{};
     }
 
@@ -2023,6 +2049,36 @@ private:
             learned_at_[bindings_[*id].origin] = bindings_[*id].owned;
     }
 
+    // Values that must be of one type (the elements of one `vec!` or array, the branches of one `if`, a value and
+    // the place it is assigned to or the list it is pushed into): a value of its own whose type nothing here tells
+    // (`Default::default()`, which a `&[T]` has too where inference does not tell a slice from a list) is of the
+    // type of such another that is known to be a value of its own, and so is the binding that a `let` gave it from.
+    void meet(std::span<const Expr* const> values, Owned known = {}) {
+        for (const Expr* value : values) {
+            if (known.known())
+                break;
+            if (value)
+                known = of_expr(*value);
+        }
+        if (!known.known())
+            return;
+        for (const Expr* value : values) {
+            for (int depth = 0; value && depth < 8; ++depth) {
+                const auto* name = value->plain_name();
+                const auto id = name ? find(*name) : std::nullopt;
+                if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Value)
+                    break;
+                learn_option(*value, known, true);
+                const parser::Stmt::Let* let = bindings_[*id].origin;
+                value = let && !let->ty && let->init ? &*let->init : nullptr;
+            }
+        }
+    }
+    void meet(const Expr& value, const Owned& known) {
+        const Expr* values[] = {&value};
+        meet(values, known);
+    }
+
     void learn_from(const Expr::MethodCall& call) {
         constexpr std::string_view PUTTERS[] = {"replace", "insert", "get_or_insert"};
         if (std::ranges::contains(PUTTERS, call.method) && call.args.size() == 1) {
@@ -2030,12 +2086,17 @@ private:
                 learn_option(*call.receiver, {.kind = Kind::Option, .parts = {std::move(payload)}});
         }
         constexpr std::string_view PUSHERS[] = {"push", "push_back", "push_front"};
-        if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
+        if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1) {
+            if (const Owned list = of_expr(*call.receiver); list.kind == Kind::List)
+                meet(call.args.front(), list.parts.front());
             return learn_element(*call.receiver, call.args.front(), false);
+        }
         // `extend` puts in what a `for` over its argument would bind.
         if (call.method == "extend" && call.args.size() == 1 && !own_answers(call))
             return learn_element(*call.receiver, items_of(call.args.front()), false);
         if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
+            if (const Owned list = of_expr(*call.receiver); list.kind == Kind::List)
+                meet(call.args.back(), list.parts.front());
             const auto place = place_of(*call.receiver);
             const bool keyed =
                 place && (place->owned.kind == Kind::Map ||
@@ -2157,8 +2218,10 @@ private:
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
             learn_element(*element->base, *assign.value, false);
-        if (assign.op == "=")
+        if (assign.op == "=") {
             learn_option(*assign.target, of_expr(*assign.value), true);
+            meet(*assign.value, of_expr(*assign.target));
+        }
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
             return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
@@ -2207,6 +2270,7 @@ private:
 
     Outcome<void> node(const Expr& whole, const Expr::If& branch, Mode) {
         TRY(expr(*branch.cond, Mode::Borrow));
+        meet(branch_values(branch));
         const Wanted wanted{*this, whole};
         return branches([&] { return wanted.in(branch.then_block, [&] { return block(branch.then_block); }); },
                         branch.else_branch, flow_, wanted);
@@ -2233,6 +2297,15 @@ private:
         for (const Expr::Arm& arm : match.arms)
             pats.push_back(&arm.pat);
         const Owned scrutinee = of_expr(*match.scrutinee);
+        // An arm's value that is a name its pattern does not bind meets the other arms' values.
+        std::vector<const Expr*> values;
+        for (const Expr::Arm& arm : match.arms) {
+            Names bound;
+            pat_names(arm.pat, bound);
+            const auto* name = arm.body.plain_name();
+            values.push_back(name && bound.contains(*name) ? nullptr : &arm.body);
+        }
+        meet(values);
         TRY(matched(*match.scrutinee, pats));
         const Flow before = flow_;
         Flow after;
@@ -2605,7 +2678,17 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Mode) { return each(tuple.elems, Mode::Move); }
-    Outcome<void> node(const Expr&, const Expr::Array& array, Mode) { return each(array.elems, Mode::Move); }
+    Outcome<void> node(const Expr&, const Expr::Array& array, Mode) {
+        meet_all(array.elems);
+        return each(array.elems, Mode::Move);
+    }
+
+    void meet_all(std::span<const Expr> values) {
+        std::vector<const Expr*> each;
+        for (const Expr& value : values)
+            each.push_back(&value);
+        meet(each);
+    }
 
     Outcome<void> node(const Expr&, const Expr::Repeat& repeat, Mode) {
         TRY(expr(*repeat.value, Mode::Move));
@@ -2613,6 +2696,8 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Macro& macro, Mode) {
+        if (macro.name == "vec" && !macro.repeats)
+            meet_all(macro.args);
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Mode::Move);
         TRY(each(macro.args, Mode::Borrow));

@@ -1117,6 +1117,18 @@ MET_REFUSED = {
                                  "    _ => d, // moved\n};\nprintln!(\"{:?} {:?}\", w, d); // here", "d"),
     "the list it is inserted into": ("let mut w = vec![vec![1]];\nlet d = Default::default();\n"
                                      "w.insert(0, d); // moved\nprintln!(\"{:?} {:?}\", w, d); // here", "d"),
+    "a part of a tuple beside another": ("let d = Default::default();\nlet w = vec![(d, 1), (vec![1], 2)]; // moved\n"
+                                         "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the payload of a Some beside another": ("let d = Default::default();\n"
+                                             "let w = [Some(d), Some(vec![1])]; // moved\n"
+                                             "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "a branch's value after the branch's statements": ("let d = Default::default();\n"
+                                                        "let w = if n > 5 { vec![1] } else {\n    let x = 1;\n"
+                                                        "    println!(\"{}\", x);\n    d // moved\n};\n"
+                                                        "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the value of a map it is inserted into": ("let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+                                               "let d = Default::default();\nm.insert(2, d); // moved\n"
+                                               "println!(\"{:?} {:?}\", m.len(), d); // here", "d"),
     "the place it is assigned to": ("let mut w = vec![1];\nlet d = Default::default();\nw = d; // moved\n"
                                     "println!(\"{:?} {:?}\", w, d); // here", "d"),
     "what unwrap_or_default takes out of an if's Some or None": (
@@ -1146,6 +1158,11 @@ def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
             "let d7 = Default::default();\nlet w7 = vec![d7, vec![1]];\n"
             "let d8 = Default::default();\nlet w8 = match n {\n    1 => &v[..1],\n    _ => d8,\n};\nlet e8 = d8;\n"
             "let d9 = vec![2];\nlet w9 = match Some(vec![3]) {\n    Some(d9) => d9,\n    None => vec![1],\n};\n"
+            "let d10 = Default::default();\nlet w10 = vec![(d10, 1), (&v[..], 2)];\nlet e10 = d10;\n"
+            "let d11 = Default::default();\nlet w11 = [Some(d11), Some(1)];\nlet e11 = d11;\n"
+            "let d12 = Default::default();\nlet w12 = if n > 5 { &v[..] } else {\n    let d12 = &v[1..];\n    d12\n};\n"
+            "let e12 = d12;\nlet _: &[i32] = d12;\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d10, w10, e10, d11, w11, e11, w12, e12);\n"
             "let o = if n > 5 { Some(1) } else { None };\nlet a = o;\n"
             "let p = if n > 5 { Some(&s) } else { None };\nlet b = p;\n"
             "let q = if n > 5 { None } else { Some(s.clone()) };\nlet c = q.clone();\n"

@@ -747,15 +747,26 @@ private:
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
     // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
-    // The values of an `if`'s branches that are each a value alone, in a chain of `else if`s too.
+    // The values of an `if`'s branches, in a chain of `else if`s too: a block's value where it is the block alone, or
+    // a name that no `let` of the block binds.
     static std::vector<const Expr*> branch_values(const Expr::If& branch) {
+        const auto value = [](const parser::Block& block) -> const Expr* {
+            if (!block.tail || block.stmts.empty())
+                return block.tail ? &*block.tail : nullptr;
+            const auto* name = block.tail->plain_name();
+            Names bound;
+            for (const parser::Stmt& stmt : block.stmts)
+                if (const auto* let = stmt.as<parser::Stmt::Let>())
+                    pat_names(let->pat, bound);
+            return name && !bound.contains(*name) ? &*block.tail : nullptr;
+        };
         std::vector<const Expr*> values;
         for (const Expr::If* at = &branch; at;) {
-            values.push_back(at->then_block.stmts.empty() && at->then_block.tail ? &*at->then_block.tail : nullptr);
+            values.push_back(value(at->then_block));
             const Expr* otherwise = at->else_branch ? &*at->else_branch : nullptr;
             at = otherwise ? otherwise->as<Expr::If>() : nullptr;
             if (const auto* last = otherwise ? otherwise->as<Expr::Block>() : nullptr)
-                values.push_back(last->block.stmts.empty() && last->block.tail ? &*last->block.tail : nullptr);
+                values.push_back(value(last->block));
         }
         return values;
     }
@@ -2062,17 +2073,33 @@ private:
         }
         if (!known.known())
             return;
-        for (const Expr* value : values) {
-            for (int depth = 0; value && depth < 8; ++depth) {
-                const auto* name = value->plain_name();
-                const auto id = name ? find(*name) : std::nullopt;
-                if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Value)
-                    break;
-                learn_option(*value, known, true);
-                const parser::Stmt::Let* let = bindings_[*id].origin;
-                value = let && !let->ty && let->init ? &*let->init : nullptr;
-            }
+        for (const Expr* value : values)
+            meet_parts(value, known, 0);
+    }
+    // A tuple written there meets it part by part, and a `Some` by its payload.
+    void meet_parts(const Expr* value, const Owned& known, int depth) {
+        if (!value || depth > 8)
+            return;
+        if (const auto* tuple = value->as<Expr::Tuple>()) {
+            if (known.kind == Kind::Tuple && known.parts.size() == tuple->elems.size())
+                for (size_t at = 0; at < tuple->elems.size(); ++at)
+                    meet_parts(&tuple->elems[at], known.parts[at], depth + 1);
+            return;
         }
+        if (const auto* call = value->as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (known.kind == Kind::Option && callee && callee->segments.size() == 1 &&
+                callee->segments.front() == "Some" && !find("Some") && call->args.size() == 1)
+                meet_parts(&call->args.front(), known.parts.front(), depth + 1);
+            return;
+        }
+        const auto* name = value->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Value || !known.known())
+            return;
+        learn_option(*value, known, true);
+        const parser::Stmt::Let* let = bindings_[*id].origin;
+        meet_parts(let && !let->ty && let->init ? &*let->init : nullptr, known, depth + 1);
     }
     void meet(const Expr& value, const Owned& known) {
         const Expr* values[] = {&value};
@@ -2095,8 +2122,9 @@ private:
         if (call.method == "extend" && call.args.size() == 1 && !own_answers(call))
             return learn_element(*call.receiver, items_of(call.args.front()), false);
         if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
-            if (const Owned list = of_expr(*call.receiver); list.kind == Kind::List)
-                meet(call.args.back(), list.parts.front());
+            if (const Owned held = of_expr(*call.receiver);
+                (held.kind == Kind::List || held.kind == Kind::Map) && !held.parts.empty())
+                meet(call.args.back(), held.parts.front());
             const auto place = place_of(*call.receiver);
             const bool keyed =
                 place && (place->owned.kind == Kind::Map ||

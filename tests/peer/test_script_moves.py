@@ -1129,6 +1129,9 @@ MET_REFUSED = {
     "the value of a map it is inserted into": ("let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
                                                "let d = Default::default();\nm.insert(2, d); // moved\n"
                                                "println!(\"{:?} {:?}\", m.len(), d); // here", "d"),
+    "what another break of its loop gives": ("let d = Default::default();\nlet w = loop {\n"
+                                             "    if n > 5 {\n        break vec![1];\n    }\n    break d; // moved\n};\n"
+                                             "println!(\"{:?} {:?}\", w, d); // here", "d"),
     "the place it is assigned to": ("let mut w = vec![1];\nlet d = Default::default();\nw = d; // moved\n"
                                     "println!(\"{:?} {:?}\", w, d); // here", "d"),
     "what unwrap_or_default takes out of an if's Some or None": (
@@ -1162,6 +1165,9 @@ def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
             "let d11 = Default::default();\nlet w11 = [Some(d11), Some(1)];\nlet e11 = d11;\n"
             "let d12 = Default::default();\nlet w12 = if n > 5 { &v[..] } else {\n    let d12 = &v[1..];\n    d12\n};\n"
             "let e12 = d12;\nlet _: &[i32] = d12;\n"
+            "let d13 = Default::default();\nlet w13 = loop {\n    let d13 = vec![1];\n    if n > 5 {\n"
+            "        break vec![2];\n    }\n    break d13;\n};\nlet e13 = d13;\nlet _: &str = d13;\n"
+            "println!(\"{:?} {:?} {:?}\", w13, d13, e13);\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d10, w10, e10, d11, w11, e11, w12, e12);\n"
             "let o = if n > 5 { Some(1) } else { None };\nlet a = o;\n"
             "let p = if n > 5 { Some(&s) } else { None };\nlet b = p;\n"

@@ -2065,6 +2065,8 @@ private:
     // (`Default::default()`, which a `&[T]` has too where inference does not tell a slice from a list) is of the
     // type of such another that is known to be a value of its own, and so is the binding that a `let` gave it from.
     void meet(std::span<const Expr* const> values, Owned known = {}) {
+        if (!open_values_ || std::ranges::none_of(values, [&](const Expr* value) { return open_within(value, 0); }))
+            return;
         for (const Expr* value : values) {
             if (known.known())
                 break;
@@ -2076,6 +2078,19 @@ private:
         for (const Expr* value : values)
             meet_parts(value, known, 0);
     }
+    // Whether a value is, or is written with (in a tuple or a `Some`), a binding whose type a value it meets shows.
+    bool open_within(const Expr* value, int depth) const {
+        if (!value || depth > 8)
+            return false;
+        if (const auto* tuple = value->as<Expr::Tuple>())
+            return std::ranges::any_of(tuple->elems, [&](const Expr& part) { return open_within(&part, depth + 1); });
+        if (const auto* call = value->as<Expr::Call>())
+            return call->args.size() == 1 && open_within(&call->args.front(), depth + 1);
+        const auto* name = value->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].open && bindings_[*id].owned.kind == Kind::Value;
+    }
+
     // A tuple written there meets it part by part, and a `Some` by its payload.
     void meet_parts(const Expr* value, const Owned& known, int depth) {
         if (!value || depth > 8)
@@ -2298,7 +2313,8 @@ private:
 
     Outcome<void> node(const Expr& whole, const Expr::If& branch, Mode) {
         TRY(expr(*branch.cond, Mode::Borrow));
-        meet(branch_values(branch));
+        if (open_values_)
+            meet(branch_values(branch));
         const Wanted wanted{*this, whole};
         return branches([&] { return wanted.in(branch.then_block, [&] { return block(branch.then_block); }); },
                         branch.else_branch, flow_, wanted);
@@ -2326,14 +2342,16 @@ private:
             pats.push_back(&arm.pat);
         const Owned scrutinee = of_expr(*match.scrutinee);
         // An arm's value that is a name its pattern does not bind meets the other arms' values.
-        std::vector<const Expr*> values;
-        for (const Expr::Arm& arm : match.arms) {
-            Names bound;
-            pat_names(arm.pat, bound);
-            const auto* name = arm.body.plain_name();
-            values.push_back(name && bound.contains(*name) ? nullptr : &arm.body);
+        if (open_values_) {
+            std::vector<const Expr*> values;
+            for (const Expr::Arm& arm : match.arms) {
+                Names bound;
+                pat_names(arm.pat, bound);
+                const auto* name = arm.body.plain_name();
+                values.push_back(name && bound.contains(*name) ? nullptr : &arm.body);
+            }
+            meet(values);
         }
-        meet(values);
         TRY(matched(*match.scrutinee, pats));
         const Flow before = flow_;
         Flow after;
@@ -2392,6 +2410,17 @@ private:
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Loop& form, Mode) {
+        // What its `break`s give is of one type, where none names what the loop binds.
+        if (open_values_) {
+            const Names inside = bound_inside(whole);
+            std::vector<const Expr*> values;
+            for (const Expr* leave : break_values(whole, form.label)) {
+                const Expr& value = *leave->as<Expr::Break>()->value;
+                if (std::ranges::none_of(expr_names(value), [&](const auto& name) { return inside.contains(name); }))
+                    values.push_back(&value);
+            }
+            meet(values);
+        }
         return loop(
             form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, [] { return Owned{}; }, form.body,
             &whole);
@@ -2712,6 +2741,8 @@ private:
     }
 
     void meet_all(std::span<const Expr> values) {
+        if (!open_values_)
+            return;
         std::vector<const Expr*> each;
         for (const Expr& value : values)
             each.push_back(&value);
@@ -2874,6 +2905,7 @@ private:
             // One declared without a value or a type is of the type of the first value given it (`let x;`).
             if (bindings_[id].owned.kind == Kind::Value || (!let->init && !let->ty))
                 bindings_[id].open = true;
+            open_values_ = open_values_ || bindings_[id].owned.kind == Kind::Value;
             // What a later put showed, on an earlier walk of the whole function, holds from the start: a
             // collection's or an `Option`'s type is one throughout.
             if (const auto seed = shown_.find(let);
@@ -2921,7 +2953,8 @@ private:
     const parser::Type* impl_self_ = nullptr;                 // the type that its impl is of, as the impl writes it
     std::string self_type_;
     std::vector<Binding> bindings_;
-    size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)
+    size_t learned_ = 0;       // how often a collection has shown what it holds (`learn_element`)
+    bool open_values_ = false; // whether a binding has been given a value of its own whose type nothing tells yet
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked

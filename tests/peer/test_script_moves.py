@@ -1132,6 +1132,12 @@ MET_REFUSED = {
     "what another break of its loop gives": ("let d = Default::default();\nlet w = loop {\n"
                                              "    if n > 5 {\n        break vec![1];\n    }\n    break d; // moved\n};\n"
                                              "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the place it is swapped with": ("let mut w = vec![1];\nlet mut d = Default::default();\n"
+                                     "std::mem::swap(&mut w, &mut d);\nlet e = d; // moved\n"
+                                     "println!(\"{:?} {:?} {:?}\", w, d, e); // here", "d"),
+    "the place whose value it replaces": ("let mut w = vec![1];\nlet d = Default::default();\n"
+                                          "let old = std::mem::replace(&mut w, d); // moved\n"
+                                          "println!(\"{:?} {:?} {:?}\", w, d, old); // here", "d"),
     "the place it is assigned to": ("let mut w = vec![1];\nlet d = Default::default();\nw = d; // moved\n"
                                     "println!(\"{:?} {:?}\", w, d); // here", "d"),
     "what unwrap_or_default takes out of an if's Some or None": (
@@ -1168,6 +1174,10 @@ def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
             "let d13 = Default::default();\nlet w13 = loop {\n    let d13 = vec![1];\n    if n > 5 {\n"
             "        break vec![2];\n    }\n    break d13;\n};\nlet e13 = d13;\nlet _: &str = d13;\n"
             "println!(\"{:?} {:?} {:?}\", w13, d13, e13);\n"
+            "let mut w14 = &v[..];\nlet mut d14 = Default::default();\nstd::mem::swap(&mut w14, &mut d14);\n"
+            "let e14 = d14;\nlet mut w15 = 3;\nlet d15 = Default::default();\n"
+            "let old15 = std::mem::replace(&mut w15, d15);\nlet e15 = d15;\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", w14, d14, e14, w15, d15, old15, e15);\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d10, w10, e10, d11, w11, e11, w12, e12);\n"
             "let o = if n > 5 { Some(1) } else { None };\nlet a = o;\n"
             "let p = if n > 5 { Some(&s) } else { None };\nlet b = p;\n"

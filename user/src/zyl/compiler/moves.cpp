@@ -1966,6 +1966,16 @@ private:
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, of_expr(*call.callee).once ? Mode::Move : Mode::Borrow));
+        // `mem::swap(&mut a, &mut b)` and `mem::replace(&mut a, b)` take values of one type.
+        if (const std::string key = callee && open_values_ ? segs(callee->segments) : std::string();
+            (key == "mem::swap" || key == "mem::replace") && call.args.size() == 2 && !compiler_.fns.contains(key)) {
+            const auto lent = [](const Expr& arg) -> const Expr* {
+                const auto* unary = arg.as<Expr::Unary>();
+                return unary && unary->op == "&mut" ? &*unary->operand : nullptr;
+            };
+            const Expr* values[] = {lent(call.args[0]), key == "mem::swap" ? lent(call.args[1]) : &call.args[1]};
+            meet(values);
+        }
         TRY(each(call.args, Mode::Move));
         if (callee && (std::ranges::contains(DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))

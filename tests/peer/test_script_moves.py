@@ -923,6 +923,10 @@ REFUSED = {
     )
 }
 
+FROM_FN = ("let mut k = 0;\nlet mut next = || {\n    k += 1;\n"
+           "    if k < 3 { Some(format!(\"{k}\")) } else { None }\n};\n")
+SUCCESSORS = ("let grow = |s: &String| if s.len() < 3 { Some(format!(\"{s}a\")) } else { None };\n")
+
 # What a repeat of a value gives, taken by `take`, which the table's functions above would make a name of the
 # program's: its items are that value, and the walk itself is not `Copy`, whatever it gives.
 REPEATED = {
@@ -935,6 +939,38 @@ REPEATED = {
     "a repeat of numbers, a walk": (
         "let it = std::iter::repeat(1).take(2);\nlet a = it; // moved\n"
         "println!(\"{} {}\", it.count(), a.count()); // here", "it"),
+    # The walks that a closure makes give what it gives: `repeat_with` as it is, `from_fn` in a `Some`, and
+    # `successors` what its first `Option` holds or what the closure gives in a `Some`; by every door that takes an
+    # item out, the maker's name alone too.
+    "what a for takes out of a from_fn": (
+        FROM_FN + "for x in std::iter::from_fn(next) {\n    let y = x; // moved\n"
+        "    println!(\"{} {}\", x, y); // here\n}", "x"),
+    "what next takes out of a from_fn that a binding holds": (
+        "let mut k = 0;\nlet mut w = std::iter::from_fn(|| {\n    k += 1;\n"
+        "    if k > 2 { return None; }\n    Some(vec![k])\n});\nlet x = w.next().unwrap();\nlet y = x; // moved\n"
+        "println!(\"{:?} {:?}\", x, y); // here", "x"),
+    "what pop takes out of a list that extend fills from a from_fn": (
+        FROM_FN + "let mut v = Vec::new();\nv.extend(std::iter::from_fn(next));\nlet a = v.pop().unwrap();\n"
+        "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what remove takes out of what collect makes of a from_fn by its name alone": (
+        "use std::iter::from_fn;\n// main\n" + FROM_FN + "let mut v: Vec<_> = from_fn(next).collect();\n"
+        "let a = v.remove(0);\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what a tuple's part that a for binds takes out of a from_fn": (
+        "let mut k = 0;\nfor (i, x) in std::iter::from_fn(|| {\n    k += 1;\n"
+        "    if k < 3 { Some((k, String::new())) } else { None }\n}) {\n    let y = x; // moved\n"
+        "    println!(\"{} {} {}\", i, x, y); // here\n}", "x"),
+    "what last takes out of a successors": (
+        SUCCESSORS + "let a = std::iter::successors(Some(String::from(\"a\")), grow).last().unwrap();\n"
+        "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what nth takes out of a successors whose first value is None": (
+        "let a = std::iter::successors(None, |s: &String| Some(format!(\"{s}a\"))).nth(0).unwrap_or_default();\n"
+        "let b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what find takes out of an adapter of a successors": (
+        SUCCESSORS + "let a = std::iter::successors(Some(String::from(\"a\")), grow).skip(1).find(|s| s.len() > 1)"
+        ".unwrap();\nlet b = a; // moved\nprintln!(\"{} {}\", a, b); // here", "a"),
+    "what a for takes out of a list that extend fills from a repeat_with": (
+        "let s = String::from(\"x\");\nlet mut v = Vec::new();\nv.extend(std::iter::repeat_with(|| s.clone()).take(n));\n"
+        "for x in v {\n    let y = x; // moved\n    println!(\"{} {}\", x, y); // here\n}", "x"),
 }
 
 
@@ -964,9 +1000,202 @@ REPEATED_AGREED = {
 }
 
 
+REPEATED_AGREED.update({
+    # What the walks that a closure makes give, where it is Copy (numbers, a Copy record), a reference, a `&str`,
+    # or cloned before the second use.
+    "what a from_fn gives, where it is Copy, a reference or cloned":
+        "#[derive(Debug, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\nlet s = String::from(\"x\");\n"
+        "let mut k = 0;\nfor x in std::iter::from_fn(|| { k += 1; if k < 3 { Some(k) } else { None } }) {\n"
+        "    let y = x;\n    println!(\"{} {}\", x, y);\n}\nlet mut j = 0;\n"
+        "let mut w = std::iter::from_fn(|| { j += 1; if j < 3 { Some(C { x: j }) } else { None } });\n"
+        "let c = w.next().unwrap();\nlet d = c;\nlet mut i = 0;\nlet mut v = Vec::new();\n"
+        "v.extend(std::iter::from_fn(|| { i += 1; if i < 3 { Some(&s) } else { None } }));\n"
+        "let r = v.pop().unwrap();\nlet q = r;\nlet mut h = 0;\n"
+        "let t: Vec<_> = std::iter::from_fn(|| { h += 1; if h < 3 { Some(\"ab\") } else { None } }).collect();\n"
+        "let e = t[0];\nlet f = e;\nlet mut g = 0;\n"
+        "let a = std::iter::from_fn(|| { g += 1; if g < 3 { Some(g.to_string()) } else { None } }).last().unwrap();\n"
+        "let b = a.clone();\nprintln!(\"{:?} {:?} {} {} {} {} {} {}\", c, d, r, q, e, f, a, b);",
+    "what a successors gives, where it is Copy, a reference or cloned":
+        "#[derive(Debug, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\n"
+        "for x in std::iter::successors(Some(1), |k| if *k < 3 { Some(k + 1) } else { None }) {\n"
+        "    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+        "let c = std::iter::successors(Some(C { x: 1 }), |c| if c.x < 3 { Some(C { x: c.x + 1 }) } else { None })"
+        ".last().unwrap();\nlet d = c;\n"
+        "let mut v: Vec<_> = std::iter::successors(Some(\"abc\"), |t| if t.len() > 1 { Some(&t[1..]) } else { None })"
+        ".collect();\nlet e = v.pop().unwrap();\nlet f = e;\n"
+        "let a = std::iter::successors(Some(String::from(\"a\")), |s| if s.len() < 3 { Some(format!(\"{s}a\")) } "
+        "else { None }).nth(1).unwrap();\nlet b = a.clone();\nprintln!(\"{:?} {:?} {} {} {} {}\", c, d, e, f, a, b);",
+})
+
+
 @pytest.mark.parametrize("name", REPEATED_AGREED)
 def test_what_a_repeat_gives_agrees_where_it_is_copy_or_a_reference(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(REPEATED_AGREED[name]), tmp_path)
+    assert ours == theirs
+
+
+# Methods of the program's that have the names of the library's adapters and consumers of a walk: a call by `.` on
+# what is surely a walk of the library's, or on a list, is the library's, by every door that takes an item out.
+BESIDE_OWN = """struct Q(Vec<i32>);
+impl Q {
+    fn take(self) -> i32 { 1 }
+    fn map(&self) -> i32 { 2 }
+    fn extend(&mut self, n: i32) { self.0.push(n); }
+    fn last(&self) -> i32 { 3 }
+    fn into_iter(self) -> i32 { 4 }
+    fn cloned(&self) -> i32 { 5 }
+    fn skip(self, n: usize) -> usize { n }
+}
+trait Tr {
+    fn filter(&self) -> i32;
+    fn for_each(&self) -> i32;
+}
+impl Tr for Q {
+    fn filter(&self) -> i32 { 6 }
+    fn for_each(&self) -> i32 { 7 }
+}
+// main
+let mut q = Q(vec![]);
+q.extend(1);
+println!("{} {} {} {} {} {}", q.map(), q.last(), q.cloned(), q.filter(), q.for_each(), Q(vec![]).skip(2));
+let v = vec![String::from("a"), String::from("b")];
+"""
+BESIDE_OWN_REFUSED = {
+    "a for over take": ("for x in v.into_iter().take(1) {\n    let y = x; // moved\n"
+                        "    println!(\"{} {}\", x, y); // here\n}", "x"),
+    "pop of what extend takes from skip": ("let mut u = Vec::new();\nu.extend(v.into_iter().skip(1));\n"
+                                           "let a = u.pop().unwrap();\nlet b = a; // moved\n"
+                                           "println!(\"{} {}\", a, b); // here", "a"),
+    "next of a filter that a binding holds": ("let mut w = v.into_iter().filter(|s| s.len() > 0);\n"
+                                              "let a = w.next().unwrap();\nlet b = a; // moved\n"
+                                              "println!(\"{} {}\", a, b); // here", "a"),
+    "what collect makes of map and of cloned": ("let mut u: Vec<_> = v.iter().cloned().map(|s| s).collect();\n"
+                                                "let a = u.pop().unwrap();\nlet b = a; // moved\n"
+                                                "println!(\"{} {}\", a, b); // here", "a"),
+    "last of take": ("let a = v.into_iter().take(2).last().unwrap();\nlet b = a; // moved\n"
+                     "println!(\"{} {}\", a, b); // here", "a"),
+    "what for_each's closure is given": ("v.into_iter().for_each(|s| {\n    let t = s; // moved\n"
+                                         "    println!(\"{} {}\", s, t); // here\n});", "s"),
+    "a walk that take makes, moved": ("let w = v.into_iter().take(1);\nlet z = w; // moved\n"
+                                      "println!(\"{}\", w.count() + z.count()); // here", "w"),
+    "a for over a from_fn's take": ("let mut k = 0;\nfor x in std::iter::from_fn(|| {\n    k += 1;\n"
+                                    "    if k < 3 { Some(String::new()) } else { None }\n}).take(2) {\n"
+                                    "    let y = x; // moved\n    println!(\"{} {}\", x, y); // here\n}", "x"),
+}
+
+
+@pytest.mark.parametrize("name", BESIDE_OWN_REFUSED)
+def test_a_use_after_a_move_out_of_an_adapter_named_as_a_method_of_the_programs_is_refused(name, tmp_path):
+    body, binding = BESIDE_OWN_REFUSED[name]
+    source = in_main(BESIDE_OWN + body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+
+
+def test_what_adapters_named_as_methods_of_the_programs_give_agrees_where_it_is_copy_or_a_reference(tmp_path):
+    body = ("for x in vec![1, 2].into_iter().take(1).skip(0) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+            "for x in v.iter().take(1) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\n"
+            "let mut u = Vec::new();\nu.extend(vec![\"s\"].into_iter().skip(0));\nlet a = u.pop().unwrap();\n"
+            "let b = a;\nlet c = v.iter().cloned().map(|s| s).last().unwrap();\nlet d = c.clone();\n"
+            "let n: Vec<usize> = v.iter().map(|s| {\n    let t = s;\n    s.len() + t.len()\n}).collect();\n"
+            "let w = v.into_iter().take(1);\nlet z = w.clone();\n"
+            "println!(\"{} {} {} {} {:?} {} {:?}\", a, b, c, d, n, z.count(), q.0);")
+    ours, theirs = judged_by_rustc(in_main(BESIDE_OWN + body), tmp_path)
+    assert ours == theirs
+
+
+# A default whose type only inference tells, where that is a list that it does not tell from a slice, is of one type
+# with a value of its own that it meets: another element of its `vec!` or array, another branch of its `if`, the place
+# it is assigned to, the list it is pushed into; a bare `None` beside an `Option` is of its type. Beside each, the
+# neighbours where what it meets is a number, a Copy record, a `&str` or a slice.
+MET = "#[derive(Debug, Default, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\nlet v = vec![1, 2];\n"
+MET_REFUSED = {
+    "another element of its vec!": ("let d = Default::default();\nlet w = vec![d, vec![1]]; // moved\n"
+                                    "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another element of its array, by the binding it was given to": (
+        "let d = Default::default();\nlet e = d; // moved\nlet w = [vec![1], e];\n"
+        "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another branch of its if": ("let d = Default::default();\n"
+                                 "let w = if n > 5 { vec![1] } else if n > 3 { d } else { vec![2] }; // moved\n"
+                                 "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the list it is pushed into": ("let mut w = vec![vec![1]];\nlet d = Default::default();\nw.push(d); // moved\n"
+                                   "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another arm of its match": ("let d = Default::default();\nlet w = match n {\n    1 => vec![1],\n"
+                                 "    _ => d, // moved\n};\nprintln!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the list it is inserted into": ("let mut w = vec![vec![1]];\nlet d = Default::default();\n"
+                                     "w.insert(0, d); // moved\nprintln!(\"{:?} {:?}\", w, d); // here", "d"),
+    "a part of a tuple beside another": ("let d = Default::default();\nlet w = vec![(d, 1), (vec![1], 2)]; // moved\n"
+                                         "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the payload of a Some beside another": ("let d = Default::default();\n"
+                                             "let w = [Some(d), Some(vec![1])]; // moved\n"
+                                             "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "a branch's value after the branch's statements": ("let d = Default::default();\n"
+                                                        "let w = if n > 5 { vec![1] } else {\n    let x = 1;\n"
+                                                        "    println!(\"{}\", x);\n    d // moved\n};\n"
+                                                        "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the value of a map it is inserted into": ("let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+                                               "let d = Default::default();\nm.insert(2, d); // moved\n"
+                                               "println!(\"{:?} {:?}\", m.len(), d); // here", "d"),
+    "what another break of its loop gives": ("let d = Default::default();\nlet w = loop {\n"
+                                             "    if n > 5 {\n        break vec![1];\n    }\n    break d; // moved\n};\n"
+                                             "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "the place it is swapped with": ("let mut w = vec![1];\nlet mut d = Default::default();\n"
+                                     "std::mem::swap(&mut w, &mut d);\nlet e = d; // moved\n"
+                                     "println!(\"{:?} {:?} {:?}\", w, d, e); // here", "d"),
+    "the place whose value it replaces": ("let mut w = vec![1];\nlet d = Default::default();\n"
+                                          "let old = std::mem::replace(&mut w, d); // moved\n"
+                                          "println!(\"{:?} {:?} {:?}\", w, d, old); // here", "d"),
+    "the place it is assigned to": ("let mut w = vec![1];\nlet d = Default::default();\nw = d; // moved\n"
+                                    "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "what unwrap_or_default takes out of an if's Some or None": (
+        "let o = if n > 5 { None } else if n > 3 { None } else { Some(vec![1]) };\n"
+        "let a = o.unwrap_or_default();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
+    "an if's Some or None": ("let s = String::new();\nlet o = if n > 5 { Some(s) } else { None };\n"
+                             "let a = o; // moved\nprintln!(\"{:?} {:?}\", o, a); // here", "o"),
+}
+
+
+@pytest.mark.parametrize("name", MET_REFUSED)
+def test_a_use_after_a_move_of_a_default_that_a_value_of_its_own_types_is_refused(name, tmp_path):
+    body, binding = MET_REFUSED[name]
+    source = in_main(MET + body)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+
+
+def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
+    body = ("let s = String::from(\"s\");\nlet d = Default::default();\nlet w = vec![d, 1];\nlet e = d;\n"
+            "let d2 = Default::default();\nlet w2 = [d2, C { x: 1 }];\nlet e2 = d2;\n"
+            "let d3 = Default::default();\nlet w3 = [d3, &v[..]];\nlet e3 = d3;\n"
+            "let d4 = Default::default();\nlet w4 = if n > 5 { d4 } else { &v[1..] };\nlet e4 = d4;\n"
+            "let mut t = \"a\";\nlet d5 = Default::default();\nt = d5;\nlet e5 = d5;\n"
+            "let mut r: Vec<&[i32]> = Vec::new();\nlet d6 = Default::default();\nr.push(d6);\nlet e6 = d6;\n"
+            "let d7 = Default::default();\nlet w7 = vec![d7, vec![1]];\n"
+            "let d8 = Default::default();\nlet w8 = match n {\n    1 => &v[..1],\n    _ => d8,\n};\nlet e8 = d8;\n"
+            "let d9 = vec![2];\nlet w9 = match Some(vec![3]) {\n    Some(d9) => d9,\n    None => vec![1],\n};\n"
+            "let d10 = Default::default();\nlet w10 = vec![(d10, 1), (&v[..], 2)];\nlet e10 = d10;\n"
+            "let d11 = Default::default();\nlet w11 = [Some(d11), Some(1)];\nlet e11 = d11;\n"
+            "let d12 = Default::default();\nlet w12 = if n > 5 { &v[..] } else {\n    let d12 = &v[1..];\n    d12\n};\n"
+            "let e12 = d12;\nlet _: &[i32] = d12;\n"
+            "let d13 = Default::default();\nlet w13 = loop {\n    let d13 = vec![1];\n    if n > 5 {\n"
+            "        break vec![2];\n    }\n    break d13;\n};\nlet e13 = d13;\nlet _: &str = d13;\n"
+            "println!(\"{:?} {:?} {:?}\", w13, d13, e13);\n"
+            "let mut w14 = &v[..];\nlet mut d14 = Default::default();\nstd::mem::swap(&mut w14, &mut d14);\n"
+            "let e14 = d14;\nlet mut w15 = 3;\nlet d15 = Default::default();\n"
+            "let old15 = std::mem::replace(&mut w15, d15);\nlet e15 = d15;\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?}\", w14, d14, e14, w15, d15, old15, e15);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d10, w10, e10, d11, w11, e11, w12, e12);\n"
+            "let o = if n > 5 { Some(1) } else { None };\nlet a = o;\n"
+            "let p = if n > 5 { Some(&s) } else { None };\nlet b = p;\n"
+            "let q = if n > 5 { None } else { Some(s.clone()) };\nlet c = q.clone();\n"
+            "let u = if n > 5 { None } else if n > 3 { Some(C { x: 1 }) } else { None };\nlet f = u;\n"
+            "let g = if n > 5 { Some(&v[..]) } else { None }.unwrap_or_default();\nlet h = g;\n"
+            "println!(\"{} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d, w, e, d2, w2, e2, d3, w3, e3, d4, w4, e4);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", t, e5, d5, r, d6, e6, w7, w8, d8, e8, d9, w9);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", o, a, p, b, q, c, u, f, g, h);")
+    ours, theirs = judged_by_rustc(in_main(MET + body), tmp_path)
     assert ours == theirs
 
 

@@ -26,6 +26,7 @@
 #include "user/src/zyl/compiler/compiler.h"
 #include "user/src/zyl/compiler/flow_walk.h"
 #include "user/src/zyl/compiler/holding_forms.h"
+#include "user/src/zyl/compiler/names.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
@@ -798,17 +799,53 @@ private:
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
     // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
+    // The values of an `if`'s branches, in a chain of `else if`s too: a block's value where it is the block alone, or
+    // a name that no `let` of the block binds.
+    static std::vector<const Expr*> branch_values(const Expr::If& branch) {
+        const auto value = [](const parser::Block& block) -> const Expr* {
+            if (!block.tail || block.stmts.empty())
+                return block.tail ? &*block.tail : nullptr;
+            const auto* name = block.tail->plain_name();
+            Names bound;
+            for (const parser::Stmt& stmt : block.stmts)
+                if (const auto* let = stmt.as<parser::Stmt::Let>())
+                    pat_names(let->pat, bound);
+            return name && !bound.contains(*name) ? &*block.tail : nullptr;
+        };
+        std::vector<const Expr*> values;
+        for (const Expr::If* at = &branch; at;) {
+            values.push_back(value(at->then_block));
+            const Expr* otherwise = at->else_branch ? &*at->else_branch : nullptr;
+            at = otherwise ? otherwise->as<Expr::If>() : nullptr;
+            if (const auto* last = otherwise ? otherwise->as<Expr::Block>() : nullptr)
+                values.push_back(value(last->block));
+        }
+        return values;
+    }
+
     Owned of_branches(const Expr::If& branch) const {
         const auto alone = [&](const parser::Block& block) {
             return block.stmts.empty() && block.tail ? of_expr(*block.tail) : Owned{};
         };
+        // A bare `None` is of the type of an `Option` beside it.
+        const auto none = [&](const parser::Block& block) {
+            const auto* path = block.stmts.empty() && block.tail ? block.tail->as<Expr::Path>() : nullptr;
+            return path && path->segments.size() == 1 && path->segments.front() == "None" && !find("None");
+        };
+        const auto option = [](const Owned& owned) { return owned.kind == Kind::Option && owned.known(); };
+        if (!branch.else_branch)
+            return {};
         const Owned then = alone(branch.then_block);
-        if (!then.known() || !branch.else_branch)
+        const auto* last = branch.else_branch->as<Expr::Block>();
+        if (!then.known() && !none(branch.then_block))
             return {};
         const Owned otherwise = branch.else_branch->is<Expr::If>() ? of_expr(*branch.else_branch)
-                                : branch.else_branch->is<Expr::Block>()
-                                    ? alone(branch.else_branch->as<Expr::Block>()->block)
-                                    : Owned{};
+                                : last                             ? alone(last->block)
+                                                                   : Owned{};
+        if (!then.known())
+            return option(otherwise) ? otherwise : Owned{};
+        if (option(then) && last && none(last->block))
+            return then;
         return otherwise.kind == then.kind && otherwise.record == then.record ? then : Owned{};
     }
 
@@ -1020,6 +1057,27 @@ private:
                });
     }
 
+    // Whether a call by `.` may reach the program's method of its name, by the type of what it is called on: on a
+    // walk of the library's (`receiver_walks`, where that is sure) or a text, a list, a map, a set or an `Option` of
+    // its own, only where an impl of the program's gives such a type, or every type, that method (`take` of
+    // `v.into_iter()` beside an impl's `fn take(self)` is the library's); on anything else, where one may.
+    bool reaches_own(const Expr::MethodCall& call, bool receiver_walks) const {
+        if (!may_reach_own(call.method))
+            return false;
+        if (receiver_walks)
+            return own_may_answer(call.method, Owned{.kind = Kind::Walk});
+        const auto place = place_of(*call.receiver);
+        if (!place)
+            return true;
+        const Owned& held = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
+        constexpr Kind LIBRARY[] = {Kind::Text, Kind::List, Kind::Map, Kind::Set, Kind::Option, Kind::Walk};
+        return !std::ranges::contains(LIBRARY, held.kind) || own_may_answer(call.method, held);
+    }
+
+    bool own_answers(const Expr::MethodCall& call) const {
+        return may_reach_own(call.method) && reaches_own(call, walks(*call.receiver));
+    }
+
     bool is_own_method(std::string_view name) const {
         if (!own_method_names_) {
             own_method_names_.emplace();
@@ -1088,8 +1146,7 @@ private:
         if (collected.kind != Kind::List || collected.parts.front().kind != Kind::Unknown)
             return collected;
         const auto* cloned = walk.as<Expr::MethodCall>();
-        if (cloned && cloned->method == "cloned" && cloned->args.empty() &&
-            !compiler_.function_names.contains(cloned->method)) {
+        if (cloned && cloned->method == "cloned" && cloned->args.empty() && !own_answers(*cloned)) {
             if (const Owned items = items_of(*cloned->receiver); items.kind == Kind::Ref)
                 collected.parts = {items.parts.front()};
         } else if (const auto* call = walk.as<Expr::MethodCall>();
@@ -1108,8 +1165,7 @@ private:
     Owned made_of_its_own(const Pat::Bind& bind, const Expr& value) const {
         const auto* call = value.as<Expr::MethodCall>();
         constexpr std::string_view MAKERS[] = {"collect", "join", "concat", "to_vec", "split_off"};
-        const bool made =
-            call && std::ranges::contains(MAKERS, call->method) && !compiler_.function_names.contains(call->method);
+        const bool made = call && std::ranges::contains(MAKERS, call->method) && !own_answers(*call);
         const auto* path = value.is<Expr::Call>() ? value.as<Expr::Call>()->callee->as<Expr::Path>() : nullptr;
         const bool defaulted =
             (call && call->method == "unwrap_or_default" && !compiler_.function_names.contains(call->method)) ||
@@ -1988,6 +2044,16 @@ private:
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
             TRY(expr(*call.callee, of_expr(*call.callee).once ? Mode::Move : Mode::Borrow));
+        // `mem::swap(&mut a, &mut b)` and `mem::replace(&mut a, b)` take values of one type.
+        if (const std::string key = callee && open_values_ ? segs(callee->segments) : std::string();
+            (key == "mem::swap" || key == "mem::replace") && call.args.size() == 2 && !compiler_.fns.contains(key)) {
+            const auto lent = [](const Expr& arg) -> const Expr* {
+                const auto* unary = arg.as<Expr::Unary>();
+                return unary && unary->op == "&mut" ? &*unary->operand : nullptr;
+            };
+            const Expr* values[] = {lent(call.args[0]), key == "mem::swap" ? lent(call.args[1]) : &call.args[1]};
+            meet(values);
+        }
         TRY(each(call.args, Mode::Move));
         if (callee && (std::ranges::contains(DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
@@ -2017,7 +2083,7 @@ private:
         const bool by_value = std::ranges::contains(BY_VALUE, call.method);
         const auto* closure = call.args.size() == 1 ? call.args.front().as<Expr::Closure>() : nullptr;
         if ((!by_value && !std::ranges::contains(BY_REFERENCE, call.method)) || !closure ||
-            closure->params.size() != 1 || may_reach_own(call.method) || !walks(*call.receiver))
+            closure->params.size() != 1 || !walks(*call.receiver) || reaches_own(call, true))
             return;
         const Owned items = items_of(*call.receiver);
         given_items_[closure] = by_value ? items : Owned::reference(items);
@@ -2082,6 +2148,67 @@ private:
             learned_at_[bindings_[*id].origin] = bindings_[*id].owned;
     }
 
+    // Values that must be of one type (the elements of one `vec!` or array, the branches of one `if`, a value and
+    // the place it is assigned to or the list it is pushed into): a value of its own whose type nothing here tells
+    // (`Default::default()`, which a `&[T]` has too where inference does not tell a slice from a list) is of the
+    // type of such another that is known to be a value of its own, and so is the binding that a `let` gave it from.
+    void meet(std::span<const Expr* const> values, Owned known = {}) {
+        if (!open_values_ || std::ranges::none_of(values, [&](const Expr* value) { return open_within(value, 0); }))
+            return;
+        for (const Expr* value : values) {
+            if (known.known())
+                break;
+            if (value)
+                known = of_expr(*value);
+        }
+        if (!known.known())
+            return;
+        for (const Expr* value : values)
+            meet_parts(value, known, 0);
+    }
+    // Whether a value is, or is written with (in a tuple or a `Some`), a binding whose type a value it meets shows.
+    bool open_within(const Expr* value, int depth) const {
+        if (!value || depth > 8)
+            return false;
+        if (const auto* tuple = value->as<Expr::Tuple>())
+            return std::ranges::any_of(tuple->elems, [&](const Expr& part) { return open_within(&part, depth + 1); });
+        if (const auto* call = value->as<Expr::Call>())
+            return call->args.size() == 1 && open_within(&call->args.front(), depth + 1);
+        const auto* name = value->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].open && bindings_[*id].owned.kind == Kind::Value;
+    }
+
+    // A tuple written there meets it part by part, and a `Some` by its payload.
+    void meet_parts(const Expr* value, const Owned& known, int depth) {
+        if (!value || depth > 8)
+            return;
+        if (const auto* tuple = value->as<Expr::Tuple>()) {
+            if (known.kind == Kind::Tuple && known.parts.size() == tuple->elems.size())
+                for (size_t at = 0; at < tuple->elems.size(); ++at)
+                    meet_parts(&tuple->elems[at], known.parts[at], depth + 1);
+            return;
+        }
+        if (const auto* call = value->as<Expr::Call>()) {
+            const auto* callee = call->callee->as<Expr::Path>();
+            if (known.kind == Kind::Option && callee && callee->segments.size() == 1 &&
+                callee->segments.front() == "Some" && !find("Some") && call->args.size() == 1)
+                meet_parts(&call->args.front(), known.parts.front(), depth + 1);
+            return;
+        }
+        const auto* name = value->plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        if (!id || !bindings_[*id].open || bindings_[*id].owned.kind != Kind::Value || !known.known())
+            return;
+        learn_option(*value, known, true);
+        const parser::Stmt::Let* let = bindings_[*id].origin;
+        meet_parts(let && !let->ty && let->init ? &*let->init : nullptr, known, depth + 1);
+    }
+    void meet(const Expr& value, const Owned& known) {
+        const Expr* values[] = {&value};
+        meet(values, known);
+    }
+
     void learn_from(const Expr::MethodCall& call) {
         constexpr std::string_view PUTTERS[] = {"replace", "insert", "get_or_insert"};
         if (std::ranges::contains(PUTTERS, call.method) && call.args.size() == 1) {
@@ -2089,12 +2216,18 @@ private:
                 learn_option(*call.receiver, {.kind = Kind::Option, .parts = {std::move(payload)}});
         }
         constexpr std::string_view PUSHERS[] = {"push", "push_back", "push_front"};
-        if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1)
+        if (std::ranges::contains(PUSHERS, call.method) && call.args.size() == 1) {
+            if (const Owned list = of_expr(*call.receiver); list.kind == Kind::List)
+                meet(call.args.front(), list.parts.front());
             return learn_element(*call.receiver, call.args.front(), false);
+        }
         // `extend` puts in what a `for` over its argument would bind.
-        if (call.method == "extend" && call.args.size() == 1 && !is_own_method(call.method))
+        if (call.method == "extend" && call.args.size() == 1 && !own_answers(call))
             return learn_element(*call.receiver, items_of(call.args.front()), false);
         if ((call.method == "insert" || call.method == "resize") && call.args.size() == 2) {
+            if (const Owned held = of_expr(*call.receiver);
+                (held.kind == Kind::List || held.kind == Kind::Map) && !held.parts.empty())
+                meet(call.args.back(), held.parts.front());
             const auto place = place_of(*call.receiver);
             const bool keyed =
                 place && (place->owned.kind == Kind::Map ||
@@ -2216,8 +2349,10 @@ private:
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
             learn_element(*element->base, *assign.value, false);
-        if (assign.op == "=")
+        if (assign.op == "=") {
             learn_option(*assign.target, of_expr(*assign.value), true);
+            meet(*assign.value, of_expr(*assign.target));
+        }
         if (assign.op != "=") {
             const auto place = place_of(*assign.target);
             return place ? use(*place, line_of(*assign.target), Mode::Borrow) : expr(*assign.target, Mode::Borrow);
@@ -2266,6 +2401,8 @@ private:
 
     Outcome<void> node(const Expr& whole, const Expr::If& branch, Mode) {
         TRY(expr(*branch.cond, Mode::Borrow));
+        if (open_values_)
+            meet(branch_values(branch));
         const Wanted wanted{*this, whole};
         return branches([&] { return wanted.in(branch.then_block, [&] { return block(branch.then_block); }); },
                         branch.else_branch, flow_, wanted);
@@ -2292,6 +2429,17 @@ private:
         for (const Expr::Arm& arm : match.arms)
             pats.push_back(&arm.pat);
         const Owned scrutinee = of_expr(*match.scrutinee);
+        // An arm's value that is a name its pattern does not bind meets the other arms' values.
+        if (open_values_) {
+            std::vector<const Expr*> values;
+            for (const Expr::Arm& arm : match.arms) {
+                Names bound;
+                pat_names(arm.pat, bound);
+                const auto* name = arm.body.plain_name();
+                values.push_back(name && bound.contains(*name) ? nullptr : &arm.body);
+            }
+            meet(values);
+        }
         TRY(matched(*match.scrutinee, pats));
         const Flow before = flow_;
         Flow after;
@@ -2353,6 +2501,17 @@ private:
     }
 
     Outcome<void> node(const Expr& whole, const Expr::Loop& form, Mode) {
+        // What its `break`s give is of one type, where none names what the loop binds.
+        if (open_values_) {
+            const Names inside = bound_inside(whole);
+            std::vector<const Expr*> values;
+            for (const Expr* leave : break_values(whole, form.label)) {
+                const Expr& value = *leave->as<Expr::Break>()->value;
+                if (std::ranges::none_of(expr_names(value), [&](const auto& name) { return inside.contains(name); }))
+                    values.push_back(&value);
+            }
+            meet(values);
+        }
         return loop(
             form.label, [] -> Outcome<Flow> { return std::nullopt; }, nullptr, [] { return Owned{}; }, form.body,
             &whole);
@@ -2514,8 +2673,8 @@ private:
             const auto* callee = made->callee->as<Expr::Path>();
             if (callee && segs(callee->segments) == "env::args" && !compiler_.fns.contains("args"))
                 return {.kind = Kind::Text};
-            if (callee && repeats(*callee) && !made->args.empty())
-                return of_expr(made->args.front());
+            if (const auto items = callee ? library_walk_items(*callee, made->args) : std::nullopt)
+                return *items;
             const Owned given = of_call(*made);
             if (given.kind == Kind::Walk || (given.kind == Kind::List && given.record != SLICE))
                 return given.parts.front();
@@ -2529,7 +2688,7 @@ private:
         // A method of the program's that declares a walk gives its items.
         if (const Owned made = of_method_call(*call); made.kind == Kind::Walk)
             return made.parts.front();
-        if (may_reach_own(call->method))
+        if (own_answers(*call))
             return {};
         // The adapters that hand on what they are given, as it is.
         constexpr std::string_view HANDING_ON[] = {"skip",       "take",    "filter",   "rev",  "skip_while",
@@ -2576,12 +2735,47 @@ private:
         return mapped(*call);
     }
 
-    // Whether a call is the library's walk of the value it is given (`iter::repeat(s)`, `iter::once(s)`,
-    // `iter::repeat_n(s, 2)`), which gives that value, or copies of it.
-    bool repeats(const Expr::Path& callee) const {
+    // What a walk that one of the library's makers of `iter` makes gives, or nothing where the call is not one:
+    // `once`, `repeat` and `repeat_n` the value they are given (or copies of it), `repeat_with` what its closure gives,
+    // `from_fn` what its closure gives in a `Some`, `successors` what its first `Option` holds and what its closure
+    // gives in a `Some`, which are of one type. A maker's name alone (`use std::iter::from_fn;`) is the library's
+    // where no binding or function of the program's has it.
+    std::optional<Owned> library_walk_items(const Expr::Path& callee, std::span<const Expr> args) const {
         const std::string path = segs(callee.segments);
-        return callee.segments.size() >= 2 && !compiler_.fns.contains(path) &&
-               (path == "iter::repeat" || path == "iter::once" || path == "iter::repeat_n");
+        const bool alone = callee.segments.size() == 1;
+        if (alone ? find(path) || std::ranges::contains(nested_, path) : !path.starts_with("iter::"))
+            return std::nullopt;
+        if (compiler_.fns.contains(path))
+            return std::nullopt;
+        const std::string_view maker = std::string_view(path).substr(alone ? 0 : 6);
+        const auto payload = [](const Owned& option) {
+            return option.kind == Kind::Option ? option.parts.front() : Owned{};
+        };
+        if ((maker == "repeat" || maker == "once") && args.size() == 1)
+            return of_expr(args.front());
+        if (maker == "repeat_n" && args.size() == 2)
+            return of_expr(args.front());
+        if (maker == "repeat_with" && args.size() == 1)
+            return closure_gives(args.front());
+        if (maker == "from_fn" && args.size() == 1)
+            return payload(closure_gives(args.front()));
+        if (maker == "successors" && args.size() == 2) {
+            const Owned first = payload(of_expr(args.front()));
+            return first.known() ? first : payload(closure_gives(args[1]));
+        }
+        return std::nullopt;
+    }
+
+    // What a closure given as an argument, written there or bound to a name, is known to give once walked.
+    Owned closure_gives(const Expr& given) const {
+        if (const auto* closure = given.as<Expr::Closure>()) {
+            const auto value = closure_values_.find(closure);
+            return value == closure_values_.end() ? Owned{} : value->second;
+        }
+        const auto* path = given.as<Expr::Path>();
+        const auto id = path && path->segments.size() == 1 ? find(path->segments.front()) : std::nullopt;
+        const auto result = id ? closure_results_.find(*id) : closure_results_.end();
+        return result == closure_results_.end() ? Owned{} : result->second;
     }
 
     // Whether a value is surely a walk of the library's: `iter`, `iter_mut`, `into_iter`, `drain` or `into_values`
@@ -2594,7 +2788,8 @@ private:
             const auto* callee = made->callee->as<Expr::Path>();
             if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))
                 return false;
-            if ((segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")) || repeats(*callee))
+            if ((segs(callee->segments) == "env::args" && !compiler_.fns.contains("args")) ||
+                library_walk_items(*callee, made->args))
                 return true;
             // A function of the program's that declares a walk (`-> impl Iterator<Item = String>`), read without its
             // arguments.
@@ -2607,16 +2802,18 @@ private:
                            .kind == Kind::Walk;
         }
         const auto* call = value.as<Expr::MethodCall>();
-        if (call && is_own_method(call->method))
-            return of_method_call(*call).kind == Kind::Walk;
-        if (!call || may_reach_own(call->method))
+        if (!call)
             return false;
         constexpr std::string_view ADAPTERS[] = {
             "skip",     "take",    "filter",  "rev",  "skip_while", "take_while", "step_by", "peekable",
             "fuse",     "cloned",  "copied",  "map",  "filter_map", "enumerate",  "zip",     "chain",
             "flat_map", "flatten", "inspect", "scan", "map_while",  "cycle"};
-        if (std::ranges::contains(ADAPTERS, call->method))
-            return walks(*call->receiver);
+        const bool adapter = std::ranges::contains(ADAPTERS, call->method);
+        const bool receiver_walks = adapter && walks(*call->receiver);
+        if (reaches_own(*call, receiver_walks))
+            return is_own_method(call->method) && of_method_call(*call).kind == Kind::Walk;
+        if (adapter)
+            return receiver_walks;
         constexpr std::string_view MAKERS[] = {"iter", "iter_mut", "into_iter", "drain", "into_values"};
         const auto place = place_of(*call->receiver);
         if (!std::ranges::contains(MAKERS, call->method) || !place)
@@ -2632,7 +2829,7 @@ private:
     // What a walk's `map` gives, where its closure, once walked, is known to give a value of its own whatever it is
     // given (`map(|w| w.to_string())`); the library's `map` calls it once for each element and yields what it gives.
     Owned mapped(const Expr::MethodCall& call) const {
-        if (call.method != "map" || call.args.size() != 1 || compiler_.function_names.contains(call.method))
+        if (call.method != "map" || call.args.size() != 1 || own_answers(call))
             return {};
         // A function of the library that makes a text of each (`map(String::from)`).
         if (const auto* path = call.args.front().as<Expr::Path>()) {
@@ -2724,7 +2921,19 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Mode) { return each(tuple.elems, Mode::Move); }
-    Outcome<void> node(const Expr&, const Expr::Array& array, Mode) { return each(array.elems, Mode::Move); }
+    Outcome<void> node(const Expr&, const Expr::Array& array, Mode) {
+        meet_all(array.elems);
+        return each(array.elems, Mode::Move);
+    }
+
+    void meet_all(std::span<const Expr> values) {
+        if (!open_values_)
+            return;
+        std::vector<const Expr*> each;
+        for (const Expr& value : values)
+            each.push_back(&value);
+        meet(each);
+    }
 
     Outcome<void> node(const Expr&, const Expr::Repeat& repeat, Mode) {
         TRY(expr(*repeat.value, Mode::Move));
@@ -2732,6 +2941,8 @@ private:
     }
 
     Outcome<void> node(const Expr&, const Expr::Macro& macro, Mode) {
+        if (macro.name == "vec" && !macro.repeats)
+            meet_all(macro.args);
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Mode::Move);
         TRY(each(macro.args, Mode::Borrow));
@@ -2866,9 +3077,8 @@ private:
             if (by_value)
                 owned = told(*bind, std::move(owned));
             // `let v: Vec<_> = walk.collect();` holds what the walk gives.
-            if (const auto* call = let->init->as<Expr::MethodCall>(); by_value && let->ty && call &&
-                                                                      call->method == "collect" &&
-                                                                      !compiler_.function_names.contains(call->method))
+            if (const auto* call = let->init->as<Expr::MethodCall>();
+                by_value && let->ty && call && call->method == "collect" && !own_answers(*call))
                 owned = with_elements(std::move(owned), *call->receiver);
             // A value of its own given whole to a binding of a declared type is of that type.
             if (by_value && let->ty && owned.known())
@@ -2883,6 +3093,7 @@ private:
             // One declared without a value or a type is of the type of the first value given it (`let x;`).
             if (bindings_[id].owned.kind == Kind::Value || (!let->init && !let->ty))
                 bindings_[id].open = true;
+            open_values_ = open_values_ || bindings_[id].owned.kind == Kind::Value;
             // What a later put showed, on an earlier walk of the whole function, holds from the start: a
             // collection's or an `Option`'s type is one throughout.
             if (const auto seed = shown_.find(let);
@@ -2931,7 +3142,8 @@ private:
     std::string self_type_;
     mutable std::deque<parser::Type> substituted_; // the field types written with a record's type arguments
     std::vector<Binding> bindings_;
-    size_t learned_ = 0; // how often a collection has shown what it holds (`learn_element`)
+    size_t learned_ = 0;       // how often a collection has shown what it holds (`learn_element`)
+    bool open_values_ = false; // whether a binding has been given a value of its own whose type nothing tells yet
     std::vector<std::vector<uint32_t>> scopes_;
     std::vector<ClosureFrame> closures_;
     std::map<const Expr::Closure*, Owned> closures_made_; // those that are not `Copy`, once they are walked

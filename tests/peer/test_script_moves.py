@@ -1846,6 +1846,11 @@ MUT_KEPT = {
     "given in each pass of a loop": (MUT + "let d = |t| grow(t);\nfor _ in 0..2 {\n    d(r);\n}", ("E0499",)),
     "a & after a &mut": (MUT + "let u = vec![3];\nlet c = |t| t;\nc(&mut w);\nc(&u);", ("E0308",)),
     "a & after a &mut binding": (MUT + "let c = |t| t;\nc(r);\nc(&w);", ("E0308",)),
+    "a & to one that its body gives to a declared &mut": ("let w = vec![2];\nlet c = |t| grow(t);\nc(&w);", ("E0308",)),
+    "a & to one that its body declares a &mut": ("let w = vec![2];\nlet c = |t| {\n    let u: &mut Vec<i32> = t;\n"
+                                                 "    u.push(1);\n};\nc(&w);", ("E0308",)),
+    "a & to one that its body gives to a method's &mut": ("let w = vec![2];\nlet c = |t| K.grow(t);\nc(&w);",
+                                                          ("E0308",)),
     "a & after a &mut, through a let of its body": (MUT + "let u = vec![3];\nlet c = |t| {\n    let s = t;\n    s\n};\n"
                                                     "c(&mut w);\nc(&u);", ("E0308",)),
 }
@@ -1861,3 +1866,7 @@ def test_a_mut_reference_kept_by_a_closure_or_mistyped_by_its_first_call_is_refu
 MUT_REBORROWED["a closure given it once, then another"] = (
     MUT + "let d = |t| grow(t);\nd(r);\nd(&mut w);\nr.push(1);\nlet u = vec![3];\nlet c = |t| t;\nc(&u);\n"
     "println!(\"{:?}\", c(&mut w));\nr.push(2);\nprintln!(\"{:?} {:?}\", v, w);")
+MUT_REBORROWED["a & where a closure's parameter is a &"] = (
+    "fn look(t: &Vec<i32>) -> usize {\n    t.len()\n}\n// main\nlet mut v = vec![1];\nlet w = vec![2];\n"
+    "let c = |t| look(t);\nc(&mut v);\nprintln!(\"{}\", c(&w));\nlet d = |t| t;\nd(&w);\n"
+    "println!(\"{:?}\", d(&mut v));")

@@ -220,8 +220,9 @@ private:
         // Surely a `&mut`, which is not `Copy`: given whole where no type is expected it is moved, and reborrowed
         // only where one is (a declared `&mut`, as rustc coerces there).
         bool unique = false;
-        bool loose = false; // a parameter of a closure whose type is not written
-        bool told = false;  // of a loose one: its body uses it where that may tell its type
+        bool loose = false;       // a parameter of a closure whose type is not written
+        bool told = false;        // of a loose one: its body uses it where that may tell its type
+        bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -1723,19 +1724,18 @@ private:
                 return {};
             const bool first = typed_closures_.insert(bound->second).second;
             for (size_t at = 0; at < free->second.size() && at < call.args.size(); ++at) {
-                if (!free->second[at])
-                    continue;
                 const auto* lent = call.args[at].as<Expr::Unary>();
-                if (first) {
-                    untyped(call.args[at]);
-                    if (unique_value(call.args[at]))
-                        unique_params_.emplace(bound->second, at);
-                } else if (lent && lent->op == "&" && unique_params_.contains({bound->second, at})) {
+                if (lent && lent->op == "&" && unique_params_.contains({bound->second, at}))
                     return error_on_line(call.line,
                                          base::format("uyumsuz türler: '{}' çağrısında {}. argüman hem &mut hem & "
                                                       "olmalı, ki rustc bunu derlemez: türü yazılmayan parametreyi "
-                                                      "ilk çağrı &mut yaptı; türünü yazın ya da &mut verin",
+                                                      "gövdesi ya da ilk çağrısı &mut yaptı; türünü yazın ya da "
+                                                      "&mut verin",
                                                       segments.front(), at + 1));
+                if (first && free->second[at]) {
+                    untyped(call.args[at]);
+                    if (unique_value(call.args[at]))
+                        unique_params_.emplace(bound->second, at);
                 }
             }
             return {};
@@ -1800,6 +1800,8 @@ private:
         const auto result = compiler_.result_types.find(function);
         const parser::Type* gives = result == compiler_.result_types.end() ? nullptr : result->second;
         for (size_t at = 0; at < types.size() && at < args.size(); ++at) {
+            if (types[at] && unique_type(*types[at]))
+                told_unique(args[at]);
             const auto* path = types[at] ? types[at]->as<parser::Type::Path>() : nullptr;
             if (path && path->opaque) {
                 untyped(args[at]);
@@ -1853,6 +1855,13 @@ private:
     static bool takes_whole(const Pat& pat) {
         const auto* bind = pat.as<Pat::Bind>();
         return pat.references == 0 && (pat.is<Pat::At>() || (bind && bind->taken == Pat::Taken::Value));
+    }
+
+    // A closure's parameter whose type is not written, given where a `&mut` is declared, is one.
+    void told_unique(const Expr& value) {
+        const std::string* name = value.plain_name();
+        if (const auto id = name ? find(*name) : std::nullopt; id && bindings_[*id].loose)
+            bindings_[*id].told_unique = true;
     }
 
     // A name that a pattern binds to a `&mut` matched whole is one too.
@@ -2891,6 +2900,8 @@ private:
             if (!param.is<Pat::Bind>() || param.references != 0)
                 break; // the bindings of a pattern of parts are not counted here
             free[at] = bindings_[id].loose && !bindings_[id].told;
+            if (bindings_[id].loose && bindings_[id].told_unique)
+                unique_params_.emplace(&closure, at);
             ++id;
         }
         scopes_.pop_back();
@@ -2965,6 +2976,8 @@ private:
             owned = of_type(*let->ty, generics_);
         if (let->init && !let->ty)
             untyped(*let->init);
+        if (let->init && let->ty && unique_type(*let->ty))
+            told_unique(*let->init);
         if (let->init) {
             const Pat* pats[] = {&let->pat};
             const auto moved = TRY(matched(*let->init, pats));

@@ -1864,6 +1864,19 @@ private:
             bindings_[*id].told_unique = true;
     }
 
+    // The first value given to a binding declared without a value or a type (`let t; t = r;`) is given where no
+    // type is expected, as a `let`'s that writes none; those after it are of the type it gave.
+    void first_value(const Expr& whole, const Expr::Assign& assign) {
+        const std::string* name = assign.op == "=" ? assign.target->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+        if (!let || let->ty || let->init || first_values_.try_emplace(let, &whole).first->second != &whole)
+            return;
+        untyped(*assign.value);
+        if (unique_value(*assign.value))
+            bindings_[*id].unique = refers_ = true;
+    }
+
     // A name that a pattern binds to a `&mut` matched whole is one too.
     void bound_whole(const Pat& pat, const Expr& scrutinee) {
         if (pat.is<Pat::Bind>() && takes_whole(pat) && unique_value(scrutinee))
@@ -2401,9 +2414,10 @@ private:
         }
     }
 
-    Outcome<void> node(const Expr&, const Expr::Assign& assign, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Assign& assign, Mode) {
         if (!closures_.empty())
             note_change(*assign.target);
+        first_value(whole, assign);
         TRY(expr(*assign.value, Mode::Move));
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
@@ -3078,6 +3092,7 @@ private:
     // typed since.
     std::map<const Expr::Closure*, std::vector<bool>> free_params_;
     std::set<const Expr::Closure*> typed_closures_;
+    std::map<const parser::Stmt::Let*, const Expr*> first_values_;    // of a `let x;`, the assignment that types it
     std::set<std::pair<const Expr::Closure*, size_t>> unique_params_; // those that their first call made a `&mut`
     // The loops around the walk, innermost last, with the `loop` whose value a `break` gives; what each gave.
     struct Breakable {

@@ -1766,6 +1766,10 @@ MUT_MOVED = {
     "a generic tuple record": MUT + "let g = Tw(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", g);",
     "a generic method": MUT + "K.keep(r); // moved\nr.push(1); // here",
     "a binding declared without a value": MUT + "let t;\nt = r; // moved\nt.push(1);\nr.push(2); // here",
+    "the first push into a new list": MUT + "let mut vs = Vec::new();\nvs.push(r); // moved\nr.push(1); // here\n"
+                                        "println!(\"{:?}\", vs);",
+    "the first push_back into a new VecDeque": MUT + "let mut vs = std::collections::VecDeque::with_capacity(2);\n"
+                                                 "vs.push_back(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", vs);",
     "a &mut of a number": "let mut a = 1;\nlet r = &mut a;\nlet r2 = r; // moved\n*r2 += 1;\n*r += 1; // here",
     "a &mut declared": "let mut v = vec![1];\nlet r: &mut Vec<i32> = &mut v;\nlet r2 = r; // moved\nr2.push(3);\n"
                        "println!(\"{:?}\", r); // here",
@@ -1867,6 +1871,10 @@ def test_a_mut_reference_kept_by_a_closure_or_mistyped_by_its_first_call_is_refu
 MUT_REBORROWED["a closure given it once, then another"] = (
     MUT + "let d = |t| grow(t);\nd(r);\nd(&mut w);\nr.push(1);\nlet u = vec![3];\nlet c = |t| t;\nc(&u);\n"
     "println!(\"{:?}\", c(&mut w));\nr.push(2);\nprintln!(\"{:?} {:?}\", v, w);")
+MUT_REBORROWED["pushed into a list whose element is known"] = (
+    MUT + "{\n    let mut vs = Vec::new();\n    vs.push(&mut w);\n    vs.push(r);\n    println!(\"{:?}\", vs);\n}\n"
+    "{\n    let mut us = Vec::new();\n    println!(\"{}\", us.len());\n    us.push(4);\n}\nr.push(1);\n"
+    "println!(\"{:?}\", v);")
 MUT_REBORROWED["assigned to a binding of its type"] = (
     MUT + "let t: &mut Vec<i32>;\nt = r;\nt.push(1);\nlet mut u = &mut w;\nu.push(0);\nu = r;\nu.push(3);\nlet x;\n"
     "if n > 5 {\n    x = &mut w;\n} else {\n    x = r;\n}\nx.push(4);\nr.push(2);\nprintln!(\"{:?} {:?}\", v, w);")

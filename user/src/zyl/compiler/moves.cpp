@@ -223,6 +223,7 @@ private:
         bool loose = false;       // a parameter of a closure whose type is not written
         bool told = false;        // of a loose one: its body uses it where that may tell its type
         bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
+        bool used = false;        // a use of it has been walked
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -1767,6 +1768,10 @@ private:
     void untyped_method_arguments(const Expr& whole, const Expr::MethodCall& call) {
         if (call.turbofish || std::ranges::none_of(call.args, [&](const Expr& arg) { return may_give_reference(arg); }))
             return;
+        if (first_put(call)) {
+            untyped(call.args.front());
+            return;
+        }
         const Owned receiver = of_expr(*call.receiver);
         const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
         // A unit struct written as a value is one of its type, which derives `Copy` or not.
@@ -1877,6 +1882,26 @@ private:
             bindings_[*id].unique = refers_ = true;
     }
 
+    // Whether a call puts the first element into a list that a `let` without a type makes empty (`Vec::new()`,
+    // `VecDeque::with_capacity(n)`) and that nothing used before: its element's type is not known there yet.
+    bool first_put(const Expr::MethodCall& call) const {
+        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front"};
+        const std::string* name = call.receiver->plain_name();
+        const auto id =
+            name && call.args.size() == 1 && std::ranges::contains(PUTS, call.method) ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id && !bindings_[*id].used ? bindings_[*id].origin : nullptr;
+        const auto* made = let && !let->ty && let->init ? let->init->as<Expr::Call>() : nullptr;
+        const auto* maker = made ? made->callee->as<Expr::Path>() : nullptr;
+        if (!maker || maker->turbofish || maker->segments.size() < 2)
+            return false;
+        const std::string& type = maker->segments[maker->segments.size() - 2];
+        if (own_type(type))
+            return false;
+        const std::string& how = maker->segments.back();
+        return (type == "Vec" || type == "VecDeque") && (how == "new" || how == "with_capacity") &&
+               (call.method == "push") == (type == "Vec");
+    }
+
     // A name that a pattern binds to a `&mut` matched whole is one too.
     void bound_whole(const Pat& pat, const Expr& scrutinee) {
         if (pat.is<Pat::Bind>() && takes_whole(pat) && unique_value(scrutinee))
@@ -1910,6 +1935,7 @@ private:
             return {};
         if (!quiet_use_)
             bindings_[place.binding].told = true;
+        bindings_[place.binding].used = true;
         if (!closures_.empty() && place.binding < closures_.back().first)
             closures_.back().captured.try_emplace({place.binding, place.path}, place, line);
         for (auto at = flow_->lower_bound({place.binding, ""}); at != flow_->end() && at->first.first == place.binding;

@@ -1943,3 +1943,184 @@ println!("{:?} {:?} {} {} {:?}", lent(&s), ref_clone(&s), looked(vec![1], vec![1
 def test_the_nearest_valid_programs_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(AGREED[name]), tmp_path)
     assert ours == theirs
+
+
+# A `&mut` is not `Copy`: rustc reborrows a `&mut` binding only where it is coerced to a `&mut` that is expected there
+# (a declared parameter, a `let`'s type, what a closure's body or first call types), and moves it wherever no type
+# is expected, so that a use after is refused (E0382). The doors that give it where none is expected, and the types
+# it may have (a `&mut` of a list, of a number, a parameter, a `let` that declares it).
+MUT_PRELUDE = """#[derive(Debug)]
+struct G<T> { s: T }
+#[derive(Debug)]
+struct Tw<X>(X);
+#[derive(Debug)]
+struct M<'a> { s: &'a mut Vec<i32> }
+struct K;
+impl K {
+    fn keep<T>(&self, t: T) -> usize { let _ = t; 1 }
+    fn grow(&self, t: &mut Vec<i32>) { t.push(7); }
+}
+struct Keep<T> { items: Vec<T> }
+impl<T> Keep<T> {
+    fn put(&mut self, t: T) { self.items.push(t); }
+}
+fn id<T>(x: T) -> T { x }
+fn show(x: impl std::fmt::Debug) { println!("{:?}", x); }
+fn grow(t: &mut Vec<i32>) { t.push(9); }
+fn pair(t: (&mut Vec<i32>, i32)) { t.0.push(t.1); }
+"""
+
+MUT = "let mut v = vec![1];\nlet mut w = vec![2];\nlet r = &mut v;\n"
+
+MUT_MOVED = {
+    "a let": MUT + "let r2 = r; // moved\nr.push(1); // here\nprintln!(\"{:?}\", r2);",
+    "a let of a let": MUT + "let r2 = r;\nlet r3 = r2; // moved\nr2.push(1); // here\nr3.push(2);",
+    "a generic function": MUT + "id(r); // moved\nr.push(1); // here",
+    "impl Trait": MUT + "show(r); // moved\nr.push(1); // here",
+    "drop": MUT + "drop(r); // moved\nr.push(1); // here",
+    "Some": MUT + "let o = Some(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", o);",
+    "Box::new": MUT + "let o = Box::new(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", o);",
+    "a tuple": MUT + "let t = (r, 1); // moved\nr.push(1); // here\nprintln!(\"{:?}\", t);",
+    "an array": MUT + "let a = [r]; // moved\nr.push(1); // here\nprintln!(\"{:?}\", a);",
+    "vec!": MUT + "let a = vec![r]; // moved\nr.push(1); // here\nprintln!(\"{:?}\", a);",
+    "a block's value": MUT + "let y = { r }; // moved\ny.push(2);\nr.push(1); // here",
+    "a branch": MUT + "let y = if n > 0 { &mut w } else { r }; // moved\ny.push(2);\nr.push(1); // here",
+    "an arm": MUT + "let y = match n { 0 => r, _ => &mut w }; // moved\ny.push(2);\nr.push(1); // here",
+    "an arm's block": MUT + "let y = match n {\n    0 => { &mut w }\n    _ => { r } // moved\n};\ny.push(2);\n"
+                      "r.push(1); // here",
+    "a match that binds it": MUT + "match r { // moved\n    x => x.push(2),\n}\nr.push(1); // here",
+    "an if let that binds it": MUT + "if let x = r { // moved\n    x.push(2);\n}\nr.push(1); // here",
+    "what a match binds of it": MUT + "match r {\n    x => {\n        let y = x; // moved\n        x.push(1); // here\n"
+                                  "        y.push(2);\n    }\n}",
+    "a match of Some of it": MUT + "match Some(r) { // moved\n    Some(x) => x.push(2),\n    None => {}\n}\n"
+                               "r.push(1); // here",
+    "a for": MUT + "for x in r { // moved\n    *x += 1;\n}\nr.push(1); // here",
+    "a statement": MUT + "r; // moved\nr.push(1); // here",
+    "an untyped closure that gives it back": MUT + "let c = |t| t;\nc(r); // moved\nr.push(1); // here",
+    "an untyped closure made before it": "let c = |t| t;\n" + MUT + "c(r); // moved\nr.push(1); // here",
+    "an untyped closure that drops it": MUT + "let c = |t| drop(t);\nc(r); // moved\nr.push(1); // here",
+    "an untyped closure that binds it": MUT + "let c = |t| {\n    let u = t;\n    u\n};\nc(r); // moved\n"
+                                         "r.push(1); // here",
+    "a move closure": MUT + "let c = move || r.len(); // moved\nr.push(1); // here\nprintln!(\"{}\", c());",
+    "a closure that moves it": MUT + "let c = || {\n    let u = r; // moved\n    u.len()\n};\nr.push(1); // here\n"
+                                  "println!(\"{}\", c());",
+    "a generic record": MUT + "let g = G { s: r }; // moved\nr.push(1); // here\nprintln!(\"{:?}\", g);",
+    "a generic tuple record": MUT + "let g = Tw(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", g);",
+    "a generic method": MUT + "K.keep(r); // moved\nr.push(1); // here",
+    "a binding declared without a value": MUT + "let t;\nt = r; // moved\nt.push(1);\nr.push(2); // here",
+    "the first push into a new list": MUT + "let mut vs = Vec::new();\nvs.push(r); // moved\nr.push(1); // here\n"
+                                        "println!(\"{:?}\", vs);",
+    "the first push_back into a new VecDeque": MUT + "let mut vs = std::collections::VecDeque::with_capacity(2);\n"
+                                                 "vs.push_back(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", vs);",
+    "a &mut of a number": "let mut a = 1;\nlet r = &mut a;\nlet r2 = r; // moved\n*r2 += 1;\n*r += 1; // here",
+    "a &mut declared": "let mut v = vec![1];\nlet r: &mut Vec<i32> = &mut v;\nlet r2 = r; // moved\nr2.push(3);\n"
+                       "println!(\"{:?}\", r); // here",
+    "a parameter": "fn f(r: &mut Vec<i32>) -> usize {\n    let a = r; // moved\n    a.push(1);\n    r.len() // here\n}\n"
+                   "// main\nprintln!(\"{}\", f(&mut vec![1]));",
+    "a closure's declared parameter": "let c = |t: &mut Vec<i32>| {\n    let u = t; // moved\n    t.push(1); // here\n"
+                                      "    u.len()\n};\nprintln!(\"{}\", c(&mut vec![1]));",
+    "a branch of the flow": MUT + "if n > 0 {\n    let y = r; // moved\n    y.push(2);\n}\nr.push(1); // here",
+}
+
+
+@pytest.mark.parametrize("name", MUT_MOVED)
+def test_a_mut_reference_moved_where_no_type_is_expected_is_refused_after(name, tmp_path):
+    source = in_main(MUT_MOVED[name], MUT_PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    assert ours.returncode == 1
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda taşındı" in ours.stderr and "&mut" in ours.stderr, ours.stderr
+
+
+def test_a_mut_reference_moved_in_an_earlier_pass_is_refused(tmp_path):
+    source = in_main(MUT + "loop {\n    let y = r; // here\n    y.push(1);\n    if y.len() > 3 {\n        break;\n"
+                     "    }\n}", MUT_PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0382",))
+    line = line_marked(source, "// here")
+    assert f"{line}. satırda, döngünün önceki geçişinde taşındı" in ours.stderr, ours.stderr
+
+
+# Where a `&mut` is expected it is reborrowed and the binding may be used after; a `&` is `Copy`; a new reference
+# makes the binding whole again.
+MUT_REBORROWED = {
+    "given to a declared &mut": MUT + "grow(r);\nK.grow(r);\nlet t = &mut *r;\nt.push(3);\nlet u: &mut Vec<i32> = r;\n"
+                                "u.push(4);\nr.push(1);\nprintln!(\"{:?}\", v);",
+    "wrapped where the type is declared": MUT + "{\n    let o: Option<&mut Vec<i32>> = Some(r);\n"
+                                          "    o.unwrap().push(2);\n}\n{\n    let y = match n { 0 => &mut w, _ => r };\n    y.push(2);\n}\n{\n    let t: (&mut Vec<i32>, i32) = (r, 1);\n"
+                                          "    t.0.push(t.1);\n}\npair((r, 5));\n{\n    let a: [&mut Vec<i32>; 1] = [r];\n"
+                                          "    a[0].push(6);\n}\n{\n    let a: Vec<&mut Vec<i32>> = vec![r];\n"
+                                          "    println!(\"{:?}\", a);\n}\nlet y: &mut Vec<i32> = id(r);\ny.push(8);\n"
+                                          "r.push(1);\nprintln!(\"{:?}\", v);",
+    "a record's declared &mut field and a declared element": MUT + "{\n    let g = M { s: r };\n    g.s.push(2);\n}\n"
+                                                            "{\n    let mut k: Keep<&mut Vec<i32>> = Keep { items: "
+                                                            "Vec::new() };\n    k.put(r);\n    "
+                                                            "println!(\"{}\", k.items.len());\n}\n{\n"
+                                                            "    let mut vs: Vec<&mut Vec<i32>> = Vec::new();\n"
+                                                            "    vs.push(r);\n}\nr.push(1);\nprintln!(\"{:?}\", v);",
+    "closures whose parameter is typed": MUT + "let c = |t: &mut Vec<i32>| t.push(2);\nc(r);\nc(r);\n"
+                                         "let d = |t| grow(t);\nd(r);\nr.push(1);\nlet e = |t| Vec::push(t, 3);\ne(r);\n"
+                                         "r.push(1);\nlet f = |t| {\n    let u: &mut Vec<i32> = t;\n    u.push(4);\n};\n"
+                                         "f(r);\nr.push(1);\nlet g = |t| t;\ng(&mut w);\ng(r);\nr.push(1);\n"
+                                         "println!(\"{:?} {:?}\", v, w);",
+    "a match that does not bind it, a walk of a reborrow": MUT + "match r {\n    _ => {}\n}\nfor x in &*r {\n"
+                                                           "    print!(\"{x} \");\n}\nfor x in r.iter() {\n"
+                                                           "    print!(\"{x} \");\n}\nr.push(1);\n"
+                                                           "println!(\"{:?}\", v);",
+    "used only before the move, or given a new reference": "let mut v = vec![1];\nlet mut w = vec![2];\n"
+                                                           "let mut r = &mut v;\nr.push(0);\nlet r2 = r;\nr2.push(3);\n"
+                                                           "r = &mut w;\nr.push(1);\nlet r3 = r;\nr3.push(4);\n"
+                                                           "println!(\"{:?} {:?}\", v, w);",
+    "a & is Copy": "let v = vec![1];\nlet s = &v;\nlet s2 = s;\nlet o = Some(s);\nid(s);\ndrop(s);\n"
+                   "let c = |t| t;\nc(s);\nprintln!(\"{:?} {:?} {:?} {:?}\", s, s2, o, c(s));",
+    "a new reference in each pass": "let mut v = vec![1];\nfor _ in 0..3 {\n    let r = &mut v;\n    let y = r;\n"
+                                    "    y.push(1);\n}\nprintln!(\"{:?}\", v);",
+}
+
+
+@pytest.mark.parametrize("name", MUT_REBORROWED)
+def test_a_mut_reference_reborrowed_where_a_mut_is_expected_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(MUT_REBORROWED[name], MUT_PRELUDE), tmp_path)
+    assert ours == theirs
+
+
+# A closure's parameter whose type is not written has one lifetime for every call: a `&mut` binding reborrowed there
+# stays borrowed while the closure is used, so a second call with it, or a use of it between two calls, is refused
+# (E0499). A `&mut` that the first call gives makes the parameter a `&mut`, to which a later `&` is not coerced (E0308).
+MUT_KEPT = {
+    "given twice to a closure whose body types it": (MUT + "let c = |t| Vec::push(t, 3);\nc(r);\nc(r);", ("E0499",)),
+    "given after the first call typed it": (MUT + "let c = |t| t;\nc(&mut w);\nc(r);\nc(r);", ("E0499",)),
+    "used between two calls": (MUT + "let d = |t| grow(t);\nd(r);\nr.push(1);\nd(r);", ("E0499",)),
+    "given in each pass of a loop": (MUT + "let d = |t| grow(t);\nfor _ in 0..2 {\n    d(r);\n}", ("E0499",)),
+    "a & after a &mut": (MUT + "let u = vec![3];\nlet c = |t| t;\nc(&mut w);\nc(&u);", ("E0308",)),
+    "a & after a &mut binding": (MUT + "let c = |t| t;\nc(r);\nc(&w);", ("E0308",)),
+    "a & to one that its body gives to a declared &mut": ("let w = vec![2];\nlet c = |t| grow(t);\nc(&w);", ("E0308",)),
+    "a & to one that its body declares a &mut": ("let w = vec![2];\nlet c = |t| {\n    let u: &mut Vec<i32> = t;\n"
+                                                 "    u.push(1);\n};\nc(&w);", ("E0308",)),
+    "a & to one that its body gives to a method's &mut": ("let w = vec![2];\nlet c = |t| K.grow(t);\nc(&w);",
+                                                          ("E0308",)),
+    "a & after a &mut, through a let of its body": (MUT + "let u = vec![3];\nlet c = |t| {\n    let s = t;\n    s\n};\n"
+                                                    "c(&mut w);\nc(&u);", ("E0308",)),
+}
+
+
+@pytest.mark.parametrize("name", MUT_KEPT)
+def test_a_mut_reference_kept_by_a_closure_or_mistyped_by_its_first_call_is_refused(name, tmp_path):
+    body, codes = MUT_KEPT[name]
+    ours = refused_by_both(in_main(body, MUT_PRELUDE), tmp_path, codes)
+    assert ours.returncode == 1 and ("uyumsuz türler" in ours.stderr) == (codes == ("E0308",)), ours.stderr
+
+
+MUT_REBORROWED["a closure given it once, then another"] = (
+    MUT + "let d = |t| grow(t);\nd(r);\nd(&mut w);\nr.push(1);\nlet u = vec![3];\nlet c = |t| t;\nc(&u);\n"
+    "println!(\"{:?}\", c(&mut w));\nr.push(2);\nprintln!(\"{:?} {:?}\", v, w);")
+MUT_REBORROWED["pushed into a list whose element is known"] = (
+    MUT + "{\n    let mut vs = Vec::new();\n    vs.push(&mut w);\n    vs.push(r);\n    println!(\"{:?}\", vs);\n}\n"
+    "{\n    let mut us = Vec::new();\n    println!(\"{}\", us.len());\n    us.push(4);\n}\nr.push(1);\n"
+    "println!(\"{:?}\", v);")
+MUT_REBORROWED["assigned to a binding of its type"] = (
+    MUT + "let t: &mut Vec<i32>;\nt = r;\nt.push(1);\nlet mut u = &mut w;\nu.push(0);\nu = r;\nu.push(3);\nlet x;\n"
+    "if n > 5 {\n    x = &mut w;\n} else {\n    x = r;\n}\nx.push(4);\nr.push(2);\nprintln!(\"{:?} {:?}\", v, w);")
+MUT_REBORROWED["a & where a closure's parameter is a &"] = (
+    "fn look(t: &Vec<i32>) -> usize {\n    t.len()\n}\n// main\nlet mut v = vec![1];\nlet w = vec![2];\n"
+    "let c = |t| look(t);\nc(&mut v);\nprintln!(\"{}\", c(&w));\nlet d = |t| t;\nd(&w);\n"
+    "println!(\"{:?}\", d(&mut v));")

@@ -4418,8 +4418,15 @@ private:
         const auto* closure = bindings_[*local].init ? bindings_[*local].init->as<Expr::Closure>() : nullptr;
         for (size_t at = 0; closure && at < closure->params.size() && at < call.args.size(); ++at) {
             const auto* bind = closure->params[at].as<Pat::Bind>();
-            if (bind && untyped_params_.contains(bind))
-                give(*local, lent(call.args[at]), "");
+            if (!bind || !untyped_params_.contains(bind))
+                continue;
+            give(*local, lent(call.args[at]), "");
+            // A `&mut` binding given whole is reborrowed there (`&mut *r`) for that one lifetime, unless the
+            // parameter is a `&`: the closure holds the binding itself borrowed `&mut` while it is used.
+            const std::string* name = call.args[at].plain_name();
+            const auto given = name ? find(*name) : std::nullopt;
+            if (given && facts(*given).holds == Holds::MutRef && !shared_params_.contains(bind))
+                give(*local, lending(Shape::Ref, *given, "", true), "");
         }
         return {};
     }

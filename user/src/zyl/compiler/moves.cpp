@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <ranges>
+#include <set>
 
 #include "base/format.h"
 #include "base/number.h"
@@ -204,6 +205,8 @@ public:
                 bindings_.back().declared = &param.ty;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && scalar_type(param.ty))
                 bindings_.back().scalar = true;
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_type(param.ty))
+                bindings_.back().unique = refers_ = true;
         }
         flow_ = Moved{};
         TRY(block(func.body));
@@ -221,6 +224,13 @@ private:
         bool scalar = false; // a parameter declared a number, a `char` or a bool, or a `for`'s binding of a range
         const parser::Type* declared = nullptr; // of a parameter, its type
         bool lends_scalar = false;              // a `for`'s binding of references to numbers, `char`s or bools
+        // Surely a `&mut`, which is not `Copy`: given whole where no type is expected it is moved, and reborrowed
+        // only where one is (a declared `&mut`, as rustc coerces there).
+        bool unique = false;
+        bool loose = false;       // a parameter of a closure whose type is not written
+        bool told = false;        // of a loose one: its body uses it where that may tell its type
+        bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
+        bool used = false;        // a use of it has been walked
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -796,6 +806,11 @@ private:
 
     // Whether a written type is a number, a `char` or a bool.
     bool scalar_type(const parser::Type& type) const { return compiler_.plain_type(type); }
+
+    static bool unique_type(const parser::Type& type) {
+        const auto* reference = type.as<parser::Type::Ref>();
+        return reference && reference->mutable_;
+    }
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
     // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
@@ -1778,9 +1793,283 @@ private:
 
     // ---- uses and moves
 
+    // A value given where no type is expected: to a `let` that writes none, as a statement, to a parameter of a
+    // type parameter of its own (`fn id<T>(t: T)`, `impl Trait`, `drop`), to a closure's parameter that nothing
+    // typed before, as a `for`'s walk or a `match`'s scrutinee; and what gives such a value (`Some`, a tuple, an
+    // array, `vec!`, a block's value, a branch, an arm). rustc reborrows a `&mut` only where it is coerced to a
+    // `&mut` that is expected there, so a `&mut` binding given here whole is moved on and may not be used after
+    // (E0382); given where a `&mut` is declared, it is reborrowed.
+    void untyped(const Expr& value) {
+        // Nothing is marked before a `&mut` binding or a closure's parameter that it may be is declared, but a
+        // closure's body, whose parameters are declared after.
+        refers_ = refers_ || value.is<Expr::Closure>();
+        if (!refers_)
+            return;
+        untyped_.insert(&value);
+        const auto tail = [&](const parser::Block& block) {
+            if (block.tail)
+                untyped(*block.tail);
+        };
+        if (const auto* parts = value.as<Expr::Tuple>()) {
+            for (const Expr& part : parts->elems)
+                untyped(part);
+        } else if (const auto* parts = value.as<Expr::Array>()) {
+            for (const Expr& part : parts->elems)
+                untyped(part);
+        } else if (const auto* made = value.as<Expr::Macro>(); made && made->name == "vec") {
+            for (const Expr& part : made->args)
+                untyped(part);
+        } else if (const auto* inner = value.as<Expr::Block>()) {
+            tail(inner->block);
+        } else if (const auto* branch = value.as<Expr::If>()) {
+            tail(branch->then_block);
+            if (branch->else_branch)
+                untyped(*branch->else_branch);
+        } else if (const auto* branch = value.as<Expr::IfLet>()) {
+            tail(branch->then_block);
+            if (branch->else_branch)
+                untyped(*branch->else_branch);
+        } else if (const auto* choice = value.as<Expr::Match>()) {
+            // An arm's value alone is coerced to the type of the arms before it, which reborrows a `&mut`; a block's
+            // value is not.
+            for (const Expr::Arm& arm : choice->arms) {
+                if (&arm == &choice->arms.front() || arm.body.is<Expr::Block>())
+                    untyped(arm.body);
+            }
+        } else if (const auto* closure = value.as<Expr::Closure>(); closure && !closure->ret) {
+            untyped(*closure->body); // of a closure that a `let` binds: its result's type is what its body gives
+        }
+    }
+
+    // The arguments of a call that are given where no type is expected: to a generic parameter of the program's
+    // function that its result does not name (or does, where the call itself is given where none is expected), to
+    // `drop`, to `Some`, `Ok`, `Err` or `Box::new` given so, and to a parameter of a closure that a binding holds
+    // whose type is not written and that its body does not tell, at its first call, which types it for the later:
+    // a `&mut` there makes it a `&mut`, to which a later `&` is not coerced (E0308).
+    Outcome<void> untyped_arguments(const Expr& whole, const Expr::Call& call) {
+        const auto* callee = call.callee->as<Expr::Path>();
+        if (!callee || callee->turbofish)
+            return {};
+        const Segments& segments = callee->segments;
+        if (const auto local =
+                segments.size() == 1 && !closures_bound_.empty() ? find(segments.front()) : std::nullopt) {
+            const auto bound = closures_bound_.find(*local);
+            const auto free = bound == closures_bound_.end() ? free_params_.end() : free_params_.find(bound->second);
+            if (free == free_params_.end())
+                return {};
+            const bool first = typed_closures_.insert(bound->second).second;
+            for (size_t at = 0; at < free->second.size() && at < call.args.size(); ++at) {
+                const auto* lent = call.args[at].as<Expr::Unary>();
+                if (lent && lent->op == "&" && unique_params_.contains({bound->second, at}))
+                    return error_on_line(call.line,
+                                         base::format("uyumsuz türler: '{}' çağrısında {}. argüman hem &mut hem & "
+                                                      "olmalı, ki rustc bunu derlemez: türü yazılmayan parametreyi "
+                                                      "gövdesi ya da ilk çağrısı &mut yaptı; türünü yazın ya da "
+                                                      "&mut verin",
+                                                      segments.front(), at + 1));
+                if (first && free->second[at]) {
+                    untyped(call.args[at]);
+                    if (unique_value(call.args[at]))
+                        unique_params_.emplace(bound->second, at);
+                }
+            }
+            return {};
+        }
+        if (std::ranges::none_of(call.args, [&](const Expr& arg) { return may_give_reference(arg); }) ||
+            (segments.size() == 1 && find(segments.front())))
+            return {};
+        const std::string key = segs(segments);
+        if (const auto function = compiler_.fns.find(key); function != compiler_.fns.end()) {
+            untyped_parameters(whole, function->second, call.args);
+            return {};
+        }
+        if (segments.size() == 1) {
+            if (const auto record = compiler_.structs.find(key);
+                record != compiler_.structs.end() && record->second.is_tuple && untyped_.contains(&whole)) {
+                for (size_t at = 0; at < call.args.size(); ++at)
+                    untyped_field(key, at, call.args[at]);
+                return {};
+            }
+        }
+        const bool maker = key == "Some" || key == "Ok" || key == "Err" || key == "Box::new";
+        if (call.args.size() == 1 &&
+            (key == "drop" || key == "mem::drop" || key == "std::mem::drop" || (maker && untyped_.contains(&whole))))
+            untyped(call.args.front());
+        return {};
+    }
+
+    // Of a method call of the program's method, found by the type of what it is called on.
+    void untyped_method_arguments(const Expr& whole, const Expr::MethodCall& call) {
+        if (call.turbofish || std::ranges::none_of(call.args, [&](const Expr& arg) { return may_give_reference(arg); }))
+            return;
+        if (first_put(call)) {
+            untyped(call.args.front());
+            return;
+        }
+        const Owned receiver = of_expr(*call.receiver);
+        const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
+        // A unit struct written as a value is one of its type, which derives `Copy` or not.
+        const auto* unit = call.receiver->as<Expr::Path>();
+        const std::string record = held.kind == Kind::Record ? held.record
+                                   : unit && unit->segments.size() == 1 && !find(unit->segments.front()) &&
+                                           compiler_.structs.contains(unit->segments.front())
+                                       ? unit->segments.front()
+                                       : std::string();
+        if (record.empty())
+            return;
+        if (const auto function = compiler_.fns.find(base::format("{}::{}", record, call.method));
+            function != compiler_.fns.end())
+            untyped_parameters(whole, function->second, call.args, true);
+    }
+
+    // The arguments given to a parameter declared a type parameter of the function's own (not its impl's, which the
+    // receiver tells) or `impl Trait`: where its result names it, only where the call is given so itself.
+    // `receiver`: the arguments follow `self`, which the declared types list first, as none.
+    void untyped_parameters(const Expr& whole, uint32_t function, std::span<const Expr> args, bool receiver = false) {
+        const auto declared = compiler_.parameter_types.find(function);
+        const auto own = compiler_.generic_parameters.find(function);
+        if (declared == compiler_.parameter_types.end())
+            return;
+        std::span<const parser::Type* const> types = declared->second;
+        if (receiver) {
+            if (types.empty() || types.front())
+                return;
+            types = types.subspan(1);
+        }
+        const auto result = compiler_.result_types.find(function);
+        const parser::Type* gives = result == compiler_.result_types.end() ? nullptr : result->second;
+        for (size_t at = 0; at < types.size() && at < args.size(); ++at) {
+            if (types[at] && unique_type(*types[at]))
+                told_unique(args[at]);
+            const auto* path = types[at] ? types[at]->as<parser::Type::Path>() : nullptr;
+            if (path && path->opaque) {
+                untyped(args[at]);
+                continue;
+            }
+            if (!path || !path->args.empty() || path->callable || path->owner)
+                continue;
+            const bool parameter =
+                own != compiler_.generic_parameters.end() && std::ranges::contains(own->second, path->name);
+            if (parameter && (!gives || !names_type(*gives, path->name) || untyped_.contains(&whole)))
+                untyped(args[at]);
+        }
+    }
+
+    // A field of a record literal given where no type is expected, declared as a type parameter of the record.
+    void untyped_field(std::string_view record, std::variant<size_t, std::string_view> field, const Expr& value) {
+        const auto found = compiler_.structs.find(record);
+        const auto own = compiler_.type_parameters.find(record);
+        if (found == compiler_.structs.end() || own == compiler_.type_parameters.end() || !found->second.field_types)
+            return;
+        const auto& names = found->second.fields;
+        const size_t at =
+            std::holds_alternative<size_t>(field)
+                ? std::get<size_t>(field)
+                : static_cast<size_t>(std::ranges::find(names, std::get<std::string_view>(field)) - names.begin());
+        if (at >= found->second.field_types->size())
+            return;
+        const auto* path = (*found->second.field_types)[at].as<parser::Type::Path>();
+        if (path && path->args.empty() && !path->callable && !path->owner &&
+            std::ranges::contains(own->second, path->name))
+            untyped(value);
+    }
+
+    // Whether a written type names a type parameter, at any depth.
+    static bool names_type(const parser::Type& type, std::string_view name) {
+        const auto each = [&](const auto& parts) {
+            return std::ranges::any_of(parts, [&](const parser::Type& part) { return names_type(part, name); });
+        };
+        if (const auto* path = type.as<parser::Type::Path>())
+            return path->name == name || (path->owner && path->owner->type == name) || each(path->args);
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return names_type(*reference->inner, name);
+        if (const auto* tuple = type.as<parser::Type::Tuple>())
+            return each(tuple->elems);
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return names_type(*slice->elem, name);
+        return false;
+    }
+
+    // Whether a pattern binds what it matches whole by value, which takes a `&mut` matched itself.
+    static bool takes_whole(const Pat& pat) {
+        const auto* bind = pat.as<Pat::Bind>();
+        return pat.references == 0 && (pat.is<Pat::At>() || (bind && bind->taken == Pat::Taken::Value));
+    }
+
+    // A closure's parameter whose type is not written, given where a `&mut` is declared, is one.
+    void told_unique(const Expr& value) {
+        const std::string* name = value.plain_name();
+        if (const auto id = name ? find(*name) : std::nullopt; id && bindings_[*id].loose)
+            bindings_[*id].told_unique = true;
+    }
+
+    // The first value given to a binding declared without a value or a type (`let t; t = r;`) is given where no
+    // type is expected, as a `let`'s that writes none; those after it are of the type it gave.
+    void first_value(const Expr& whole, const Expr::Assign& assign) {
+        const std::string* name = assign.op == "=" ? assign.target->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+        if (!let || let->ty || let->init || first_values_.try_emplace(let, &whole).first->second != &whole)
+            return;
+        untyped(*assign.value);
+        if (unique_value(*assign.value))
+            bindings_[*id].unique = refers_ = true;
+    }
+
+    // Whether a call puts the first element into a list that a `let` without a type makes empty (`Vec::new()`,
+    // `VecDeque::with_capacity(n)`) and that nothing used before: its element's type is not known there yet.
+    bool first_put(const Expr::MethodCall& call) const {
+        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front"};
+        const std::string* name = call.receiver->plain_name();
+        const auto id =
+            name && call.args.size() == 1 && std::ranges::contains(PUTS, call.method) ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id && !bindings_[*id].used ? bindings_[*id].origin : nullptr;
+        const auto* made = let && !let->ty && let->init ? let->init->as<Expr::Call>() : nullptr;
+        const auto* maker = made ? made->callee->as<Expr::Path>() : nullptr;
+        if (!maker || maker->turbofish || maker->segments.size() < 2)
+            return false;
+        const std::string& type = maker->segments[maker->segments.size() - 2];
+        if (own_type(type))
+            return false;
+        const std::string& how = maker->segments.back();
+        return (type == "Vec" || type == "VecDeque") && (how == "new" || how == "with_capacity") &&
+               (call.method == "push") == (type == "Vec");
+    }
+
+    // A name that a pattern binds to a `&mut` matched whole is one too.
+    void bound_whole(const Pat& pat, const Expr& scrutinee) {
+        if (pat.is<Pat::Bind>() && takes_whole(pat) && unique_value(scrutinee))
+            bindings_.back().unique = refers_ = true;
+    }
+
+    bool unique_whole(const Place& place) const { return place.path.empty() && bindings_[place.binding].unique; }
+
+    // Whether a value may be a `&mut` binding given whole, or may give one (`Some(r)`, a tuple, a block), which is
+    // all that `untyped` marks for: the walk asks no more of a call's arguments otherwise.
+    bool may_give_reference(const Expr& value) const {
+        if (const auto* name = value.plain_name()) {
+            const auto id = find(*name);
+            return id && (bindings_[*id].unique || bindings_[*id].loose);
+        }
+        return value.is<Expr::Tuple, Expr::Array, Expr::Macro, Expr::Call, Expr::StructLit, Expr::Block, Expr::If,
+                        Expr::IfLet, Expr::Match>();
+    }
+
+    // Whether a value is surely a `&mut`: one made there (`&mut v`, `&mut *r`) or a binding that surely is one.
+    bool unique_value(const Expr& value) const {
+        if (const auto* lent = value.as<Expr::Unary>())
+            return lent->op == "&mut";
+        const auto* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].unique;
+    }
+
     Outcome<void> use(const Place& place, uint32_t line, Mode mode) {
         if (!flow_)
             return {};
+        if (!quiet_use_)
+            bindings_[place.binding].told = true;
+        bindings_[place.binding].used = true;
         if (!closures_.empty() && place.binding < closures_.back().first)
             closures_.back().captured.try_emplace({place.binding, place.path}, place, line);
         for (auto at = flow_->lower_bound({place.binding, ""}); at != flow_->end() && at->first.first == place.binding;
@@ -1798,6 +2087,11 @@ private:
             const std::string used = written(place);
             const std::string moved_where = who == used ? base::format("'{}' {} taşındı", used, where)
                                                         : base::format("'{}' ('{}' {} taşındı)", used, who, where);
+            if (moved.empty() && bindings_[place.binding].unique)
+                return error_on_line(line, base::format("taşınmış değer {}: {}, ki rustc bunu derlemez: bir &mut "
+                                                        "Copy değildir, &mut beklenmeyen bir yere verilince taşınır; "
+                                                        "yeniden ödünç verin (&mut *{})",
+                                                        what, moved_where, bindings_[place.binding].name));
             return error_on_line(line, base::format("{}taşınmış değer {}: {}, ki rustc bunu derlemez; ikisi de "
                                                     "gerekiyorsa önce bir kopyasını alın (clone)",
                                                     partly ? "kısmen " : "", what, moved_where));
@@ -1806,7 +2100,7 @@ private:
     }
 
     void move(const Place& place, uint32_t line) {
-        if (!flow_ || !place.owned.known() || place.behind)
+        if (!flow_ || (!place.owned.known() && !unique_whole(place)) || place.behind)
             return;
         flow_->insert_or_assign({place.binding, place.path}, Fact{line});
         for (ClosureFrame& closure : closures_) {
@@ -1946,8 +2240,14 @@ private:
             return moved;
         for (const Pat* pat : pats)
             pattern_moves(*pat, place->owned, place->path, moved);
+        const bool given = untyped_.contains(&value) && place->path.empty() &&
+                           std::ranges::any_of(pats, [](const Pat* pat) { return takes_whole(*pat); });
+        if (given && bindings_[place->binding].unique)
+            moved.emplace_back("", Owned{});
         if (place->behind && !moved.empty())
             return behind(value.is<Expr::Unary>() ? "*" + written(*place) : written(*place), line_of(value));
+        const base::OnExit loud{[&, outer = quiet_use_] { quiet_use_ = outer; }};
+        quiet_use_ = given;
         TRY(use(*place, line_of(value), moved.empty() ? Mode::Borrow : Mode::Move));
         return moved;
     }
@@ -2015,8 +2315,15 @@ private:
             return {};
         if (mode == Mode::Move && place->behind && place->owned.known())
             return behind(written(*place), line_of(whole));
-        TRY(use(*place, line_of(whole), mode));
-        if (mode == Mode::Move)
+        if (const auto bound = closures_bound_.find(place->binding); bound != closures_bound_.end())
+            typed_closures_.insert(bound->second); // given on, what it is given to may type its parameters
+        const bool untyped = mode == Mode::Move && untyped_.contains(&whole);
+        {
+            const base::OnExit loud{[&, outer = quiet_use_] { quiet_use_ = outer; }};
+            quiet_use_ = untyped && place->path.empty();
+            TRY(use(*place, line_of(whole), mode));
+        }
+        if (mode == Mode::Move && (!unique_whole(*place) || untyped))
             move(*place, line_of(whole));
         return {};
     }
@@ -2039,7 +2346,8 @@ private:
         return expr(*index.index, Mode::Move);
     }
 
-    Outcome<void> node(const Expr&, const Expr::Call& call, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Call& call, Mode) {
+        TRY(untyped_arguments(whole, call));
         // Calling a closure that moves out what it took moves the closure.
         const auto* callee = call.callee->as<Expr::Path>();
         if (!callee || callee->segments.size() == 1)
@@ -2061,7 +2369,8 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::MethodCall& call, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::MethodCall& call, Mode) {
+        untyped_method_arguments(whole, call);
         if (!closures_.empty() && changes(call))
             note_change(*call.receiver);
         TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
@@ -2342,9 +2651,10 @@ private:
         }
     }
 
-    Outcome<void> node(const Expr&, const Expr::Assign& assign, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Assign& assign, Mode) {
         if (!closures_.empty())
             note_change(*assign.target);
+        first_value(whole, assign);
         TRY(expr(*assign.value, Mode::Move));
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
@@ -2410,6 +2720,7 @@ private:
 
     Outcome<void> node(const Expr& whole, const Expr::IfLet& branch, Mode) {
         const Pat* pats[] = {&*branch.pat};
+        untyped(*branch.scrutinee);
         const auto moved = TRY(matched(*branch.scrutinee, pats));
         Flow unmatched = flow_;
         apply(*branch.scrutinee, moved);
@@ -2417,6 +2728,7 @@ private:
         const auto then = [&]() -> Outcome<void> {
             scopes_.emplace_back();
             declare_pattern(*branch.pat, of_expr(*branch.scrutinee));
+            bound_whole(*branch.pat, *branch.scrutinee);
             TRY(wanted.in(branch.then_block, [&] { return block(branch.then_block); }));
             scopes_.pop_back();
             return {};
@@ -2440,6 +2752,7 @@ private:
             }
             meet(values);
         }
+        untyped(*match.scrutinee);
         TRY(matched(*match.scrutinee, pats));
         const Flow before = flow_;
         Flow after;
@@ -2447,11 +2760,15 @@ private:
         for (const Expr::Arm& arm : match.arms) {
             flow_ = before;
             std::vector<std::pair<std::string, Owned>> moved;
-            if (const auto place = matched_place(*match.scrutinee))
+            if (const auto place = matched_place(*match.scrutinee)) {
                 pattern_moves(arm.pat, place->owned, place->path, moved);
+                if (unique_whole(*place) && takes_whole(arm.pat))
+                    moved.emplace_back("", Owned{});
+            }
             apply(*match.scrutinee, moved);
             scopes_.emplace_back();
             declare_pattern(arm.pat, scrutinee);
+            bound_whole(arm.pat, *match.scrutinee);
             if (arm.guard)
                 TRY(expr(*arm.guard, Mode::Borrow));
             TRY(wanted.in(arm.body, [&] { return expr(arm.body, Mode::Move); }));
@@ -2528,6 +2845,7 @@ private:
     // The pattern's moves happen on the way into the body only, where the loop goes on.
     Outcome<void> node(const Expr&, const Expr::WhileLet& form, Mode) {
         const Pat* pats[] = {&*form.pat};
+        untyped(*form.scrutinee);
         const auto top = [&]() -> Outcome<Flow> {
             const auto moved = TRY(matched(*form.scrutinee, pats));
             Flow unmatched = flow_;
@@ -2539,6 +2857,7 @@ private:
 
     // What the pattern binds is known as the loop begins: the walk holds what it iterates from there.
     Outcome<void> node(const Expr&, const Expr::For& form, Mode) {
+        untyped(*form.iter);
         TRY(expr(*form.iter, Mode::Move));
         if (!flow_)
             return {};
@@ -2886,7 +3205,11 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::StructLit& literal, Mode) {
+    Outcome<void> node(const Expr& whole, const Expr::StructLit& literal, Mode) {
+        if (literal.path.size() == 1 && untyped_.contains(&whole)) {
+            for (const Expr::NamedField& field : literal.fields)
+                untyped_field(literal.path.front(), std::string_view(field.name), field.value);
+        }
         for (const Expr::NamedField& field : literal.fields)
             TRY(expr(field.value, Mode::Move));
         if (literal.base)
@@ -2978,6 +3301,11 @@ private:
             declare_pattern(param, type                          ? of_type(*type, generics_)
                                    : given != given_items_.end() ? given->second
                                                                  : Owned{});
+            if (param.is<Pat::Bind>() && param.references == 0) {
+                bindings_.back().unique = type && unique_type(*type);
+                bindings_.back().loose = !type;
+                refers_ = true;
+            }
         }
         // What the closure gives: its declared result, or what its body's value is known to be.
         const auto* body = closure.body->as<Expr::Block>();
@@ -2993,6 +3321,18 @@ private:
             closure_values_[&closure] = closures_.back().gives;
         if (std::vector<std::string> records; made_plainly(closure_values_[&closure], records))
             compiler_.closures_plainly[&closure] = std::move(records);
+        // Which parameters nothing typed: neither a written type nor a use in the body that may tell it.
+        std::vector<bool>& free = free_params_[&closure];
+        free.assign(closure.params.size(), false);
+        for (size_t at = 0, id = closures_.back().first; at < closure.params.size() && id < bindings_.size(); ++at) {
+            const Pat& param = closure.params[at];
+            if (!param.is<Pat::Bind>() || param.references != 0)
+                break; // the bindings of a pattern of parts are not counted here
+            free[at] = bindings_[id].loose && !bindings_[id].told;
+            if (bindings_[id].loose && bindings_[id].told_unique)
+                unique_params_.emplace(&closure, at);
+            ++id;
+        }
         scopes_.pop_back();
         ClosureFrame frame = std::move(closures_.back());
         closures_.pop_back();
@@ -3050,8 +3390,10 @@ private:
     }
 
     Outcome<void> statement(const parser::Stmt& stmt) {
-        if (const auto* line = stmt.as<parser::Stmt::Expr>())
+        if (const auto* line = stmt.as<parser::Stmt::Expr>()) {
+            untyped(line->expr);
             return expr(line->expr, Mode::Move);
+        }
         const auto* let = stmt.as<parser::Stmt::Let>();
         if (!let)
             return {};
@@ -3061,6 +3403,10 @@ private:
         Owned owned;
         if (by_value && let->ty)
             owned = of_type(*let->ty, generics_);
+        if (let->init && !let->ty)
+            untyped(*let->init);
+        if (let->init && let->ty && unique_type(*let->ty))
+            told_unique(*let->init);
         if (let->init) {
             const Pat* pats[] = {&let->pat};
             const auto moved = TRY(matched(*let->init, pats));
@@ -3087,6 +3433,8 @@ private:
         if (by_value) {
             const uint32_t id = declare(bind->name, std::move(owned));
             bindings_[id].origin = let;
+            if (let->ty ? unique_type(*let->ty) : let->init && unique_value(*let->init))
+                bindings_[id].unique = refers_ = true;
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;
@@ -3154,6 +3502,15 @@ private:
     std::map<uint32_t, const Expr::Closure*> closures_bound_; // the closure that a `let` binds, by the binding
     std::map<const Expr::Closure*, Owned> given_items_;       // what the closure given to a walk's method takes
     const Expr* wanted_value_ = nullptr;                      // a place of the result of the closure being walked
+    std::set<const Expr*> untyped_;                           // what is given where no type is expected (`untyped`)
+    bool quiet_use_ = false; // the use being checked is such a giving, which tells nothing of a type
+    bool refers_ = false;    // a `&mut` binding or a closure's untyped parameter has been declared
+    // Of each closure, which parameters nothing types before its first call, and those that a call or a giving has
+    // typed since.
+    std::map<const Expr::Closure*, std::vector<bool>> free_params_;
+    std::set<const Expr::Closure*> typed_closures_;
+    std::map<const parser::Stmt::Let*, const Expr*> first_values_;    // of a `let x;`, the assignment that types it
+    std::set<std::pair<const Expr::Closure*, size_t>> unique_params_; // those that their first call made a `&mut`
     // The loops around the walk, innermost last, with the `loop` whose value a `break` gives; what each gave.
     struct Breakable {
         const parser::Label* label;

@@ -234,6 +234,11 @@ REFUSED = {
     "element that a for takes out of a list filled by extend": (
         'let mut v = Vec::new();\nv.extend(vec!["a"]);\nfor x in v { let s: String = x; println!("{}", s); }',
         "String", "&str"),
+    "element of a list filled by extend of references to Strings": (
+        'let w = vec![String::from("a")];\nlet mut v = Vec::new();\nv.extend(w.iter());\nlet s: String = v.remove(0);\n'
+        'println!("{}", s);', "String", "&String"),
+    "element of a list filled inside a closure": ('let mut v = Vec::new();\nlet mut add = || v.extend(["a"]);\nadd();\n'
+                                                  'let s: String = v.remove(0);\nprintln!("{}", s);', "String", "&str"),
     "element of a list filled with what a closure gives": (
         'let make = || String::from("a");\nlet mut v = Vec::new();\nv.push(make());\nlet s: &str = v.remove(0);\n'
         'println!("{}", s);', "&str", "String"),
@@ -576,6 +581,19 @@ if let Some((x, y)) = p.first() { let a: &str = x; let b: &String = y; println!(
 let q: Vec<Result<String, &str>> = vec![Ok(String::new()), Err("e")];
 for r in q { match r { Ok(s) => { let t: String = s; println!("{}", t); } Err(e) => { let f: &str = e; println!("{}", f); } } }
 println!("{:?}", o);
+""",
+    "references to Strings that extend adds": """
+let w = vec![String::from("a")];
+let mut v = Vec::new();
+v.extend(w.iter());
+let s: &str = v[0];
+let t: &String = v.remove(0);
+let c = vec!["c"];
+let mut u = Vec::new();
+u.extend(c.iter());
+u.push("d");
+let d: &str = u[0];
+println!("{} {} {}", s, t, d);
 """,
     "what closures give, and maps walked": """
 use std::collections::HashMap;

@@ -4360,8 +4360,8 @@ private:
     }
 
     // The sure type of the elements that an `extend`, `extend_from_slice` or `append` adds to a list: those of a
-    // list moved in or emptied into it, and clones of those of a slice. An extend by references is left, as rustc's
-    // `Extend` takes both the references and the values they refer to where those are `Copy`.
+    // list moved in or emptied into it, and clones of those of a slice. An extend by references to what is `Copy` is
+    // left, as rustc's `Extend` takes both the references and the values they refer to there.
     std::string added_by(const Expr::MethodCall& call) {
         const std::string_view method = call.method;
         if (call.args.size() != 1 || trait_named(method))
@@ -4370,8 +4370,9 @@ private:
             return sure_element(sure_type(call.args.front()));
         if (method != "extend")
             return "";
+        // References to `String`s, which are not `Copy`, can only be the elements themselves.
         const std::string each = sure_items(call.args.front());
-        return coercible(each) ? "" : each;
+        return each == "&String" || each == "&mut String" || !coercible(each) ? each : "";
     }
 
     // A method called on a value whose type is sure: a `&str`'s is that of a `&str` where inference does not tell it
@@ -4837,6 +4838,15 @@ private:
             return false;
         if (call->method == "iter" && call->args.empty())
             return true;
+        // A `map` whose closure gives back what it is given (`|x| x`) hands the references on.
+        if (const auto* closure =
+                call->method == "map" && call->args.size() == 1 ? call->args.front().as<Expr::Closure>() : nullptr;
+            closure && closure->params.size() == 1 && !closure->ret) {
+            const auto* param = closure->params.front().as<Pat::Bind>();
+            const std::string* given = closure->body->plain_name();
+            return param && closure->params.front().references == 0 && given && *given == param->name &&
+                   walks_references(*call->receiver);
+        }
         static constexpr std::string_view PASS_ON[] = {"filter", "rev",        "skip",       "take",  "step_by",
                                                        "chain",  "skip_while", "take_while", "cycle", "fuse"};
         return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);

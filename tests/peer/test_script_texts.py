@@ -194,6 +194,11 @@ REFUSED = {
                        'println!("{:?}", o);', "Option<String>", "Option<&str>"),
     "next of a walk, returned": ('fn head(v: Vec<&str>) -> String { v.into_iter().next().unwrap() }\n// main\n'
                                  'println!("{}", head(vec!["a"]));', "String", "&str"),
+    "element that a ? takes out": ('fn head(v: &Vec<&str>) -> Option<String> { let s: String = *v.first()?; Some(s) }\n'
+                                   '// main\nprintln!("{:?}", head(&vec!["a"]));', "String", "&str"),
+    "element that a ? takes out of a walk": (
+        'fn head(v: Vec<String>) -> Option<usize> { let s: &str = v.into_iter().next()?; Some(s.len()) }\n// main\n'
+        'println!("{:?}", head(vec![String::new()]));', "&str", "String"),
     "element that an if let takes out": ('let v = vec!["a"];\nif let Some(x) = v.first() { let s: String = *x; '
                                          'println!("{}", s); }', "String", "&str"),
     "element that a match takes out, a reference": (
@@ -210,6 +215,9 @@ REFUSED = {
         '// main\nprintln!("{}", total(&["a"]));', "String", "&&str"),
     "element of a declared array that a for takes out": (
         'let a: [String; 1] = [String::from("a")];\nfor x in a { println!("{}", takes(x)); }', "&str", "String"),
+    "element that a for over enumerate takes out": (
+        'let v = vec!["a"];\nfor (i, x) in v.iter().enumerate() { let s: String = *x; println!("{} {}", i, s); }',
+        "String", "&str"),
     "part of a tuple that a for takes out": ('let p = vec![("a", String::from("b"))];\nfor (x, y) in p { '
                                              'let s: String = x; println!("{} {}", s, y); }', "String", "&str"),
     "part of a tuple taken out through a reference": (
@@ -581,6 +589,14 @@ if let Some((x, y)) = p.first() { let a: &str = x; let b: &String = y; println!(
 let q: Vec<Result<String, &str>> = vec![Ok(String::new()), Err("e")];
 for r in q { match r { Ok(s) => { let t: String = s; println!("{}", t); } Err(e) => { let f: &str = e; println!("{}", f); } } }
 println!("{:?}", o);
+""",
+    "what a ? takes out": """
+fn head(v: &Vec<&str>) -> Option<String> { let s: &str = v.first()?; let t: String = v.last()?.to_string(); Some(s.to_string() + &t) }
+fn tail(v: Vec<String>) -> Option<usize> { let s: String = v.into_iter().next()?; Some(s.len()) }
+fn parsed(s: &str) -> Result<i32, std::num::ParseIntError> { let x: i32 = s.parse::<i32>()?; Ok(x) }
+fn given(o: Option<&str>) -> Result<String, &str> { let s: &str = o.ok_or("none")?; Ok(s.to_string()) }
+// main
+println!("{:?} {:?} {:?} {:?}", head(&vec!["a"]), tail(vec![String::new()]), parsed("5"), given(Some("q")));
 """,
     "references to Strings that extend adds": """
 let w = vec![String::from("a")];

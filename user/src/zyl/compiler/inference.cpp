@@ -3777,6 +3777,15 @@ private:
         }
         if (const auto* binary = given.as<Expr::Binary>())
             return binary->op == "+" && sure_type(*binary->lhs) == "String" ? "String" : "";
+        // A `?` gives what the `Option` or the `Result` holds.
+        if (const auto* attempt = given.as<Expr::Try>()) {
+            const std::string tried = sure_type(*attempt->expr);
+            for (const std::string_view name : {"Option", "Result"}) {
+                if (const auto parts = spelled_parts(tried, name); parts && !parts->empty())
+                    return parts->front() == "_" ? "" : parts->front();
+            }
+            return "";
+        }
         // A field of a struct, by the struct that inference finds or by its name where every struct that has one
         // declares it alike, is of its declared type; a tuple's part, which a tuple struct's shares the name of, is
         // not followed.
@@ -3951,8 +3960,8 @@ private:
     }
 
     // What a walk of a value of a sure type gives: a list's elements by value, references to them through a `&`,
-    // `&mut`, `iter` or `iter_mut`, and what `into_iter`, `rev`, `copied` and `cloned` hand on; empty where that is
-    // not sure.
+    // `&mut`, `iter` or `iter_mut`, and what `into_iter`, `rev`, `copied`, `cloned`, `enumerate`, `filter` and their
+    // kin hand on; empty where that is not sure.
     std::string sure_items(const Expr& walked) {
         if (const auto* call = walked.as<Expr::MethodCall>()) {
             const std::string_view method = call->method;
@@ -3972,6 +3981,10 @@ private:
             }
             if (method == "into_iter" || method == "rev")
                 return sure_items(*call->receiver);
+            if (method == "enumerate") {
+                const std::string each = sure_items(*call->receiver);
+                return each.empty() ? "" : "(usize, " + each + ")";
+            }
             if (method == "copied" || method == "cloned") {
                 const std::string each = sure_items(*call->receiver);
                 return each.starts_with('&') && !each.starts_with("&mut ") && each != "&str" ? each.substr(1) : "";

@@ -171,6 +171,9 @@ REFUSED |= {f"two records: {name}": (R + body, "P", other) for name, (body, othe
     "a for": ("// main\nlet v = vec![P { x: 1 }];\nfor p in v {\n    let q: Q = p; // here\n    println!(\"{:?}\", q);\n}",
               "Q"),
 }.items()}
+REFUSED["two records: what an operator of one gives"] = (
+    R + "impl std::ops::Neg for Q {\n    type Output = P;\n    fn neg(self) -> P { P { x: self.x } }\n}\n"
+    "// main\nlet q = Q { x: 1 };\nlet back: Q = -q; // here\nprintln!(\"{:?}\", back);", "P", "Q")
 REFUSED["two enums"] = (R + "// main\nlet e: E2 = E1::A; // here\nprintln!(\"{:?}\", e);", "E1", "E2")
 
 
@@ -491,6 +494,84 @@ all.push(a);
 all.push(b);
 let first: &Box<dyn Shape> = all.first().unwrap();
 println!("{} {} {}", t, all.len(), first.area());
+""",
+    "operators between records, of the types their impls give": """
+use std::ops::{Add, Mul, Neg, Sub, Index, Rem};
+#[derive(Debug, Clone, Copy)] struct V2 { x: i32 }
+#[derive(Debug, Clone, Copy)] struct Sc { k: i32 }
+#[derive(Debug, Clone, Copy)] struct Area { a: i32 }
+impl Add for V2 { type Output = V2; fn add(self, o: V2) -> V2 { V2 { x: self.x + o.x } } }
+impl Mul<Sc> for V2 { type Output = V2; fn mul(self, s: Sc) -> V2 { V2 { x: self.x * s.k } } }
+impl Rem for V2 { type Output = Area; fn rem(self, o: V2) -> Area { Area { a: self.x * o.x } } }
+impl Sub<V2> for Sc { type Output = Sc; fn sub(self, o: V2) -> Sc { Sc { k: self.k - o.x } } }
+impl Neg for V2 { type Output = Sc; fn neg(self) -> Sc { Sc { k: -self.x } } }
+struct Grid { cells: Vec<V2> }
+impl Index<usize> for Grid { type Output = V2; fn index(&self, i: usize) -> &V2 { &self.cells[i] } }
+impl Default for Sc { fn default() -> Self { Sc { k: 7 } } }
+impl From<V2> for Sc { fn from(v: V2) -> Sc { Sc { k: v.x } } }
+// main
+let a = V2 { x: 2 };
+let b = a + a;
+let c: V2 = a * Sc { k: 3 };
+let d: Area = a % b;
+let e: Sc = Sc { k: 1 } - a;
+let f: Sc = -a;
+let g = Grid { cells: vec![a, b] };
+let h: V2 = g[1];
+let i: Sc = Default::default();
+let j: Sc = a.into();
+let k = Sc::from(b);
+let mut m = a;
+m = m + b;
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", b, c, d, e, f, h, i, j, k, m);
+""",
+    "Self and generic methods of records": """
+#[derive(Debug, Clone, PartialEq)] struct Pb { a: i32 }
+#[derive(Debug, Clone, PartialEq)] struct Qb { p: Pb }
+impl Pb { fn new(a: i32) -> Self { Self { a } } fn wrap(self) -> Qb { Qb { p: self } } fn twice(&self) -> Self { Pb::new(self.a * 2) } }
+impl Qb { fn inner(&self) -> &Pb { &self.p } fn from_p(p: Pb) -> Self { Qb { p } } }
+fn pick<T: Clone>(a: &T, b: &T, first: bool) -> T { if first { a.clone() } else { b.clone() } }
+// main
+let p = Pb::new(1);
+let q = p.clone().wrap();
+let r: &Pb = q.inner();
+let s: Qb = Qb::from_p(p.twice());
+let t: Pb = pick(&p, r, true);
+let u: Qb = pick(&q, &s, false);
+let list: Vec<Qb> = vec![p.clone()].into_iter().map(|x| x.wrap()).collect();
+let back: Vec<Pb> = list.iter().map(|x| x.inner().clone()).collect();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?}", q, r, s, t, u, list, back);
+""",
+    "records through generics, holders and the library": """
+use std::rc::Rc;
+use std::ops::Add;
+#[derive(Debug, Clone, Copy, PartialEq, Default)] struct Pc { a: i32 }
+#[derive(Debug, Clone, Copy, PartialEq, Default)] struct Qc { b: i32 }
+impl Add for Pc { type Output = Pc; fn add(self, o: Pc) -> Pc { Pc { a: self.a + o.a } } }
+impl std::iter::Sum for Pc { fn sum<I: Iterator<Item = Pc>>(it: I) -> Pc { it.fold(Pc::default(), |x, y| x + y) } }
+fn both<T: Add<Output = T> + Copy>(a: T, b: T) -> T { a + b }
+struct Pair<A, B>(A, B);
+// main
+let p = same(Pc { a: 1 });
+let q = same(Qc { b: 2 });
+let r = both(p, Pc { a: 3 });
+let s: Pc = vec![p, r].into_iter().fold(Pc::default(), |x, y| x + y);
+let mut m: std::collections::HashMap<i32, Pc> = std::collections::HashMap::new();
+m.insert(1, p);
+let got: Option<&Pc> = m.get(&1);
+let bx: Box<Pc> = Box::new(p);
+let unboxed: Pc = *bx;
+let rc = Rc::new(q);
+let inner: Qc = *rc;
+let pair = Pair(p, q);
+let (mut x, mut y) = (Pc { a: 5 }, Pc { a: 6 });
+std::mem::swap(&mut x, &mut y);
+let o: Option<Qc> = Some(q).or(Some(Qc::default()));
+let d: (Pc, Qc) = Default::default();
+let best = vec![p, r].into_iter().max_by_key(|v| v.a).unwrap();
+let v: Vec<Qc> = vec![p].iter().map(|x| Qc { b: x.a }).collect();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", p, q, r, s, got, unboxed, inner, pair.0, pair.1);
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", x, y, o, d, best, v);
 """,
     "an own iterator and shared records": """
 use std::rc::Rc;

@@ -5415,6 +5415,17 @@ private:
         // A `&` of a `String` may be given where a `&str` is declared, as rustc derefs it.
         if (unary.op == "&" && is_text(operand))
             return known(TEXT);
+        // A `-` or a `!` of a value of the program's own type is its `neg` or `not`, of the type that it declares.
+        if ((unary.op == "-" || unary.op == "!") && shape_of(operand) == Shape::Record) {
+            const std::string_view record = classes_[find(operand.var)].name;
+            const auto function =
+                record.empty() || compiler_.traits.contains(record)
+                    ? compiler_.fns.end()
+                    : compiler_.fns.find(base::format("{}::{}", record, unary.op == "-" ? "neg" : "not"));
+            if (function == compiler_.fns.end())
+                return OPAQUE;
+            return own_function(function->second, record, operand, {}, [] { return std::vector<Term>{}; });
+        }
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
         // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator

@@ -154,6 +154,28 @@ REFUSED |= {f"two closures: {name}": (body, *OTHER_CLOSURE) for name, body in {
                                                        "fs.push(move |x: i32| x - k); // here\nprintln!(\"{}\", fs[2](3));",
 }.items()}
 
+# Two of the program's own types are two types, by every door: a let, an argument, a result, a push, a field, an
+# element taken out of a list by a `remove`, a `first` or a `for`, and an enum's value.
+R = ("#[derive(Debug, Clone)]\nstruct Q { x: u8 }\n#[derive(Debug)]\nenum E1 { A }\n#[derive(Debug)]\nenum E2 { A }\n"
+     "fn wants(q: Q) -> u8 { q.x }\n")
+REFUSED |= {f"two records: {name}": (R + body, "P", other) for name, (body, other) in {
+    "a let": ("// main\nlet p = P { x: 1 };\nlet q: Q = p; // here\nprintln!(\"{:?}\", q);", "Q"),
+    "an argument": ("// main\nprintln!(\"{}\", wants(P { x: 1 })); // here", "Q"),
+    "a result": ("fn gives() -> Q {\n    P { x: 1 } // here\n}\n// main\nprintln!(\"{:?}\", gives());", "Q"),
+    "two pushes": ("// main\nlet mut v = Vec::new();\nv.push(P { x: 1 });\nv.push(Q { x: 2 }); // here\n"
+                   "println!(\"{}\", v.len());", "Q"),
+    "a field": ("struct H { q: Q }\n// main\nlet h = H { q: P { x: 1 } }; // here\nprintln!(\"{}\", h.q.x);", "Q"),
+    "a remove": ("// main\nlet mut v = vec![P { x: 1 }];\nlet q: Q = v.remove(0); // here\nprintln!(\"{:?}\", q);", "Q"),
+    "a first": ("// main\nlet v = vec![P { x: 1 }];\nlet q: &Q = v.first().unwrap(); // here\nprintln!(\"{:?}\", q);",
+                "Q"),
+    "a for": ("// main\nlet v = vec![P { x: 1 }];\nfor p in v {\n    let q: Q = p; // here\n    println!(\"{:?}\", q);\n}",
+              "Q"),
+}.items()}
+REFUSED["two records: what an operator of one gives"] = (
+    R + "impl std::ops::Neg for Q {\n    type Output = P;\n    fn neg(self) -> P { P { x: self.x } }\n}\n"
+    "// main\nlet q = Q { x: 1 };\nlet back: Q = -q; // here\nprintln!(\"{:?}\", back);", "P", "Q")
+REFUSED["two enums"] = (R + "// main\nlet e: E2 = E1::A; // here\nprintln!(\"{:?}\", e);", "E1", "E2")
+
 
 def source_of(body):
     return in_main(body, PRELUDE)
@@ -389,6 +411,186 @@ def test_boxes_of_two_types_without_a_trait_object_are_refused(name, tmp_path):
     ours = refused_by_both(source, tmp_path, ("E0308",))
     assert f"{marked_line(source)}. satır: uyumsuz türler" in ours.stderr, ours.stderr
     assert f"hem {one} hem {other}" in ours.stderr or f"hem {other} hem {one}" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: records that meet as trait objects (boxed, behind a reference, a type parameter,
+# an `impl Trait`), an alias, generic records of two records, variants that hold them, and the library's own types.
+AGREED |= {
+    "records as trait objects, aliases and generic records": """
+use std::time::Instant;
+use std::cmp::Reverse;
+trait Shape { fn area(&self) -> f64; }
+#[derive(Debug, Clone, Copy, PartialEq)] struct Sq { s: f64 }
+#[derive(Debug, Clone, Copy, PartialEq)] struct Ci { r: f64 }
+impl Shape for Sq { fn area(&self) -> f64 { self.s * self.s } }
+impl Shape for Ci { fn area(&self) -> f64 { 3.0 * self.r * self.r } }
+type Alias = Sq;
+#[derive(Debug)] struct Wrap<T> { x: T }
+#[derive(Debug)] enum E { A(Sq), B { c: Ci } }
+impl Sq { fn new() -> Self { Sq { s: 1.0 } } fn me(&self) -> Self { *self } }
+fn make(big: bool) -> Box<dyn Shape> { if big { Box::new(Sq { s: 2.0 }) } else { Box::new(Ci { r: 1.0 }) } }
+fn pick(a: &dyn Shape) -> f64 { a.area() }
+fn gen<T: Shape>(t: T) -> f64 { t.area() }
+fn imp() -> impl Shape { Ci { r: 2.0 } }
+// main
+let a: Alias = Sq { s: 3.0 };
+let b: Sq = a;
+let mut v: Vec<Box<dyn Shape>> = Vec::new();
+v.push(Box::new(Sq { s: 1.0 }));
+v.push(Box::new(Ci { r: 1.0 }));
+let shapes: Vec<&dyn Shape> = vec![&a, &Ci { r: 0.5 }];
+let w = Wrap { x: Sq::new() };
+let w2 = Wrap { x: Ci { r: 1.0 } };
+let es = vec![E::A(b), E::B { c: Ci { r: 2.0 } }];
+let t0 = Instant::now();
+let d: Duration = t0.elapsed();
+let d2 = Duration::from_millis(5) + d;
+let mut r = vec![Reverse(3), Reverse(1)];
+r.sort();
+let bs = vec![b];
+let first: &Sq = bs.first().map(|x| x).unwrap_or(&b);
+let total: f64 = v.iter().map(|s| s.area()).sum::<f64>() + shapes.iter().map(|s| s.area()).sum::<f64>();
+let o: Option<Sq> = Some(b.me());
+let m = if n > 5 { make(true) } else { make(false) };
+println!("{} {} {:?} {:?} {} {} {}", total, pick(&a) + pick(&Ci { r: 1.0 }), w, w2.x, es.len(), d2 >= d, r[0].0);
+println!("{:?} {:?} {} {} {} {}", first, o, m.area(), gen(a) + gen(Ci { r: 1.0 }), imp().area(), b == a);
+""",
+    "a generic record of two records": """
+#[derive(Debug, Clone)] struct Pa { a: i32 }
+#[derive(Debug, Clone)] struct Q { a: i32 }
+#[derive(Debug)] struct Pair<A, B> { a: A, b: B }
+impl From<Pa> for Q { fn from(p: Pa) -> Q { Q { a: p.a } } }
+// main
+let p = Pair { a: Pa { a: 1 }, b: Q { a: 2 } };
+let q: Q = p.a.clone().into();
+let q2 = Q::from(p.a.clone());
+let list = vec![Pair { a: Pa { a: 3 }, b: Q { a: 4 } }];
+let x: &Pa = &list[0].a;
+let y: Q = list[0].b.clone();
+println!("{:?} {:?} {:?} {:?} {:?}", p, q, q2, x, y);
+""",
+    "boxes of records as trait objects": """
+trait Shape { fn area(&self) -> f64; }
+struct Sq { s: f64 }
+struct Ci { r: f64 }
+impl Shape for Sq { fn area(&self) -> f64 { self.s * self.s } }
+impl Shape for Ci { fn area(&self) -> f64 { 3.0 * self.r * self.r } }
+enum Kind { Sq(Sq), Ci(Ci) }
+struct Holder { items: Vec<Box<dyn Shape>> }
+// main
+let a: Box<dyn Shape> = match n { 1 => Box::new(Sq { s: 1.0 }), _ => Box::new(Ci { r: 1.0 }) };
+let b = if n == 1 { Box::new(Sq { s: 2.0 }) as Box<dyn Shape> } else { Box::new(Ci { r: 1.0 }) };
+let mut h = Holder { items: vec![] };
+h.items.push(Box::new(Sq { s: 3.0 }));
+h.items.push(Box::new(Ci { r: 3.0 }));
+let ks = vec![Kind::Sq(Sq { s: 1.0 }), Kind::Ci(Ci { r: 1.0 })];
+let mut t = 0.0;
+for k in &ks { t += match k { Kind::Sq(s) => s.area(), Kind::Ci(c) => c.area() }; }
+let refs: Vec<&dyn Shape> = h.items.iter().map(|b| b.as_ref()).collect();
+println!("{}", refs.len());
+let mut all: Vec<Box<dyn Shape>> = Vec::new();
+all.extend(h.items.drain(..));
+all.push(a);
+all.push(b);
+let first: &Box<dyn Shape> = all.first().unwrap();
+println!("{} {} {}", t, all.len(), first.area());
+""",
+    "operators between records, of the types their impls give": """
+use std::ops::{Add, Mul, Neg, Sub, Index, Rem};
+#[derive(Debug, Clone, Copy)] struct V2 { x: i32 }
+#[derive(Debug, Clone, Copy)] struct Sc { k: i32 }
+#[derive(Debug, Clone, Copy)] struct Area { a: i32 }
+impl Add for V2 { type Output = V2; fn add(self, o: V2) -> V2 { V2 { x: self.x + o.x } } }
+impl Mul<Sc> for V2 { type Output = V2; fn mul(self, s: Sc) -> V2 { V2 { x: self.x * s.k } } }
+impl Rem for V2 { type Output = Area; fn rem(self, o: V2) -> Area { Area { a: self.x * o.x } } }
+impl Sub<V2> for Sc { type Output = Sc; fn sub(self, o: V2) -> Sc { Sc { k: self.k - o.x } } }
+impl Neg for V2 { type Output = Sc; fn neg(self) -> Sc { Sc { k: -self.x } } }
+struct Grid { cells: Vec<V2> }
+impl Index<usize> for Grid { type Output = V2; fn index(&self, i: usize) -> &V2 { &self.cells[i] } }
+impl Default for Sc { fn default() -> Self { Sc { k: 7 } } }
+impl From<V2> for Sc { fn from(v: V2) -> Sc { Sc { k: v.x } } }
+// main
+let a = V2 { x: 2 };
+let b = a + a;
+let c: V2 = a * Sc { k: 3 };
+let d: Area = a % b;
+let e: Sc = Sc { k: 1 } - a;
+let f: Sc = -a;
+let g = Grid { cells: vec![a, b] };
+let h: V2 = g[1];
+let i: Sc = Default::default();
+let j: Sc = a.into();
+let k = Sc::from(b);
+let mut m = a;
+m = m + b;
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", b, c, d, e, f, h, i, j, k, m);
+""",
+    "Self and generic methods of records": """
+#[derive(Debug, Clone, PartialEq)] struct Pb { a: i32 }
+#[derive(Debug, Clone, PartialEq)] struct Qb { p: Pb }
+impl Pb { fn new(a: i32) -> Self { Self { a } } fn wrap(self) -> Qb { Qb { p: self } } fn twice(&self) -> Self { Pb::new(self.a * 2) } }
+impl Qb { fn inner(&self) -> &Pb { &self.p } fn from_p(p: Pb) -> Self { Qb { p } } }
+fn pick<T: Clone>(a: &T, b: &T, first: bool) -> T { if first { a.clone() } else { b.clone() } }
+// main
+let p = Pb::new(1);
+let q = p.clone().wrap();
+let r: &Pb = q.inner();
+let s: Qb = Qb::from_p(p.twice());
+let t: Pb = pick(&p, r, true);
+let u: Qb = pick(&q, &s, false);
+let list: Vec<Qb> = vec![p.clone()].into_iter().map(|x| x.wrap()).collect();
+let back: Vec<Pb> = list.iter().map(|x| x.inner().clone()).collect();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?}", q, r, s, t, u, list, back);
+""",
+    "records through generics, holders and the library": """
+use std::rc::Rc;
+use std::ops::Add;
+#[derive(Debug, Clone, Copy, PartialEq, Default)] struct Pc { a: i32 }
+#[derive(Debug, Clone, Copy, PartialEq, Default)] struct Qc { b: i32 }
+impl Add for Pc { type Output = Pc; fn add(self, o: Pc) -> Pc { Pc { a: self.a + o.a } } }
+impl std::iter::Sum for Pc { fn sum<I: Iterator<Item = Pc>>(it: I) -> Pc { it.fold(Pc::default(), |x, y| x + y) } }
+fn both<T: Add<Output = T> + Copy>(a: T, b: T) -> T { a + b }
+struct Pair<A, B>(A, B);
+// main
+let p = same(Pc { a: 1 });
+let q = same(Qc { b: 2 });
+let r = both(p, Pc { a: 3 });
+let s: Pc = vec![p, r].into_iter().fold(Pc::default(), |x, y| x + y);
+let mut m: std::collections::HashMap<i32, Pc> = std::collections::HashMap::new();
+m.insert(1, p);
+let got: Option<&Pc> = m.get(&1);
+let bx: Box<Pc> = Box::new(p);
+let unboxed: Pc = *bx;
+let rc = Rc::new(q);
+let inner: Qc = *rc;
+let pair = Pair(p, q);
+let (mut x, mut y) = (Pc { a: 5 }, Pc { a: 6 });
+std::mem::swap(&mut x, &mut y);
+let o: Option<Qc> = Some(q).or(Some(Qc::default()));
+let d: (Pc, Qc) = Default::default();
+let best = vec![p, r].into_iter().max_by_key(|v| v.a).unwrap();
+let v: Vec<Qc> = vec![p].iter().map(|x| Qc { b: x.a }).collect();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", p, q, r, s, got, unboxed, inner, pair.0, pair.1);
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", x, y, o, d, best, v);
+""",
+    "an own iterator and shared records": """
+use std::rc::Rc;
+use std::cell::RefCell;
+struct Counter { n: u32 }
+impl Iterator for Counter { type Item = u32; fn next(&mut self) -> Option<u32> { if self.n < 3 { self.n += 1; Some(self.n) } else { None } } }
+#[derive(Debug)] struct Node { v: i32, next: Option<Rc<RefCell<Node>>> }
+// main
+let c = Counter { n: 0 };
+let v: Vec<u32> = c.collect();
+let tail = Rc::new(RefCell::new(Node { v: 2, next: None }));
+let head = Node { v: 1, next: Some(tail.clone()) };
+let nodes = vec![Rc::new(RefCell::new(head))];
+let first = nodes.first().unwrap();
+let x: i32 = first.borrow().v;
+for each in nodes.iter() { println!("{}", each.borrow().v); }
+println!("{:?} {} {}", v, x, tail.borrow().v);
+""",
+}
 
 
 @pytest.mark.parametrize("name", AGREED)

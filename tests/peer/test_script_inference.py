@@ -735,6 +735,8 @@ EXTENDED_BY_REFERENCES = {
     "a slice, into a vec![]": "let w = [1.5, 2.5];\nlet mut out = vec![];\nout.extend(&w[..]); // here\nprintln!(\"{}\", out.len());",
     "texts through filter and rev": "let w = vec![\"a\", \"b\"];\nlet mut out = Vec::new();\n"
                                     "out.extend(w.iter().filter(|s| !s.is_empty()).rev()); // here\nprintln!(\"{:?}\", out);",
+    "through a map that gives back what it is given": "let w = vec![1, 2];\nlet mut out = Vec::new();\n"
+                                                      "out.extend(w.iter().map(|x| x)); // here\nprintln!(\"{:?}\", out);",
     "tuples, into a VecDeque": "let w = vec![(1, 2.5)];\nlet mut out = std::collections::VecDeque::new();\n"
                                "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
     "into a HashSet": "let w = vec![1, 2];\nlet mut out = std::collections::HashSet::new();\nout.extend(w.iter()); // here\n"
@@ -795,7 +797,9 @@ def test_an_extend_that_a_type_tells_agrees(tmp_path):
             "let mut f = Vec::new();\nf.extend(w.iter());\nlet t = total(&f);\n"
             "let l = vec![vec![1]];\nlet mut g = Vec::new();\ng.extend(l.iter());\n"
             "let mut h: Vec<&i32> = Vec::new();\nh.extend(w.iter());\n"
-            "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?}\", a, b, typed, d, e, t, g, h);")
+            "let mut i = Vec::new();\ni.extend(w.iter().map(|x| x * 2));\nlet mut j = Vec::new();\n"
+            "j.extend(w.iter().map(|x| x));\nj.push(&3);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {:?}\", a, b, typed, d, e, t, g, h, i, j);")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs
 

@@ -167,6 +167,92 @@ REFUSED = {
                                       "String", "&str"),
     "element of a repeated vec!": ('let v = vec!["a"; 3];\nlet s: String = v[2];\nprintln!("{}", s);', "String", "&str"),
     "element of an array bound by a let": ('let a = ["x", "y"];\nprintln!("{}", owns(a[1]));', "String", "&str"),
+    # An element taken out otherwise than by an index is of the list's element type, by every door out.
+    "first of a list for an Option<&str>": ('let v = vec![String::from("a")];\nlet o: Option<&str> = v.first();\n'
+                                            'println!("{:?}", o);', "Option<&str>", "Option<&String>"),
+    "first of a list, unwrapped for a String": ('let v = vec![String::from("a")];\nlet s: String = v.first().unwrap();\n'
+                                               'println!("{}", s);', "String", "&String"),
+    "last of a list, through a *": ('let v = vec!["a"];\nlet s: String = *v.last().unwrap();\nprintln!("{}", s);',
+                                    "String", "&str"),
+    "get of a list, copied": ('let v = vec!["a"];\nlet s: String = v.get(0).copied().unwrap();\nprintln!("{}", s);',
+                              "String", "&str"),
+    "front of a VecDeque": ('let mut v = std::collections::VecDeque::new();\nv.push_back("a");\n'
+                            'println!("{}", owns(*v.front().unwrap()));', "String", "&str"),
+    "first of a parameter's list": ('fn head(v: &Vec<String>) -> Option<&str> { v.first() }\n// main\n'
+                                    'println!("{:?}", head(&vec![String::new()]));', "Option<&str>", "Option<&String>"),
+    "first of a field's list": ('let s = Shelf { items: vec![String::new()] };\nlet o: Option<&str> = s.items.first();\n'
+                                'println!("{:?}", o);', "Option<&str>", "Option<&String>"),
+    "next of a walk": ('let v = vec!["a"];\nlet s: String = *v.iter().next().unwrap();\nprintln!("{}", s);',
+                       "String", "&str"),
+    "next of into_iter": ('let v = vec![String::from("a")];\nlet s: &str = v.into_iter().next().unwrap();\n'
+                          'println!("{}", s);', "&str", "String"),
+    "last of a walk": ('let v = vec!["a"];\nlet s: String = *v.iter().last().unwrap();\nprintln!("{}", s);',
+                       "String", "&str"),
+    "nth of a walk, reversed": ('let v = vec!["a", "b"];\nlet s: String = *v.iter().rev().nth(1).unwrap();\n'
+                                'println!("{}", s);', "String", "&str"),
+    "find of a walk": ('let v = vec!["a"];\nlet o: Option<String> = v.into_iter().find(|s| s.len() == 1);\n'
+                       'println!("{:?}", o);', "Option<String>", "Option<&str>"),
+    "next of a walk, returned": ('fn head(v: Vec<&str>) -> String { v.into_iter().next().unwrap() }\n// main\n'
+                                 'println!("{}", head(vec!["a"]));', "String", "&str"),
+    "element that a ? takes out": ('fn head(v: &Vec<&str>) -> Option<String> { let s: String = *v.first()?; Some(s) }\n'
+                                   '// main\nprintln!("{:?}", head(&vec!["a"]));', "String", "&str"),
+    "element that a ? takes out of a walk": (
+        'fn head(v: Vec<String>) -> Option<usize> { let s: &str = v.into_iter().next()?; Some(s.len()) }\n// main\n'
+        'println!("{:?}", head(vec![String::new()]));', "&str", "String"),
+    "element that an if let takes out": ('let v = vec!["a"];\nif let Some(x) = v.first() { let s: String = *x; '
+                                         'println!("{}", s); }', "String", "&str"),
+    "element that a match takes out, a reference": (
+        'let v = vec!["a"];\nmatch v.first() { Some(x) => { let s: &String = x; println!("{}", s); } None => {} }',
+        "&String", "&&str"),
+    "element that a while let takes out": ('let mut v = vec!["a"];\nwhile let Some(x) = v.pop() { let s: String = x; '
+                                           'println!("{}", s); }', "String", "&str"),
+    "element that a for takes out": ('let v = vec![String::from("a")];\nfor x in v { let s: &str = x; '
+                                     'println!("{}", s); }', "&str", "String"),
+    "element that a for over a reference takes out": (
+        'let v = vec![String::from("a")];\nfor x in &v { let s: String = x; println!("{}", s); }', "String", "&String"),
+    "element that a for over a parameter's slice takes out": (
+        'fn total(v: &[&str]) -> usize { let mut n = 0; for x in v.iter() { let s: String = x; n += s.len(); } n }\n'
+        '// main\nprintln!("{}", total(&["a"]));', "String", "&&str"),
+    "element of a declared array that a for takes out": (
+        'let a: [String; 1] = [String::from("a")];\nfor x in a { println!("{}", takes(x)); }', "&str", "String"),
+    "element that a for over enumerate takes out": (
+        'let v = vec!["a"];\nfor (i, x) in v.iter().enumerate() { let s: String = *x; println!("{} {}", i, s); }',
+        "String", "&str"),
+    "part of a tuple that a for takes out": ('let p = vec![("a", String::from("b"))];\nfor (x, y) in p { '
+                                             'let s: String = x; println!("{} {}", s, y); }', "String", "&str"),
+    "part of a tuple taken out through a reference": (
+        'let p = vec![("a", 1)];\nif let Some((x, _)) = p.first() { let s: String = x; println!("{}", s); }',
+        "String", "&&str"),
+    # A list made empty is of what an `extend`, `append` or `extend_from_slice` adds to it, or what a closure gives.
+    "element of a list filled by extend from an array": ('let mut v = Vec::new();\nv.extend(["a", "b"]);\n'
+                                                         'let s: String = v[0];\nprintln!("{}", s);', "String", "&str"),
+    "element of a list filled by extend from a vec!": ('let mut v = Vec::new();\nv.extend(vec![String::from("a")]);\n'
+                                                       'let s: &str = v.remove(0);\nprintln!("{}", s);', "&str", "String"),
+    "element of a list filled by extend from into_iter": (
+        'let w = vec![String::from("a")];\nlet mut v = Vec::new();\nv.extend(w.into_iter());\n'
+        'let s: &str = v.pop().unwrap();\nprintln!("{}", s);', "&str", "String"),
+    "element of a list filled by extend of a closure's results": (
+        'let mut v = Vec::new();\nv.extend(["a"].iter().map(|x| x.to_string()));\nlet s: &str = v.pop().unwrap();\n'
+        'println!("{}", s);', "&str", "String"),
+    "element of a list filled by append": ('let mut w = vec![String::from("a")];\nlet mut v = Vec::new();\n'
+                                           'v.append(&mut w);\nlet s: &str = v.remove(0);\nprintln!("{}", s);',
+                                           "&str", "String"),
+    "element of a list filled by extend_from_slice": ('let mut v = Vec::new();\nv.extend_from_slice(&["a"]);\n'
+                                                      'let s: String = v[0];\nprintln!("{}", s);', "String", "&str"),
+    "element that a for takes out of a list filled by extend": (
+        'let mut v = Vec::new();\nv.extend(vec!["a"]);\nfor x in v { let s: String = x; println!("{}", s); }',
+        "String", "&str"),
+    "element of a list filled by extend of references to Strings": (
+        'let w = vec![String::from("a")];\nlet mut v = Vec::new();\nv.extend(w.iter());\nlet s: String = v.remove(0);\n'
+        'println!("{}", s);', "String", "&String"),
+    "element of a list filled inside a closure": ('let mut v = Vec::new();\nlet mut add = || v.extend(["a"]);\nadd();\n'
+                                                  'let s: String = v.remove(0);\nprintln!("{}", s);', "String", "&str"),
+    "element of a list filled with what a closure gives": (
+        'let make = || String::from("a");\nlet mut v = Vec::new();\nv.push(make());\nlet s: &str = v.remove(0);\n'
+        'println!("{}", s);', "&str", "String"),
+    "what a closure gives": ('let g = || "g";\nlet s: String = g();\nprintln!("{}", s);', "String", "&str"),
+    "append to a declared Vec<&str>": ('let mut v: Vec<&str> = Vec::new();\nv.append(&mut vec![String::from("a")]);\n'
+                                       'println!("{:?}", v);', "&str", "String"),
     "vec! of references for a Vec<&str>": ('let a = String::from("a");\nlet v = vec![&a];\nlet w: Vec<&str> = v;\n'
                                            'println!("{:?}", w);', "Vec<&str>", "Vec<&String>"),
     # What a generic function gives, once what it is given tells its type parameters.
@@ -395,6 +481,177 @@ let s: String = loop { let t: &str = loop { break "a"; }; break t.to_string(); }
 let u: String = loop { let f = || loop { break "a"; }; break f().to_string(); };
 println!("{} {} {} {}", q, r, s, u);
 """,
+    "elements taken out of a list of Strings": """
+let a = String::from("ab");
+let v = vec![a.clone(), String::from("cd")];
+let f: &str = v.first().unwrap();
+let l: &String = v.last().unwrap();
+let g: &str = v.get(1).unwrap();
+let o: Option<&String> = v.first();
+let c: Option<String> = v.last().cloned();
+let n: &str = v.iter().next().unwrap();
+let m: String = v.iter().last().unwrap().clone();
+let k: Option<&String> = v.iter().find(|s| s.len() == 2);
+let t: String = v.clone().into_iter().next().unwrap();
+let d: &str = &*v.first().unwrap();
+let r: String = v.iter().rev().next().unwrap().to_string();
+let h: Option<String> = v.iter().cloned().next();
+if let Some(x) = v.first() { let y: &str = x; let z: &String = x; println!("{} {}", y, z); }
+match v.get(0) { Some(x) => { let y: &str = x; println!("{}", y); } None => {} }
+for x in &v { let y: &str = x; let z: &String = x; println!("{} {}", y, z); }
+for x in v.iter() { let y: &str = x; println!("{}", y); }
+for x in v.clone() { let y: String = x; println!("{}", y); }
+for (i, x) in v.iter().enumerate() { let y: &str = x; println!("{} {}", i, y); }
+let mut w = v.clone();
+for x in w.iter_mut() { x.push('!'); let y: &str = x; println!("{}", y); }
+for x in &mut w { let y: &mut String = x; y.push('?'); }
+while let Some(x) = w.pop() { let y: String = x; println!("{}", y); }
+println!("{} {} {} {:?} {:?} {} {} {:?} {} {} {} {:?}", f, l, g, o, c, n, m, k, t, d, r, h);
+""",
+    "elements taken out of a list of &strs": """
+let v = vec!["a", "b"];
+let f: &str = v.first().unwrap();
+let ff: &str = *v.first().unwrap();
+let l: &&str = v.last().unwrap();
+let c: Option<&str> = v.first().copied();
+let n: &str = v.iter().next().unwrap();
+let i: &str = v.clone().into_iter().next().unwrap();
+let s: String = v.first().unwrap().to_string();
+let t: String = v.iter().copied().next().unwrap().to_owned();
+let mut w = v.clone();
+let p: Option<&str> = w.pop();
+let q: &str = w.remove(0);
+if let Some(&x) = v.first() { let y: &str = x; println!("{}", y); }
+if let Some(x) = v.first() { let y: &str = x; println!("{}", y); }
+for x in v.iter().copied() { let y: &str = x; println!("{}", y); }
+for &x in &v { let y: &str = x; println!("{}", y); }
+for x in v.clone() { let y: &str = x; println!("{}", y); }
+match v.first() { Some(&"a") => println!("A"), Some(x) => println!("{}", x), None => {} }
+println!("{} {} {} {:?} {} {} {} {} {:?} {}", f, ff, l, c, n, i, s, t, p, q);
+""",
+    "lists filled by extend, append and extend_from_slice": """
+let words = vec!["a", "b"];
+let mut v = Vec::new();
+v.extend(words.iter().map(|w| w.to_string()));
+let s: &str = &v[0];
+let mut e = Vec::new();
+e.extend(vec![String::from("x")]);
+let t: String = e.remove(0);
+let mut arr = Vec::new();
+arr.extend(["p", "q"]);
+let u: &str = arr[0];
+let mut ap = Vec::new();
+let mut src = vec![String::from("m")];
+ap.append(&mut src);
+let x: String = ap.pop().unwrap();
+let mut sl = Vec::new();
+sl.extend_from_slice(&["k".to_string()]);
+let y: &str = &sl[0];
+let mut refs = Vec::new();
+let owned = vec![String::from("r")];
+refs.extend(owned.iter());
+let z: &String = refs[0];
+let mut decl: Vec<&str> = Vec::new();
+decl.extend(["d"]);
+decl.extend(words.iter());
+decl.extend(words.iter().copied());
+let mut strs: Vec<String> = Vec::new();
+strs.extend(owned.iter().cloned());
+strs.extend_from_slice(&owned);
+strs.append(&mut vec![String::new()]);
+let mut it = Vec::new();
+it.extend(owned.clone().into_iter());
+let w: String = it.remove(0);
+println!("{} {} {} {} {} {} {} {:?} {:?} {}", s, t, u, x, y, z, w, decl, strs, n);
+""",
+    "elements of parameters' slices and lists": """
+fn firsts(v: &[String], w: &Vec<&str>) -> (String, String) {
+    let a: &str = v.first().unwrap();
+    let b: &str = w.first().unwrap();
+    let c: &String = v.iter().next().unwrap();
+    let mut out = Vec::new();
+    for x in v { let y: &str = x; out.push(y.to_string()); }
+    for x in w { let y: &str = x; out.push(y.to_string()); }
+    (a.to_string() + c, b.to_string() + &out.concat())
+}
+// main
+let v = vec![String::from("a")];
+let w = vec!["b"];
+println!("{:?}", firsts(&v, &w));
+""",
+    "parts that patterns take out of elements": """
+let v = vec![Some("a"), None];
+let o: Option<&str> = *v.first().unwrap();
+let p = vec![("a", String::from("b"))];
+for (x, y) in p.clone() { let a: &str = x; let b: String = y; println!("{} {}", a, b); }
+for (x, y) in &p { let a: &str = x; let b: &str = y; println!("{} {}", a, b); }
+if let Some((x, y)) = p.first() { let a: &str = x; let b: &String = y; println!("{} {}", a, b); }
+let q: Vec<Result<String, &str>> = vec![Ok(String::new()), Err("e")];
+for r in q { match r { Ok(s) => { let t: String = s; println!("{}", t); } Err(e) => { let f: &str = e; println!("{}", f); } } }
+println!("{:?}", o);
+""",
+    "what a ? takes out": """
+fn head(v: &Vec<&str>) -> Option<String> { let s: &str = v.first()?; let t: String = v.last()?.to_string(); Some(s.to_string() + &t) }
+fn tail(v: Vec<String>) -> Option<usize> { let s: String = v.into_iter().next()?; Some(s.len()) }
+fn parsed(s: &str) -> Result<i32, std::num::ParseIntError> { let x: i32 = s.parse::<i32>()?; Ok(x) }
+fn given(o: Option<&str>) -> Result<String, &str> { let s: &str = o.ok_or("none")?; Ok(s.to_string()) }
+// main
+println!("{:?} {:?} {:?} {:?}", head(&vec!["a"]), tail(vec![String::new()]), parsed("5"), given(Some("q")));
+""",
+    "references to Strings that extend adds": """
+let w = vec![String::from("a")];
+let mut v = Vec::new();
+v.extend(w.iter());
+let s: &str = v[0];
+let t: &String = v.remove(0);
+let c = vec!["c"];
+let mut u = Vec::new();
+u.extend(c.iter());
+u.push("d");
+let d: &str = u[0];
+println!("{} {} {}", s, t, d);
+""",
+    "what closures give, and maps walked": """
+use std::collections::HashMap;
+// main
+let mut m: HashMap<String, String> = HashMap::new();
+m.insert("a".to_string(), "b".to_string());
+for (k, v) in &m { let a: &str = k; let b: &String = v; println!("{} {}", a, b); }
+let f = |x: &str| x.to_string();
+let g = || -> &str { "g" };
+let mut v = Vec::new();
+v.push(f("a"));
+let s: &str = &v[0];
+let t: &str = g();
+let mut w = Vec::new();
+w.extend(["p"].iter().map(|x| x.len()));
+let o = String::from("o");
+let k = || { if o.is_empty() { return "e"; } o.as_str() };
+let u: &str = k();
+let q: &str = k();
+let mut r = Vec::new();
+r.extend(v.iter().map(|x| x.as_str()));
+let z: &str = r[0];
+println!("{} {} {:?} {} {} {}", s, t, w, u, q, z);
+""",
+    "elements of declared arrays": """
+fn f(a: [&str; 2], b: &[String; 1]) -> usize { let s: &str = a.first().unwrap(); let mut n = s.len(); for x in a { let t: &str = x; n += t.len(); } for y in b { let u: &str = y; n += u.len(); } n }
+// main
+let a: [String; 2] = [String::from("a"), String::from("b")];
+let f0: &String = a.first().unwrap();
+for x in a.clone() { let s: String = x; println!("{}", s); }
+println!("{} {}", f(["a", "b"], &[String::new()]), f0);
+""",
+    "loop bindings shadowed": """
+let v = vec!["a"];
+let w = vec![String::from("b")];
+for x in &v { let x = x.to_string(); let s: String = x; println!("{}", s); }
+for x in w.iter() { let x: &str = x; let s: &str = x; println!("{}", s); }
+let x = String::from("c");
+for x in v.iter() { println!("{}", x); }
+let y: String = x;
+println!("{}", y);
+""",
 }
 
 
@@ -415,3 +672,12 @@ def test_as_str_of_a_slice_bound_by_a_let_is_refused(made, tmp_path):
     body = f'let a = String::from("ab");\n{made}'
     built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0658",))
     assert built.returncode == 1 and "'as_str' yöntemi yok" in built.stderr, built.stderr
+
+
+# An `extend` of a declared list by texts of the other kind: rustc finds no `Extend` of them (E0271, E0277).
+@pytest.mark.parametrize("made", ['let mut v: Vec<String> = Vec::new();\nv.extend(["a"]);',
+                                  'let mut v: Vec<&str> = Vec::new();\nv.extend(vec![String::from("a")]);',
+                                  'let mut v: Vec<String> = Vec::new();\nv.extend_from_slice(&["a"]);'])
+def test_an_extend_by_the_other_kind_is_refused(made, tmp_path):
+    built = refused_by_both(in_main(made + '\nprintln!("{:?}", v);', ITEMS), tmp_path, ("E0271", "E0277", "E0308"))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr

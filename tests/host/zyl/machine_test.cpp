@@ -111,7 +111,7 @@ TEST(Machine, FieldsAndIndexes) {
             {"(1, 2)[0] = 1", "! dizinle atama desteklenmiyor"},
             {"[(1, 2), (3,)].map(|t| t.1)", "! demet alanı yok"},
             {"let mut t = (1, 2); t.5 = 0; t", "(1, 2)"},
-            {"[A { x: 1, y: 2 }, B { y: 3, x: 4 }, A { x: 5, y: 6 }].map(|p| p.x)", "[1, 4, 5]"},
+            {"[A { x: 1, y: 2 }.x, B { y: 3, x: 4 }.x, A { x: 5, y: 6 }.x]", "[1, 4, 5]"},
             {"A { x: 1, y: 2 }.z", "! 'z' alanı yok"},
             {"true.x", "! 'x' alanı okunamaz"},
             {"true.x = 1", "! alan atanamaz"},

@@ -1283,6 +1283,50 @@ private:
         }
     }
 
+    // What a pattern binds of a value whose type is sure (an element that a `for` or an `if let` takes out of a
+    // list): a name by value is of that type, and `Some`, `Ok`, `Err` and a tuple hand their parts on. A pattern
+    // behind a `&`, or one of a reference that the default binding mode would look through, is left.
+    void bind_sure(const Pat& pat, std::string_view sure, std::string_view through = "") {
+        if (sure.empty() || sure == "_" || pat.references != 0)
+            return;
+        if (const auto* name = pat.as<Pat::Bind>()) {
+            if (name->taken != Pat::Taken::Value)
+                return;
+            const auto bound = std::ranges::find(std::views::reverse(names_.back()), name->name, &Binding::name);
+            if (bound != std::views::reverse(names_.back()).end() && bound->sure.empty() && !bound->declared)
+                bound->sure = kept_spelling(std::string(through) + std::string(sure));
+            return;
+        }
+        // A pattern that takes a reference apart binds references to the parts (the default binding mode).
+        for (const std::string_view reference : {"&mut ", "&"}) {
+            if (sure.starts_with(reference) && sure != "&str") {
+                if (through.empty() || through == "&mut ")
+                    through = reference;
+                sure.remove_prefix(reference.size());
+                break;
+            }
+        }
+        if (const auto* variant = pat.as<Pat::TupleStruct>(); variant && variant->elems.size() == 1) {
+            const std::string& last = variant->path.back();
+            const bool library =
+                variant->path.size() == 1 ||
+                (variant->path.size() == 2 && (variant->path.front() == "Option" || variant->path.front() == "Result"));
+            const auto parts = !library                        ? std::nullopt
+                               : last == "Some"                ? spelled_parts(sure, "Option")
+                               : last == "Ok" || last == "Err" ? spelled_parts(sure, "Result")
+                                                               : std::nullopt;
+            const size_t at = last == "Err" ? 1 : 0;
+            if (parts && parts->size() == (last == "Some" ? 1u : 2u) && !lookup(last))
+                bind_sure(variant->elems.front(), (*parts)[at], through);
+            return;
+        }
+        if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice) {
+            const auto parts = spelled_parts(sure, "(");
+            for (size_t at = 0; parts && parts->size() == tuple->elems.size() && at < parts->size(); ++at)
+                bind_sure(tuple->elems[at], (*parts)[at], through);
+        }
+    }
+
     void bind_form(const Pat::Bind& binding, Term term, const Type* declared) {
         const Term var = fresh();
         unify(var, term);
@@ -2213,6 +2257,8 @@ private:
         if (local || !callee) {
             if (local)
                 local_calls_.emplace(&call, nullptr);
+            if (local && local->closure)
+                closure_calls_.emplace(&call, local->closure);
             const Term closure = local ? local->term : value(*call.callee);
             std::vector<Term> arguments;
             for (const Expr& each : call.args)
@@ -3658,7 +3704,7 @@ private:
         if (asked == "String")
             return sure.starts_with('&');
         if (asked == "&String" || asked == "&mut String")
-            return sure == "String" || sure == "&str";
+            return sure == "String" || sure == "&str" || sure == "&&str";
         for (const std::string_view name : {"Option", "Result", "Vec", "("}) {
             const auto mine = spelled_parts(sure, name);
             const auto theirs = mine ? spelled_parts(asked, name) : std::nullopt;
@@ -3676,8 +3722,11 @@ private:
     // Whether the program gives a method of that name to a type of its own or a trait, which a call may reach in
     // place of the library's.
     bool own_named(std::string_view method) const {
-        if (compiler_.function_names.contains(method))
-            return true;
+        return compiler_.function_names.contains(method) || trait_named(method);
+    }
+
+    // Whether a trait of the program's has a method of that name, which it may give to the library's types too.
+    bool trait_named(std::string_view method) const {
         return std::ranges::any_of(compiler_.traits, [&](const auto& trait) {
             return std::ranges::contains(trait.second.methods, method, &parser::Func::name);
         });
@@ -3750,6 +3799,16 @@ private:
             return found == sure_names_.end() ? "" : std::string(found->second);
         }
         if (const auto* unary = given.as<Expr::Unary>()) {
+            // A `*` takes one reference off (`*v.first().unwrap()`); what a `&str` refers to is no value of its own.
+            if (unary->op == "*") {
+                std::string_view inside = "";
+                const std::string referred = sure_type(*unary->operand);
+                for (const std::string_view reference : {"&mut ", "&"}) {
+                    if (inside.empty() && referred.starts_with(reference))
+                        inside = std::string_view(referred).substr(reference.size());
+                }
+                return inside == "str" || inside == "_" ? "" : std::string(inside);
+            }
             if (!unary->op.starts_with('&'))
                 return "";
             const bool mutable_ = unary->op != "&";
@@ -3761,6 +3820,15 @@ private:
         }
         if (const auto* binary = given.as<Expr::Binary>())
             return binary->op == "+" && sure_type(*binary->lhs) == "String" ? "String" : "";
+        // A `?` gives what the `Option` or the `Result` holds.
+        if (const auto* attempt = given.as<Expr::Try>()) {
+            const std::string tried = sure_type(*attempt->expr);
+            for (const std::string_view name : {"Option", "Result"}) {
+                if (const auto parts = spelled_parts(tried, name); parts && !parts->empty())
+                    return parts->front() == "_" ? "" : parts->front();
+            }
+            return "";
+        }
         // A field of a struct, by the struct that inference finds or by its name where every struct that has one
         // declares it alike, is of its declared type; a tuple's part, which a tuple struct's shares the name of, is
         // not followed.
@@ -3818,6 +3886,8 @@ private:
                 (callee->segments.back() == "from" || callee->segments.back() == "new" ||
                  callee->segments.back() == "with_capacity"))
                 return "String";
+            if (const auto closure = closure_calls_.find(call); closure != closure_calls_.end())
+                return closure_gives(*closure->second);
             if (const auto local = local_calls_.find(call); local != local_calls_.end()) {
                 const parser::Func* nested = local->second;
                 return nested && nested->ret && nested->generics.empty() ? text_spelled(*nested->ret) : "";
@@ -3846,8 +3916,16 @@ private:
             "trim_start_matches", "trim_end_matches", "clone", "as_deref", "unwrap", "expect", "unwrap_or", "ok_or",
             "remove", "swap_remove", "pop", "pop_back", "pop_front",
         };
+        // Of the library's types only, which the program's own methods of those names cannot be called on; only a
+        // trait of the program's can give them one.
+        constexpr std::string_view LIBRARY_ONLY[] = {
+            "first", "last", "front", "back", "get", "get_mut", "first_mut", "last_mut", "next", "next_back", "nth",
+            "find", "copied", "cloned",
+        };
         // clang-format on
-        if (!call || !std::ranges::contains(FOLLOWED, call->method) || own_named(call->method))
+        const bool library_only = call && std::ranges::contains(LIBRARY_ONLY, call->method);
+        if (!call || (!library_only && !std::ranges::contains(FOLLOWED, call->method)) ||
+            (library_only ? trait_named(call->method) : own_named(call->method)))
             return "";
         const std::string_view method = call->method;
         if (method == "to_string" && call->args.empty())
@@ -3860,6 +3938,8 @@ private:
             return error.empty() ? "" : "Result<_, " + error + ">";
         }
         const std::string receiver = sure_type(*call->receiver);
+        if (std::string element = taken_out(*call, receiver); !element.empty())
+            return element;
         const bool text = is_text_spelled(receiver);
         constexpr std::string_view MAKE_STRINGS[] = {
             "to_owned",          "repeat", "replace", "replacen", "to_uppercase", "to_lowercase", "to_ascii_uppercase",
@@ -3891,11 +3971,114 @@ private:
         if (!option || option->size() != 1)
             return "";
         const std::string& inside = option->front();
+        if ((method == "copied" || method == "cloned") && call->args.empty())
+            return inside.starts_with('&') && !inside.starts_with("&mut ") && inside != "&str"
+                       ? "Option<" + inside.substr(1) + ">"
+                       : "";
         if (method == "as_deref" && call->args.empty())
             return inside == "String" ? "Option<&str>" : inside == "&String" ? "Option<&String>" : "";
         if ((method == "unwrap" && call->args.empty()) || (method == "expect" && call->args.size() == 1))
             return inside;
         return method == "unwrap_or" && call->args.size() == 1 ? inside : "";
+    }
+
+    // The element type of a list or an array of a sure type, seen through any references to it (`&Vec<String>`,
+    // `&[&str]`); empty for any other type.
+    static std::string sure_element(std::string_view list) {
+        for (const std::string_view reference : {"&mut ", "&"}) {
+            if (list.starts_with(reference))
+                list.remove_prefix(reference.size());
+        }
+        for (const std::string_view name : {"Vec", "VecDeque"}) {
+            if (const auto parts = spelled_parts(list, name); parts && parts->size() == 1)
+                return parts->front() == "_" ? "" : parts->front();
+        }
+        if (list.starts_with('[') && list.ends_with(']')) {
+            std::string_view inside = list.substr(1, list.size() - 2);
+            if (inside.ends_with("; _"))
+                inside.remove_suffix(3);
+            return inside == "_" ? "" : std::string(inside);
+        }
+        return "";
+    }
+
+    // What a walk of a value of a sure type gives: a list's elements by value, references to them through a `&`,
+    // `&mut`, `iter` or `iter_mut`, and what `into_iter`, `rev`, `copied`, `cloned`, `enumerate`, `filter` and their
+    // kin hand on; empty where that is not sure.
+    std::string sure_items(const Expr& walked) {
+        if (const auto* call = walked.as<Expr::MethodCall>()) {
+            const std::string_view method = call->method;
+            if (call->args.size() > 1 || trait_named(method))
+                return "";
+            if (call->args.size() == 1) {
+                constexpr std::string_view KEEPING[] = {"filter",     "skip",    "take",   "skip_while",
+                                                        "take_while", "step_by", "inspect"};
+                const auto* closure = call->args.front().as<Expr::Closure>();
+                if (method == "map")
+                    return closure && !sure_items(*call->receiver).empty() ? closure_gives(*closure) : "";
+                return std::ranges::contains(KEEPING, method) ? sure_items(*call->receiver) : "";
+            }
+            if (method == "iter" || method == "iter_mut") {
+                const std::string each = sure_element(sure_type(*call->receiver));
+                return each.empty() ? "" : (method == "iter" ? "&" : "&mut ") + each;
+            }
+            if (method == "into_iter" || method == "rev")
+                return sure_items(*call->receiver);
+            if (method == "enumerate") {
+                const std::string each = sure_items(*call->receiver);
+                return each.empty() ? "" : "(usize, " + each + ")";
+            }
+            if (method == "copied" || method == "cloned") {
+                const std::string each = sure_items(*call->receiver);
+                return each.starts_with('&') && !each.starts_with("&mut ") && each != "&str" ? each.substr(1) : "";
+            }
+            return "";
+        }
+        const std::string sure = sure_type(walked);
+        if (const auto option = spelled_parts(sure, "Option"); option && option->size() == 1)
+            return option->front() == "_" ? "" : option->front();
+        const std::string each = sure_element(sure);
+        if (each.empty() || !sure.starts_with('&'))
+            return each;
+        return (sure.starts_with("&mut ") ? "&mut " : "&") + each;
+    }
+
+    // What a closure gives, where its written result or the value its body ends in is sure. A reference that may be
+    // coerced is left: a `return` before the end may have made the result of the type it is coerced to.
+    std::string closure_gives(const Expr::Closure& closure) {
+        if (closure.ret)
+            return text_spelled(*closure.ret);
+        const Expr* result = &*closure.body;
+        while (const auto* inner = result->as<Expr::Block>()) {
+            if (!inner->block.tail)
+                return "";
+            result = &*inner->block.tail;
+        }
+        std::string sure = sure_type(*result);
+        return coercible(sure) ? "" : sure;
+    }
+
+    // What a method gives that takes an element out of a list of a sure type without an index (`first`, `last`,
+    // `get(i)` and their `_mut`s give references to it), or out of a walk of one (`next`, `last`, `nth`, `find`).
+    std::string taken_out(const Expr::MethodCall& call, const std::string& receiver) {
+        const std::string_view method = call.method;
+        const size_t count = call.args.size();
+        if (const std::string each = sure_element(receiver); !each.empty()) {
+            const bool mutable_ = method.ends_with("_mut");
+            if ((count == 0 && (method == "first" || method == "last" || method == "front" || method == "back" ||
+                                method == "first_mut" || method == "last_mut")) ||
+                (count == 1 && (method == "get" || method == "get_mut") && !call.args.front().is<Expr::Range>()))
+                return base::format("Option<{}{}>", mutable_ ? "&mut " : "&", each);
+            return "";
+        }
+        if (!receiver.empty())
+            return "";
+        if (!((count == 0 && (method == "next" || method == "next_back" || method == "last")) ||
+              (count == 1 && (method == "nth" || method == "find"))))
+            return "";
+        const std::string each = sure_items(*call.receiver);
+        // `find` hands its closure a reference to each item, and gives the item itself.
+        return each.empty() ? "" : "Option<" + each + ">";
     }
 
     // What a function of the program declares that it gives. A type parameter of it or of its impl is known where an
@@ -4232,6 +4415,22 @@ private:
             ask(args[at], parameters[at]);
     }
 
+    // The sure type of the elements that an `extend`, `extend_from_slice` or `append` adds to a list: those of a
+    // list moved in or emptied into it, and clones of those of a slice. An extend by references to what is `Copy` is
+    // left, as rustc's `Extend` takes both the references and the values they refer to there.
+    std::string added_by(const Expr::MethodCall& call) {
+        const std::string_view method = call.method;
+        if (call.args.size() != 1 || trait_named(method))
+            return "";
+        if (method == "append" || method == "extend_from_slice")
+            return sure_element(sure_type(call.args.front()));
+        if (method != "extend")
+            return "";
+        // References to `String`s, which are not `Copy`, can only be the elements themselves.
+        const std::string each = sure_items(call.args.front());
+        return each == "&String" || each == "&mut String" || !coercible(each) ? each : "";
+    }
+
     // A method called on a value whose type is sure: a `&str`'s is that of a `&str` where inference does not tell it
     // from a `String` (`let t = &s[..];`), and what a collection declared of texts is given to hold goes to the type
     // of its elements (`v.push(..)` of a `Vec<&str>`).
@@ -4242,6 +4441,8 @@ private:
                 filled(list, kept_spelling(sure_type(call.args.front())));
             else if (method == "insert" && call.args.size() == 2)
                 filled(list, kept_spelling(sure_type(call.args.back())));
+            else if (const std::string added = added_by(call); !added.empty())
+                filled(list, kept_spelling(added));
         }
         std::string sure = sure_type(*call.receiver);
         if (sure == "&str")
@@ -4264,6 +4465,12 @@ private:
                 ask(call.args.front(), parts->front());
             else if (method == "insert" && count == 2)
                 ask(call.args.back(), parts->front());
+            else if (const std::string added = added_by(call);
+                     !added.empty() && texts_refused(added, parts->front(), false)) {
+                const void* outer = std::exchange(cause_, &call.args.front());
+                conflict(kept_spelling(parts->front()), kept_spelling(added));
+                cause_ = outer;
+            }
         }
         for (const std::string_view name : {"HashSet", "BTreeSet", "HashMap", "BTreeMap"}) {
             const auto parts = spelled_parts(sure, name);
@@ -4696,6 +4903,15 @@ private:
             return false;
         if (call->method == "iter" && call->args.empty())
             return true;
+        // A `map` whose closure gives back what it is given (`|x| x`) hands the references on.
+        if (const auto* closure =
+                call->method == "map" && call->args.size() == 1 ? call->args.front().as<Expr::Closure>() : nullptr;
+            closure && closure->params.size() == 1 && !closure->ret) {
+            const auto* param = closure->params.front().as<Pat::Bind>();
+            const std::string* given = closure->body->plain_name();
+            return param && closure->params.front().references == 0 && given && *given == param->name &&
+                   walks_references(*call->receiver);
+        }
         static constexpr std::string_view PASS_ON[] = {"filter", "rev",        "skip",       "take",  "step_by",
                                                        "chain",  "skip_while", "take_while", "cycle", "fuse"};
         return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
@@ -5266,6 +5482,17 @@ private:
             reached.place = operand.place;
             return reached;
         }
+        // A `-` or a `!` of a value of the program's own type is its `neg` or `not`, of the type that it declares.
+        if ((unary.op == "-" || unary.op == "!") && shape_of(operand) == Shape::Record) {
+            const std::string_view record = classes_[find(operand.var)].name;
+            const auto function =
+                record.empty() || compiler_.traits.contains(record)
+                    ? compiler_.fns.end()
+                    : compiler_.fns.find(base::format("{}::{}", record, unary.op == "-" ? "neg" : "not"));
+            if (function == compiler_.fns.end())
+                return OPAQUE;
+            return own_function(function->second, record, operand, {}, [] { return std::vector<Term>{}; });
+        }
         if (unary.op == "-" || unary.op == "!" || unary.op == "*" || unary.op == "&")
             return operand;
         // A `&mut` of a collection changes its elements in place, which keeps their type, and one of an iterator
@@ -5604,6 +5831,7 @@ private:
         const Term scrutinee = value(*branch.scrutinee);
         open();
         bind(*branch.pat, scrutinee);
+        bind_sure(*branch.pat, sure_type(*branch.scrutinee));
         const Term then = block(branch.then_block);
         close();
         const Term otherwise = branch.else_branch ? value(*branch.else_branch) : NOTHING;
@@ -5613,10 +5841,12 @@ private:
     Term of(const Expr::Match& choice) {
         const std::optional<Term> wanted = std::exchange(wanted_, std::nullopt);
         const Term scrutinee = value(*choice.scrutinee);
+        const std::string sure = sure_type(*choice.scrutinee);
         std::vector<Term> results;
         for (const Expr::Arm& arm : choice.arms) {
             open();
             bind(arm.pat, scrutinee);
+            bind_sure(arm.pat, sure);
             if (arm.guard)
                 escape(value(*arm.guard));
             results.push_back(value_as(arm.body, wanted));
@@ -5651,6 +5881,7 @@ private:
         loops_.push_back({loop.label, NOTHING});
         open();
         bind(*loop.pat, scrutinee);
+        bind_sure(*loop.pat, sure_type(*loop.scrutinee));
         escape(block(loop.body));
         close();
         loops_.pop_back();
@@ -5673,6 +5904,8 @@ private:
         loops_.push_back({loop.label, NOTHING});
         open();
         bind(*loop.pat, element);
+        if (!range)
+            bind_sure(*loop.pat, sure_items(*loop.iter));
         escape(block(loop.body));
         close();
         loops_.pop_back();
@@ -5994,8 +6227,9 @@ private:
     std::set<const Pat*> asked_lists_; // the lists that those stand on
     bool replaying_ = false;
     std::map<const Expr::Call*, const parser::Func*> local_calls_;
-    std::map<const void*, uint32_t> own_calls_;                  // see `own_calls`
-    std::map<const Expr::MethodCall*, const Type*> trait_calls_; // of a value known by its trait: what it declares
+    std::map<const Expr::Call*, const Expr::Closure*> closure_calls_; // a call of a closure that a `let` binds
+    std::map<const void*, uint32_t> own_calls_;                       // see `own_calls`
+    std::map<const Expr::MethodCall*, const Type*> trait_calls_;      // of a value known by its trait: what it declares
     std::map<const Expr::Field*, const Type*> fields_; // of a struct that inference finds: the field's declared type
     std::map<const void*, std::string_view> library_receivers_; // see `library_receivers`
     std::set<const void*> ranged_indexes_;                      // see `ranged_indexes`

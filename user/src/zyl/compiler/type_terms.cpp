@@ -443,6 +443,10 @@ void Terms::merge(uint32_t left, uint32_t right) {
         for (const uint32_t each : own)
             escape_class(find(each));
     }
+    // Two of the program's own types are two types (a `P` given where a `Q` is asked), as rustc has them.
+    if (into.shape == Shape::Record && from.shape == Shape::Record && !into.by_trait && !from.by_trait &&
+        !into.name.empty() && !from.name.empty() && into.name != from.name)
+        conflict(into.name, from.name);
     std::vector<uint32_t> other_parts;
     if (into.shape == Shape::Unknown) {
         into.shape = from.shape;

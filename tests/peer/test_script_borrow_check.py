@@ -2981,3 +2981,79 @@ def test_a_generic_field_of_a_field_takes_what_its_type_argument_is(tmp_path):
     assert refused_by_both('struct G<T> { s: T }\nstruct O<\'a> { a: G<&\'a mut Vec<i32>> }\nfn main() {\n    let mut w = vec![1];\n    let mut u = vec![2];\n    let x = &mut u;\n    let y = &x[0];\n    let mut o = O { a: G { s: &mut w } };\n    o.a.s = x;\n    println!("{} {:?}", y, o.a.s);\n}\n', tmp_path, ("E0502",)).returncode == 1
     ours, theirs = judged_by_rustc('struct G<T> { s: T }\nstruct H<\'a, T> { r: &\'a mut T, g: G<T> }\nstruct O<\'a> { a: G<&\'a mut Vec<i32>>, b: G<&\'a Vec<i32>> }\nfn main() {\n    let mut w = vec![1];\n    let v = vec![5];\n    let mut u = vec![2];\n    let mut o = O { a: G { s: &mut w }, b: G { s: &v } };\n    let x = &mut u;\n    let y = &x[0];\n    o.b.s = x;\n    println!("{} {:?}", y, o.b.s);\n    let mut t = vec![6];\n    let z = &mut t;\n    o.a.s = z;\n    o.a.s.push(3);\n    let mut k = 1;\n    let mut m = 2;\n    let mut h = H { r: &mut k, g: G { s: 0 } };\n    h.g.s = 4;\n    *h.r += h.g.s;\n    h.r = &mut m;\n    println!("{:?} {} {}", o.a.s, k, m);\n}\n', tmp_path)
     assert ours == theirs
+
+
+# A `&mut` binding given whole where a reference is expected is reborrowed, not moved: what is made of it holds the
+# binding itself borrowed (`&mut`, or `&` where a `&` is expected) while it is used, whichever door it goes through.
+PASSING = ("fn pass<'a>(r: &'a mut Vec<i32>) -> &'a mut Vec<i32> { r }\n"
+           "fn passed(r: &mut Vec<i32>) -> &mut Vec<i32> { r }\n"
+           "fn keep<'a>(r: &'a mut Vec<i32>) -> Option<&'a mut Vec<i32>> { Some(r) }\n"
+           "fn look<'a>(r: &'a Vec<i32>) -> &'a Vec<i32> { r }\n"
+           "fn grow(r: &mut Vec<i32>) { r.push(1); }\n"
+           "fn grow_by(r: &mut Vec<i32>, n: usize) { r.push(n as i32); }\n"
+           "fn pass_by<'a>(r: &'a mut Vec<i32>, _n: usize) -> &'a mut Vec<i32> { r }\n"
+           "fn size(r: &mut Vec<i32>) -> usize { r.len() }\n"
+           "struct G<'a> { s: &'a mut Vec<i32> }\nstruct H<'a> { s: &'a Vec<i32> }\n"
+           "struct K;\nimpl K {\n    fn keep<'a>(&self, r: &'a mut Vec<i32>) -> &'a mut Vec<i32> { r }\n}\n"
+           "// main\nlet mut v = vec![1];\nlet x = &mut v;\n")
+REBORROWS_HELD = {
+    "a typed let": ("let y: &mut Vec<i32> = x;\nx.push(1);\ny.push(2);", "E0499"),
+    "a let's later first value": ("let y: &mut Vec<i32>;\ny = x;\nx.push(1);\ny.push(2);", "E0499"),
+    "an assignment": ("let mut w = vec![0];\nlet mut y: &mut Vec<i32> = &mut w;\ny.push(0);\ny = x;\nx.push(1);\n"
+                      "y.push(2);", "E0499"),
+    "a record literal's field": ("let g = G { s: x };\nx.push(1);\ng.s.push(2);", "E0499"),
+    "an assignment to a field": ("let mut w = vec![0];\nlet mut g = G { s: &mut w };\ng.s = x;\nx.push(1);\n"
+                                 "g.s.push(2);", "E0499"),
+    "a call whose result keeps it": ("let y = pass(x);\nx.push(1);\ny.push(2);", "E0499"),
+    "a call whose elided lifetime keeps it": ("let y = passed(x);\nx.push(1);\ny.push(2);", "E0499"),
+    "a call of a call": ("let y = pass(pass(x));\nx.push(1);\ny.push(2);", "E0499"),
+    "a call that gives it in an Option": ("let y = keep(x);\nx.push(1);\ny.unwrap().push(2);", "E0499"),
+    "a method's argument": ("let k = K;\nlet y = k.keep(x);\nx.push(1);\ny.push(2);", "E0499"),
+    "an Option and a tuple of a declared type": (
+        "let o: Option<&mut Vec<i32>> = Some(x);\nlet t: (i32, &mut Vec<i32>) = (1, x);\no.unwrap().push(2);\n"
+        "t.1.push(3);", "E0499"),
+    "a push into a list of a declared type": (
+        "let mut vs: Vec<&mut Vec<i32>> = Vec::new();\nvs.push(x);\nx.push(1);\nvs[0].push(2);", "E0499"),
+    "a read while the reborrow lives": ("let y = pass(x);\nprintln!(\"{}\", x.len());\ny.push(2);", "E0502"),
+    "a move while the reborrow lives": ("let y: &mut Vec<i32> = x;\nlet z = x;\ny.push(2);\nz.push(3);", "E0505"),
+    "a change in a later argument": ("grow_by(x, {\n    x.push(1);\n    1\n});", "E0499"),
+    "a shared reborrow by a typed let": ("let y: &Vec<i32> = x;\nx.push(1);\nprintln!(\"{}\", y.len());", "E0502"),
+    "a shared reborrow by a call": ("let y = look(x);\nx.push(1);\nprintln!(\"{}\", y.len());", "E0502"),
+    "a shared reborrow by a field": ("let h = H { s: x };\nx.push(1);\nprintln!(\"{}\", h.s.len());", "E0502"),
+}
+
+
+@pytest.mark.parametrize("name", REBORROWS_HELD)
+def test_a_reborrow_of_a_mut_binding_holds_it_while_it_is_used(name, tmp_path):
+    body, code = REBORROWS_HELD[name]
+    assert refused_by_both(in_main(PASSING + body), tmp_path, (code,)).returncode == 1
+
+
+# Their neighbours that rustc builds: the reborrow's last use comes before the binding's next one, it ends in its
+# statement, a shared one is read beside the binding, a later argument only reads the binding (a two-phase borrow),
+# or what is made of it keeps no borrow.
+REBORROWS_ENDED = {
+    "last used before": (
+        "let y: &mut Vec<i32> = x;\ny.push(2);\nx.push(1);\nlet g = G { s: x };\ng.s.push(3);\nx.push(4);\n"
+        "let p = pass(x);\np.push(5);\nlet k = K;\nk.keep(x).push(6);\nlet mut w = vec![0];\n"
+        "let mut h = G { s: &mut w };\nh.s = x;\nh.s.push(7);\nx.push(8);\nprintln!(\"{:?}\", v);"),
+    "ended in its statement": ("pass(x).push(2);\nx.push(1);\ngrow(x);\ngrow(x);\nlet n = size(x) + size(x);\n"
+                               "keep(x).unwrap().push(3);\nx.push(4);\nprintln!(\"{} {:?}\", n, v);"),
+    "shared reborrows read beside it": (
+        "let y: &Vec<i32> = x;\nlet z = look(x);\nlet r = &*x;\nprintln!(\"{} {} {} {}\", x.len(), y.len(), z.len(), "
+        "r.len());\nx.push(1);\nprintln!(\"{:?}\", v);"),
+    "read by a later argument": ("grow_by(x, x.len());\nlet y = pass_by(x, x.len());\ny.push(9);\nx.push(1);\n"
+                                 "println!(\"{:?}\", v);"),
+    "in a loop and passed on": (
+        "for i in 0..3 {\n    let y: &mut Vec<i32> = x;\n    y.push(i);\n}\nlet y = pass(x);\nlet y = pass(y);\n"
+        "y.push(3);\nx.push(4);\nlet c = |t: &mut Vec<i32>| t.push(5);\nc(x);\nc(x);\nprintln!(\"{:?}\", v);"),
+    "a new &mut in the binding reborrowed": (
+        "let mut o = vec![5];\nlet mut z = &mut o;\nlet y: &mut Vec<i32> = z;\nz = x;\nz.push(1);\ny.push(2);\n"
+        "let mut u = vec![6];\nlet w = &mut *z;\nz = &mut u;\nz.push(3);\nw.push(4);\nprintln!(\"{:?} {:?} {:?}\", o, v, u);"),
+}
+
+
+@pytest.mark.parametrize("name", REBORROWS_ENDED)
+def test_the_neighbours_of_a_reborrow_held_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(PASSING + REBORROWS_ENDED[name]), tmp_path)
+    assert ours == theirs

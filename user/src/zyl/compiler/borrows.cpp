@@ -1913,6 +1913,13 @@ private:
             if (!flow_ || flow_->empty())
                 return {};
             const auto id = find(*name);
+            // A `&mut` binding given whole where a reference is expected is reborrowed there, as `&mut *x` (or
+            // `&*x`) is: what is made of it holds the binding itself borrowed, besides what the binding holds.
+            if (id && compiler_.reborrowed_bindings.contains(&value)) {
+                Lent made = lending(Shape::Ref, *id, "", !shared_given_.contains(&value));
+                std::ranges::move(held_by(*id), std::back_inserter(made.loans));
+                return made;
+            }
             if (!id || bindings_[*id].form == Shape::None)
                 return {};
             return {.form = bindings_[*id].form,
@@ -3317,6 +3324,11 @@ private:
             Lent made = !flow_ ? Lent{} : at < types.size() && types[at] ? lent_as(arg, *types[at]) : lent(arg);
             if (made.loans.empty())
                 continue;
+            // A `&mut` binding reborrowed there is taken two-phase: the later arguments may read it, not change it.
+            if (const std::string* name = compiler_.reborrowed_bindings.contains(&arg) ? arg.plain_name() : nullptr)
+                for (auto& [loan, broken] : made.loans)
+                    if (loan.owner == find(*name) && loan.path.empty())
+                        loan.unique = false;
             hold_argument(holder, std::move(made));
         }
         TRY(then());
@@ -4275,6 +4287,12 @@ private:
         Lent made = lent(*assign.value);
         if (const parser::Type* declared = bindings_[place->first].declared; made.loans.empty() && declared)
             made = collected(*assign.value, declared);
+        // A new `&mut` in a `&mut` binding leaves what was reborrowed through the old one to its holders: those
+        // borrows were of what it referred to, which they still hold, not of the binding (`let y: &mut Vec<i32> =
+        // x; x = &mut w; x.push(1); y.push(2);` builds).
+        if (flow_ && facts(place->first).holds == Holds::MutRef)
+            std::erase_if(*flow_,
+                          [&](const auto& entry) { return entry.first.owner == place->first && !entry.first.itself; });
         TRY(touch(place->first, "", Touch::Assign, line_at(target)));
         if (!closures_.empty() && place->first < closures_.back().first) {
             for (const auto& [loan, broken] : made.loans) {

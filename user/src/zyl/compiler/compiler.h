@@ -1064,6 +1064,10 @@ private:
     std::map<const void*, std::string_view> inferred_numbers;
     // The program's method that each method call reaches, by the call, where inference found what it is called on.
     std::map<const void*, uint32_t> inferred_own_calls;
+    // Each `&mut` binding given whole where a reference is expected, which reborrows it rather than moving it on
+    // (`let y: &mut Vec<i32> = x;`, `G { s: x }`, `pass(x)`), as the move check found it. The borrow check holds the
+    // binding borrowed while what is made of it is used.
+    mutable std::set<const Expr*> reborrowed_bindings;
     // What each method call is called on where inference found a collection or an `Option` of the library's, by the
     // call: "Vec", "HashMap", "HashSet" or "Option".
     std::map<const void*, std::string_view> inferred_library_receivers;

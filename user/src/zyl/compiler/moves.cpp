@@ -2003,6 +2003,10 @@ private:
             bindings_[*id].told_unique = true;
     }
 
+    // A `&mut` binding given whole where a reference is expected is reborrowed, not moved: the borrow check holds it
+    // borrowed while what is made of it is used.
+    void reborrowed(const Expr& whole) const { compiler_.reborrowed_bindings.insert(&whole); }
+
     // The first value given to a binding declared without a value or a type (`let t; t = r;`) is given where no
     // type is expected, as a `let`'s that writes none; those after it are of the type it gave.
     void first_value(const Expr& whole, const Expr::Assign& assign) {
@@ -2244,6 +2248,9 @@ private:
                            std::ranges::any_of(pats, [](const Pat* pat) { return takes_whole(*pat); });
         if (given && bindings_[place->binding].unique)
             moved.emplace_back("", Owned{});
+        else if (place->path.empty() && value.plain_name() && bindings_[place->binding].unique &&
+                 std::ranges::any_of(pats, [](const Pat* pat) { return takes_whole(*pat); }))
+            reborrowed(value);
         if (place->behind && !moved.empty())
             return behind(value.is<Expr::Unary>() ? "*" + written(*place) : written(*place), line_of(value));
         const base::OnExit loud{[&, outer = quiet_use_] { quiet_use_ = outer; }};
@@ -2325,6 +2332,8 @@ private:
         }
         if (mode == Mode::Move && (!unique_whole(*place) || untyped))
             move(*place, line_of(whole));
+        else if (mode == Mode::Move && whole.plain_name())
+            reborrowed(whole);
         return {};
     }
 

@@ -1968,6 +1968,7 @@ fn id<T>(x: T) -> T { x }
 fn show(x: impl std::fmt::Debug) { println!("{:?}", x); }
 fn grow(t: &mut Vec<i32>) { t.push(9); }
 fn pair(t: (&mut Vec<i32>, i32)) { t.0.push(t.1); }
+fn pick<'a>(t: &'a mut Vec<i32>) -> &'a mut Vec<i32> { t }
 """
 
 MUT = "let mut v = vec![1];\nlet mut w = vec![2];\nlet r = &mut v;\n"
@@ -2041,6 +2042,11 @@ MUT_MOVED = {
                                            "f(Some(&mut vec![1]));",
     "an Option's unwrap": MUT + "let o: Option<&mut Vec<i32>> = Some(&mut w);\nlet x = o.unwrap();\n"
                                "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "what the program's function gives": "let mut w = vec![2];\nlet x = pick(&mut w);\nlet y = x; // moved\n"
+                                         "x.push(1); // here\ny.push(2);",
+    "what a while let's Some binds of an Option of one": MUT + "let mut o = Some(r);\nwhile let Some(x) = o {\n"
+                                                              "    drop(x); // moved\n    x.push(1); // here\n"
+                                                              "    o = None;\n}",
     "an item of iter_mut": "let mut vv = vec![vec![1]];\nfor x in vv.iter_mut() {\n    let y = x; // moved\n"
                            "    x.push(1); // here\n    y.push(2);\n}",
     "an item of a walk of &mut v": "let mut vv = vec![vec![1]];\nfor x in &mut vv {\n    drop(x); // moved\n"
@@ -2181,7 +2187,10 @@ MUT_REBORROWED["a lent element given where a &mut is declared, or used before it
     "    let x = vv.iter_mut().next().unwrap();\n    let y: &mut Vec<i32> = x;\n    y.push(1);\n    x.push(2);\n"
     "}\nlet mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n{\n    let x = m.get_mut(&1).unwrap();\n"
     "    grow(x);\n    x.push(5);\n    let y = x;\n    y.push(6);\n}\n{\n"
-    "    let o = Some(r);\n    if let Some(x) = o {\n        grow(x);\n        x.push(8);\n    }\n}\n"
+    "    let o = Some(r);\n    if let Some(x) = o {\n        grow(x);\n        x.push(8);\n    }\n}\n{\n"
+    "    let mut o = Some(&mut w);\n    while let Some(x) = o {\n        grow(x);\n        x.push(3);\n        o = None;\n"
+    "    }\n}\n{\n    let x = pick(&mut w);\n    grow(x);\n    let y = &mut *x;\n    y.push(4);\n    let z = x;\n"
+    "    z.push(5);\n}\n"
     "println!(\"{:?} {:?} {:?} {:?}\", v, w, vv, m);")
 MUT_REBORROWED["references to one that its body gives to a library method by path"] = (
     "let mut w = vec![2];\nlet s = String::from(\"ab\");\nlet c = |t| Vec::len(t);\nprintln!(\"{} {}\", c(&w), c(&w));\n"

@@ -2130,11 +2130,24 @@ private:
     bool unique_value(const Expr& value) const {
         if (const auto* lent = value.as<Expr::Unary>())
             return lent->op == "&mut";
-        if (lent_unique(value))
+        if (lent_unique(value) || gives_unique(value))
             return true;
         const auto* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         return id && bindings_[*id].unique;
+    }
+
+    // Whether a value is a call of the program's function declared to give a `&mut` (`fn pick(..) -> &mut T`).
+    bool gives_unique(const Expr& value) const {
+        const auto* call = value.as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))
+            return false;
+        const auto function = compiler_.fns.find(segs(callee->segments));
+        if (function == compiler_.fns.end())
+            return false;
+        const auto result = compiler_.result_types.find(function->second);
+        return result != compiler_.result_types.end() && result->second && unique_type(*result->second);
     }
 
     // Whether a value is a list or a map of the library's, or a reference to one.
@@ -2966,7 +2979,16 @@ private:
             apply(*form.scrutinee, moved);
             return unmatched;
         };
-        return loop(form.label, top, &*form.pat, [&] { return of_expr(*form.scrutinee); }, form.body);
+        // What `Some(x)` binds of an `Option` that holds a `&mut` is one.
+        Names uniques;
+        const auto* some = form.pat->references == 0 ? form.pat->as<Pat::TupleStruct>() : nullptr;
+        if (some && some->path.size() == 1 && some->path.front() == "Some" && some->elems.size() == 1 &&
+            takes_whole(some->elems.front()) && unique_payload(*form.scrutinee)) {
+            if (const auto* bind = some->elems.front().as<Pat::Bind>())
+                uniques.insert(bind->name);
+        }
+        return loop(
+            form.label, top, &*form.pat, [&] { return of_expr(*form.scrutinee); }, form.body, nullptr, {}, {}, uniques);
     }
 
     // What the pattern binds is known as the loop begins: the walk holds what it iterates from there.

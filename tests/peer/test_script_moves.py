@@ -1969,6 +1969,10 @@ fn show(x: impl std::fmt::Debug) { println!("{:?}", x); }
 fn grow(t: &mut Vec<i32>) { t.push(9); }
 fn pair(t: (&mut Vec<i32>, i32)) { t.0.push(t.1); }
 fn pick<'a>(t: &'a mut Vec<i32>) -> &'a mut Vec<i32> { t }
+struct Ks { items: Vec<Vec<i32>> }
+impl Ks {
+    fn top(&mut self) -> &mut Vec<i32> { let n = self.items.len(); &mut self.items[n - 1] }
+}
 """
 
 MUT = "let mut v = vec![1];\nlet mut w = vec![2];\nlet r = &mut v;\n"
@@ -2044,6 +2048,8 @@ MUT_MOVED = {
                                "let y = x; // moved\nx.push(1); // here\ny.push(2);",
     "what the program's function gives": "let mut w = vec![2];\nlet x = pick(&mut w);\nlet y = x; // moved\n"
                                          "x.push(1); // here\ny.push(2);",
+    "what the program's method gives": "let mut k = Ks { items: vec![vec![1]] };\nlet x = k.top();\n"
+                                       "let y = x; // moved\nx.push(1); // here\ny.push(2);",
     "what a while let's Some binds of an Option of one": MUT + "let mut o = Some(r);\nwhile let Some(x) = o {\n"
                                                               "    drop(x); // moved\n    x.push(1); // here\n"
                                                               "    o = None;\n}",
@@ -2190,7 +2196,8 @@ MUT_REBORROWED["a lent element given where a &mut is declared, or used before it
     "    let o = Some(r);\n    if let Some(x) = o {\n        grow(x);\n        x.push(8);\n    }\n}\n{\n"
     "    let mut o = Some(&mut w);\n    while let Some(x) = o {\n        grow(x);\n        x.push(3);\n        o = None;\n"
     "    }\n}\n{\n    let x = pick(&mut w);\n    grow(x);\n    let y = &mut *x;\n    y.push(4);\n    let z = x;\n"
-    "    z.push(5);\n}\n"
+    "    z.push(5);\n}\nlet mut k = Ks { items: vec![vec![1]] };\n{\n    let x = k.top();\n    K.grow(x);\n"
+    "    x.push(6);\n    let z = x;\n    z.push(7);\n}\nprintln!(\"{:?}\", k.items);\n"
     "println!(\"{:?} {:?} {:?} {:?}\", v, w, vv, m);")
 MUT_REBORROWED["references to one that its body gives to a library method by path"] = (
     "let mut w = vec![2];\nlet s = String::from(\"ab\");\nlet c = |t| Vec::len(t);\nprintln!(\"{} {}\", c(&w), c(&w));\n"

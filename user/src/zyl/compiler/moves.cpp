@@ -2137,8 +2137,25 @@ private:
         return id && bindings_[*id].unique;
     }
 
-    // Whether a value is a call of the program's function declared to give a `&mut` (`fn pick(..) -> &mut T`).
+    // Whether a value is a call of the program's function or method declared to give a `&mut` (`fn pick(..) -> &mut
+    // T`), the method found by the type of what it is called on.
     bool gives_unique(const Expr& value) const {
+        if (const auto* method = value.as<Expr::MethodCall>(); method && is_own_method(method->method)) {
+            const Owned receiver = of_expr(*method->receiver);
+            const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
+            const auto* unit = method->receiver->as<Expr::Path>();
+            const std::string record = held.kind == Kind::Record ? held.record
+                                       : unit && unit->segments.size() == 1 && !find(unit->segments.front()) &&
+                                               compiler_.structs.contains(unit->segments.front())
+                                           ? unit->segments.front()
+                                           : std::string();
+            const auto function = record.empty() ? compiler_.fns.end()
+                                                 : compiler_.fns.find(base::format("{}::{}", record, method->method));
+            if (function == compiler_.fns.end())
+                return false;
+            const auto result = compiler_.result_types.find(function->second);
+            return result != compiler_.result_types.end() && result->second && unique_type(*result->second);
+        }
         const auto* call = value.as<Expr::Call>();
         const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
         if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))

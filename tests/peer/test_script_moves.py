@@ -1968,6 +1968,11 @@ fn id<T>(x: T) -> T { x }
 fn show(x: impl std::fmt::Debug) { println!("{:?}", x); }
 fn grow(t: &mut Vec<i32>) { t.push(9); }
 fn pair(t: (&mut Vec<i32>, i32)) { t.0.push(t.1); }
+fn pick<'a>(t: &'a mut Vec<i32>) -> &'a mut Vec<i32> { t }
+struct Ks { items: Vec<Vec<i32>> }
+impl Ks {
+    fn top(&mut self) -> &mut Vec<i32> { let n = self.items.len(); &mut self.items[n - 1] }
+}
 """
 
 MUT = "let mut v = vec![1];\nlet mut w = vec![2];\nlet r = &mut v;\n"
@@ -2020,6 +2025,49 @@ MUT_MOVED = {
     "a closure's declared parameter": "let c = |t: &mut Vec<i32>| {\n    let u = t; // moved\n    t.push(1); // here\n"
                                       "    u.len()\n};\nprintln!(\"{}\", c(&mut vec![1]));",
     "a branch of the flow": MUT + "if n > 0 {\n    let y = r; // moved\n    y.push(2);\n}\nr.push(1); // here",
+    # A library method whose element, key or payload is not known yet takes it whole.
+    "an insert into a new list": MUT + "let mut vs = Vec::new();\nvs.insert(0, r); // moved\nr.push(1); // here\n"
+                                    "println!(\"{:?}\", vs);",
+    "an insert into a new map": MUT + "let mut m = std::collections::HashMap::new();\nm.insert(1, r); // moved\n"
+                                   "r.push(1); // here\nprintln!(\"{:?}\", m);",
+    "an Option's insert": MUT + "let mut o = None;\no.insert(r); // moved\nr.push(1); // here\nprintln!(\"{:?}\", o);",
+    "an Option's replace": MUT + "let mut o = None;\no.replace(r); // moved\nr.push(1); // here\n"
+                                "println!(\"{:?}\", o);",
+    "an Option's get_or_insert": MUT + "let mut o = None;\no.get_or_insert(r); // moved\nr.push(1); // here\n"
+                                      "println!(\"{:?}\", o);",
+    "Some assigned to a None": MUT + "let mut o = None;\no = Some(r); // moved\nr.push(1); // here\n"
+                                    "println!(\"{:?}\", o);",
+    # A `&mut` that a pattern binds of a part, or that a call gives, is one too.
+    "what Some binds of an Option of one": MUT + "let o = Some(r);\nif let Some(x) = o {\n    let y = x; // moved\n"
+                                                "    x.push(1); // here\n    y.push(2);\n}",
+    "what Some binds of a declared Option": "fn f(o: Option<&mut Vec<i32>>) {\n    match o {\n        Some(x) => {\n"
+                                           "            let y = x; // moved\n            x.push(1); // here\n"
+                                           "            y.push(2);\n        }\n        None => {}\n    }\n}\n// main\n"
+                                           "f(Some(&mut vec![1]));",
+    "an Option's unwrap": MUT + "let o: Option<&mut Vec<i32>> = Some(&mut w);\nlet x = o.unwrap();\n"
+                               "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "what the program's function gives": "let mut w = vec![2];\nlet x = pick(&mut w);\nlet y = x; // moved\n"
+                                         "x.push(1); // here\ny.push(2);",
+    "what the program's method gives": "let mut k = Ks { items: vec![vec![1]] };\nlet x = k.top();\n"
+                                       "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "what a while let's Some binds of an Option of one": MUT + "let mut o = Some(r);\nwhile let Some(x) = o {\n"
+                                                              "    drop(x); // moved\n    x.push(1); // here\n"
+                                                              "    o = None;\n}",
+    "an item of iter_mut": "let mut vv = vec![vec![1]];\nfor x in vv.iter_mut() {\n    let y = x; // moved\n"
+                           "    x.push(1); // here\n    y.push(2);\n}",
+    "an item of a walk of &mut v": "let mut vv = vec![vec![1]];\nfor x in &mut vv {\n    drop(x); // moved\n"
+                                   "    x.push(1); // here\n}",
+    "an item of iter_mut().enumerate()": "let mut vv = vec![vec![1]];\nfor (i, x) in vv.iter_mut().enumerate() {\n"
+                                         "    let y = x; // moved\n    x.push(i as i32); // here\n    y.push(2);\n}",
+    "last_mut().unwrap()": "let mut w = vec![2];\nlet x = w.last_mut().unwrap();\nlet y = x; // moved\n"
+                           "*x += 1; // here\n*y += 1;",
+    "first_mut().expect()": "let mut w = vec![2];\nlet x = w.first_mut().expect(\"e\");\nlet y = Some(x); // moved\n"
+                            "*x += 1; // here\nprintln!(\"{:?}\", y);",
+    "iter_mut().next().unwrap()": "let mut w = vec![2];\nlet x = w.iter_mut().next().unwrap();\nlet y = x; // moved\n"
+                                  "*x += 1; // here\n*y += 1;",
+    "a map's get_mut().unwrap()": "let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+                                  "let x = m.get_mut(&1).unwrap();\nlet y = x; // moved\nx.push(1); // here\n"
+                                  "y.push(2);",
 }
 
 
@@ -2100,6 +2148,17 @@ MUT_KEPT = {
                                                           ("E0308",)),
     "a & after a &mut, through a let of its body": (MUT + "let u = vec![3];\nlet c = |t| {\n    let s = t;\n    s\n};\n"
                                                     "c(&mut w);\nc(&u);", ("E0308",)),
+    "a & to one that its body gives to a library method by path that changes it":
+        ("let w = vec![2];\nlet c = |t| Vec::push(t, 1);\nc(&w);", ("E0308",)),
+    "a value to one that its body gives to a library method by path": ("let w = vec![2];\nlet c = |t| Vec::len(t);\n"
+                                                                       "println!(\"{}\", c(w));", ("E0308",)),
+    "a value to one that its body gives to a library method by path that changes it":
+        ("let mut w = vec![2];\nlet c = |t| Vec::push(t, 1);\nc(w);", ("E0308",)),
+    "a value to one that its body gives to a declared &mut": ("let w = vec![2];\nlet c = |t| grow(t);\nc(w);",
+                                                              ("E0308",)),
+    "a value after a &mut": (MUT + "let c = |t| t;\nc(&mut w);\nlet u = vec![3];\nc(u);", ("E0308",)),
+    "a text to one that its body gives to str's method": ("let s = String::from(\"ab\");\nlet c = |t| str::len(t);\n"
+                                                          "println!(\"{}\", c(s));", ("E0308",)),
 }
 
 
@@ -2120,6 +2179,32 @@ MUT_REBORROWED["pushed into a list whose element is known"] = (
 MUT_REBORROWED["assigned to a binding of its type"] = (
     MUT + "let t: &mut Vec<i32>;\nt = r;\nt.push(1);\nlet mut u = &mut w;\nu.push(0);\nu = r;\nu.push(3);\nlet x;\n"
     "if n > 5 {\n    x = &mut w;\n} else {\n    x = r;\n}\nx.push(4);\nr.push(2);\nprintln!(\"{:?} {:?}\", v, w);")
+MUT_REBORROWED["put where the element's type is declared, or reborrowed"] = (
+    MUT + "{\n    let mut o: Option<&mut Vec<i32>> = None;\n    o.replace(r);\n}\n{\n    let mut o = None;\n"
+    "    o = Some(&mut *r);\n    o.unwrap().push(5);\n}\n{\n"
+    "    let mut m: std::collections::HashMap<i32, &mut Vec<i32>> = std::collections::HashMap::new();\n"
+    "    m.insert(1, r);\n}\n{\n    let mut vs = Vec::new();\n    vs.insert(0, &mut *r);\n}\n{\n"
+    "    let mut o = None;\n    o.replace(3);\n    println!(\"{:?}\", o);\n}\nr.push(1);\n"
+    "println!(\"{:?}\", v);")
+MUT_REBORROWED["a lent element given where a &mut is declared, or used before it is moved"] = (
+    MUT + "let mut vv = vec![vec![1]];\nfor x in vv.iter_mut() {\n    grow(x);\n    let y = &mut *x;\n    y.push(2);\n"
+    "    x.push(3);\n}\nfor (i, x) in (&mut vv).iter_mut().enumerate() {\n    x.push(i as i32);\n    let y = x;\n"
+    "    y.push(0);\n}\nfor x in &mut vv {\n    K.grow(x);\n    x.push(4);\n}\n{\n"
+    "    let x = vv.iter_mut().next().unwrap();\n    let y: &mut Vec<i32> = x;\n    y.push(1);\n    x.push(2);\n"
+    "}\nlet mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n{\n    let x = m.get_mut(&1).unwrap();\n"
+    "    grow(x);\n    x.push(5);\n    let y = x;\n    y.push(6);\n}\n{\n"
+    "    let o = Some(r);\n    if let Some(x) = o {\n        grow(x);\n        x.push(8);\n    }\n}\n{\n"
+    "    let mut o = Some(&mut w);\n    while let Some(x) = o {\n        grow(x);\n        x.push(3);\n        o = None;\n"
+    "    }\n}\n{\n    let x = pick(&mut w);\n    grow(x);\n    let y = &mut *x;\n    y.push(4);\n    let z = x;\n"
+    "    z.push(5);\n}\nlet mut k = Ks { items: vec![vec![1]] };\n{\n    let x = k.top();\n    K.grow(x);\n"
+    "    x.push(6);\n    let z = x;\n    z.push(7);\n}\nprintln!(\"{:?}\", k.items);\n"
+    "println!(\"{:?} {:?} {:?} {:?}\", v, w, vv, m);")
+MUT_REBORROWED["references to one that its body gives to a library method by path"] = (
+    "let mut w = vec![2];\nlet s = String::from(\"ab\");\nlet c = |t| Vec::len(t);\nprintln!(\"{} {}\", c(&w), c(&w));\n"
+    "let c2 = |t| Vec::len(t);\nprintln!(\"{}\", c2(&mut w));\nlet d = |t| Vec::push(t, 1);\nd(&mut w);\n"
+    "let b = &mut w;\nlet d2 = |t| Vec::push(t, 1);\nd2(b);\nlet e = |t| str::len(t);\n"
+    "println!(\"{} {}\", e(&s), e(\"xy\"));\nlet f = |t| String::len(t);\nprintln!(\"{}\", f(&s));\n"
+    "let ws = vec![vec![1]];\nlet g = |t| Vec::len(t);\nprintln!(\"{} {:?}\", g(&ws[0]), w);")
 MUT_REBORROWED["a & where a closure's parameter is a &"] = (
     "fn look(t: &Vec<i32>) -> usize {\n    t.len()\n}\n// main\nlet mut v = vec![1];\nlet w = vec![2];\n"
     "let c = |t| look(t);\nc(&mut v);\nprintln!(\"{}\", c(&w));\nlet d = |t| t;\nd(&w);\n"

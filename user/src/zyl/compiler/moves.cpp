@@ -207,6 +207,8 @@ public:
                 bindings_.back().scalar = true;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_type(param.ty))
                 bindings_.back().unique = refers_ = true;
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_payload_type(param.ty))
+                bindings_.back().unique_payload = refers_ = true;
         }
         flow_ = Moved{};
         TRY(block(func.body));
@@ -230,7 +232,10 @@ private:
         bool loose = false;       // a parameter of a closure whose type is not written
         bool told = false;        // of a loose one: its body uses it where that may tell its type
         bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
-        bool used = false;        // a use of it has been walked
+        bool told_shared =
+            false; // of a loose one: its body gives it to a library method by path that reads it (`Vec::len(t)`)
+        bool used = false;           // a use of it has been walked
+        bool unique_payload = false; // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -1867,6 +1872,16 @@ private:
                                                       "gövdesi ya da ilk çağrısı &mut yaptı; türünü yazın ya da "
                                                       "&mut verin",
                                                       segments.front(), at + 1));
+                // A value of its own is no reference at all, whichever the parameter is.
+                const Owned given = of_expr(call.args[at]);
+                if (given.owns() && given.kind != Kind::Value && given.kind != Kind::Parameter &&
+                    (unique_params_.contains({bound->second, at}) || shared_params_.contains({bound->second, at})))
+                    return error_on_line(call.line,
+                                         base::format("uyumsuz türler: '{}' çağrısında {}. argüman hem bir başvuru "
+                                                      "hem bir değer olmalı, ki rustc bunu derlemez: türü yazılmayan "
+                                                      "parametreyi gövdesi ya da ilk çağrısı başvuru yaptı; & ya da "
+                                                      "&mut verin",
+                                                      segments.front(), at + 1));
                 if (first && free->second[at]) {
                     untyped(call.args[at]);
                     if (unique_value(call.args[at]))
@@ -1879,6 +1894,14 @@ private:
             (segments.size() == 1 && find(segments.front())))
             return {};
         const std::string key = segs(segments);
+        // The library's method by its path takes its receiver as that method does (`Vec::push(t, 1)` a `&mut`).
+        if (const auto* name =
+                call.args.empty() || own_type(segments.front()) ? nullptr : call.args.front().plain_name();
+            const auto id = name ? find(*name) : std::nullopt) {
+            const PathReceiver taken = bindings_[*id].loose ? library_method_by_path(segments) : PathReceiver::None;
+            bindings_[*id].told_unique = bindings_[*id].told_unique || taken == PathReceiver::Unique;
+            bindings_[*id].told_shared = bindings_[*id].told_shared || taken == PathReceiver::Shared;
+        }
         if (const auto function = compiler_.fns.find(key); function != compiler_.fns.end()) {
             untyped_parameters(whole, function->second, call.args);
             return {};
@@ -1903,7 +1926,8 @@ private:
         if (call.turbofish || std::ranges::none_of(call.args, [&](const Expr& arg) { return may_give_reference(arg); }))
             return;
         if (first_put(call)) {
-            untyped(call.args.front());
+            for (const Expr& arg : call.args)
+                untyped(arg);
             return;
         }
         const Owned receiver = of_expr(*call.receiver);
@@ -2020,15 +2044,20 @@ private:
             bindings_[*id].unique = refers_ = true;
     }
 
-    // Whether a call puts the first element into a list that a `let` without a type makes empty (`Vec::new()`,
-    // `VecDeque::with_capacity(n)`) and that nothing used before: its element's type is not known there yet.
+    // Whether a call puts the first element, key or payload into a collection or an `Option` that a `let` without a
+    // type makes empty (`Vec::new()`, `VecDeque::with_capacity(n)`, `HashMap::new()`, `None`) and that nothing used
+    // before: its element's type is not known there yet.
     bool first_put(const Expr::MethodCall& call) const {
-        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front"};
         const std::string* name = call.receiver->plain_name();
-        const auto id =
-            name && call.args.size() == 1 && std::ranges::contains(PUTS, call.method) ? find(*name) : std::nullopt;
+        const auto id = name ? find(*name) : std::nullopt;
         const parser::Stmt::Let* let = id && !bindings_[*id].used ? bindings_[*id].origin : nullptr;
-        const auto* made = let && !let->ty && let->init ? let->init->as<Expr::Call>() : nullptr;
+        if (!let || let->ty || !let->init)
+            return false;
+        const size_t given = call.args.size();
+        if (const auto* none = let->init->as<Expr::Path>())
+            return none->segments.size() == 1 && none->segments.front() == "None" && !find("None") && given == 1 &&
+                   (call.method == "insert" || call.method == "replace" || call.method == "get_or_insert");
+        const auto* made = let->init->as<Expr::Call>();
         const auto* maker = made ? made->callee->as<Expr::Path>() : nullptr;
         if (!maker || maker->turbofish || maker->segments.size() < 2)
             return false;
@@ -2036,14 +2065,56 @@ private:
         if (own_type(type))
             return false;
         const std::string& how = maker->segments.back();
-        return (type == "Vec" || type == "VecDeque") && (how == "new" || how == "with_capacity") &&
-               (call.method == "push") == (type == "Vec");
+        if (how != "new" && how != "with_capacity")
+            return false;
+        if (type == "Vec" || type == "VecDeque")
+            return (given == 1 && (call.method == "push") == (type == "Vec") &&
+                    (call.method == "push" || call.method == "push_back" || call.method == "push_front")) ||
+                   (given == 2 && call.method == "insert");
+        if (type == "HashMap" || type == "BTreeMap")
+            return given == 2 && call.method == "insert";
+        return (type == "HashSet" || type == "BTreeSet") && given == 1 && call.method == "insert";
+    }
+
+    // Whether an assignment gives the first value to an `Option` that a `let` without a type makes `None` and that
+    // nothing used before (`o = Some(r)`): what it holds is not known there yet.
+    bool first_payload(const Expr::Assign& assign) const {
+        const std::string* name = assign.op == "=" ? assign.target->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id && !bindings_[*id].used ? bindings_[*id].origin : nullptr;
+        const auto* none = let && !let->ty && let->init ? let->init->as<Expr::Path>() : nullptr;
+        return none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None");
     }
 
     // A name that a pattern binds to a `&mut` matched whole is one too.
+    // So is one that `Some(x)` binds whole of an `Option` that holds one.
     void bound_whole(const Pat& pat, const Expr& scrutinee) {
         if (pat.is<Pat::Bind>() && takes_whole(pat) && unique_value(scrutinee))
             bindings_.back().unique = refers_ = true;
+        const auto* some = pat.references == 0 ? pat.as<Pat::TupleStruct>() : nullptr;
+        if (some && some->path.size() == 1 && some->path.front() == "Some" && some->elems.size() == 1 &&
+            takes_whole(some->elems.front()) && unique_payload(scrutinee)) {
+            const auto& name = some->elems.front().as<Pat::Bind>();
+            if (const auto id = name ? find(name->name) : std::nullopt)
+                bindings_[*id].unique = refers_ = true;
+        }
+    }
+
+    // Whether a value is an `Option` that surely holds a `&mut`: `Some` of one, or a binding known so.
+    bool unique_payload(const Expr& value) const {
+        if (const auto* made = value.as<Expr::Call>()) {
+            const auto* maker = made->callee->as<Expr::Path>();
+            return maker && maker->segments.size() == 1 && maker->segments.front() == "Some" && !find("Some") &&
+                   made->args.size() == 1 && unique_value(made->args.front());
+        }
+        const auto* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].unique_payload;
+    }
+
+    static bool unique_payload_type(const parser::Type& type) {
+        const auto* option = type.as<parser::Type::Path>();
+        return option && option->name == "Option" && option->args.size() == 1 && unique_type(option->args.front());
     }
 
     bool unique_whole(const Place& place) const { return place.path.empty() && bindings_[place.binding].unique; }
@@ -2063,9 +2134,78 @@ private:
     bool unique_value(const Expr& value) const {
         if (const auto* lent = value.as<Expr::Unary>())
             return lent->op == "&mut";
+        if (lent_unique(value) || gives_unique(value))
+            return true;
         const auto* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         return id && bindings_[*id].unique;
+    }
+
+    // Whether a value is a call of the program's function or method declared to give a `&mut` (`fn pick(..) -> &mut
+    // T`), the method found by the type of what it is called on.
+    bool gives_unique(const Expr& value) const {
+        if (const auto* method = value.as<Expr::MethodCall>(); method && is_own_method(method->method)) {
+            const Owned receiver = of_expr(*method->receiver);
+            const Owned& held = receiver.kind == Kind::Ref ? receiver.parts.front() : receiver;
+            const auto* unit = method->receiver->as<Expr::Path>();
+            const std::string record = held.kind == Kind::Record ? held.record
+                                       : unit && unit->segments.size() == 1 && !find(unit->segments.front()) &&
+                                               compiler_.structs.contains(unit->segments.front())
+                                           ? unit->segments.front()
+                                           : std::string();
+            const auto function = record.empty() ? compiler_.fns.end()
+                                                 : compiler_.fns.find(base::format("{}::{}", record, method->method));
+            if (function == compiler_.fns.end())
+                return false;
+            const auto result = compiler_.result_types.find(function->second);
+            return result != compiler_.result_types.end() && result->second && unique_type(*result->second);
+        }
+        const auto* call = value.as<Expr::Call>();
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        if (!callee || (callee->segments.size() == 1 && find(callee->segments.front())))
+            return false;
+        const auto function = compiler_.fns.find(segs(callee->segments));
+        if (function == compiler_.fns.end())
+            return false;
+        const auto result = compiler_.result_types.find(function->second);
+        return result != compiler_.result_types.end() && result->second && unique_type(*result->second);
+    }
+
+    // Whether a value is a list or a map of the library's, or a reference to one.
+    bool library_collection(const Expr& value) const {
+        const Owned held = of_expr(value);
+        const Owned& whole = held.kind == Kind::Ref ? held.parts.front() : held;
+        return whole.kind == Kind::List || whole.kind == Kind::Map;
+    }
+
+    // Whether a walk surely gives `&mut`s of the elements of a list: `iter_mut` of one, `&mut` of one.
+    bool unique_items(const Expr& iterated) const {
+        if (const auto* lent = iterated.as<Expr::Unary>())
+            return lent->op == "&mut" && library_collection(*lent->operand) &&
+                   of_expr(*lent->operand).kind != Kind::Map;
+        const auto* call = iterated.as<Expr::MethodCall>();
+        return call && call->args.empty() && call->method == "iter_mut" && !may_reach_own("iter_mut") &&
+               library_collection(*call->receiver) && of_expr(*call->receiver).kind != Kind::Map;
+    }
+
+    // Whether a value is what the library's lenders of a `&mut` to an element give once `unwrap` or `expect` takes
+    // it out (`v.last_mut().unwrap()`, `m.get_mut(&k).unwrap()`, `v.iter_mut().next().unwrap()`).
+    bool lent_unique(const Expr& value) const {
+        const auto* taken = value.as<Expr::MethodCall>();
+        if (!taken || taken->args.size() != (taken->method == "expect" ? 1u : 0u) ||
+            (taken->method != "unwrap" && taken->method != "expect") || may_reach_own(taken->method))
+            return false;
+        if (unique_payload(*taken->receiver))
+            return true;
+        const auto* lent = taken->receiver->as<Expr::MethodCall>();
+        if (!lent || may_reach_own(lent->method))
+            return false;
+        if (lent->method == "next" && lent->args.empty())
+            return unique_items(*lent->receiver);
+        constexpr std::string_view LENDERS[] = {"first_mut", "last_mut", "front_mut", "back_mut"};
+        return ((std::ranges::contains(LENDERS, lent->method) && lent->args.empty()) ||
+                (lent->method == "get_mut" && lent->args.size() == 1)) &&
+               library_collection(*lent->receiver);
     }
 
     Outcome<void> use(const Place& place, uint32_t line, Mode mode) {
@@ -2664,6 +2804,8 @@ private:
         if (!closures_.empty())
             note_change(*assign.target);
         first_value(whole, assign);
+        if (first_payload(assign))
+            untyped(*assign.value);
         TRY(expr(*assign.value, Mode::Move));
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
@@ -2798,7 +2940,7 @@ private:
     // where the loop may end there (none where it cannot); `items` is what the pattern binds, as known at each pass.
     Outcome<void> loop(const parser::Label& label, base::FunctionRef<Outcome<Flow>()> top, const Pat* pat,
                        base::FunctionRef<Owned()> items, const parser::Block& body, const Expr* valued = nullptr,
-                       const Names& scalars = {}, const Names& lent_scalars = {}) {
+                       const Names& scalars = {}, const Names& lent_scalars = {}, const Names& uniques = {}) {
         breakable_.push_back({&label, valued});
         const base::OnExit left{[&] { breakable_.pop_back(); }};
         size_t learned = learned_;
@@ -2812,6 +2954,8 @@ private:
             for (size_t id = declared; id < bindings_.size(); ++id) {
                 bindings_[id].scalar = bindings_[id].scalar || scalars.contains(bindings_[id].name);
                 bindings_[id].lends_scalar = lent_scalars.contains(bindings_[id].name);
+                if (uniques.contains(bindings_[id].name))
+                    bindings_[id].unique = refers_ = true;
             }
             TRY(block(body));
             scopes_.pop_back();
@@ -2861,7 +3005,16 @@ private:
             apply(*form.scrutinee, moved);
             return unmatched;
         };
-        return loop(form.label, top, &*form.pat, [&] { return of_expr(*form.scrutinee); }, form.body);
+        // What `Some(x)` binds of an `Option` that holds a `&mut` is one.
+        Names uniques;
+        const auto* some = form.pat->references == 0 ? form.pat->as<Pat::TupleStruct>() : nullptr;
+        if (some && some->path.size() == 1 && some->path.front() == "Some" && some->elems.size() == 1 &&
+            takes_whole(some->elems.front()) && unique_payload(*form.scrutinee)) {
+            if (const auto* bind = some->elems.front().as<Pat::Bind>())
+                uniques.insert(bind->name);
+        }
+        return loop(
+            form.label, top, &*form.pat, [&] { return of_expr(*form.scrutinee); }, form.body, nullptr, {}, {}, uniques);
     }
 
     // What the pattern binds is known as the loop begins: the walk holds what it iterates from there.
@@ -2893,9 +3046,21 @@ private:
                     scalars.insert(bind->name);
             }
         }
+        // The bindings that take a `&mut` of an element whole: the item of `iter_mut` or `&mut v`, or the one that
+        // `enumerate` of such a walk gives beside its count.
+        Names uniques;
+        if (whole && whole->taken == Pat::Taken::Value && form.pat->references == 0 && unique_items(*form.iter))
+            uniques.insert(whole->name);
+        if (parts && parts->elems.size() == 2 && form.pat->references == 0 && numbered &&
+            numbered->method == "enumerate" && numbered->args.empty() && !may_reach_own("enumerate") &&
+            unique_items(*numbered->receiver)) {
+            const auto* bind = parts->elems[1].as<Pat::Bind>();
+            if (bind && parts->elems[1].references == 0 && bind->taken == Pat::Taken::Value)
+                uniques.insert(bind->name);
+        }
         return loop(
             form.label, [&]() -> Outcome<Flow> { return flow_; }, &*form.pat, [&] { return items; }, form.body, nullptr,
-            scalars, lent);
+            scalars, lent, uniques);
     }
 
     // Whether a walk surely gives numbers, `char`s or bools by value: a range of them, a list of them made there,
@@ -3340,6 +3505,8 @@ private:
             free[at] = bindings_[id].loose && !bindings_[id].told;
             if (bindings_[id].loose && bindings_[id].told_unique)
                 unique_params_.emplace(&closure, at);
+            if (bindings_[id].loose && bindings_[id].told_shared)
+                shared_params_.emplace(&closure, at);
             ++id;
         }
         scopes_.pop_back();
@@ -3444,6 +3611,8 @@ private:
             bindings_[id].origin = let;
             if (let->ty ? unique_type(*let->ty) : let->init && unique_value(*let->init))
                 bindings_[id].unique = refers_ = true;
+            if (let->ty ? unique_payload_type(*let->ty) : let->init && unique_payload(*let->init))
+                bindings_[id].unique_payload = refers_ = true;
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;
@@ -3520,6 +3689,7 @@ private:
     std::set<const Expr::Closure*> typed_closures_;
     std::map<const parser::Stmt::Let*, const Expr*> first_values_;    // of a `let x;`, the assignment that types it
     std::set<std::pair<const Expr::Closure*, size_t>> unique_params_; // those that their first call made a `&mut`
+    std::set<std::pair<const Expr::Closure*, size_t>> shared_params_; // those that their body makes a `&`
     // The loops around the walk, innermost last, with the `loop` whose value a `break` gives; what each gave.
     struct Breakable {
         const parser::Label* label;

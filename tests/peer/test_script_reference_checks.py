@@ -1956,6 +1956,12 @@ OWN_NUMBERS = {
     "a constant": ("const N: usize = 3;\n", "v.push((name(), N));"),
     "a position unwrapped": ("", "let t = vec![1, 2];\nv.push((name(), t.iter().position(|x| *x == 2).unwrap()));"),
     "a digit unwrapped": ("", "v.push((name(), '7'.to_digit(10).unwrap()));"),
+    "a text's find unwrapped": ("", "let t = name();\nv.push((name(), t.find('d').unwrap()));"),
+    "a text's find of a char's closure": ("", "v.push((name(), name().rfind(|c: char| c == 'a').expect(\"x\")));"),
+    "a find of a range": ("", "v.push((name(), (1..9u8).find(|x| x % 3 == 0).unwrap()));"),
+    "a find of chars": ("", "let t = name();\nv.push((name(), t.chars().find(|c| c.is_alphabetic()).unwrap()));"),
+    "the first of a list, copied out": ("", "let t = vec![1, 2];\nv.push((name(), *t.first().unwrap()));"),
+    "the last of an array, copied out": ("", "let t = [0.5, 2.0];\nlet x = *t.last().expect(\"x\");\nv.push((name(), x));"),
     "a checked sum unwrapped": ("", "let a = 3u8;\nv.push((name(), a.checked_add(1).expect(\"x\")));"),
     "the max of a number": ("", "let a = 1;\nv.push((name(), a.max(2)));"),
     "a part of a tuple of numbers": ("", "let x = (1, 2);\nv.push((name(), x.0));"),
@@ -2064,6 +2070,15 @@ AGREED["tuples of a text and a number however made, borrowed while they live, cl
     "{\n    let mut u = Vec::new();\n    u.push((name(), p.f.abs()));\n    for i in t.iter() {\n        u.push((name(), *i as f64));\n    }\n"
     "    for w in u {\n        kept = w.0.clone();\n        ks.push(w.1);\n    }\n}\n"
     "println!(\"{} {} {:?} {}\", r, kept, ks, v.len());")
+
+
+# Beside those: a walk's find of references, and an element copied out of a list of texts, are references that
+# outlive the tuple, and a borrow of them does not end with it.
+AGREED["finds and copied elements that are references, kept past their tuple"] = (
+    "let outside = vec![1, 2];\nlet words = vec![\"a\", \"b\"];\nlet mut n = &0;\nlet mut r = \"\";\nlet mut f = 0;\n{\n"
+    "    let mut v = Vec::new();\n    v.push((name(), outside.iter().find(|x| **x > 1).unwrap()));\n"
+    "    for w in v { n = w.1; }\n    let mut u = Vec::new();\n    u.push((*words.last().unwrap(), name().find(' ').unwrap()));\n"
+    "    for w in u { r = w.0; f = w.1; }\n}\nprintln!(\"{} {} {}\", n, r, f);")
 
 
 @pytest.mark.parametrize("name", AGREED)

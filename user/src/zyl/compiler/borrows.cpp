@@ -610,6 +610,10 @@ private:
                    std::ranges::all_of(*found->second.field_types,
                                        [&](const parser::Type& field) { return no_reference(field); });
         }
+        // An element copied out of a collection (`*v.first().unwrap()`), which rustc allows only where it is `Copy`:
+        // it holds what the collection's elements hold.
+        if (const Expr* collection = compiler_.copied_element(value))
+            return plain_value(*collection);
         if (value.plain_name() || value.is<Expr::Field, Expr::Index>()) {
             // A binding's value, or a part of it, copied or moved out.
             const auto id = part_root(value);

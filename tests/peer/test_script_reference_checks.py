@@ -1997,6 +1997,42 @@ def test_a_borrow_of_a_part_that_a_scope_owns_is_refused_whatever_makes_the_numb
     assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
 
 
+# A map's values are its own apart from its keys: keys that are `&'static str` literals (or numbers) leave a borrow of
+# a value that the map owns ending with the map (rustc: E0597), by an index, a `get` unwrapped or matched.
+OWN_VALUES = {
+    "an index by a text": "w.insert(\"k\", name());\nr = w[\"k\"].as_str(); // here",
+    "an index by a number": "w.insert(1, name());\nr = w[&1].trim(); // here",
+    "get unwrapped": "w.insert(\"k\", name());\nr = w.get(\"k\").unwrap().as_str(); // here",
+    "get expected": "w.insert(\"k\", name());\nr = w.get(\"k\").expect(\"x\").trim(); // here",
+    "get matched": "w.insert(2u8, name());\nif let Some(v) = w.get(&2) { r = v.as_str(); } // here",
+}
+
+
+def in_a_map(fill):
+    return source_of("let mut r = \"\";\n{\n    let mut w = HashMap::new();\n"
+                     + "".join(f"    {line}\n" for line in fill.splitlines()) + "}\nprintln!(\"{}\", r);")
+
+
+@pytest.mark.parametrize("name", OWN_VALUES)
+def test_a_borrow_of_a_value_that_a_map_owns_is_refused_whatever_its_keys(name, tmp_path):
+    source = in_a_map(OWN_VALUES[name])
+    ours = refused_by_both(source, tmp_path, ("E0597",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
+
+
+# Beside them: its keys kept past it, a value borrowed while it lives or cloned, and values that are references.
+AGREED["a map's keys kept past it, its own values borrowed while it lives, and values that are references"] = (
+    "let outer = name();\nlet mut k = \"\";\nlet mut out = Vec::new();\nlet mut m = \"\";\nlet mut t = \"\";\n"
+    "let mut u = String::new();\nlet mut n = 0;\n{\n    let mut w = HashMap::new();\n    w.insert(\"k\", name());\n"
+    "    w.insert(\"j\", name());\n    for (key, _) in &w { k = key; }\n    for key in w.keys() { out.push(*key); }\n"
+    "    m = w.keys().max().unwrap();\n    let inside = w[\"k\"].as_str();\n    u = w[\"k\"].clone();\n"
+    "    n = w.get(\"j\").unwrap().len();\n    println!(\"{}\", inside.trim());\n    let mut refs = HashMap::new();\n"
+    "    refs.insert(1, outer.as_str());\n    t = refs[&1].trim();\n    let mut nums = HashMap::new();\n"
+    "    nums.insert(\"a\", 3);\n    n += nums[\"a\"];\n}\nout.sort();\n"
+    "println!(\"{} {:?} {} {} {} {}\", k.len(), out, m, t, u, n);")
+
+
 # And whatever gives the value: a closure other than `|w| w`, whose result a later closure borrows (rustc: E0515), and
 # a method of an impl of a generic type, whose type parameter is what the value's is (E0597).
 GENERIC_BOX = """struct B<T> { x: T }

@@ -1038,6 +1038,8 @@ private:
     // collections, `Option`s, `Result`s, `Box`es and tuples of them (a `Vec::new()` that `String`s fill), each with
     // the records it holds, which the borrow check tells to hold no reference or not.
     mutable std::map<const Pat::Bind*, std::vector<std::string>> owning_plainly;
+    // The maps among them whose values alone the move check found to be made so, each with the records they hold.
+    mutable std::map<const Pat::Bind*, std::vector<std::string>> values_plainly;
     // The closures whose result the move check found to be made so, each with the records it holds.
     mutable std::map<const parser::Expr::Closure*, std::vector<std::string>> closures_plainly;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;

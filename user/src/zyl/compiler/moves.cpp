@@ -1706,6 +1706,11 @@ private:
         compiler_.owning_bindings[&bind] = type_name(owned);
         if (std::vector<std::string> records; made_plainly(owned, records))
             compiler_.owning_plainly[&bind] = std::move(records);
+        // Of a map, its values apart from its keys, which may be references where its values are not
+        // (`w.insert("k", s)`).
+        if (std::vector<std::string> records;
+            owned.kind == Kind::Map && owned.parts.size() == 1 && made_plainly(owned.parts.front(), records))
+            compiler_.values_plainly[&bind] = std::move(records);
     }
 
     // The names that a pattern binds, each by value with what is known of the part that it takes where the value

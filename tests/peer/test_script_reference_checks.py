@@ -1956,6 +1956,12 @@ OWN_NUMBERS = {
     "a constant": ("const N: usize = 3;\n", "v.push((name(), N));"),
     "a position unwrapped": ("", "let t = vec![1, 2];\nv.push((name(), t.iter().position(|x| *x == 2).unwrap()));"),
     "a digit unwrapped": ("", "v.push((name(), '7'.to_digit(10).unwrap()));"),
+    "a text's find unwrapped": ("", "let t = name();\nv.push((name(), t.find('d').unwrap()));"),
+    "a text's find of a char's closure": ("", "v.push((name(), name().rfind(|c: char| c == 'a').expect(\"x\")));"),
+    "a find of a range": ("", "v.push((name(), (1..9u8).find(|x| x % 3 == 0).unwrap()));"),
+    "a find of chars": ("", "let t = name();\nv.push((name(), t.chars().find(|c| c.is_alphabetic()).unwrap()));"),
+    "the first of a list, copied out": ("", "let t = vec![1, 2];\nv.push((name(), *t.first().unwrap()));"),
+    "the last of an array, copied out": ("", "let t = [0.5, 2.0];\nlet x = *t.last().expect(\"x\");\nv.push((name(), x));"),
     "a checked sum unwrapped": ("", "let a = 3u8;\nv.push((name(), a.checked_add(1).expect(\"x\")));"),
     "the max of a number": ("", "let a = 1;\nv.push((name(), a.max(2)));"),
     "a part of a tuple of numbers": ("", "let x = (1, 2);\nv.push((name(), x.0));"),
@@ -1989,6 +1995,42 @@ def test_a_borrow_of_a_part_that_a_scope_owns_is_refused_whatever_makes_the_numb
     ours = refused_by_both(source, tmp_path, ("E0597",))
     assert ours.returncode == 1
     assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
+
+
+# A map's values are its own apart from its keys: keys that are `&'static str` literals (or numbers) leave a borrow of
+# a value that the map owns ending with the map (rustc: E0597), by an index, a `get` unwrapped or matched.
+OWN_VALUES = {
+    "an index by a text": "w.insert(\"k\", name());\nr = w[\"k\"].as_str(); // here",
+    "an index by a number": "w.insert(1, name());\nr = w[&1].trim(); // here",
+    "get unwrapped": "w.insert(\"k\", name());\nr = w.get(\"k\").unwrap().as_str(); // here",
+    "get expected": "w.insert(\"k\", name());\nr = w.get(\"k\").expect(\"x\").trim(); // here",
+    "get matched": "w.insert(2u8, name());\nif let Some(v) = w.get(&2) { r = v.as_str(); } // here",
+}
+
+
+def in_a_map(fill):
+    return source_of("let mut r = \"\";\n{\n    let mut w = HashMap::new();\n"
+                     + "".join(f"    {line}\n" for line in fill.splitlines()) + "}\nprintln!(\"{}\", r);")
+
+
+@pytest.mark.parametrize("name", OWN_VALUES)
+def test_a_borrow_of_a_value_that_a_map_owns_is_refused_whatever_its_keys(name, tmp_path):
+    source = in_a_map(OWN_VALUES[name])
+    ours = refused_by_both(source, tmp_path, ("E0597",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
+
+
+# Beside them: its keys kept past it, a value borrowed while it lives or cloned, and values that are references.
+AGREED["a map's keys kept past it, its own values borrowed while it lives, and values that are references"] = (
+    "let outer = name();\nlet mut k = \"\";\nlet mut out = Vec::new();\nlet mut m = \"\";\nlet mut t = \"\";\n"
+    "let mut u = String::new();\nlet mut n = 0;\n{\n    let mut w = HashMap::new();\n    w.insert(\"k\", name());\n"
+    "    w.insert(\"j\", name());\n    for (key, _) in &w { k = key; }\n    for key in w.keys() { out.push(*key); }\n"
+    "    m = w.keys().max().unwrap();\n    let inside = w[\"k\"].as_str();\n    u = w[\"k\"].clone();\n"
+    "    n = w.get(\"j\").unwrap().len();\n    println!(\"{}\", inside.trim());\n    let mut refs = HashMap::new();\n"
+    "    refs.insert(1, outer.as_str());\n    t = refs[&1].trim();\n    let mut nums = HashMap::new();\n"
+    "    nums.insert(\"a\", 3);\n    n += nums[\"a\"];\n}\nout.sort();\n"
+    "println!(\"{} {:?} {} {} {} {}\", k.len(), out, m, t, u, n);")
 
 
 # And whatever gives the value: a closure other than `|w| w`, whose result a later closure borrows (rustc: E0515), and
@@ -2064,6 +2106,15 @@ AGREED["tuples of a text and a number however made, borrowed while they live, cl
     "{\n    let mut u = Vec::new();\n    u.push((name(), p.f.abs()));\n    for i in t.iter() {\n        u.push((name(), *i as f64));\n    }\n"
     "    for w in u {\n        kept = w.0.clone();\n        ks.push(w.1);\n    }\n}\n"
     "println!(\"{} {} {:?} {}\", r, kept, ks, v.len());")
+
+
+# Beside those: a walk's find of references, and an element copied out of a list of texts, are references that
+# outlive the tuple, and a borrow of them does not end with it.
+AGREED["finds and copied elements that are references, kept past their tuple"] = (
+    "let outside = vec![1, 2];\nlet words = vec![\"a\", \"b\"];\nlet mut n = &0;\nlet mut r = \"\";\nlet mut f = 0;\n{\n"
+    "    let mut v = Vec::new();\n    v.push((name(), outside.iter().find(|x| **x > 1).unwrap()));\n"
+    "    for w in v { n = w.1; }\n    let mut u = Vec::new();\n    u.push((*words.last().unwrap(), name().find(' ').unwrap()));\n"
+    "    for w in u { r = w.0; f = w.1; }\n}\nprintln!(\"{} {} {}\", n, r, f);")
 
 
 @pytest.mark.parametrize("name", AGREED)

@@ -610,6 +610,10 @@ private:
                    std::ranges::all_of(*found->second.field_types,
                                        [&](const parser::Type& field) { return no_reference(field); });
         }
+        // An element copied out of a collection (`*v.first().unwrap()`), which rustc allows only where it is `Copy`:
+        // it holds what the collection's elements hold.
+        if (const Expr* collection = compiler_.copied_element(value))
+            return plain_value(*collection);
         if (value.plain_name() || value.is<Expr::Field, Expr::Index>()) {
             // A binding's value, or a part of it, copied or moved out.
             const auto id = part_root(value);
@@ -1527,7 +1531,21 @@ private:
                        : depth_of(macro->args.front(), id, steps - 1, unique);
         if (const auto* array = init ? init->as<Expr::Array>() : nullptr; array && !array->elems.empty())
             return depth_of(array->elems.front(), id, steps - 1, unique);
-        return std::nullopt;
+        return values_own(id) ? std::optional<size_t>(0) : std::nullopt;
+    }
+
+    // Whether a binding owns a map whose values the move check found to hold no reference, whatever its keys are
+    // (`w.insert("k", s)`): a borrow of one of them is one of the binding's own storage.
+    bool values_own(uint32_t id) const {
+        const Pat::Bind* bind = bindings_[id].bind;
+        if (!bind || bind->taken != Pat::Taken::Value || facts(id).kind != Kind::Map || facts(id).holds != Holds::Own)
+            return false;
+        const auto values = compiler_.values_plainly.find(bind);
+        return values != compiler_.values_plainly.end() &&
+               std::ranges::all_of(values->second, [&](const std::string& name) {
+                   return compiler_.structs.contains(name) && own_type(name) &&
+                          no_reference(parser::Type(parser::Type::Path{name, {}}));
+               });
     }
 
     // Whether a value is given where the type asked for is its own: as many `&` as its type begins with, which no
@@ -2274,8 +2292,11 @@ private:
             // The library's method of an element, or of a field of one, lends from the collection (`v[1].as_str()`,
             // `v[0].iter()`, `v[0].as_ref()`, `v[0].0.trim()`); so does a collection's lender of an element of a
             // value that holds no reference (`v[0].first()`).
-            if (among(LENDS_PART))
-                return lending(Shape::Ref, element->first, element->second, false);
+            if (among(LENDS_PART)) {
+                Lent made = lending(Shape::Ref, element->first, element->second, false);
+                made.loans.back().first.direct.on = values_own(element->first);
+                return made;
+            }
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY) || among(LENDS_ONE) ||
                 among(LENDS_ONE_MUT))
                 return lending(Shape::Option, element->first, element->second,
@@ -2332,6 +2353,14 @@ private:
         } else if (const auto id = unwrapped_element(*call.receiver)) {
             depth = element_depth(*id, 8, &unique);
             owner = std::pair{*id, std::string()};
+        }
+        // A value of a map whose values hold no reference, lent by its own method (`w.get("k").unwrap().as_str()`),
+        // borrows the map's own storage.
+        if (depth == 0 && owner && among(LENDS_PART) && !call.receiver->is<Expr::Index, Expr::Field>() &&
+            values_own(owner->first)) {
+            Lent made = lending(Shape::Ref, owner->first, owner->second, false);
+            made.loans.back().first.direct.on = true;
+            return made;
         }
         if (!depth || *depth == 0 || unique || !owner)
             return {};

@@ -570,6 +570,12 @@ private:
     // place (`known`) and which of the program's records a field's base is (`record_of`, empty where not known).
     bool surely_plain(const Expr& value, base::FunctionRef<bool(const Expr&)> known,
                       base::FunctionRef<std::string_view(const Expr&)> record_of, int depth = 0) const;
+    // The list or map whose element `*` copies out of what `first`, `last` or `get` gives unwrapped, if it is one;
+    // the move check and the borrow check each tell what its elements are.
+    const Expr* copied_element(const Expr& value) const;
+    // Whether a `find` or `rfind` surely gives a number or a `char` in its `Option`: a text's, or a walk's of such
+    // items (`plain` tells of a range's ends).
+    bool found_plain(const Expr::MethodCall& call, base::FunctionRef<bool(const Expr&)> plain) const;
     // Whether a written type is a number, a `char` or a bool (not an alias or a type parameter).
     bool plain_type(const parser::Type& type) const;
     // A value of the program's own type that implements `Iterator` (or a `&mut` of one) as the walk that it is, where
@@ -1032,6 +1038,8 @@ private:
     // collections, `Option`s, `Result`s, `Box`es and tuples of them (a `Vec::new()` that `String`s fill), each with
     // the records it holds, which the borrow check tells to hold no reference or not.
     mutable std::map<const Pat::Bind*, std::vector<std::string>> owning_plainly;
+    // The maps among them whose values alone the move check found to be made so, each with the records they hold.
+    mutable std::map<const Pat::Bind*, std::vector<std::string>> values_plainly;
     // The closures whose result the move check found to be made so, each with the records it holds.
     mutable std::map<const parser::Expr::Closure*, std::vector<std::string>> closures_plainly;
     std::map<const parser::Expr::Int*, std::string_view> inferred_literals;

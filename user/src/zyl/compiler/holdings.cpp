@@ -446,7 +446,7 @@ bool Compiler::surely_plain(const Expr& value, base::FunctionRef<bool(const Expr
         if (inner && std::ranges::contains(TAKES_OUT, call->method) && !function_names.contains(inner->method)) {
             constexpr std::string_view NUMBERS[] = {"position", "rposition", "to_digit"};
             return std::ranges::contains(NUMBERS, inner->method) ||
-                   (inner->method.starts_with("checked_") && again(*inner->receiver));
+                   (inner->method.starts_with("checked_") && again(*inner->receiver)) || found_plain(*inner, again);
         }
         // `max`, `min` and `clamp` give one of what they compare, which is of the receiver's type.
         constexpr std::string_view COMPARED[] = {"max", "min", "clamp"};
@@ -471,6 +471,40 @@ bool Compiler::surely_plain(const Expr& value, base::FunctionRef<bool(const Expr
     // A constant of the program's declared one: a pattern that names it matches it, and binds nothing.
     const auto constant = consts.find(*value.plain_name());
     return constant != consts.end() && constant->second.type && plain_type(*constant->second.type);
+}
+
+const Expr* Compiler::copied_element(const Expr& value) const {
+    const auto* unary = value.as<Expr::Unary>();
+    const auto* taken = unary && unary->op == "*" ? unary->operand->as<Expr::MethodCall>() : nullptr;
+    if (!taken || (taken->method != "unwrap" && taken->method != "expect"))
+        return nullptr;
+    const auto* reached = taken->receiver->as<Expr::MethodCall>();
+    constexpr std::string_view ENDS[] = {"first", "last", "front", "back"};
+    const bool element = reached && !function_names.contains(reached->method) &&
+                         ((std::ranges::contains(ENDS, reached->method) && reached->args.empty()) ||
+                          (reached->method == "get" && reached->args.size() == 1));
+    return element ? &*reached->receiver : nullptr;
+}
+
+bool Compiler::found_plain(const Expr::MethodCall& call, base::FunctionRef<bool(const Expr&)> plain) const {
+    if ((call.method != "find" && call.method != "rfind") || call.args.size() != 1)
+        return false;
+    // A text's `find` gives a `usize`; a walk's takes a closure, never a literal, nor a closure of a `char` itself.
+    const Expr& pattern = call.args.front();
+    if (pattern.is<Expr::Char, Expr::Str>())
+        return true;
+    if (const auto* closure = pattern.as<Expr::Closure>(); closure && closure->param_types.size() == 1) {
+        const auto& written = closure->param_types.front();
+        const auto* type = written ? written->as<parser::Type::Path>() : nullptr;
+        if (type && type->name == "char" && type->args.empty())
+            return true;
+    }
+    // A walk of characters, bytes or a range of numbers finds one of them.
+    if (const auto* walk = call.receiver->as<Expr::MethodCall>())
+        return (walk->method == "chars" || walk->method == "bytes") && walk->args.empty() &&
+               !function_names.contains(walk->method);
+    const auto* range = call.receiver->as<Expr::Range>();
+    return range && range->start && plain(*range->start) && (!range->end || plain(*range->end));
 }
 
 // Each of them hands out values of its own: `once` and `repeat` their argument, `successors` what its first `Option`

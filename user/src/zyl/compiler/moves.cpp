@@ -744,6 +744,9 @@ private:
     // or of a walk of such values, and a part of a tuple is one where the tuple was made with one.
     bool scalar(const Expr& expr, int depth = 0) const {
         const auto known = [&](const Expr& leaf) {
+            // An element copied out of a list of numbers (`*v.first().unwrap()`).
+            if (const Expr* list = compiler_.copied_element(leaf))
+                return scalar_elements(*list);
             if (const auto* unary = leaf.as<Expr::Unary>()) {
                 const std::string* lent = unary->operand->plain_name();
                 if (const auto id = lent ? find(*lent) : std::nullopt; id && bindings_[*id].lends_scalar)
@@ -1708,6 +1711,11 @@ private:
         compiler_.owning_bindings[&bind] = type_name(owned);
         if (std::vector<std::string> records; made_plainly(owned, records))
             compiler_.owning_plainly[&bind] = std::move(records);
+        // Of a map, its values apart from its keys, which may be references where its values are not
+        // (`w.insert("k", s)`).
+        if (std::vector<std::string> records;
+            owned.kind == Kind::Map && owned.parts.size() == 1 && made_plainly(owned.parts.front(), records))
+            compiler_.values_plainly[&bind] = std::move(records);
     }
 
     // The names that a pattern binds, each by value with what is known of the part that it takes where the value
@@ -3120,6 +3128,13 @@ private:
         }
         if (const auto* repeat = list.as<Expr::Repeat>())
             return scalar(*repeat->value);
+        // A binding's list that its `let` makes so, of the type that the literal gives it.
+        const std::string* name = list.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        const parser::Stmt::Let* let = id ? bindings_[*id].origin : nullptr;
+        if (let && !let->ty && let->init && let->pat.is<Pat::Bind>() && let->pat.references == 0 &&
+            let->init->is<Expr::Array, Expr::Macro, Expr::Repeat>())
+            return scalar_elements(*let->init);
         const auto place = place_of(list);
         const Owned* held = place ? &place->owned : nullptr;
         if (held && held->kind == Kind::Ref && !held->parts.empty())

@@ -977,10 +977,7 @@ REPEATED = {
 @pytest.mark.parametrize("name", REPEATED)
 def test_a_use_after_a_move_of_a_repeat_or_what_it_gives_is_refused(name, tmp_path):
     body, binding = REPEATED[name]
-    source = in_main(body)
-    ours = refused_by_both(source, tmp_path, ("E0382",))
-    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
-    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    refused_as_moved(in_main(body), tmp_path, binding)
 
 
 REPEATED_AGREED = {
@@ -1087,10 +1084,7 @@ BESIDE_OWN_REFUSED = {
 @pytest.mark.parametrize("name", BESIDE_OWN_REFUSED)
 def test_a_use_after_a_move_out_of_an_adapter_named_as_a_method_of_the_programs_is_refused(name, tmp_path):
     body, binding = BESIDE_OWN_REFUSED[name]
-    source = in_main(BESIDE_OWN + body)
-    ours = refused_by_both(source, tmp_path, ("E0382",))
-    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
-    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    refused_as_moved(in_main(BESIDE_OWN + body), tmp_path, binding)
 
 
 def test_what_adapters_named_as_methods_of_the_programs_give_agrees_where_it_is_copy_or_a_reference(tmp_path):
@@ -1159,10 +1153,7 @@ MET_REFUSED = {
 @pytest.mark.parametrize("name", MET_REFUSED)
 def test_a_use_after_a_move_of_a_default_that_a_value_of_its_own_types_is_refused(name, tmp_path):
     body, binding = MET_REFUSED[name]
-    source = in_main(MET + body)
-    ours = refused_by_both(source, tmp_path, ("E0382",))
-    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr and f"'{binding}'" in ours.stderr, ours.stderr
-    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    refused_as_moved(in_main(MET + body), tmp_path, binding)
 
 
 def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
@@ -1230,14 +1221,21 @@ def line_marked(text, mark):
     return next(at for at, line in enumerate(text.splitlines(), 1) if line.rstrip().endswith(mark))
 
 
+def refused_as_moved(source, folder, binding=None):
+    """forj's refusal of a use after a move, which rustc refuses too (E0382): it names the line of the use, marked
+    `// here`, the line of the move, marked `// moved`, and the binding where one is given."""
+    ours = refused_by_both(source, folder, ("E0382",))
+    assert ours.returncode == 1
+    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr, ours.stderr
+    assert f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    assert binding is None or f"'{binding}'" in ours.stderr, ours.stderr
+    return ours
+
+
 @pytest.mark.parametrize("name", REFUSED)
 def test_a_use_after_a_move_is_refused_naming_both_lines(name, tmp_path):
     body, binding = REFUSED[name]
-    source = source_of(body)
-    ours = refused_by_both(source, tmp_path, ("E0382",))
-    assert ours.returncode == 1
-    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr, ours.stderr
-    assert f"'{binding}'" in ours.stderr and f"{line_marked(source, '// moved')}. satırda" in ours.stderr, ours.stderr
+    ours = refused_as_moved(source_of(body), tmp_path, binding)
     assert "taşınmış değer" in ours.stderr, ours.stderr
 
 
@@ -2073,11 +2071,8 @@ MUT_MOVED = {
 
 @pytest.mark.parametrize("name", MUT_MOVED)
 def test_a_mut_reference_moved_where_no_type_is_expected_is_refused_after(name, tmp_path):
-    source = in_main(MUT_MOVED[name], MUT_PRELUDE)
-    ours = refused_by_both(source, tmp_path, ("E0382",))
-    assert ours.returncode == 1
-    assert f"{line_marked(source, '// here')}. satır: " in ours.stderr, ours.stderr
-    assert f"{line_marked(source, '// moved')}. satırda taşındı" in ours.stderr and "&mut" in ours.stderr, ours.stderr
+    ours = refused_as_moved(in_main(MUT_MOVED[name], MUT_PRELUDE), tmp_path)
+    assert "satırda taşındı" in ours.stderr and "&mut" in ours.stderr, ours.stderr
 
 
 def test_a_mut_reference_moved_in_an_earlier_pass_is_refused(tmp_path):

@@ -895,3 +895,42 @@ def test_an_as_ref_that_a_type_tells_agrees(tmp_path):
             "println!(\"{}\", g(&s));")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs
+
+
+# A default that a comparison alone meets: rustc picks the comparison's impl by the left operand's type, and a text
+# or a list on the left compares with several types, so the other operand tells the default nothing (E0790, E0283).
+COMPARED_DEFAULTS = {
+    "left of a list": "let d = Default::default();\nif d == vec![1] { println!(\"eq\"); } // here",
+    "right of a list": "let v = vec![1];\nlet d = Default::default();\nif v == d { println!(\"eq\"); } // here",
+    "left of a number": "let d = Default::default();\nif d != 0u8 { println!(\"ne\"); } // here",
+    "ordered": "let d = Default::default();\nif d < n { println!(\"lt\"); } // here",
+    "right of a text": "let d = Default::default();\nif \"a\" == d { println!(\"eq\"); } // here",
+    "left of a String": "let d = Default::default();\nif d == String::new() { println!(\"eq\"); } // here",
+    "in a closure": "let d = Default::default();\nlet f = || d == vec![1u8]; // here\nprintln!(\"{}\", f());",
+    "of unwrap_or_default": "let d = None.unwrap_or_default();\nif d == vec![1] { println!(\"eq\"); } // here",
+}
+
+
+@pytest.mark.parametrize("name", COMPARED_DEFAULTS)
+def test_a_default_that_only_a_comparison_meets_is_refused(name, tmp_path):
+    source = in_main(COMPARED_DEFAULTS[name])
+    ours = refused_by_both(source, tmp_path, ("E0790", "E0282", "E0283"))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0790" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a use after the comparison that tells it, an assignment before, a number, a char or
+# a bool on the left (each has one impl), a String ordered, parts of a tuple or an Option compared whole.
+def test_a_compared_default_that_a_use_tells_agrees(tmp_path):
+    body = ("let a = Default::default();\nif a == vec![1] { println!(\"a\"); }\nlet ta: Vec<i32> = a;\n"
+            "let mut b = Default::default();\nb = vec![2u8];\nif b == vec![1] { println!(\"b\"); }\n"
+            "let c = Default::default();\nif 1u8 == c { println!(\"c\"); }\n"
+            "let d = Default::default();\nif d == 1 { println!(\"d\"); }\nlet td: u8 = d;\n"
+            "let s = String::from(\"x\");\nlet e = Default::default();\nif s < e { println!(\"e\"); }\n"
+            "let f = Default::default();\nif (f, 1) == (2u8, 1) { println!(\"f\"); }\n"
+            "let g = Default::default();\nif Some(g) == Some(2u16) { println!(\"g\"); }\n"
+            "let w = vec![3i64];\nlet h = Default::default();\nif w[0] > h { println!(\"h\"); }\n"
+            "let k = Default::default();\nif n == k { println!(\"k\"); }\n"
+            "println!(\"{:?} {:?} {} {} {:?} {} {:?} {} {}\", ta, b, c, td + 1, e, f, g, h, k);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0

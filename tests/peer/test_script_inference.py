@@ -934,3 +934,43 @@ def test_a_compared_default_that_a_use_tells_agrees(tmp_path):
             "println!(\"{:?} {:?} {} {} {:?} {} {:?} {} {}\", ta, b, c, td + 1, e, f, g, h, k);")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs and theirs[0] == 0
+
+
+# A method called on a default that nothing has told yet: rustc looks the method up by the receiver's type there
+# (E0282), whatever a later use tells, in a closure or a loop too.
+CALLED_DEFAULTS = {
+    "clone in a closure": "let d = Default::default();\nlet f = || { let e: Vec<i32> = d.clone(); e.len() }; // here\n"
+                          "println!(\"{}\", f());",
+    "told after": "let d = Default::default();\nprintln!(\"{}\", d.len()); // here\nlet e: Vec<i32> = d;",
+    "as an argument": "let d = Default::default();\nprintln!(\"{}\", takes_set(d.clone())); // here",
+    "in a loop before the assignment": "let mut d = Default::default();\nfor i in 0..2 {\n"
+                                       "    if i == n { println!(\"{}\", d.len()); } // here\n    d = vec![1];\n}",
+    "of unwrap_or_default": "let d = None.unwrap_or_default();\nprintln!(\"{}\", d.is_empty()); // here\n"
+                            "let e: String = d;",
+}
+
+
+@pytest.mark.parametrize("name", CALLED_DEFAULTS)
+def test_a_method_of_an_untold_default_is_refused(name, tmp_path):
+    source = in_main(CALLED_DEFAULTS[name], PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0282", "E0283"))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0282" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a method after an assignment, a declaration or a parameter told it, on a typed
+# `unwrap_or_default`, a default of a written type; and an array's default no longer than 32.
+def test_a_method_of_a_told_default_agrees(tmp_path):
+    body = ("let mut a = Default::default();\na = String::from(\"ab\");\nlet b: Vec<u8> = Default::default();\n"
+            "let c = Default::default();\nlet k = takes_set(c);\nlet o: Option<String> = None;\n"
+            "let d = o.unwrap_or_default();\nlet e = Vec::<i32>::default();\nlet f: [u8; 32] = Default::default();\n"
+            "let g = Default::default();\nlet h: HashSet<i32> = g;\nlet w = || { let m = h.clone(); m.len() };\n"
+            "println!(\"{} {} {} {} {} {} {}\", a.len(), b.is_empty(), k, d.len(), e.len(), f.len(), w());")
+    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+def test_the_default_of_a_long_array_is_refused(tmp_path):
+    source = in_main("let a: [i32; 33] = Default::default(); // here\nprintln!(\"{:?}\", a);")
+    ours = refused_by_both(source, tmp_path, ("E0277",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır:" in ours.stderr and "E0277" in ours.stderr

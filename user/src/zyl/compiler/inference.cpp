@@ -4986,6 +4986,12 @@ private:
 
     Term of(const Expr::MethodCall& call) {
         const Term written = value(*call.receiver);
+        // rustc looks a method up by the receiver's type where it meets the call, which no later use can tell.
+        if (untold_default_now(written))
+            refused_.push_back({call.line, base::format("'{}' çağrısının alıcısı, bir varsayılan değer, henüz türü "
+                                                        "bilinmeden çağrılıyor, ki rustc bunu derlemez (E0282): "
+                                                        "değerin türünü yazın",
+                                                        call.method)});
         if (const auto result = holder_call(call, written))
             return *result;
         const Term receiver = reached(*call.receiver, written);

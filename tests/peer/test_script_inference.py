@@ -974,3 +974,37 @@ def test_the_default_of_a_long_array_is_refused(tmp_path):
     source = in_main("let a: [i32; 33] = Default::default(); // here\nprintln!(\"{:?}\", a);")
     ours = refused_by_both(source, tmp_path, ("E0277",))
     assert ours.returncode == 1 and f"{marked_line(source)}. satır:" in ours.stderr and "E0277" in ours.stderr
+
+
+# A `&` of a default that nothing has told yet, given where a `&[T]` or a `&str` is declared: rustc takes the default
+# to be the slice or the `str`, which has none (E0277), whatever a later use tells.
+UNSIZED_DEFAULTS = {
+    "a slice": "fn g(x: &[i32]) -> usize { x.len() }\n// main\nlet d = Default::default();\nprintln!(\"{}\", g(&d)); // here",
+    "a str": "fn g(x: &str) -> usize { x.len() }\n// main\nlet d = Default::default();\nprintln!(\"{}\", g(&d)); // here",
+    "told after": "fn g(x: &[u8]) -> usize { x.len() }\n// main\nlet d = Default::default();\n"
+                  "println!(\"{}\", g(&d)); // here\nlet e: Vec<u8> = d;",
+    "of a method": "struct K;\nimpl K {\n    fn m(&self, x: &[u8]) -> usize { x.len() }\n}\n// main\n"
+                   "let d = Default::default();\nprintln!(\"{}\", K.m(&d)); // here",
+    "of an associated function": "struct K;\nimpl K {\n    fn s(x: &str) -> usize { x.len() }\n}\n// main\n"
+                                 "let d = Default::default();\nprintln!(\"{}\", K::s(&d)); // here",
+}
+
+
+@pytest.mark.parametrize("name", UNSIZED_DEFAULTS)
+def test_a_default_lent_as_a_slice_is_refused(name, tmp_path):
+    source = in_main(UNSIZED_DEFAULTS[name])
+    ours = refused_by_both(source, tmp_path, ("E0277",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0277" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a default of a written type, one that an assignment told before, one given by value
+# where a `&[T]` is declared (a `&[T]` has a default), a `&Vec` declared.
+def test_a_default_lent_where_its_type_is_told_agrees(tmp_path):
+    body = ("fn g(x: &[i32]) -> usize { x.len() }\nfn h(x: &str) -> usize { x.len() }\n"
+            "fn v(x: &Vec<i32>) -> usize { x.len() }\n// main\n"
+            "let b: Vec<i32> = Default::default();\nlet mut c = Default::default();\nc = String::from(\"abc\");\n"
+            "let d = Default::default();\nlet e = Default::default();\n"
+            "println!(\"{} {} {} {}\", g(&b), h(&c), g(d), v(&e));")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0

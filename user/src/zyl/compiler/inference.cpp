@@ -2073,9 +2073,11 @@ private:
         const std::span<const Type* const> declared =
             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second;
         std::vector<Term> arguments;
-        for (size_t at = 0; at < args.size(); ++at)
+        for (size_t at = 0; at < args.size(); ++at) {
+            refuse_unsized_default(args[at], at + skip < declared.size() ? declared[at + skip] : nullptr);
             arguments.push_back(
                 value_as(args[at], expecting(at + skip < declared.size() ? declared[at + skip] : nullptr)));
+        }
         return arguments;
     }
 
@@ -2084,8 +2086,10 @@ private:
                    const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt,
                    const OfTrait* trait = nullptr) {
         std::vector<Term> arguments;
-        for (size_t at = 0; at < args.size(); ++at)
+        for (size_t at = 0; at < args.size(); ++at) {
+            refuse_unsized_default(args[at], at < parameters.size() ? parameters[at] : nullptr);
             arguments.push_back(value_as(args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
+        }
         return signature_of(arguments, parameters, result, generic_names, self_name, impl, receiver, trait);
     }
 
@@ -5754,6 +5758,26 @@ private:
             return true;
         const bool several = is_text(left) || shape_of(left) == Shape::List;
         return (op == "==" || op == "!=") && several && untold_default_now(right);
+    }
+
+    // A `&` of a default that nothing has told yet, given where a `&[T]` or a `&str` is declared: rustc takes the
+    // default to be the slice or the `str` itself, which has none (E0277).
+    void refuse_unsized_default(const Expr& argument, const Type* parameter) {
+        const auto* lent = argument.as<Expr::Unary>();
+        const auto* declared = parameter ? parameter->as<Type::Ref>() : nullptr;
+        if (!lent || !declared || (lent->op != "&" && lent->op != "&mut"))
+            return;
+        const auto* slice = declared->inner->as<Type::Slice>();
+        const auto* path = declared->inner->as<Type::Path>();
+        if (!(slice && !slice->array) && !(path && path->name == "str" && path->args.empty()))
+            return;
+        const std::string* name = lent->operand->plain_name();
+        const Binding* binding = name ? lookup(*name) : nullptr;
+        if (binding && !binding->declared && untold_default_now(binding->term))
+            refused_.push_back({lent->line, base::format("'{}' bir varsayılan değer, ama türünü yalnız {} söylüyor ve "
+                                                         "onun varsayılan değeri yok, ki rustc bunu derlemez (E0277): "
+                                                         "değerin türünü yazın",
+                                                         *name, slice ? "[T]" : "str")});
     }
 
     // Whether the term is a default that nothing has told so far.

@@ -895,3 +895,116 @@ def test_an_as_ref_that_a_type_tells_agrees(tmp_path):
             "println!(\"{}\", g(&s));")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs
+
+
+# A default that a comparison alone meets: rustc picks the comparison's impl by the left operand's type, and a text
+# or a list on the left compares with several types, so the other operand tells the default nothing (E0790, E0283).
+COMPARED_DEFAULTS = {
+    "left of a list": "let d = Default::default();\nif d == vec![1] { println!(\"eq\"); } // here",
+    "right of a list": "let v = vec![1];\nlet d = Default::default();\nif v == d { println!(\"eq\"); } // here",
+    "left of a number": "let d = Default::default();\nif d != 0u8 { println!(\"ne\"); } // here",
+    "ordered": "let d = Default::default();\nif d < n { println!(\"lt\"); } // here",
+    "right of a text": "let d = Default::default();\nif \"a\" == d { println!(\"eq\"); } // here",
+    "left of a String": "let d = Default::default();\nif d == String::new() { println!(\"eq\"); } // here",
+    "in a closure": "let d = Default::default();\nlet f = || d == vec![1u8]; // here\nprintln!(\"{}\", f());",
+    "of unwrap_or_default": "let d = None.unwrap_or_default();\nif d == vec![1] { println!(\"eq\"); } // here",
+}
+
+
+@pytest.mark.parametrize("name", COMPARED_DEFAULTS)
+def test_a_default_that_only_a_comparison_meets_is_refused(name, tmp_path):
+    source = in_main(COMPARED_DEFAULTS[name])
+    ours = refused_by_both(source, tmp_path, ("E0790", "E0282", "E0283"))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0790" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a use after the comparison that tells it, an assignment before, a number, a char or
+# a bool on the left (each has one impl), a String ordered, parts of a tuple or an Option compared whole.
+def test_a_compared_default_that_a_use_tells_agrees(tmp_path):
+    body = ("let a = Default::default();\nif a == vec![1] { println!(\"a\"); }\nlet ta: Vec<i32> = a;\n"
+            "let mut b = Default::default();\nb = vec![2u8];\nif b == vec![1] { println!(\"b\"); }\n"
+            "let c = Default::default();\nif 1u8 == c { println!(\"c\"); }\n"
+            "let d = Default::default();\nif d == 1 { println!(\"d\"); }\nlet td: u8 = d;\n"
+            "let s = String::from(\"x\");\nlet e = Default::default();\nif s < e { println!(\"e\"); }\n"
+            "let f = Default::default();\nif (f, 1) == (2u8, 1) { println!(\"f\"); }\n"
+            "let g = Default::default();\nif Some(g) == Some(2u16) { println!(\"g\"); }\n"
+            "let w = vec![3i64];\nlet h = Default::default();\nif w[0] > h { println!(\"h\"); }\n"
+            "let k = Default::default();\nif n == k { println!(\"k\"); }\n"
+            "println!(\"{:?} {:?} {} {} {:?} {} {:?} {} {}\", ta, b, c, td + 1, e, f, g, h, k);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+# A method called on a default that nothing has told yet: rustc looks the method up by the receiver's type there
+# (E0282), whatever a later use tells, in a closure or a loop too.
+CALLED_DEFAULTS = {
+    "clone in a closure": "let d = Default::default();\nlet f = || { let e: Vec<i32> = d.clone(); e.len() }; // here\n"
+                          "println!(\"{}\", f());",
+    "told after": "let d = Default::default();\nprintln!(\"{}\", d.len()); // here\nlet e: Vec<i32> = d;",
+    "as an argument": "let d = Default::default();\nprintln!(\"{}\", takes_set(d.clone())); // here",
+    "in a loop before the assignment": "let mut d = Default::default();\nfor i in 0..2 {\n"
+                                       "    if i == n { println!(\"{}\", d.len()); } // here\n    d = vec![1];\n}",
+    "of unwrap_or_default": "let d = None.unwrap_or_default();\nprintln!(\"{}\", d.is_empty()); // here\n"
+                            "let e: String = d;",
+}
+
+
+@pytest.mark.parametrize("name", CALLED_DEFAULTS)
+def test_a_method_of_an_untold_default_is_refused(name, tmp_path):
+    source = in_main(CALLED_DEFAULTS[name], PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0282", "E0283"))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0282" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a method after an assignment, a declaration or a parameter told it, on a typed
+# `unwrap_or_default`, a default of a written type; and an array's default no longer than 32.
+def test_a_method_of_a_told_default_agrees(tmp_path):
+    body = ("let mut a = Default::default();\na = String::from(\"ab\");\nlet b: Vec<u8> = Default::default();\n"
+            "let c = Default::default();\nlet k = takes_set(c);\nlet o: Option<String> = None;\n"
+            "let d = o.unwrap_or_default();\nlet e = Vec::<i32>::default();\nlet f: [u8; 32] = Default::default();\n"
+            "let g = Default::default();\nlet h: HashSet<i32> = g;\nlet w = || { let m = h.clone(); m.len() };\n"
+            "println!(\"{} {} {} {} {} {} {}\", a.len(), b.is_empty(), k, d.len(), e.len(), f.len(), w());")
+    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
+def test_the_default_of_a_long_array_is_refused(tmp_path):
+    source = in_main("let a: [i32; 33] = Default::default(); // here\nprintln!(\"{:?}\", a);")
+    ours = refused_by_both(source, tmp_path, ("E0277",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır:" in ours.stderr and "E0277" in ours.stderr
+
+
+# A `&` of a default that nothing has told yet, given where a `&[T]` or a `&str` is declared: rustc takes the default
+# to be the slice or the `str`, which has none (E0277), whatever a later use tells.
+UNSIZED_DEFAULTS = {
+    "a slice": "fn g(x: &[i32]) -> usize { x.len() }\n// main\nlet d = Default::default();\nprintln!(\"{}\", g(&d)); // here",
+    "a str": "fn g(x: &str) -> usize { x.len() }\n// main\nlet d = Default::default();\nprintln!(\"{}\", g(&d)); // here",
+    "told after": "fn g(x: &[u8]) -> usize { x.len() }\n// main\nlet d = Default::default();\n"
+                  "println!(\"{}\", g(&d)); // here\nlet e: Vec<u8> = d;",
+    "of a method": "struct K;\nimpl K {\n    fn m(&self, x: &[u8]) -> usize { x.len() }\n}\n// main\n"
+                   "let d = Default::default();\nprintln!(\"{}\", K.m(&d)); // here",
+    "of an associated function": "struct K;\nimpl K {\n    fn s(x: &str) -> usize { x.len() }\n}\n// main\n"
+                                 "let d = Default::default();\nprintln!(\"{}\", K::s(&d)); // here",
+}
+
+
+@pytest.mark.parametrize("name", UNSIZED_DEFAULTS)
+def test_a_default_lent_as_a_slice_is_refused(name, tmp_path):
+    source = in_main(UNSIZED_DEFAULTS[name])
+    ours = refused_by_both(source, tmp_path, ("E0277",))
+    assert ours.returncode == 1
+    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0277" in ours.stderr, ours.stderr
+
+
+# The nearest that rustc builds: a default of a written type, one that an assignment told before, one given by value
+# where a `&[T]` is declared (a `&[T]` has a default), a `&Vec` declared.
+def test_a_default_lent_where_its_type_is_told_agrees(tmp_path):
+    body = ("fn g(x: &[i32]) -> usize { x.len() }\nfn h(x: &str) -> usize { x.len() }\n"
+            "fn v(x: &Vec<i32>) -> usize { x.len() }\n// main\n"
+            "let b: Vec<i32> = Default::default();\nlet mut c = Default::default();\nc = String::from(\"abc\");\n"
+            "let d = Default::default();\nlet e = Default::default();\n"
+            "println!(\"{} {} {} {}\", g(&b), h(&c), g(d), v(&e));")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs and theirs[0] == 0

@@ -506,6 +506,14 @@ judged("the default of a declared tuple",
        "let d: (i32, char, bool, String) = Default::default();\nlet e: ((u8, bool), Vec<char>) = Default::default();\n"
        "let f: (u8, char) = None.unwrap_or_default();\nprintln!(\"{:?} {:?} {:?}\", d, e, f);\n"
        "println!(\"{}\", d.0 + n as i32);")
+# An array of a written length has a default of its element's, each a value of its own.
+judged("the default of a declared array",
+       "let a: [i32; 2] = Default::default();\nlet t: ([String; 2], u8) = Default::default();\n"
+       "let mut b: [Vec<i32>; 3] = Default::default();\nb[0].push(n as i32);\nlet e: [bool; 0] = Default::default();\n"
+       "let c: [char; 2] = Default::default();\nlet mut m = a;\nm[1] = 5;\nlet o: Option<[u16; 2]> = None;\n"
+       "let q = Arr { s: String::from(\"x\"), ..Default::default() };\n"
+       "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", a, t, b, e, c, m, o.unwrap_or_default(), Arr::default(), q);",
+       items="#[derive(Default, Debug)]\nstruct Arr { a: [u8; 3], s: String }\n")
 judged("the default of what a typed parse gives",
        "let c = \"ab\".parse::<char>().unwrap_or_default();\nlet b = \"maybe\".parse::<bool>().ok().unwrap_or_default();\n"
        "let k = \"x\".parse::<char>().map_err(|e| e.to_string()).unwrap_or_default();\nprintln!(\"{:?} {} {:?}\", c, b, k);")

@@ -2073,9 +2073,11 @@ private:
         const std::span<const Type* const> declared =
             parameters == compiler_.parameter_types.end() ? std::span<const Type* const>() : parameters->second;
         std::vector<Term> arguments;
-        for (size_t at = 0; at < args.size(); ++at)
+        for (size_t at = 0; at < args.size(); ++at) {
+            refuse_unsized_default(args[at], at + skip < declared.size() ? declared[at + skip] : nullptr);
             arguments.push_back(
                 value_as(args[at], expecting(at + skip < declared.size() ? declared[at + skip] : nullptr)));
+        }
         return arguments;
     }
 
@@ -2084,8 +2086,10 @@ private:
                    const Compiler::GenericImpl* impl = nullptr, std::optional<Term> receiver = std::nullopt,
                    const OfTrait* trait = nullptr) {
         std::vector<Term> arguments;
-        for (size_t at = 0; at < args.size(); ++at)
+        for (size_t at = 0; at < args.size(); ++at) {
+            refuse_unsized_default(args[at], at < parameters.size() ? parameters[at] : nullptr);
             arguments.push_back(value_as(args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
+        }
         return signature_of(arguments, parameters, result, generic_names, self_name, impl, receiver, trait);
     }
 
@@ -4986,6 +4990,12 @@ private:
 
     Term of(const Expr::MethodCall& call) {
         const Term written = value(*call.receiver);
+        // rustc looks a method up by the receiver's type where it meets the call, which no later use can tell.
+        if (untold_default_now(written))
+            refused_.push_back({call.line, base::format("'{}' çağrısının alıcısı, bir varsayılan değer, henüz türü "
+                                                        "bilinmeden çağrılıyor, ki rustc bunu derlemez (E0282): "
+                                                        "değerin türünü yazın",
+                                                        call.method)});
         if (const auto result = holder_call(call, written))
             return *result;
         const Term receiver = reached(*call.receiver, written);
@@ -5224,6 +5234,17 @@ private:
     // that only literals meet.
     void finish() {
         settle_open_operations();
+        for (const auto& [left, right, line, cause, statement] : compared_defaults_) {
+            if (compares_untold_default("==", left, right)) {
+                refused_.push_back({line, "'Default::default()' değerinin türünü karşılaştırma söylemiyor, ki rustc "
+                                          "bunu derlemez (E0790): değerin türünü yazın"});
+                continue;
+            }
+            const auto outer = std::pair{cause_, statement_};
+            cause_ = cause, statement_ = statement;
+            unify_but_texts(left, right);
+            cause_ = outer.first, statement_ = outer.second;
+        }
         // An error that `?` converts into one of the library's types, as `into` converts it: a pair that Rust has no
         // `From` for is refused as rustc refuses it, and one whose type is not known here is checked when it runs.
         for (const auto& [error, into, line] : library_errors_) {
@@ -5729,6 +5750,47 @@ private:
         return chosen->output ? *chosen->output : OPAQUE;
     }
 
+    // Whether a default that nothing has told yet is compared where rustc picks the comparison's impl by it: on the
+    // left, or on the right of a text or a list, which are comparable with several types. The other operand does
+    // not tell it then (E0790); a use after may, so the two meet once all else is followed (`finish`).
+    bool compares_untold_default(std::string_view op, Term left, Term right) {
+        if (untold_default_now(left))
+            return true;
+        const bool several = is_text(left) || shape_of(left) == Shape::List;
+        return (op == "==" || op == "!=") && several && untold_default_now(right);
+    }
+
+    // A `&` of a default that nothing has told yet, given where a `&[T]` or a `&str` is declared: rustc takes the
+    // default to be the slice or the `str` itself, which has none (E0277).
+    void refuse_unsized_default(const Expr& argument, const Type* parameter) {
+        const auto* lent = argument.as<Expr::Unary>();
+        const auto* declared = parameter ? parameter->as<Type::Ref>() : nullptr;
+        if (!lent || !declared || (lent->op != "&" && lent->op != "&mut"))
+            return;
+        const auto* slice = declared->inner->as<Type::Slice>();
+        const auto* path = declared->inner->as<Type::Path>();
+        if (!(slice && !slice->array) && !(path && path->name == "str" && path->args.empty()))
+            return;
+        const std::string* name = lent->operand->plain_name();
+        const Binding* binding = name ? lookup(*name) : nullptr;
+        if (binding && !binding->declared && untold_default_now(binding->term))
+            refused_.push_back({lent->line, base::format("'{}' bir varsayılan değer, ama türünü yalnız {} söylüyor ve "
+                                                         "onun varsayılan değeri yok, ki rustc bunu derlemez (E0277): "
+                                                         "değerin türünü yazın",
+                                                         *name, slice ? "[T]" : "str")});
+    }
+
+    // Whether the term is a default that nothing has told so far.
+    bool untold_default_now(Term term) {
+        if (term.kind != Term::Var || defaults_.empty())
+            return false;
+        const uint32_t root = find(term.var);
+        const Class& found = classes_[root];
+        return found.shape == Shape::Unknown && found.type.empty() && found.name.empty() && !found.literal &&
+               !found.real && !found.plain && !found.opaque && !found.conflicts && found.parameter.empty() &&
+               std::ranges::any_of(defaults_, [&](const auto& each) { return find(each.second) == root; });
+    }
+
     Term of(const Expr::Binary& binary) {
         const Term left = value(*binary.lhs);
         const Term right = value(*binary.rhs);
@@ -5770,6 +5832,10 @@ private:
         }
         if (is_arithmetic(binary.op))
             return joined(left, right);
+        if (is_comparison(binary.op) && compares_untold_default(binary.op, left, right)) {
+            compared_defaults_.push_back({left, right, binary.line, cause_, statement_});
+            return BOOL;
+        }
         if (is_comparison(binary.op))
             unify_but_texts(left, right);
         return is_comparison(binary.op) || binary.op == "&&" || binary.op == "||" ? BOOL : NOTHING;
@@ -6401,6 +6467,15 @@ private:
         bool operated = false;
     };
     std::vector<AsRef> as_refs_;
+    // Each comparison of a default that nothing had told, whose operands meet only at the end.
+    struct ComparedDefault {
+        Term left;
+        Term right;
+        uint32_t line;
+        const void* cause;
+        uint32_t statement;
+    };
+    std::vector<ComparedDefault> compared_defaults_;
     // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
     // how often it had been told then, and the line.
     struct ExtendByReferences {

@@ -460,8 +460,10 @@ bool hint(Node& made, const Type& declared_outside) {
             return true;
         }
     }
-    // `Default::default()` is the default of the declared type; a tuple's goes with the call.
-    if (auto* call = made.template as<Expr::Call>(); call && is_default_call(made) && declared.is<Type::Tuple>()) {
+    // `Default::default()` is the default of the declared type; a tuple's and an array's go with the call.
+    const auto* array = declared.as<Type::Slice>();
+    if (auto* call = made.template as<Expr::Call>();
+        call && is_default_call(made) && (declared.is<Type::Tuple>() || (array && array->array))) {
         if constexpr (changes) {
             auto& written = call->callee->template as<Expr::Path>()->generics;
             written.clear();

@@ -282,11 +282,12 @@ Outcome<void> Compiler::called(const Expr::Call& expr) {
     else if (const auto* path = expr.callee->as<Expr::Path>()) {
         const bool defaults = expr.args.empty() && (path->segments == Segments{"Default", "default"} ||
                                                     path->segments == Segments{"default"});
+        // A declared tuple or array, which the place hands on with the call.
+        if (defaults && path->generics.size() == 1 &&
+            (path->generics.front().is<parser::Type::Tuple>() || path->generics.front().is<parser::Type::Slice>()))
+            return default_value(path->generics.front());
         if (const std::string_view type = inferred_target(&expr); !type.empty() && defaults)
             return default_value(*integer_type_node(type));
-        // A declared tuple, which the place hands on with the call.
-        if (defaults && path->generics.size() == 1 && path->generics.front().is<parser::Type::Tuple>())
-            return default_value(path->generics.front());
         // A default of the type that inference found, and where it found none, no value of another type.
         if (defaults) {
             if (const parser::Type* type = inferred_default(&expr))
@@ -468,6 +469,21 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
         for (const parser::Type& element : tuple->elems)
             TRY(default_value(element));
         emit(tuple->elems.empty() ? Op::Unit : Op::MakeTuple, tuple->elems.size());
+    } else if (const auto* array = type.as<parser::Type::Slice>(); array && array->array) {
+        // An array has a default up to 32 elements, each its element's; rustc finds none for a longer one.
+        constexpr uint64_t LONGEST = 32;
+        if (!array->length) {
+            emit(Op::Const, str_const(code::UNTOLD_DEFAULT));
+            raise();
+            return {};
+        }
+        if (*array->length > LONGEST)
+            return error(base::format("[_; {}] dizisinin varsayılan değeri yok: en çok {} öğeli bir dizinin vardır, "
+                                      "rustc bunu derlemez (E0277)",
+                                      *array->length, LONGEST));
+        for (uint64_t at = 0; at < *array->length; ++at)
+            TRY(default_value(*array->elem));
+        emit(Op::MakeList, *array->length, code::MAY_BE_COPY);
     } else if (std::ranges::contains(INTEGER_TYPES, name, &std::pair<std::string_view, int>::first)) {
         int_(0);
         declare_type(name);

@@ -365,6 +365,9 @@ const Type* Compiler::field_type(std::string_view name) const {
 
 const Type* Compiler::default_payload(const Expr& value) {
     const auto plain = [](const Type* type) -> const Type* {
+        const auto* array = type ? type->as<Type::Slice>() : nullptr;
+        if (array && array->array && array->length)
+            return type; // whose length inference does not keep
         return type && type->is<Type::Path>() && (type->name() == "char" || type->name() == "bool") ? type : nullptr;
     };
     // The declared type of a local or a field, and a type argument of it.

@@ -85,7 +85,8 @@ struct Type : Choice {
     };
     struct Slice {
         Box<Type> elem;
-        bool array = false; // `[T; N]`, whose length is not kept
+        bool array = false;               // `[T; N]`
+        std::optional<uint64_t> length{}; // N, where it is written as a number
     };
     struct Infer {};
 

@@ -26,10 +26,14 @@ Outcome<Type> Parser::ty() {
     if (eat("[")) {
         Type elem = TRY(ty());
         const bool array = eat(";");
-        if (array)
-            TRY(assign());
+        std::optional<uint64_t> length;
+        if (array) {
+            const Expr count = TRY(assign());
+            if (const auto* number = count.as<Expr::Int>(); number && number->upper == 0)
+                length = static_cast<uint64_t>(number->value);
+        }
         TRY(expect("]"));
-        return Type(Type::Slice{std::move(elem), array});
+        return Type(Type::Slice{std::move(elem), array, length});
     }
     if (const bool opaque = eat_word("impl"); opaque || eat_word("dyn")) {
         Type first_bound = TRY(ty());

@@ -1333,7 +1333,7 @@ private:
                 return bound == closures_bound_.end() || given.known() ? given
                                                                        : forwarded(*bound->second, call.args, given);
             }
-            if (std::ranges::contains(nested_, name))
+            if (nested_fn(name))
                 return {};
             if (name == "Some" && call.args.size() == 1) {
                 Owned payload = of_expr(call.args.front());
@@ -3062,7 +3062,8 @@ private:
     std::optional<Owned> library_walk_items(const Expr::Path& callee, std::span<const Expr> args) const {
         const std::string path = segs(callee.segments);
         const bool alone = callee.segments.size() == 1;
-        if (alone ? find(path) || std::ranges::contains(nested_, path) : !path.starts_with("iter::"))
+        if (alone ? find(path) || std::ranges::contains(nested_, path, &parser::Func::name)
+                  : !path.starts_with("iter::"))
             return std::nullopt;
         if (compiler_.fns.contains(path))
             return std::nullopt;

@@ -1333,8 +1333,15 @@ private:
                 return bound == closures_bound_.end() || given.known() ? given
                                                                        : forwarded(*bound->second, call.args, given);
             }
-            if (nested_fn(name))
-                return {};
+            // A function of a block around gives what a top-level one of its signature gives.
+            if (const parser::Func* inner = nested_fn(name)) {
+                const auto index = compiler_.inner_fns.find(inner);
+                if (index == compiler_.inner_fns.end())
+                    return {};
+                if (Owned given = generic_result(call, *callee, index->second); given.kind != Kind::Unknown)
+                    return given;
+                return declared_result(index->second, "\x01");
+            }
             if (name == "Some" && call.args.size() == 1) {
                 Owned payload = of_expr(call.args.front());
                 return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};

@@ -539,6 +539,13 @@ REFUSED = {
                                                               "println!(\"{}\", x);", "E0502"),
     "an unwrapped get of a range, walked": ("let mut u = vec![\" a \"];\nlet y = u.get(0..1).unwrap().iter();\n"
                                            "u.push(\"b\");\nprintln!(\"{}\", y.count());", "E0502"),
+    # What a function declared in a block gives borrows as a top-level function's result does: before and after its
+    # declaration, and two deep.
+    "an inner fn's result": ("fn first(v: &Vec<i32>) -> &i32 { &v[0] }\nlet mut v = vec![1, n as i32];\n"
+                             "let f = first(&v);\nv.push(3);\nprintln!(\"{}\", f);", "E0502"),
+    "an inner fn's result before its declaration, two deep": (
+        "fn outer() {\n    let mut s = String::from(\"ab\");\n    let t = head(&s);\n    s.clear();\n"
+        "    println!(\"{}\", t);\n    fn head(s: &str) -> &str { &s[..1] }\n}\nouter();", "E0502"),
 }
 
 # An `Option`'s methods that take it by `&mut self` change it, or lend into it by `&mut`, where they are called: each
@@ -873,6 +880,11 @@ def test_a_borrowed_value_of_every_type_is_refused(name, tmp_path):
 # Their neighbours that rustc builds: the borrow last used before, a `Copy` value copied out, a new borrow after the
 # assignment, shadowing, a borrow that another binding's value holds.
 OF_EVERY_TYPE_AGREED = {
+    # A function declared in a block that gives a value of its own, or whose borrow ends before the change.
+    "an inner fn's own result, and its borrow last used before the change": (
+        "fn first(v: &Vec<i32>) -> &i32 { &v[0] }\nfn copied(v: &Vec<i32>) -> i32 { v[0] }\n"
+        "let mut v = vec![1, n as i32];\nlet c = copied(&v);\nlet f = first(&v);\nprintln!(\"{}\", f);\nv.push(3);\n"
+        "println!(\"{} {:?}\", c, v);"),
     "the borrow not used after": "let mut t = N(1);\nlet r = &t;\nprintln!(\"{:?}\", r);\nt = N(3);\n"
                                  "let mut e = E::A(1);\nlet q = &e;\nprintln!(\"{:?}\", q);\ne = E::B;\n"
                                  "let mut u = U;\nlet p = t.get();\nprintln!(\"{} {:?}\", p, u);\nu = U;\n"

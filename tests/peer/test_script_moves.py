@@ -125,6 +125,16 @@ fn take_c(k: K<u8>) -> u8 { k.v }
 // main
 """
 REFUSED = {
+    # What a function declared in a block gives is a value of its own as a top-level one's is: before and after its
+    # declaration, generic, and two deep.
+    "what an inner fn gives": ("fn mk() -> String { String::from(\"a\") }\nlet a = mk();\nlet b = a; // moved\n"
+                               "println!(\"{} {}\", a, b); // here", "a"),
+    "an Option that an inner fn gives before its declaration": (
+        "let o = mk(n);\nlet p = o; // moved\nprintln!(\"{:?} {:?}\", o, p); // here\n"
+        "fn mk(x: usize) -> Option<String> { if x > 0 { Some(String::from(\"a\")) } else { None } }", "o"),
+    "what a generic inner fn two deep gives": (
+        "fn outer() {\n    fn same<T>(x: T) -> T { x }\n    let a = same(vec![1]);\n    let b = a; // moved\n"
+        "    println!(\"{:?} {:?}\", a, b); // here\n}\nouter();", "a"),
     # What a method gives where the value it is called on is generic or `Copy`: its declared type, read in what the
     # value's type parameters stand for.
     "what a method of a generic impl gives of the value's type parameter": (
@@ -1253,6 +1263,9 @@ def test_a_move_in_an_earlier_pass_of_a_loop_is_refused(name, tmp_path):
 # A move out of a list by index, or out from behind a reference (rustc's E0507): each with what the complaint
 # names.
 OUT_OF_PLACE = {
+    "an index of what an inner fn gives": ("fn mk() -> Vec<String> { vec![String::from(\"a\")] }\nlet v = mk();\n"
+                                           "let s = v[0]; // here\nprintln!(\"{}\", s);",
+                                           "dizinle erişilen öğe 'v' içinden taşınamaz"),
     "an index": ("let v = vec![String::from(\"a\")];\nlet s = v[0]; // here\nprintln!(\"{}\", s);",
                  "dizinle erişilen öğe 'v' içinden taşınamaz"),
     "an index given to a function": ("let v = vec![vec![1]];\ntake_list(v[0]); // here",
@@ -1346,6 +1359,11 @@ def test_a_move_out_of_an_index_or_from_behind_a_reference_is_refused(name, tmp_
 # The nearest programs that rustc builds: a copy, a new value, a borrow, a Copy type, a move on a path that leaves,
 # a loop that leaves after the move, a fresh binding in each pass, a pattern that binds by reference or nothing.
 AGREED = {
+    "what inner fns give that is Copy or a reference, or cloned": (
+        "fn count() -> usize { 3 }\nfn first(v: &Vec<String>) -> &String { &v[0] }\nfn same<T>(x: T) -> T { x }\n"
+        "fn mk() -> String { String::from(\"m\") }\nlet v = vec![String::from(\"a\")];\nlet a = count();\nlet b = a;\n"
+        "let c = first(&v);\nlet d = c;\nlet e = same(7u8);\nlet f = e;\nlet g = mk();\nlet h = g.clone();\n"
+        "let i = same(&g);\nlet j = i;\nprintln!(\"{} {} {} {} {} {} {} {} {} {} {}\", a, b, c, d, e, f, g, h, i, j, n);"),
     "what a method of a generic impl gives where the value's type parameter is Copy or a reference": (
         "struct Kg<T> { v: T }\nimpl<T: Clone> Kg<T> {\n    fn get(&self) -> T { self.v.clone() }\n    fn pair(&self) -> (T, u8) { (self.v.clone(), 1) }\n}\n"
         "// main\nlet k = Kg { v: 3u8 };\nlet a = k.get();\nlet b = a;\nlet l = Kg { v: \"l\" };\nlet c = l.get();\nlet d = c;\n"

@@ -821,6 +821,10 @@ SIGNATURES = {
     "fn f<W>(a: &W, b: W) -> &W { a }": True,
     "struct B<W>(W);\nimpl<W> B<W> {\n    fn f(a: &W, b: W) -> &W { a }\n}": True,
     "struct B<T>(T);\nimpl<T> B<T> {\n    fn f(a: &W) -> &str { a.s }\n}": False,
+    # A function declared in a block is held to the same rule.
+    "fn g() {\n    fn f(a: &str, b: &str) -> &str { a }\n}": False,
+    "fn g() {\n    {\n        fn f() -> &str { \"x\" }\n    }\n}": False,
+    "fn g() {\n    fn f(a: &str, b: i32) -> &str { a }\n}": True,
 }
 
 

@@ -285,6 +285,26 @@ UNBOUND = {
     "a record with the first of two traits in parentheses": (
         "trait Other {}\nimpl Other for Q {}\nfn h(_x: &(impl Other + Unit)) -> i32 { 1 }\n",
         "println!(\"{}\", h(&Q { a: 1 })); // here", "'Q'"),
+    # A function declared in a block has its bounds checked as a top-level one has: called after its declaration or
+    # before it, from a block, a loop, a closure or a method, two deep, and where it hides a top-level one.
+    "a u8 for an inner fn's bound": ("", "fn h<T: Unit>(_x: T) -> i32 { 1 }\nprintln!(\"{}\", h(5u8)); // here", "u8"),
+    "a record for an inner fn called before its declaration": (
+        "", "println!(\"{}\", h(Q { a: 1 })); // here\nfn h(_x: impl Unit) -> i32 { 1 }", "'Q'"),
+    "a float for an inner fn's where, in a loop": (
+        "", "for _ in 0..n {\n    fn h<T>(_x: &T) -> i32 where T: Unit { 1 }\n    println!(\"{}\", h(&2.5)); // here\n}",
+        "{float}"),
+    "a text for an inner fn in a closure": (
+        "", "let f = || {\n    fn h<T: Unit>(_x: T) -> i32 { 1 }\n    h(\"a\") // here\n};\nprintln!(\"{}\", f());",
+        "&str"),
+    "an enum for an inner fn two deep": (
+        "fn outer() -> i32 {\n    fn middle() -> i32 {\n        fn h(_x: &dyn Unit) -> i32 { 1 }\n"
+        "        h(&E::A) // here\n    }\n    middle()\n}\n", "println!(\"{}\", outer());", "'E'"),
+    "a number for an inner fn of a method": (
+        "impl S {\n    fn m(&self) -> i32 {\n        fn h<T: Unit>(_x: T) -> i32 { 1 }\n        h(7i64) // here\n    }\n}\n",
+        "println!(\"{}\", S.m());", "i64"),
+    "a record for an inner fn that hides a top-level one": (
+        "trait Other {}\nimpl Other for Q {}\nfn h<T: Other>(_x: T) -> i32 { 1 }\n",
+        "{\n    fn h<T: Unit>(_x: T) -> i32 { 2 }\n    println!(\"{}\", h(Q { a: 1 })); // here\n}", "'Q'"),
 }
 
 
@@ -442,6 +462,17 @@ BOUNDED = {
                       "    fn s(&self) -> String { format!(\"<{:?}>\", self) }\n}\n"
                       "fn h<T: Other>(_x: T) -> i32 { 1 }\nfn k(_x: &dyn Shown) -> i32 { 3 }\n"
                       "// main\nprintln!(\"{} {} {}\", h(5u8), h(String::new()), k(&Q { a: n as i32 }));",
+    # Functions declared in blocks whose bounds are met: before and after their declaration, two deep, in a method,
+    # and one that hides a top-level function of another bound, which the block around it still calls after it.
+    "inner fns whose bounds are met": "trait Other {}\nimpl Other for Q {}\nfn h<T: Other>(_x: T) -> i32 { 1 }\n"
+                                      "impl S {\n    fn m(&self) -> i32 {\n        fn k(x: impl Unit) -> i32 { x.u() }\n"
+                                      "        k(S)\n    }\n}\n"
+                                      "fn outer() -> i32 {\n    fn middle() -> i32 {\n"
+                                      "        fn d(x: &dyn Unit) -> i32 { x.u() + 1 }\n        d(&S)\n    }\n    middle()\n}\n"
+                                      "// main\nprintln!(\"{}\", early(S));\nfn early<T: Unit>(x: T) -> i32 { x.u() * 10 }\n"
+                                      "let a = {\n    fn h<T: Unit>(x: T) -> i32 { x.u() + 100 }\n    h(S)\n};\n"
+                                      "let f = |x: i32| {\n    fn g<T>(y: T) -> T where T: Unit { y }\n    g(S).u() + x\n};\n"
+                                      "println!(\"{} {} {} {} {} {}\", a, h(Q { a: 1 }), S.m(), outer(), f(n as i32), n);",
 }
 
 

@@ -72,9 +72,12 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
         }
 
         const std::string& name = declared->func->name;
-        const uint32_t index = add_function(name);
-        program.funcs[index].arity = declared->func->has_self + declared->func->params.size();
-        remember_signature(index, *declared->func);
+        const auto known = inner_fns.find(&*declared->func);
+        const uint32_t index = known != inner_fns.end() ? known->second : add_function(name);
+        if (known == inner_fns.end()) {
+            program.funcs[index].arity = declared->func->has_self + declared->func->params.size();
+            remember_signature(index, *declared->func);
+        }
         nested->fns[name] = index;
         if (!top_level_fns.contains(name)) {
             fns[name] = index;
@@ -83,6 +86,21 @@ Outcome<void> Compiler::register_nested_fns(const parser::Block& block) {
         pending.push_back({index, *declared->func, {.nested_fns = nested}});
     }
     return {};
+}
+
+// An item declared in a block is checked as the same item at the top level: each function of a block has its index
+// and its signature once the first walk of the body around it (inference) opens the block, so that the checks of a
+// call into it (its bounds, what its result borrows) find it as they find a top-level one, and its own signature is
+// checked as a top-level one's.
+void Compiler::register_inner_fn(const parser::Func& func) {
+    const auto [entry, first] = inner_fns.try_emplace(&func, 0);
+    if (!first)
+        return;
+    entry->second = add_function(func.name);
+    program.funcs[entry->second].arity = func.has_self + func.params.size();
+    remember_signature(entry->second, func);
+    if (!elision_failure && elision_fails(func, impl_generics))
+        elision_failure.emplace(func.line, func.name);
 }
 
 Outcome<void> Compiler::statement(const Stmt& stmt) {

@@ -2069,9 +2069,14 @@ private:
     // The program's function that a call calls by its path.
     std::optional<uint32_t> called(const Expr::Call& call) const {
         const auto* callee = call.callee->as<Expr::Path>();
-        if (!callee || find(callee->segments.front()) || std::ranges::contains(nested_, callee->segments.back()))
+        if (!callee || find(callee->segments.front()))
             return std::nullopt;
         const Segments& path = callee->segments;
+        // A function of a block around is found as a top-level one, by the index that it was given.
+        if (const parser::Func* inner = nested_fn(path.back())) {
+            const auto index = path.size() == 1 ? compiler_.inner_fns.find(inner) : compiler_.inner_fns.end();
+            return index == compiler_.inner_fns.end() ? std::nullopt : std::optional(index->second);
+        }
         const std::string key = path.size() == 1 ? path.front()
                                 : path.size() == 2
                                     ? base::format("{}::{}", path[0] == "Self" ? self_type_ : path[0], path[1])

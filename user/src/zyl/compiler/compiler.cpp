@@ -149,12 +149,7 @@ Outcome<code::Program> Compiler::compile(std::vector<Item> items, bool releases)
             base::format("'{}' iki kez tanımlı: bir türün aynı adlı iki yöntemi ayırt edilmez", *defined_twice));
     if (conversion_clash)
         return Failure(*conversion_clash);
-    if (elision_failure)
-        return error_on_line(elision_failure->first,
-                             base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor "
-                                          "(ömür belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da "
-                                          "kendi değerini döndürün",
-                                          elision_failure->second));
+    TRY(refuse_elision_failure());
     program.main = TRY_OR(find_function("main"), "main fonksiyonu bulunamadı");
     learn_seen_calls();
     list_seen_comparisons();
@@ -364,6 +359,16 @@ void Compiler::register_functions(Item& item) {
     }
 }
 
+Outcome<void> Compiler::refuse_elision_failure() {
+    if (!elision_failure)
+        return {};
+    return error_on_line(elision_failure->first,
+                         base::format("'{}' sonucundaki '&' hangi parametreden ödünç aldığını söylemiyor (ömür "
+                                      "belirteci eksik), ki rustc bunu derlemez: ömrü yazın ('a) ya da kendi değerini "
+                                      "döndürün",
+                                      elision_failure->second));
+}
+
 uint32_t Compiler::add_function(std::string name) {
     program.funcs.push_back({.name = std::move(name)});
     return program.funcs.size() - 1;
@@ -371,6 +376,8 @@ uint32_t Compiler::add_function(std::string name) {
 
 Outcome<void> Compiler::function(Pending pending) {
     const parser::Func& func = pending.func;
+    // The functions declared in another function's body are gone with it, and their addresses may be taken again.
+    inner_fns.clear();
     fn_state = {.around = std::move(pending.around), .line = func.line, .boxed = scan_boxed(func.body)};
     std::ranges::copy(func.bounds, std::back_inserter(fn_state.around.bounds));
     open_scope();
@@ -416,6 +423,7 @@ Outcome<void> Compiler::function(Pending pending) {
             twice->unset ? base::format("'{}' kapanıştan önce her yolda değer almadı: kapanışta atanamaz", twice->name)
                          : base::format("'{}' mut olarak bildirilmedi: ikinci kez atanamaz", twice->name));
     TRY(infer_lets(func));
+    TRY(refuse_elision_failure()); // of a function declared in the body, which inference registered
     TRY(check_moves(func, pending.index, diverging));
     TRY(check_borrows(func, pending.index, diverging));
     fn_state.body = &func.body;

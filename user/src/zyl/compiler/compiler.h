@@ -447,6 +447,7 @@ private:
     // The value of an expression that is the function's result.
     Outcome<void> result(const Expr& value);
     Outcome<void> register_nested_fns(const parser::Block& block);
+    void register_inner_fn(const parser::Func& func);
     Outcome<void> statement(const parser::Stmt& stmt);
     Outcome<void> let(const parser::Stmt::Let& let);
     Outcome<void> let_else(const parser::Block& else_block, size_t earlier_locals);
@@ -909,6 +910,9 @@ private:
     FnState fn_state;
     ByName<uint32_t> fns; // those of an impl as "Type::name"
     Names top_level_fns;
+    // The index of each function declared in a block of the function being compiled, given as inference opens the
+    // block, before the checks follow the body.
+    std::map<const parser::Func*, uint32_t> inner_fns;
     ByName<StructInfo> structs;
     ByName<uint32_t> enums;
     ByName<std::vector<VariantInfo>> variants;
@@ -999,6 +1003,7 @@ private:
     const std::vector<std::string>* self_lifetimes = nullptr;
     std::span<const std::string> impl_generics{}; // the type parameters of that impl, which shadow types of the name
     std::optional<std::pair<uint32_t, std::string>> elision_failure; // the line and name of the first such function
+    Outcome<void> refuse_elision_failure();
     std::map<uint32_t, std::vector<std::string>> generic_parameters; // by function, of those that have some
     std::map<uint32_t, std::vector<std::pair<std::string, std::string>>> generic_bounds; // a parameter and a bound
     // The bounds in a function's `where` on one of the library's number types (`where f32: Add<T>`), which each call

@@ -143,7 +143,7 @@ protected:
         const size_t nested = nested_.size();
         for (const parser::Stmt& stmt : body.stmts) {
             if (const auto* declared = stmt.as<parser::Stmt::Fn>())
-                nested_.push_back(declared->func->name);
+                nested_.push_back(&*declared->func);
         }
         const base::OnExit forget{[&] { nested_.resize(nested); }};
         for (const parser::Stmt& stmt : body.stmts) {
@@ -156,9 +156,15 @@ protected:
         return {};
     }
 
+    // The function of the name declared in the blocks around, the innermost one.
+    const parser::Func* nested_fn(std::string_view name) const {
+        const auto found = std::ranges::find(std::views::reverse(nested_), name, &parser::Func::name);
+        return found == std::views::reverse(nested_).end() ? nullptr : *found;
+    }
+
     Flow flow_;
     std::vector<LoopFrame> loops_;
-    std::vector<std::string_view> nested_; // the functions declared in the blocks around, whose names they take
+    std::vector<const parser::Func*> nested_; // the functions declared in the blocks around, whose names they take
 };
 
 } // namespace kovra::zyl::compiler::flow

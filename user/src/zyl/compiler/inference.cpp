@@ -282,7 +282,10 @@ private:
     };
 
 public:
-    Inference(const Compiler& compiler, const parser::Type* returns) : compiler_(compiler), returns_(returns) {}
+    // `enter_inner` registers a function declared in a block, which its calls find by its index.
+    Inference(const Compiler& compiler, const parser::Type* returns,
+              base::FunctionRef<void(const parser::Func&)> enter_inner)
+        : compiler_(compiler), enter_inner_(enter_inner), returns_(returns) {}
 
     void parameter(const parser::Param& param) { bind(param.pat, of_type(&param.ty), &param.ty); }
 
@@ -1520,8 +1523,10 @@ private:
             statement_ = outer;
         }};
         for (const Stmt& stmt : body.stmts) {
-            if (const auto* declared = stmt.as<Stmt::Fn>())
+            if (const auto* declared = stmt.as<Stmt::Fn>()) {
                 nested_.back().emplace(declared->func->name, &*declared->func);
+                enter_inner_(*declared->func);
+            }
         }
         for (const Stmt& stmt : body.stmts) {
             if (const auto* let = stmt.as<Stmt::Let>()) {
@@ -2290,8 +2295,17 @@ private:
             for (const parser::Param& param : nested->params)
                 parameters.push_back(&param.ty);
             local_calls_.emplace(&call, nested);
-            const Term made =
-                signature(call.args, parameters, nested->ret ? &*nested->ret : nullptr, &nested->generics, "");
+            std::vector<Term> arguments;
+            for (size_t at = 0; at < call.args.size(); ++at)
+                arguments.push_back(
+                    value_as(call.args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
+            // Its bounds are noted as a top-level function's are.
+            if (const auto index = compiler_.inner_fns.find(nested); index != compiler_.inner_fns.end()) {
+                calling_ = {index->second, call.line};
+                calling_args_ = call.args;
+            }
+            const Term made = signature_of(arguments, parameters, nested->ret ? &*nested->ret : nullptr,
+                                           &nested->generics, "", nullptr, std::nullopt, nullptr);
             ask_all(call.args, parameters);
             return made;
         }
@@ -6249,6 +6263,7 @@ private:
     static const Type* element_in(const Type* type) { return type ? element_of(*type) : nullptr; }
 
     const Compiler& compiler_;
+    base::FunctionRef<void(const parser::Func&)> enter_inner_;
     const Type* returns_;
     std::vector<std::vector<Binding>> names_{1};
     // The closures being followed, innermost last: the number of scopes around each, and whether it uses a name
@@ -6563,7 +6578,8 @@ public:
 };
 
 Outcome<void> Compiler::infer_lets(const parser::Func& func) {
-    Inference inference(*this, func.ret ? &*func.ret : nullptr);
+    const auto enter_inner = [&](const parser::Func& inner) { register_inner_fn(inner); };
+    Inference inference(*this, func.ret ? &*func.ret : nullptr, enter_inner);
     inference.bounded(func);
     inference.within(func);
     if (func.has_self)

@@ -1341,8 +1341,15 @@ private:
                 return bound == closures_bound_.end() || given.known() ? given
                                                                        : forwarded(*bound->second, call.args, given);
             }
-            if (std::ranges::contains(nested_, name))
-                return {};
+            // A function of a block around gives what a top-level one of its signature gives.
+            if (const parser::Func* inner = nested_fn(name)) {
+                const auto index = compiler_.inner_fns.find(inner);
+                if (index == compiler_.inner_fns.end())
+                    return {};
+                if (Owned given = generic_result(call, *callee, index->second); given.kind != Kind::Unknown)
+                    return given;
+                return declared_result(index->second, "\x01");
+            }
             if (name == "Some" && call.args.size() == 1) {
                 Owned payload = of_expr(call.args.front());
                 return payload.known() ? Owned{.kind = Kind::Option, .parts = {std::move(payload)}} : Owned{};
@@ -3251,7 +3258,8 @@ private:
     std::optional<Owned> library_walk_items(const Expr::Path& callee, std::span<const Expr> args) const {
         const std::string path = segs(callee.segments);
         const bool alone = callee.segments.size() == 1;
-        if (alone ? find(path) || std::ranges::contains(nested_, path) : !path.starts_with("iter::"))
+        if (alone ? find(path) || std::ranges::contains(nested_, path, &parser::Func::name)
+                  : !path.starts_with("iter::"))
             return std::nullopt;
         if (compiler_.fns.contains(path))
             return std::nullopt;

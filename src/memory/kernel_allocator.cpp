@@ -96,10 +96,18 @@ std::optional<KernelAllocator::IdleRun> KernelAllocator::idle_run_of(Span range)
     return IdleRun{start, end - start};
 }
 
-// Splits the range around its idle run, when enough of that is still mapped.
+// Splits the range around its idle run, when enough of that is still mapped. The run begins on a page that is mapped,
+// which holds its node when it is given back: what lay before it may have been taken meanwhile, whole.
 std::optional<KernelAllocator::IdleRun> KernelAllocator::hold_out(Span range) {
-    const auto run = idle_run_of(range);
-    if (!run || mapped_pages(run->unused_start(), run->start + run->length) * PAGE_SIZE < LEAST_RELEASE)
+    auto run = idle_run_of(range);
+    if (!run)
+        return std::nullopt;
+    const uintptr_t run_end = run->start + run->length;
+    while (run->start < run_end && is_unmapped(page_of(run->start)))
+        run->start += PAGE_SIZE;
+    run->length = run_end - run->start;
+    if (run->length < PAGE_SIZE + LEAST_RELEASE ||
+        mapped_pages(run->unused_start(), run_end) * PAGE_SIZE < LEAST_RELEASE)
         return std::nullopt;
 
     FreeRange* node = free_ranges_;
@@ -108,7 +116,6 @@ std::optional<KernelAllocator::IdleRun> KernelAllocator::hold_out(Span range) {
     if (!node || node->size != range.size)
         return std::nullopt;
 
-    const uintptr_t run_end = run->start + run->length;
     const uintptr_t range_end = range.start + range.size;
     if (run_end < range_end)
         node->next = new (pointer_to(run_end)) FreeRange{node->next, range_end - run_end};

@@ -169,6 +169,8 @@ protected:
         for (int pass = 0; pass < 2; ++pass, clock_ms += KernelAllocator::RELEASE_DELAY_MS) {
             while (const auto run = heap.take_idle_pages(true, clock_ms)) {
                 EXPECT_EQ(run->start % PAGE, 0u);
+                // The page that holds the run's node when it comes back: a crash here if it was given up before.
+                [[maybe_unused]] const uint8_t first = *reinterpret_cast<volatile uint8_t*>(run->start);
                 void* unused = reinterpret_cast<void*>(run->unused_start());
                 ASSERT_EQ(madvise(unused, run->unused_length(), MADV_DONTNEED), 0);
                 ASSERT_EQ(mprotect(unused, run->unused_length(), PROT_NONE), 0);
@@ -247,6 +249,32 @@ TEST_F(PagedHeap, PagesWaitAMomentAndForAProcessorThatCanGiveThemUp) {
     free(second);
     EXPECT_LT(heap.backed_bytes(), mapped - (8 << 20) + 2 * KernelAllocator::CHUNK_SIZE);
     EXPECT_FALSE(heap.has_idle_pages());
+}
+
+// A block taken from the front of a range whose pages were given up leaves the rest of them unmapped; a block freed
+// beyond them makes the range worth giving up again, and its run must begin on a page that is still mapped.
+TEST_F(PagedHeap, ARunThatComesBackAfterOthersBeginsOnAPageThatIsStillMapped) {
+    void* big = heap.allocate(8 << 20, 16, map);
+    void* fence = heap.allocate(5000, 16, map);
+    free(big);
+
+    void* front = heap.allocate(5000, 16, map);
+    auto* aligned = static_cast<uint8_t*>(heap.allocate(1 << 20, 1 << 20, map));
+    ASSERT_NE(aligned, nullptr);
+    ASSERT_GT(reinterpret_cast<uintptr_t>(aligned), reinterpret_cast<uintptr_t>(front) + 4 * PAGE);
+    std::ranges::fill(std::span{aligned, size_t{1} << 20}, 0x3C);
+    const size_t mapped = heap.backed_bytes();
+    free(aligned);
+    EXPECT_LT(heap.backed_bytes(), mapped - (1 << 20) + 2 * PAGE + KernelAllocator::LEAST_RELEASE);
+
+    // What is left is whole: a block over every page of the range is mapped again.
+    auto* again = static_cast<uint8_t*>(heap.allocate(7 << 20, 16, map));
+    ASSERT_NE(again, nullptr);
+    std::ranges::fill(std::span{again, size_t{7} << 20}, 0x5A);
+    free(again);
+    free(front);
+    free(fence);
+    EXPECT_EQ(heap.used_bytes(), 0u);
 }
 
 TEST_F(PagedHeap, AFailedRemappingRefusesTheBlockAndKeepsTheHeapWhole) {

@@ -71,3 +71,12 @@ def refused_by_both(source, folder, codes):
                             capture_output=True, text=True)
     assert theirs.returncode != 0 and any(code in theirs.stderr for code in codes), theirs.stderr
     return subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+
+
+def refused_on_marked_line(source, folder, codes, words):
+    """forj's compile error for a program that rustc refuses with one of the error `codes`: exit 1, naming the line
+    that the program marks with `// here` and saying `words`."""
+    ours = refused_by_both(source, folder, codes)
+    assert ours.returncode == 1, ours.stderr
+    assert f"{marked_line(source)}. satır:" in ours.stderr and words in ours.stderr, ours.stderr
+    return ours

@@ -10,7 +10,7 @@ import pytest
 
 from tests.harness import BUILD
 from tests.script_tools import (EDITION, FORJ, RUNNER, RUSTC, SAMPLES, in_main, judged_by_rustc, marked_line, mismatched,
-                                refused_by_both)
+                                refused_by_both, refused_on_marked_line)
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -914,9 +914,7 @@ COMPARED_DEFAULTS = {
 @pytest.mark.parametrize("name", COMPARED_DEFAULTS)
 def test_a_default_that_only_a_comparison_meets_is_refused(name, tmp_path):
     source = in_main(COMPARED_DEFAULTS[name])
-    ours = refused_by_both(source, tmp_path, ("E0790", "E0282", "E0283"))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0790" in ours.stderr, ours.stderr
+    refused_on_marked_line(source, tmp_path, ("E0790", "E0282", "E0283"), "E0790")
 
 
 # The nearest that rustc builds: a use after the comparison that tells it, an assignment before, a number, a char or
@@ -953,9 +951,7 @@ CALLED_DEFAULTS = {
 @pytest.mark.parametrize("name", CALLED_DEFAULTS)
 def test_a_method_of_an_untold_default_is_refused(name, tmp_path):
     source = in_main(CALLED_DEFAULTS[name], PRELUDE)
-    ours = refused_by_both(source, tmp_path, ("E0282", "E0283"))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0282" in ours.stderr, ours.stderr
+    refused_on_marked_line(source, tmp_path, ("E0282", "E0283"), "E0282")
 
 
 # The nearest that rustc builds: a method after an assignment, a declaration or a parameter told it, on a typed
@@ -993,9 +989,7 @@ UNSIZED_DEFAULTS = {
 @pytest.mark.parametrize("name", UNSIZED_DEFAULTS)
 def test_a_default_lent_as_a_slice_is_refused(name, tmp_path):
     source = in_main(UNSIZED_DEFAULTS[name])
-    ours = refused_by_both(source, tmp_path, ("E0277",))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır:" in ours.stderr and "E0277" in ours.stderr, ours.stderr
+    refused_on_marked_line(source, tmp_path, ("E0277",), "E0277")
 
 
 # The nearest that rustc builds: a default of a written type, one that an assignment told before, one given by value

@@ -9,7 +9,7 @@ prints and end alike: nothing that is sure to be valid may be refused."""
 
 import pytest
 
-from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both
+from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both, refused_on_marked_line
 
 PRELUDE = """use std::collections::HashMap;
 #[derive(Debug, Clone)]
@@ -1992,9 +1992,7 @@ def owned_parts(items, fill, use):
 def test_a_borrow_of_a_part_that_a_scope_owns_is_refused_whatever_makes_the_number(name, tmp_path):
     items, fill = OWN_NUMBERS[name]
     source = owned_parts(items, fill, "for w in v { r = w.0.as_str(); } // here")
-    ours = refused_by_both(source, tmp_path, ("E0597",))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
+    refused_on_marked_line(source, tmp_path, ("E0597",), "kapsamı bitince")
 
 
 # A map's values are its own apart from its keys: keys that are `&'static str` literals (or numbers) leave a borrow of
@@ -2016,9 +2014,7 @@ def in_a_map(fill):
 @pytest.mark.parametrize("name", OWN_VALUES)
 def test_a_borrow_of_a_value_that_a_map_owns_is_refused_whatever_its_keys(name, tmp_path):
     source = in_a_map(OWN_VALUES[name])
-    ours = refused_by_both(source, tmp_path, ("E0597",))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır: " in ours.stderr and "kapsamı bitince" in ours.stderr, ours.stderr
+    refused_on_marked_line(source, tmp_path, ("E0597",), "kapsamı bitince")
 
 
 # Beside them: its keys kept past it, a value borrowed while it lives or cloned, and values that are references.
@@ -2076,9 +2072,7 @@ OWN_RESULTS = {
 def test_a_borrow_of_what_a_closure_or_a_generic_method_gives_is_refused(name, tmp_path):
     code, body = OWN_RESULTS[name]
     source = source_of(body)
-    ours = refused_by_both(source, tmp_path, (code,))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır: " in ours.stderr and "bırakılıyor" in ours.stderr, ours.stderr
+    refused_on_marked_line(source, tmp_path, (code,), "bırakılıyor")
 
 
 AGREED["what closures and generic impls' methods give, borrowed where it lives, cloned, or a reference already"] = (

@@ -5,7 +5,7 @@ prints and end alike."""
 
 import pytest
 
-from tests.script_tools import in_main, judged_by_rustc, marked_line, refused_by_both
+from tests.script_tools import in_main, judged_by_rustc, refused_on_marked_line
 
 PRELUDE = "use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};\n"
 
@@ -58,9 +58,7 @@ def source_of(body):
 def test_what_rustc_refuses_for_a_missing_trait_is_refused(name, tmp_path):
     body, *words = REFUSED[name]
     source = source_of(body)
-    ours = refused_by_both(source, tmp_path, ("E0277", "E0369", "E0308", "E0599"))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır: " in ours.stderr and "rustc bunu derlemez" in ours.stderr, ours.stderr
+    ours = refused_on_marked_line(source, tmp_path, ("E0277", "E0369", "E0308", "E0599"), "rustc bunu derlemez")
     for word in words:
         assert word in ours.stderr, ours.stderr
 
@@ -312,9 +310,7 @@ UNBOUND = {
 def test_a_type_without_an_impl_of_the_programs_trait_is_refused(name, tmp_path):
     items, body, word, *trait = UNBOUND[name]
     source = in_main(OWN_TRAIT + items + "// main\n" + body)
-    ours = refused_by_both(source, tmp_path, ("E0277",))
-    assert ours.returncode == 1
-    assert f"{marked_line(source)}. satır: " in ours.stderr and "E0277" in ours.stderr, ours.stderr
+    ours = refused_on_marked_line(source, tmp_path, ("E0277",), "E0277")
     assert word in ours.stderr and (trait or ["'Unit'"])[0] in ours.stderr, ours.stderr
 
 

@@ -1879,24 +1879,22 @@ private:
                 return {};
             const bool first = typed_closures_.insert(bound->second).second;
             for (size_t at = 0; at < free->second.size() && at < call.args.size(); ++at) {
+                // The argument cannot be both what it is and what the parameter's first use made it.
+                const auto mismatched = [&](std::string_view both, std::string_view made, std::string_view remedy) {
+                    return error_on_line(call.line,
+                                         base::format("uyumsuz türler: '{}' çağrısında {}. argüman hem {} olmalı, ki "
+                                                      "rustc bunu derlemez: türü yazılmayan parametreyi gövdesi ya da "
+                                                      "ilk çağrısı {} yaptı; {}",
+                                                      segments.front(), at + 1, both, made, remedy));
+                };
                 const auto* lent = call.args[at].as<Expr::Unary>();
                 if (lent && lent->op == "&" && unique_params_.contains({bound->second, at}))
-                    return error_on_line(call.line,
-                                         base::format("uyumsuz türler: '{}' çağrısında {}. argüman hem &mut hem & "
-                                                      "olmalı, ki rustc bunu derlemez: türü yazılmayan parametreyi "
-                                                      "gövdesi ya da ilk çağrısı &mut yaptı; türünü yazın ya da "
-                                                      "&mut verin",
-                                                      segments.front(), at + 1));
+                    return mismatched("&mut hem &", "&mut", "türünü yazın ya da &mut verin");
                 // A value of its own is no reference at all, whichever the parameter is.
                 const Owned given = of_expr(call.args[at]);
                 if (given.owns() && given.kind != Kind::Value && given.kind != Kind::Parameter &&
                     (unique_params_.contains({bound->second, at}) || shared_params_.contains({bound->second, at})))
-                    return error_on_line(call.line,
-                                         base::format("uyumsuz türler: '{}' çağrısında {}. argüman hem bir başvuru "
-                                                      "hem bir değer olmalı, ki rustc bunu derlemez: türü yazılmayan "
-                                                      "parametreyi gövdesi ya da ilk çağrısı başvuru yaptı; & ya da "
-                                                      "&mut verin",
-                                                      segments.front(), at + 1));
+                    return mismatched("bir başvuru hem bir değer", "başvuru", "& ya da &mut verin");
                 if (first && free->second[at]) {
                     untyped(call.args[at]);
                     if (unique_value(call.args[at]))

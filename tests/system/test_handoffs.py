@@ -44,23 +44,25 @@ def test_an_agent_that_ends_is_started_again(lab):
     install_stand_in(lab, disk, "/bin/kovra-agent", "73")
     disk.write("/etc/kovra-agent/config", "", 0o600)
 
-    # Each pause before a new start is twice the one before. The sign-in waits for the third start, so that the
-    # echo of what it types does not fall between the lines of the log.
+    # Each pause before a new start is twice the one before. The console's prompt may fall between two lines of the
+    # log, so the log is read as the services' own lines. The sign-in waits for the third start, so that the echo of
+    # what it types does not fall among them either.
     machine = lab.boot(disk)
     starts = lambda: machine.serial.count("stand-in: kovra-agent run as 0")
+    services = lambda: re.findall(r"services: (.*)\n", machine.serial)
     wait_until(lambda: starts() == 3, "the third start")
-    for end, pause in ("exit status 7", 1000), ("exit status 3", 2000):
-        assert f"services: kovra-agent ended: {end}\nservices: starting kovra-agent again in {pause} ms\n" in machine.serial
+    assert services()[:7] == ["kovra-agent started", "kovra-agent ended: exit status 7",
+                              "starting kovra-agent again in 1000 ms", "kovra-agent started",
+                              "kovra-agent ended: exit status 3", "starting kovra-agent again in 2000 ms",
+                              "kovra-agent started"], machine.serial
     shell = Shell(machine).sign_in()
 
     (pid,) = [line.split()[1] for line in shell.run("ps").splitlines() if line.startswith("  process ")
               and line.endswith(" kovra-agent")]
     shell.sudo(f"kill {pid}")
     wait_until(lambda: starts() == 4, "the start after the signal")
-    # The prompt that the shell prints after the kill may fall between these two lines of the log.
-    assert re.search(r"services: kovra-agent ended: signal 9\n.*?services: starting kovra-agent again in 4000 ms\n",
-                     machine.serial, re.S), machine.serial[-2000:]
-
+    assert services()[7:] == ["kovra-agent ended: signal 9", "starting kovra-agent again in 4000 ms",
+                              "kovra-agent started"], machine.serial[-2000:]
 
 def test_education_mode(lab):
     disk = desktop_disk(lab, "console", guests=["education"])

@@ -934,6 +934,75 @@ def test_a_compared_default_that_a_use_tells_agrees(tmp_path):
     assert ours == theirs and theirs[0] == 0
 
 
+# A default that an arithmetic operator meets before anything tells its type: rustc picks the operator's impl by the
+# left operand's type, and a number on the left adds its own type and a reference to it, so neither operand tells the
+# default, nor does what the result is given to; only a later use may (E0790, E0283, E0284). A `-` or a `!` is
+# looked up where it is met (E0282); a `&` of one added to a text makes it the `str`, which has none (E0277).
+OPERATED_DEFAULTS = {
+    "on the left": ("let d = Default::default();\nprintln!(\"{}\", d + 1u8); // here", "E0790"),
+    "on the right": ("let x = 3u8;\nlet d = Default::default();\nprintln!(\"{}\", x * d); // here", "E0790"),
+    "made in place": ("let x = 3u8;\nprintln!(\"{}\", x + Default::default()); // here", "E0790"),
+    "its result typed": ("let d = Default::default();\nlet e: u8 = d + 1; // here\nprintln!(\"{}\", e);", "E0790"),
+    "a float": ("let d = Default::default();\nprintln!(\"{}\", 1.5 - d); // here", "E0790"),
+    "shifted": ("let d = Default::default();\nprintln!(\"{}\", 1u8 << d); // here", "E0790"),
+    "bitwise": ("let d = Default::default();\nprintln!(\"{}\", d & true); // here", "E0790"),
+    "two defaults, one told": ("let d = Default::default();\nlet e = Default::default();\nlet r = d % e; // here\n"
+                               "let x: u8 = d;\nprintln!(\"{}\", r);", "E0790"),
+    "added to itself": ("let mut d = Default::default();\nd += 1u8; // here\nprintln!(\"{}\", d);", "E0790"),
+    "added to a number": ("let mut x = 3u8;\nlet d = Default::default();\nx -= d; // here\nprintln!(\"{}\", x);",
+                          "E0790"),
+    "accumulated": ("let mut total = Default::default();\nfor x in vec![1, 2] {\n    total = total + x; // here\n}\n"
+                    "println!(\"{}\", total);", "E0790"),
+    "returned": ("fn f() -> u8 {\n    let d = Default::default();\n    d + 1 // here\n}\n// main\n"
+                 "println!(\"{}\", f());", "E0790"),
+    "in a closure": ("let d = Default::default();\nlet f = || d * 2u32; // here\nprintln!(\"{}\", f());", "E0790"),
+    "of or_default": ("let mut m = HashMap::new();\n*m.entry(\"a\").or_default() += 1; // here\nprintln!(\"{:?}\", m);",
+                      "E0790"),
+    "of unwrap_or_default": ("let d = None.unwrap_or_default();\nprintln!(\"{}\", d | 1u8); // here", "E0790"),
+    "a branch's": ("let d = if n > 5 { Default::default() } else { Default::default() };\n"
+                   "println!(\"{}\", d + 1u8); // here", "E0790"),
+    "negated, told after": ("let d = Default::default();\nlet e = -d; // here\nlet f: i32 = d;\nprintln!(\"{}\", e);",
+                            "E0282"),
+    "not": ("let d = Default::default();\nlet e = !d; // here\nlet f: bool = d;\nprintln!(\"{}\", e);", "E0282"),
+    "lent to a text": ("let s = String::from(\"a\");\nlet d = Default::default();\nprintln!(\"{}\", s + &d); // here",
+                       "E0277"),
+}
+
+
+@pytest.mark.parametrize("name", OPERATED_DEFAULTS)
+def test_a_default_that_only_an_operator_meets_is_refused(name, tmp_path):
+    body, code = OPERATED_DEFAULTS[name]
+    source = in_main(body, PRELUDE)
+    refused_on_marked_line(source, tmp_path, ("E0790", "E0282", "E0283", "E0284", "E0277"), code)
+
+
+# The nearest that rustc builds: a written type, a type's own `default`, an assignment before, a later use that tells
+# it (a `let`, a typed list it is pushed into, an assignment in a later pass of the loop, a closure's capture, the map
+# an `or_default` is of), a reference to it that the other operand tells (`&h + 1u8`, of a `let r = &d` too), a text
+# or a `Duration` on the left, which take one type, and a typed `unwrap_or_default`.
+def test_a_default_that_an_operator_meets_where_a_use_tells_it_agrees(tmp_path):
+    body = ("let a: u8 = Default::default();\nlet b = u8::default();\nlet mut c = Default::default();\nc = 3u8;\n"
+            "let d = Default::default();\nlet rd = d + 1u8;\nlet td: u8 = d;\n"
+            "let mut v: Vec<u8> = Vec::new();\nlet e = Default::default();\nv.push(e);\n"
+            "let f = Default::default();\nlet rf = f * 2;\nlet tf: i64 = f;\n"
+            "let mut g = Default::default();\nfor _ in 0..2 {\n    println!(\"{}\", g + 1u8);\n    g = 5u8;\n}\n"
+            "let h = Default::default();\nlet k = Default::default();\nlet kr = &k;\n"
+            "let l = Default::default();\nlet rl = l << 1;\nlet tl: u16 = l;\n"
+            "let s = String::from(\"a\") + Default::default();\n"
+            "let mut total = Default::default();\nfor x in vec![1, 2] {\n    total += x;\n}\nlet tt: i32 = total;\n"
+            "let mut m = HashMap::new();\n*m.entry(\"a\").or_default() += 1;\nlet tm: &HashMap<&str, i32> = &m;\n"
+            "let p = Default::default();\nlet rp = 1 + p;\nlet tp: u16 = p;\n"
+            "let q = Default::default();\nlet rq = q + 1u8;\nlet tq: u8 = q;\n"
+            "let w = Default::default();\nlet fw = || w - 1i8;\nlet tw: i8 = w;\n"
+            "let dur = std::time::Duration::from_secs(2) * Default::default();\n"
+            "let o: Option<u32> = None;\nlet ro = o.unwrap_or_default() + 1;\n"
+            "println!(\"{} {} {} {} {} {} {} {}\", a + 1, b + 1u8, c + 1, rd, e + 1u8, rf, rl, tl);\n"
+            "println!(\"{} {} {} {:?} {} {} {} {}\", &h + 1u8, 3u8 * kr, s, tm, rp, rq.pow(2), fw(), dur.as_secs());\n"
+            "println!(\"{} {} {} {} {} {}\", ro, td, tf, tt, tp, tq);")
+    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
 # A method called on a default that nothing has told yet: rustc looks the method up by the receiver's type there
 # (E0282), whatever a later use tells, in a closure or a loop too.
 CALLED_DEFAULTS = {

@@ -1077,6 +1077,7 @@ private:
         std::string_view sure{};                // its type where that is sure, as `spelled` writes it
         const Expr::Closure* closure = nullptr; // the closure that a `let` binds it to, whose parameters are declared
         const Pat* list = nullptr;              // the `let` of a list made empty without a written type
+        bool lends = false;                     // a `let` bound it to a reference of a value, or to a name so bound
     };
 
     // A list of elements of one type.
@@ -1586,7 +1587,16 @@ private:
         if (!list.empty())
             lists_.emplace(&let.pat, list);
         names_.back().push_back({let.pat.as<Pat::Bind>()->name, var, nullptr, kept_spelling(sure),
-                                 let.init->as<Expr::Closure>(), list.empty() ? nullptr : &let.pat});
+                                 let.init->as<Expr::Closure>(), list.empty() ? nullptr : &let.pat, lent(*let.init)});
+    }
+
+    // Whether an expression is a reference by its making: a `&` of a value, or a name that a `let` bound to one.
+    bool lent(const Expr& made) {
+        if (const auto* unary = made.as<Expr::Unary>())
+            return unary->op.starts_with('&');
+        const std::string* name = made.plain_name();
+        const Binding* binding = name ? lookup(*name) : nullptr;
+        return binding && binding->lends;
     }
 
     // The kind of list that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
@@ -5243,11 +5253,48 @@ private:
         open_operations_.clear();
     }
 
+    // The operations that met a default nothing had told, once all else is followed: each whose operands a use has
+    // told since is followed as it would have been there (which may tell another's), and each left is refused.
+    void settle_operated_defaults() {
+        if (operated_defaults_.empty())
+            return;
+        std::vector<OperatedDefault> open = std::exchange(operated_defaults_, {});
+        const auto outer = std::pair{cause_, statement_};
+        settling_defaults_ = true;
+        for (bool changed = true; changed;) {
+            changed = false;
+            std::erase_if(open, [&](const OperatedDefault& each) {
+                const std::string_view op =
+                    each.binary ? std::string_view(each.binary->op)
+                                : std::string_view(each.assign->op).substr(0, each.assign->op.size() - 1);
+                if (operates_untold_default(op, each.left, each.right, each.lends, 0))
+                    return false;
+                cause_ = each.cause, statement_ = each.statement;
+                if (each.binary)
+                    unify(each.result, operated(*each.binary, each.left, each.right));
+                else
+                    operated(*each.assign, each.left, each.right);
+                return changed = true;
+            });
+        }
+        settling_defaults_ = false;
+        cause_ = outer.first, statement_ = outer.second;
+        for (const OperatedDefault& each : open) {
+            const std::string_view op = each.binary ? std::string_view(each.binary->op) : each.assign->op;
+            refused_.push_back({each.line, base::format("'Default::default()' değerinin türünü '{}' işleci "
+                                                        "söylemiyor, ki rustc bunu derlemez (E0790): değerin "
+                                                        "türünü yazın",
+                                                        op)});
+        }
+        settle_open_operations();
+    }
+
     // What an `into` is called on must be a number or a text, whose conversions the machine makes; the `into` of
     // another value is not followed, nor what it makes. What it makes must be told by a type, as rustc refuses one
     // that only literals meet.
     void finish() {
         settle_open_operations();
+        settle_operated_defaults();
         for (const auto& [left, right, line, cause, statement] : compared_defaults_) {
             if (compares_untold_default("==", left, right)) {
                 refused_.push_back({line, "'Default::default()' değerinin türünü karşılaştırma söylemiyor, ki rustc "
@@ -5504,6 +5551,13 @@ private:
             operand = {.kind = Term::Var, .var = classes_[find(operand.var)].parts[0]};
         }
         // A negative literal in an unsigned place is one that its type cannot hold, which the machine refuses.
+        // rustc picks a `-`'s or a `!`'s impl by its operand where it meets it, which a later use does not tell
+        // (E0282).
+        if ((unary.op == "-" || unary.op == "!") && untold_default_now(operand))
+            refused_.push_back({unary.line, base::format("'Default::default()' değerinin türünü '{}' işlecinden önce "
+                                                         "hiçbir şey söylemiyor, ki rustc bunu derlemez (E0282): "
+                                                         "değerin türünü yazın",
+                                                         unary.op)});
         if (const auto* literal = unary.operand->as<Expr::Int>(); literal && unary.op == "-")
             negated_.insert(literal);
         else if (unary.op == "-")
@@ -5774,6 +5828,38 @@ private:
         return (op == "==" || op == "!=") && several && untold_default_now(right);
     }
 
+    // Whether an arithmetic operator meets a default that nothing has told yet where rustc picks the operator's impl
+    // by it: on the left, or on the right of a type that has several (a number's take their own type and a reference
+    // to it). Neither operand tells it then, nor does the result; a use after may, so the operation is followed once
+    // all else is (`finish`). A reference to it (`&d`, `r` of `let r = &d`) is told by the other operand, since only
+    // a reference to a number of that type takes it. A text, a `Duration` or an `Instant` on the left takes one type
+    // on its right; a record of the program's and a bound of a type parameter tell it as their impls do. `lends` says
+    // which operands are references by their making. A `&` of one added to a text makes it the `str` itself, which
+    // has no default (E0277), as a parameter declared `&str` does.
+    bool operates_untold_default(std::string_view op, Term left, Term right, std::pair<bool, bool> lends,
+                                 uint32_t line) {
+        if (is_parameter(left) || is_parameter(right))
+            return false;
+        const bool untold_left = untold_default_now(left);
+        const bool untold_right = untold_default_now(right);
+        if (untold_left && untold_right)
+            return true;
+        if (untold_left)
+            return !lends.first;
+        if (!untold_right)
+            return false;
+        if (op == "+" && is_text(left) && lends.second) {
+            if (line)
+                refused_.push_back({line, "bir varsayılan değerin '&' ile metne eklenmesi onu str yapar, ama türünü "
+                                          "yalnız bu söylüyor ve str'nin varsayılan değeri yok, ki rustc bunu "
+                                          "derlemez (E0277): değerin türünü yazın"});
+            return false;
+        }
+        const bool one = (op == "+" && is_text(left)) ||
+                         (shape_of(left) == Shape::Record && !(op == "-" && is_time(left, "Instant")));
+        return !one && !lends.second;
+    }
+
     // A `&` of a default that nothing has told yet, given where a `&[T]` or a `&str` is declared: rustc takes the
     // default to be the slice or the `str` itself, which has none (E0277).
     void refuse_unsized_default(const Expr& argument, const Type* parameter) {
@@ -5808,10 +5894,24 @@ private:
     Term of(const Expr::Binary& binary) {
         const Term left = value(*binary.lhs);
         const Term right = value(*binary.rhs);
+        return operated(binary, left, right);
+    }
+
+    Term operated(const Expr::Binary& binary, Term left, Term right) {
         if (const auto own = own_operator(binary.op, left, right, false))
             return *own;
         if (is_arithmetic(binary.op) || is_comparison(binary.op))
             note_operands(left, right, is_comparison(binary.op));
+        const bool shift = binary.op == "<<" || binary.op == ">>";
+        if ((is_arithmetic(binary.op) || shift) && !settling_defaults_) {
+            const std::pair lends{lent(*binary.lhs), lent(*binary.rhs)};
+            if (operates_untold_default(binary.op, left, right, lends, binary.line)) {
+                const Term result = fresh();
+                operated_defaults_.push_back(
+                    {&binary, nullptr, left, right, lends, result, binary.line, cause_, statement_});
+                return result;
+            }
+        }
         if (binary.op == "<<" || binary.op == ">>")
             return left;
         // A Duration times or divided by an integer, which is a u32: the only one that the library's takes. An
@@ -5866,6 +5966,19 @@ private:
         // A field or an element, where its type is sure (`sure_type`).
         if (assign.op == "=" && assign.target->is<Expr::Field, Expr::Index>())
             ask(*assign.value, sure_type(*assign.target));
+        const std::string_view op = std::string_view(assign.op).substr(0, assign.op.size() - 1);
+        if (assign.op != "=") {
+            const std::pair lends{lent(*assign.target), lent(*assign.value)};
+            if (operates_untold_default(op, target, assigned, lends, assign.line)) {
+                operated_defaults_.push_back(
+                    {nullptr, &assign, target, assigned, lends, NOTHING, assign.line, cause_, statement_});
+                return NOTHING;
+            }
+        }
+        return operated(assign, target, assigned);
+    }
+
+    Term operated(const Expr::Assign& assign, Term target, Term assigned) {
         if (assign.op != "=" && own_operator(assign.op.substr(0, assign.op.size() - 1), target, assigned, true))
             return NOTHING;
         // A compound assignment to a value of the program's own type that has no such operator is refused by name
@@ -6491,6 +6604,21 @@ private:
         uint32_t statement;
     };
     std::vector<ComparedDefault> compared_defaults_;
+    // Each arithmetic operation (`binary`) or compound assignment (`assign`) that met a default nothing had told, whose
+    // result is followed only at the end.
+    struct OperatedDefault {
+        const Expr::Binary* binary;
+        const Expr::Assign* assign;
+        Term left;
+        Term right;
+        std::pair<bool, bool> lends; // which operands are references by their making
+        Term result;
+        uint32_t line;
+        const void* cause;
+        uint32_t statement;
+    };
+    std::vector<OperatedDefault> operated_defaults_;
+    bool settling_defaults_ = false; // while `settle_operated_defaults` follows them
     // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
     // how often it had been told then, and the line.
     struct ExtendByReferences {

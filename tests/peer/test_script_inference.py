@@ -1052,6 +1052,14 @@ UNSIZED_DEFAULTS = {
                    "let d = Default::default();\nprintln!(\"{}\", K.m(&d)); // here",
     "of an associated function": "struct K;\nimpl K {\n    fn s(x: &str) -> usize { x.len() }\n}\n// main\n"
                                  "let d = Default::default();\nprintln!(\"{}\", K::s(&d)); // here",
+    "of a closure": "let f = |x: &[i32]| x.len();\nlet d = Default::default();\nprintln!(\"{}\", f(&d)); // here",
+    "a str of a closure": "let f = |x: &str| x.len();\nlet d = Default::default();\nprintln!(\"{}\", f(&d)); // here",
+    "of a function pointer": "fn h(x: &str) -> usize { x.len() }\n// main\nlet g: fn(&str) -> usize = h;\n"
+                             "let d = Default::default();\nprintln!(\"{}\", g(&d)); // here",
+    "of a boxed closure": "let g: Box<dyn Fn(&[u8]) -> usize> = Box::new(|x| x.len());\nlet d = Default::default();\n"
+                          "println!(\"{}\", g(&d)); // here",
+    "of a function in a block": "fn g(x: &[i32]) -> usize {\n    x.len()\n}\nlet d = Default::default();\n"
+                                "println!(\"{}\", g(&d)); // here",
 }
 
 
@@ -1062,12 +1070,16 @@ def test_a_default_lent_as_a_slice_is_refused(name, tmp_path):
 
 
 # The nearest that rustc builds: a default of a written type, one that an assignment told before, one given by value
-# where a `&[T]` is declared (a `&[T]` has a default), a `&Vec` declared.
+# where a `&[T]` is declared (a `&[T]` has a default), a `&Vec` declared, and the same given to closures.
 def test_a_default_lent_where_its_type_is_told_agrees(tmp_path):
     body = ("fn g(x: &[i32]) -> usize { x.len() }\nfn h(x: &str) -> usize { x.len() }\n"
             "fn v(x: &Vec<i32>) -> usize { x.len() }\n// main\n"
             "let b: Vec<i32> = Default::default();\nlet mut c = Default::default();\nc = String::from(\"abc\");\n"
             "let d = Default::default();\nlet e = Default::default();\n"
+            "let fs = |x: &[i32]| x.len();\nlet ft = |x: &str| x.len();\nlet fv = |x: &Vec<i32>| x.len();\n"
+            "let fb: Box<dyn Fn(&[i32]) -> usize> = Box::new(|x| x.len());\n"
+            "let mut k = Default::default();\nk = vec![4];\nlet l = Default::default();\nlet m = Default::default();\n"
+            "println!(\"{} {} {} {} {} {} {} {}\", fs(&b), ft(&c), fv(&e), fb(&k), fs(l), fb(m), fs(&k), fv(&k));\n"
             "println!(\"{} {} {} {}\", g(&b), h(&c), g(d), v(&e));")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs and theirs[0] == 0

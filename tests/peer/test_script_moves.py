@@ -1111,9 +1111,16 @@ def test_what_adapters_named_as_methods_of_the_programs_give_agrees_where_it_is_
 
 # A default whose type only inference tells, where that is a list that it does not tell from a slice, is of one type
 # with a value of its own that it meets: another element of its `vec!` or array, another branch of its `if`, the place
-# it is assigned to, the list it is pushed into; a bare `None` beside an `Option` is of its type. Beside each, the
-# neighbours where what it meets is a number, a Copy record, a `&str` or a slice.
-MET = "#[derive(Debug, Default, Clone, Copy)]\nstruct C {\n    x: i32,\n}\n// main\nlet v = vec![1, 2];\n"
+# it is assigned to, the list it is pushed into, another argument that a generic function of the program's takes as
+# the same type parameter (a method's, an impl's that the value it is called on stands for); a bare `None` beside an
+# `Option` is of its type. Beside each, the neighbours where what it meets is a number, a Copy record, a `&str` or a
+# slice.
+MET = ("#[derive(Debug, Default, Clone, Copy)]\nstruct C {\n    x: i32,\n}\nfn same<T>(a: T, b: T) -> T {\n    b\n}\n"
+       "struct K;\nimpl K {\n    fn pick<T>(&self, a: T, b: T) -> T {\n        a\n    }\n"
+       "    fn both<T>(a: T, b: T) -> T {\n        b\n    }\n}\nstruct H<T> {\n    t: T,\n}\n"
+       "impl<T> H<T> {\n    fn put(&self, a: T) -> usize {\n        1\n    }\n}\nstruct P<T>(T, T);\n"
+       "struct Q<T> {\n    a: T,\n    b: T,\n}\n"
+       "enum E<T> {\n    Two(T, T),\n}\n// main\nlet v = vec![1, 2];\n")
 MET_REFUSED = {
     "another element of its vec!": ("let d = Default::default();\nlet w = vec![d, vec![1]]; // moved\n"
                                     "println!(\"{:?} {:?}\", w, d); // here", "d"),
@@ -1157,6 +1164,28 @@ MET_REFUSED = {
         "let a = o.unwrap_or_default();\nlet b = a; // moved\nprintln!(\"{:?} {:?}\", a, b); // here", "a"),
     "an if's Some or None": ("let s = String::new();\nlet o = if n > 5 { Some(s) } else { None };\n"
                              "let a = o; // moved\nprintln!(\"{:?} {:?}\", o, a); // here", "o"),
+    "another argument of a generic function": ("let d = Default::default();\nlet w = same(vec![1], d); // moved\n"
+                                               "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another argument after it": ("let d = Default::default();\nlet w = same(d, vec![1]); // moved\n"
+                                  "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another argument of a generic method": ("let d = Default::default();\nlet w = K.pick(vec![1], d); // moved\n"
+                                             "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another argument of an associated function": ("let d = Default::default();\n"
+                                                   "let w = K::both(vec![1], d); // moved\n"
+                                                   "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "another argument of a function in a block": ("fn twin<T>(a: T, b: T) -> T {\n    a\n}\n"
+                                                  "let d = Default::default();\nlet w = twin(vec![1], d); // moved\n"
+                                                  "println!(\"{:?} {:?}\", w, d); // here", "d"),
+    "what an impl's type parameter stands for": ("let h = H { t: vec![1] };\nlet d = Default::default();\n"
+                                                 "let k = h.put(d); // moved\nprintln!(\"{:?} {:?}\", k, d); // here",
+                                                 "d"),
+    "another field of its generic struct": ("let d = Default::default();\nlet p = P(vec![1], d); // moved\n"
+                                            "println!(\"{:?} {:?}\", p.0, d); // here", "d"),
+    "another field of its generic variant": ("let d = Default::default();\nlet e = E::Two(d, vec![1]); // moved\n"
+                                             "println!(\"{:?}\", d); // here", "d"),
+    "another named field of its generic struct": ("let d = Default::default();\n"
+                                                  "let q = Q { b: d, a: vec![1] }; // moved\n"
+                                                  "println!(\"{:?} {:?}\", q.a, d); // here", "d"),
 }
 
 
@@ -1193,6 +1222,14 @@ def test_a_default_that_meets_a_copy_value_or_a_reference_agrees(tmp_path):
             "let q = if n > 5 { None } else { Some(s.clone()) };\nlet c = q.clone();\n"
             "let u = if n > 5 { None } else if n > 3 { Some(C { x: 1 }) } else { None };\nlet f = u;\n"
             "let g = if n > 5 { Some(&v[..]) } else { None }.unwrap_or_default();\nlet h = g;\n"
+            "let d16 = Default::default();\nlet w16 = same(1u8, d16);\nlet e16 = d16;\n"
+            "let d17 = Default::default();\nlet w17 = K.pick(&v[..], d17);\nlet e17 = d17;\n"
+            "let d18 = Default::default();\nlet w18 = K::both(\"a\", d18);\nlet e18 = d18;\n"
+            "let d19 = Default::default();\nlet w19 = H { t: C { x: 2 } }.put(d19);\nlet e19 = d19;\n"
+            "let d20 = Default::default();\nlet w20 = same(&v, &d20).len();\nlet e20 = &d20;\n"
+            "let d21 = Default::default();\nlet w21 = P(C { x: 3 }, d21);\nlet e21 = d21;\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", w16, e16, w17, e17, w18, e18, w19, e19);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {:?}\", w20, e20, d16, w21.1, e21);\n"
             "println!(\"{} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", d, w, e, d2, w2, e2, d3, w3, e3, d4, w4, e4);\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", t, e5, d5, r, d6, e6, w7, w8, d8, e8, d9, w9);\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}\", o, a, p, b, q, c, u, f, g, h);")

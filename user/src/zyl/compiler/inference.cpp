@@ -2283,13 +2283,18 @@ private:
             for (const Expr& each : call.args)
                 arguments.push_back(value(each));
             if (const Expr::Closure* declared = local ? local->closure : nullptr) {
-                for (size_t at = 0; at < call.args.size() && at < declared->param_types.size(); ++at)
-                    ask(call.args[at], declared->param_types[at] ? &*declared->param_types[at] : nullptr);
+                for (size_t at = 0; at < call.args.size() && at < declared->param_types.size(); ++at) {
+                    const Type* parameter = declared->param_types[at] ? &*declared->param_types[at] : nullptr;
+                    refuse_unsized_default(call.args[at], parameter);
+                    ask(call.args[at], parameter);
+                }
                 for (size_t at = 0; at < call.args.size() && at < declared->params.size(); ++at)
                     refuse_reference_for_value(call.args[at], *declared, at);
             } else if (const Type::Path* signature = local ? written_signature(local->declared) : nullptr) {
-                for (size_t at = 0; at < call.args.size() && at + 1 < signature->args.size(); ++at)
+                for (size_t at = 0; at < call.args.size() && at + 1 < signature->args.size(); ++at) {
+                    refuse_unsized_default(call.args[at], &signature->args[at]);
                     ask(call.args[at], &signature->args[at]);
+                }
             }
             return call_closure(closure, arguments);
         }
@@ -2306,9 +2311,11 @@ private:
                 parameters.push_back(&param.ty);
             local_calls_.emplace(&call, nested);
             std::vector<Term> arguments;
-            for (size_t at = 0; at < call.args.size(); ++at)
+            for (size_t at = 0; at < call.args.size(); ++at) {
+                refuse_unsized_default(call.args[at], at < parameters.size() ? parameters[at] : nullptr);
                 arguments.push_back(
                     value_as(call.args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
+            }
             // Its bounds are noted as a top-level function's are.
             if (const auto index = compiler_.inner_fns.find(nested); index != compiler_.inner_fns.end()) {
                 calling_ = {index->second, call.line};

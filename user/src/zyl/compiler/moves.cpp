@@ -2524,6 +2524,24 @@ private:
             const Expr* values[] = {lent(call.args[0]), key == "mem::swap" ? lent(call.args[1]) : &call.args[1]};
             meet(values);
         }
+        if (callee && open_values_ && !find(callee->segments.front())) {
+            std::vector<const Expr*> values;
+            for (const Expr& arg : call.args)
+                values.push_back(&arg);
+            const auto record = callee->segments.size() == 1 ? compiler_.structs.find(callee->segments.front())
+                                                             : compiler_.structs.end();
+            if (record != compiler_.structs.end() && record->second.is_tuple)
+                meet_as_fields(callee->segments.front(), record->second.field_types, values);
+            else if (const auto* variant = callee->segments.size() == 2 ? variant_of(callee->segments) : nullptr)
+                meet_as_fields(callee->segments.front(), variant->field_types, values);
+            const parser::Func* inner = callee->segments.size() == 1 ? nested_fn(callee->segments.front()) : nullptr;
+            const auto index = inner ? compiler_.inner_fns.find(inner) : compiler_.inner_fns.end();
+            const auto function = compiler_.fns.find(segs(callee->segments));
+            if (index != compiler_.inner_fns.end())
+                meet_as_parameters(index->second, call.args, 0);
+            else if (!inner && function != compiler_.fns.end())
+                meet_as_parameters(function->second, call.args, 0);
+        }
         TRY(each(call.args, Mode::Move));
         if (callee && (std::ranges::contains(DIVERGING_CALLS, segs(callee->segments)) ||
                        (!find(callee->segments.back()) && diverging_.contains(callee->segments.back()))))
@@ -2537,6 +2555,8 @@ private:
             note_change(*call.receiver);
         TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
         given_item(call);
+        if (open_values_)
+            meet_as_parameters(call);
         TRY(each(call.args, Mode::Move));
         learn_from(call);
         if (diverging_.contains(call.method))
@@ -2637,6 +2657,86 @@ private:
         for (const Expr* value : values)
             meet_parts(value, known, 0);
     }
+    // The arguments that a generic function of the program's takes as one of its type parameters by value
+    // (`fn same<T>(a: T, b: T)`) are values of one type; `skip` is the number of parameters in front of those that
+    // `args` give (a method's `self`).
+    void meet_as_parameters(uint32_t function, std::span<const Expr> args, size_t skip,
+                            std::span<const std::string> generics = {}, const Owned* held = nullptr) {
+        const auto own = compiler_.generic_parameters.find(function);
+        const auto declared = compiler_.parameter_types.find(function);
+        if (declared == compiler_.parameter_types.end())
+            return;
+        const auto given_as = [&](std::string_view parameter) {
+            std::vector<const Expr*> values;
+            for (size_t at = 0; at < args.size() && at + skip < declared->second.size(); ++at) {
+                const parser::Type* type = declared->second[at + skip];
+                const auto* path = type ? type->as<parser::Type::Path>() : nullptr;
+                if (path && path->name == parameter && path->args.empty() && !path->owner && !path->callable)
+                    values.push_back(&args[at]);
+            }
+            return values;
+        };
+        if (own != compiler_.generic_parameters.end()) {
+            for (const std::string& parameter : own->second) {
+                if (const auto values = given_as(parameter); values.size() > 1)
+                    meet(values);
+            }
+        }
+        // A type parameter of a generic type's impl stands for what the value it is called on shows of it.
+        for (size_t place = 0; held && place < generics.size(); ++place) {
+            const Owned known = place < held->shown.size()  ? held->shown[place]
+                                : place < held->args.size() ? of_type(held->args[place], generics_)
+                                                            : Owned{};
+            if (known.known())
+                meet(given_as(generics[place]), known);
+        }
+    }
+    // The values given to the fields of a generic type that its declaration types by one of its type parameters
+    // (`W { a: vec![1], b: d }` of `struct W<T> { a: T, b: T }`, a tuple struct's or a variant's too) are of one
+    // type; `values` has the value of each field in its place, or null.
+    void meet_as_fields(std::string_view type, const std::vector<parser::Type>* declared,
+                        std::span<const Expr* const> values) {
+        const auto parameters = compiler_.type_parameters.find(type);
+        if (!declared || parameters == compiler_.type_parameters.end())
+            return;
+        for (const std::string& parameter : parameters->second) {
+            std::vector<const Expr*> given;
+            for (size_t at = 0; at < values.size() && at < declared->size(); ++at) {
+                const auto* path = (*declared)[at].as<parser::Type::Path>();
+                if (values[at] && path && path->name == parameter && path->args.empty() && !path->owner &&
+                    !path->callable)
+                    given.push_back(values[at]);
+            }
+            if (given.size() > 1)
+                meet(given);
+        }
+    }
+
+    // A method of the program's called on a value of its own type.
+    void meet_as_parameters(const Expr::MethodCall& call) {
+        Owned held = of_expr(*call.receiver);
+        while (held.kind == Kind::Ref)
+            held = Owned(held.parts.front());
+        if (held.kind != Kind::Record)
+            return;
+        const auto function = compiler_.fns.find(base::format("{}::{}", held.record, call.method));
+        if (function == compiler_.fns.end())
+            return;
+        // The impl's type parameters by their places in the type it is for (`impl<T> W<T>`).
+        std::vector<std::string> generics;
+        const auto impl = compiler_.generic_impls.find(function->second);
+        const auto* written = impl == compiler_.generic_impls.end() || !impl->second.self_type
+                                  ? nullptr
+                                  : impl->second.self_type->as<parser::Type::Path>();
+        for (size_t place = 0; written && written->name == held.record && place < written->args.size(); ++place) {
+            const auto* named = written->args[place].as<parser::Type::Path>();
+            const bool own = named && !named->owner && named->args.empty() &&
+                             std::ranges::contains(impl->second.generics, named->name);
+            generics.push_back(own ? named->name : std::string("\x01"));
+        }
+        meet_as_parameters(function->second, call.args, 1, generics, &held);
+    }
+
     // Whether a value is, or is written with (in a tuple or a `Some`), a binding whose type a value it meets shows.
     bool open_within(const Expr* value, int depth) const {
         if (!value || depth > 8)
@@ -3401,6 +3501,17 @@ private:
     }
 
     Outcome<void> node(const Expr& whole, const Expr::StructLit& literal, Mode) {
+        if (const auto found = literal.path.size() == 1 && open_values_ ? compiler_.structs.find(literal.path.front())
+                                                                        : compiler_.structs.end();
+            found != compiler_.structs.end() && !found->second.is_tuple) {
+            std::vector<const Expr*> values(found->second.fields.size());
+            for (const Expr::NamedField& field : literal.fields) {
+                if (const auto at = std::ranges::find(found->second.fields, field.name);
+                    at != found->second.fields.end())
+                    values[at - found->second.fields.begin()] = &field.value;
+            }
+            meet_as_fields(literal.path.front(), found->second.field_types, values);
+        }
         if (literal.path.size() == 1 && untyped_.contains(&whole)) {
             for (const Expr::NamedField& field : literal.fields)
                 untyped_field(literal.path.front(), std::string_view(field.name), field.value);

@@ -966,6 +966,14 @@ OPERATED_DEFAULTS = {
     "not": ("let d = Default::default();\nlet e = !d; // here\nlet f: bool = d;\nprintln!(\"{}\", e);", "E0282"),
     "lent to a text": ("let s = String::from(\"a\");\nlet d = Default::default();\nprintln!(\"{}\", s + &d); // here",
                        "E0277"),
+    "a part of a tuple": ("let (a, b) = Default::default();\nlet c: u8 = b;\nprintln!(\"{}\", a + 1u8); // here", "E0790"),
+    "a part of a tuple a match takes": ("let t = Default::default();\nmatch t {\n    ((a, b), c) => {\n"
+                                        "        let x: (u8, u8) = (b, c);\n        println!(\"{}\", a * 2u8); // here\n"
+                                        "    }\n}", "E0790"),
+    "an Option's payload": ("let o: Option<_> = Default::default();\nif let Some(x) = o {\n"
+                            "    println!(\"{}\", x + 1u8); // here\n}", "E0790"),
+    "a part compared": ("let (a, b) = Default::default();\nlet c: u8 = b;\nprintln!(\"{}\", a == 1u8); // here", "E0790"),
+    "a part's method": ("let (a, b) = Default::default();\nlet c: u8 = b;\nprintln!(\"{}\", a.len()); // here", "E0282"),
 }
 
 
@@ -978,8 +986,9 @@ def test_a_default_that_only_an_operator_meets_is_refused(name, tmp_path):
 
 # The nearest that rustc builds: a written type, a type's own `default`, an assignment before, a later use that tells
 # it (a `let`, a typed list it is pushed into, an assignment in a later pass of the loop, a closure's capture, the map
-# an `or_default` is of), a reference to it that the other operand tells (`&h + 1u8`, of a `let r = &d` too), a text
-# or a `Duration` on the left, which take one type, and a typed `unwrap_or_default`.
+# an `or_default` is of), a reference to it that the other operand tells (`&h + 1u8`, of a `let r = &d` too, a part
+# that a pattern takes out of a reference or binds by `ref`), a text or a `Duration` on the left, which take one type,
+# and a typed `unwrap_or_default`.
 def test_a_default_that_an_operator_meets_where_a_use_tells_it_agrees(tmp_path):
     body = ("let a: u8 = Default::default();\nlet b = u8::default();\nlet mut c = Default::default();\nc = 3u8;\n"
             "let d = Default::default();\nlet rd = d + 1u8;\nlet td: u8 = d;\n"
@@ -996,9 +1005,14 @@ def test_a_default_that_an_operator_meets_where_a_use_tells_it_agrees(tmp_path):
             "let w = Default::default();\nlet fw = || w - 1i8;\nlet tw: i8 = w;\n"
             "let dur = std::time::Duration::from_secs(2) * Default::default();\n"
             "let o: Option<u32> = None;\nlet ro = o.unwrap_or_default() + 1;\n"
+            "let (pa, pb) = Default::default();\nlet rpa = pa + 1u8;\nlet tpa: (u8, u8) = (pa, pb);\n"
+            "let t = Default::default();\nlet (ra, rb) = &t;\nlet rra = ra + 1u8;\nlet trb: &u8 = rb;\n"
+            "let po: Option<_> = Default::default();\nif let Some(x) = &po {\n    println!(\"{}\", x + 1u8);\n}\n"
+            "let (ref qa, qb) = Default::default();\nlet rqa = qa + 1u16;\nlet tqb: u8 = qb;\n"
             "println!(\"{} {} {} {} {} {} {} {}\", a + 1, b + 1u8, c + 1, rd, e + 1u8, rf, rl, tl);\n"
             "println!(\"{} {} {} {:?} {} {} {} {}\", &h + 1u8, 3u8 * kr, s, tm, rp, rq.pow(2), fw(), dur.as_secs());\n"
-            "println!(\"{} {} {} {} {} {}\", ro, td, tf, tt, tp, tq);")
+            "println!(\"{} {} {} {} {} {}\", ro, td, tf, tt, tp, tq);\n"
+            "println!(\"{} {:?} {} {} {}\", rpa, tpa, rra, trb, rqa);")
     ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
     assert ours == theirs and theirs[0] == 0
 

@@ -1335,7 +1335,16 @@ private:
         const Term var = fresh();
         unify(var, term);
         tracked_bindings_.emplace_back(&binding, var.var);
-        names_.back().push_back({binding.name, var, declared});
+        names_.back().push_back(
+            {binding.name, var, declared, {}, nullptr, nullptr, binding_lent_ || binding.taken != Pat::Taken::Value});
+    }
+
+    // A pattern that takes apart what a scrutinee gives: of a reference by its making, its names are references
+    // (Rust's default binding modes).
+    void bind_scrutinee(const Pat& pat, Term term, const Expr& scrutinee) {
+        const bool outer = std::exchange(binding_lent_, lent(scrutinee));
+        bind(pat, term);
+        binding_lent_ = outer;
     }
 
     void bind_form(const Pat::At& whole, Term term, const Type*) {
@@ -1571,7 +1580,7 @@ private:
         if (!let.init)
             return bind(let.pat, OPAQUE);
         if (!let.pat.is<Pat::Bind>())
-            return bind(let.pat, init);
+            return bind_scrutinee(let.pat, init, *let.init);
         Term var = fresh();
         unify(var, init);
         // A reference that a `let` holds stays one, and so does what a name of it hands on: typing it would copy
@@ -5887,7 +5896,8 @@ private:
                                                          *name, slice ? "[T]" : "str")});
     }
 
-    // Whether the term is a default that nothing has told so far.
+    // Whether the term is a default that nothing has told so far, or such a part of a tuple or an `Option` that a
+    // default makes (`a` of `let (a, b) = Default::default()`).
     bool untold_default_now(Term term) {
         if (term.kind != Term::Var || defaults_.empty())
             return false;
@@ -5895,7 +5905,15 @@ private:
         const Class& found = classes_[root];
         return found.shape == Shape::Unknown && found.type.empty() && found.name.empty() && !found.literal &&
                !found.real && !found.plain && !found.opaque && !found.conflicts && found.parameter.empty() &&
-               std::ranges::any_of(defaults_, [&](const auto& each) { return find(each.second) == root; });
+               std::ranges::any_of(defaults_, [&](const auto& each) { return holds_part(find(each.second), root, 0); });
+    }
+    bool holds_part(uint32_t whole, uint32_t root, int depth) {
+        if (whole == root)
+            return true;
+        const Class& found = classes_[whole];
+        if (depth > 4 || (found.shape != Shape::Tuple && found.shape != Shape::Option))
+            return false;
+        return std::ranges::any_of(found.parts, [&](uint32_t each) { return holds_part(find(each), root, depth + 1); });
     }
 
     Term of(const Expr::Binary& binary) {
@@ -6030,7 +6048,7 @@ private:
     Term of(const Expr::IfLet& branch) {
         const Term scrutinee = value(*branch.scrutinee);
         open();
-        bind(*branch.pat, scrutinee);
+        bind_scrutinee(*branch.pat, scrutinee, *branch.scrutinee);
         bind_sure(*branch.pat, sure_type(*branch.scrutinee));
         const Term then = block(branch.then_block);
         close();
@@ -6045,7 +6063,7 @@ private:
         std::vector<Term> results;
         for (const Expr::Arm& arm : choice.arms) {
             open();
-            bind(arm.pat, scrutinee);
+            bind_scrutinee(arm.pat, scrutinee, *choice.scrutinee);
             bind_sure(arm.pat, sure);
             if (arm.guard)
                 escape(value(*arm.guard));
@@ -6080,7 +6098,7 @@ private:
         const Term scrutinee = value(*loop.scrutinee);
         loops_.push_back({loop.label, NOTHING});
         open();
-        bind(*loop.pat, scrutinee);
+        bind_scrutinee(*loop.pat, scrutinee, *loop.scrutinee);
         bind_sure(*loop.pat, sure_type(*loop.scrutinee));
         escape(block(loop.body));
         close();
@@ -6626,6 +6644,7 @@ private:
     };
     std::vector<OperatedDefault> operated_defaults_;
     bool settling_defaults_ = false; // while `settle_operated_defaults` follows them
+    bool binding_lent_ = false;      // while a pattern takes apart a reference (`bind_scrutinee`)
     // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
     // how often it had been told then, and the line.
     struct ExtendByReferences {

@@ -1017,6 +1017,43 @@ def test_a_default_that_an_operator_meets_where_a_use_tells_it_agrees(tmp_path):
     assert ours == theirs and theirs[0] == 0
 
 
+# An empty collection that the library makes (`new`, `with_capacity`, `default`) whose elements nothing tells by the
+# end: rustc cannot type it (E0282), whatever its use needs not know, and says so where it is made.
+EMPTIED = {
+    "shown": "let v = Vec::new(); // here\nprintln!(\"{:?}\", v);",
+    "its len": "let v = Vec::with_capacity(4); // here\nprintln!(\"{}\", v.len());",
+    "a VecDeque": "let v = std::collections::VecDeque::new(); // here\nprintln!(\"{}\", v.is_empty());",
+    "a map": "let m = HashMap::new(); // here\nprintln!(\"{}\", m.len());",
+    "a set": "let s = BTreeSet::default(); // here\nprintln!(\"{:?}\", s);",
+    "popped": "let mut v = Vec::new(); // here\nlet x = v.pop();\nprintln!(\"{:?}\", x);",
+}
+
+
+@pytest.mark.parametrize("name", EMPTIED)
+def test_an_empty_collection_that_nothing_types_is_refused(name, tmp_path):
+    source = in_main(EMPTIED[name], PRELUDE)
+    refused_on_marked_line(source, tmp_path, ("E0282",), "E0282")
+
+
+# The nearest that rustc builds: a turbofish, a declaration, a parameter or a result of a written type, a field, what
+# it is extended with or given (characters, bools, units, closures, records, tuples, lists made empty in their turn),
+# a reference of the text's elements that `sum` names (`Sum<&i32>`), a map's inserted pairs.
+def test_an_empty_collection_that_a_use_types_agrees(tmp_path):
+    body = ("fn f(v: Vec<u8>) -> usize { v.len() }\nfn g(v: &[u8]) -> usize { v.len() }\n"
+            "fn h() -> Vec<u8> { let v = Vec::new(); v }\nstruct S { v: Vec<u8> }\n// main\n"
+            "let a = Vec::<u8>::new();\nlet b: Vec<u8> = Vec::new();\nlet c = Vec::new();\nlet d = Vec::new();\n"
+            "let s = S { v: Vec::new() };\nlet mut e = Vec::new();\ne.extend(\"ab\".chars());\n"
+            "let mut bs = Vec::new();\nbs.push(true);\nlet mut us = Vec::new();\nus.push(());\n"
+            "let mut fs = Vec::new();\nfs.push(|x: i32| x + 1);\nlet mut ps = Vec::new();\nps.push(Point { x: 1, y: 2 });\n"
+            "let mut ts = Vec::with_capacity(2);\nts.push((1, \"a\"));\nlet mut ls = Vec::new();\nls.push(Vec::new());\n"
+            "ls[0].push(1u8);\nlet sv = Vec::new();\nlet total: i32 = sv.iter().sum();\n"
+            "let mut m = HashMap::new();\n*m.entry(\"a\").or_insert(0) += 1;\nlet mut hs = HashSet::new();\nhs.insert(3u8);\n"
+            "println!(\"{:?} {:?} {} {} {:?} {:?} {:?} {}\", a, b, f(c), g(&d), s.v, e, bs, us.len());\n"
+            "println!(\"{} {} {:?} {:?} {} {:?} {:?} {:?}\", fs[0](1), ps[0].x, ts, ls, total, m, hs, h());")
+    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
+    assert ours == theirs and theirs[0] == 0
+
+
 # A method called on a default that nothing has told yet: rustc looks the method up by the receiver's type there
 # (E0282), whatever a later use tells, in a closure or a loop too.
 CALLED_DEFAULTS = {

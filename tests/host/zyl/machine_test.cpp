@@ -228,7 +228,7 @@ TEST(Machine, Text) {
             {R"(format!("{}", [N(2)]))", "! '{}' liste göstermez: Rust'ta Display gerçeklemez ('{:?}' ile gösterin)"},
             {"(io::stdin(), [1, 1].collect::<HashSet>())", "(Stdin, {1})"},
             {"main", "! bir işlev ya da kapanış gösterilemez: Rust'ta Debug gerçeklemez"},
-            {"HashMap::new().entry(1)",
+            {"HashMap::<i32, i32>::new().entry(1)",
              "! bir eşleme girdisi (entry) gösterilemez: Rust'ın gösterdiği iç yapı burada yok"},
             {"[1, 2].iter()",
              "! bir yineleyici gösterilemez: Rust'ın gösterdiği iç yapı burada yok; önce toplayın (collect)"},

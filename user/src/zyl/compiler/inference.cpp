@@ -2068,12 +2068,19 @@ private:
         if (args.size() == 1)
             unify(value(args.front()), known("usize"));
         const std::string& type = path[path.size() - 2];
+        // What nothing tells of an empty collection's elements is refused at the end (`finish`), as rustc does.
+        const auto element = [&] {
+            const Term each = fresh();
+            if (line)
+                emptied_.push_back({each.var, line, type});
+            return each;
+        };
         if (type == "Vec" || type == "VecDeque")
-            return shaped(Shape::List, {fresh()}, type == "Vec" ? "Vec" : "VecDeque");
+            return shaped(Shape::List, {element()}, type == "Vec" ? "Vec" : "VecDeque");
         if (type == "HashSet" || type == "BTreeSet")
-            return shaped(Shape::Set, {fresh()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
+            return shaped(Shape::Set, {element()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
         if (type == "HashMap" || type == "BTreeMap")
-            return shaped(Shape::Map, {fresh(), fresh()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
+            return shaped(Shape::Map, {element(), element()}, std::string_view(*std::ranges::find(COLLECTIONS, type)));
         return std::nullopt;
     }
 
@@ -5357,6 +5364,18 @@ private:
             unify(each.made, each.receiver);
             cause_ = outer.first, statement_ = outer.second;
         }
+        // An empty collection whose elements nothing tells, which rustc cannot type (E0282); what is refused
+        // above says more of the same program.
+        for (const Emptied& each : emptied_) {
+            const Class& found = classes_[find(each.each)];
+            if (found.shape == Shape::Unknown && found.type.empty() && found.name.empty() && !found.literal &&
+                !found.real && !found.plain && !found.opaque && !found.conflicts && found.parameter.empty() &&
+                !found.by_trait && !found.escaped)
+                refused_.push_back({each.line, base::format("'{}' ile yapılan boş topluluğun öğelerinin türünü hiçbir "
+                                                            "şey söylemiyor, ki rustc bunu derlemez (E0282): türünü "
+                                                            "yazın",
+                                                            each.type)});
+        }
         for (const auto& [receiver, made, line, call] : intos_) {
             const std::string_view from = kind_of_term(receiver);
             const std::string_view into = kind_of_term(made);
@@ -6645,6 +6664,14 @@ private:
     std::vector<OperatedDefault> operated_defaults_;
     bool settling_defaults_ = false; // while `settle_operated_defaults` follows them
     bool binding_lent_ = false;      // while a pattern takes apart a reference (`bind_scrutinee`)
+    // The elements (a map's keys and values) of each collection made empty by the library's `new`, `with_capacity`
+    // or `default`, with the line and the collection's name.
+    struct Emptied {
+        uint32_t each;
+        uint32_t line;
+        std::string type;
+    };
+    std::vector<Emptied> emptied_;
     // Each `extend` of a collection whose elements nothing had told with a walk of references: its elements' class,
     // how often it had been told then, and the line.
     struct ExtendByReferences {

@@ -752,7 +752,7 @@ def refused_as_rustc(body, code, tmp_path):
                 if "borrow" in text and "later" not in text and "declared" not in text and at != line]
     used = [at for at, text in labels if "later" in text]
     assert f"' {borrowed[0] if borrowed else line}. satırda " in ours.stderr, (labels, ours.stderr)
-    return ours, used[0]
+    return ours, used[0] if used else None
 
 
 @pytest.mark.parametrize("name", REFUSED)
@@ -3068,4 +3068,135 @@ REBORROWS_ENDED = {
 @pytest.mark.parametrize("name", REBORROWS_ENDED)
 def test_the_neighbours_of_a_reborrow_held_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(PASSING + REBORROWS_ENDED[name]), tmp_path)
+    assert ours == theirs
+
+
+# The parts of a literal are made in the order written, and what one lends is kept by the literal while the later
+# ones are made: a tuple's, an array's and `vec!`'s elements, a record's and a variant's fields, none taken two-phase
+# as a call's arguments are, whether the literal is kept, given on or returned.
+RECORDS = ("struct G<'a> { s: &'a mut Vec<i32>, n: usize }\nstruct H<'a> { s: &'a Vec<i32>, n: usize }\n"
+           "enum E<'a> { V { s: &'a mut Vec<i32>, n: usize } }\n")
+LITERAL_PARTS = {
+    "a tuple's &mut, then a read": ("let mut w = vec![1];\nlet t = (&mut w, w.len());\nt.0.push(1);", "E0502"),
+    "a tuple's &, then a change": ("let mut w = vec![1];\nlet t = (&w, {\n    w.push(2);\n    1\n});\n"
+                                   "println!(\"{:?}\", t);", "E0502"),
+    "a tuple's &, then a move": ("let w = vec![1];\nlet t = (&w, w);\nprintln!(\"{:?}\", t);", "E0505"),
+    "a tuple's &mut twice": ("let mut w = vec![1];\nlet t = (&mut w, &mut w);\nt.0.push(1);", "E0499"),
+    "a walk, then a change": ("let mut w = vec![1];\nlet t = (w.iter(), w.push(1));\nprintln!(\"{:?}\", t.0);",
+                              "E0502"),
+    "first(), then clear()": ("let mut w = vec![1];\nlet t = (w.first(), w.clear());\nprintln!(\"{:?}\", t.0);", "E0502"),
+    "a reference binding copied in": ("let mut w = vec![1];\nlet r = &w;\nlet t = (r, w.push(1));\n"
+                                      "println!(\"{:?}\", t.0);", "E0502"),
+    "an element's &mut": ("let mut w = vec![1];\nlet t = (&mut w[0], w.len());\n*t.0 = 2;", "E0502"),
+    "a field's &mut, then the whole read": ("let mut b = Bag::new();\nlet t = (&mut b.items, b.total());\n"
+                                            "t.0.push(1);", "E0502"),
+    "a nested tuple and Some": ("let mut w = vec![1];\nlet t = ((&mut w, 1), Some(&mut w));\nt.0.0.push(1);", "E0499"),
+    "a closure that captures": ("let mut w = vec![1];\nlet t = (|| w.push(1), w.len());\nprintln!(\"{}\", t.1);",
+                                "E0502"),
+    "a tuple not kept": ("let mut w = vec![1];\nlet n = (&mut w, w.len()).1;\nprintln!(\"{}\", n);", "E0502"),
+    "a tuple given to a call": ("let mut w = vec![1];\nprintln!(\"{:?}\", same((&mut w, w.len())));", "E0502"),
+    "a tuple returned": ("fn f(w: &mut Vec<i32>) -> (&mut Vec<i32>, usize) {\n    (&mut *w, w.len())\n}\n// main\n"
+                         "let mut w = vec![1];\nf(&mut w);", "E0502"),
+    "a declared &mut reborrowed in a typed tuple": ("let mut w = vec![1];\nlet x = &mut w;\n"
+                                                    "let t: (&mut Vec<i32>, usize) = (x, x.len());\nt.0.push(1);",
+                                                    "E0502"),
+    "an array's &mut twice": ("let mut w = vec![1];\nlet a = [&mut w, &mut w];\na[0].push(1);", "E0499"),
+    "an array's &, then &mut": ("let mut w = vec![1];\nlet a = [&w, &mut w];\nprintln!(\"{:?}\", a);", "E0502"),
+    "vec!'s &, then a change": ("let mut w = vec![1];\nlet a = vec![&w, {\n    w.push(3);\n    &w\n}];\n"
+                                "println!(\"{:?}\", a);", "E0502"),
+    "a record's &mut, then a read": (RECORDS + "// main\nlet mut w = vec![1];\nlet g = G { s: &mut w, n: w.len() };\n"
+                                     "g.s.push(g.n as i32);", "E0502"),
+    "a record over lines": (RECORDS + "// main\nlet mut w = vec![1];\nlet g = G {\n    s: &mut w,\n    n: w.len(),\n};\n"
+                            "g.s.push(g.n as i32);", "E0502"),
+    "a record's declared &mut reborrowed": (RECORDS + "// main\nlet mut w = vec![1];\nlet x = &mut w;\n"
+                                            "let g = G { s: x, n: x.len() };\ng.s.push(1);", "E0502"),
+    "a record's &, then a change": (RECORDS + "// main\nlet mut w = vec![1];\n"
+                                    "let h = H { s: &w, n: {\n    w.push(1);\n    1\n} };\nprintln!(\"{}\", h.n);",
+                                    "E0502"),
+    "a variant's fields": (RECORDS + "// main\nlet mut w = vec![1];\nlet e = E::V { s: &mut w, n: w.len() };\n"
+                           "if let E::V { s, n } = e {\n    s.push(n as i32);\n}", "E0502"),
+}
+
+OVER_LINES = {"a tuple's &, then a change", "vec!'s &, then a change", "a record over lines",
+              "a record's &, then a change"}
+
+
+@pytest.mark.parametrize("name", LITERAL_PARTS)
+def test_what_a_literals_part_lends_is_held_while_the_later_ones_are_made(name, tmp_path):
+    ours, used = refused_as_rustc(*LITERAL_PARTS[name], tmp_path)
+    # Of a literal over lines rustc names the line where it ends, forj the line of its last part.
+    if used and name not in OVER_LINES:
+        assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: a later part that only reads beside a `&`, an earlier one that copies, clones or
+# counts, the `&mut` last, fields apart, a tuple record's constructor (a call, whose `&mut` argument is two-phase), a
+# `&mut` reborrowed `&` where a field is declared a `&`, a repeat.
+LITERAL_PARTS_AGREED = {
+    "reads beside a &, and the &mut last": (
+        "let mut w = vec![1];\nlet t = (&w, w.len(), w.first(), &w[0]);\nprintln!(\"{:?}\", t);\n"
+        "let a = [&w, &w];\nlet v = vec![w.first(), w.last()];\nprintln!(\"{:?} {:?}\", a, v);\n"
+        "let u = (w.len(), w.is_empty(), &mut w);\nu.2.push(u.0 as i32);\nprintln!(\"{:?}\", w);"),
+    "earlier parts that hold nothing": (
+        "let mut w = vec![1];\nlet t = (w.first().copied(), w.push(3), w[0], w.iter().count(), w.clone(), "
+        "w.iter().map(|x| x * 2).collect::<Vec<i32>>(), {\n    w.push(4);\n    0\n});\nprintln!(\"{:?} {:?}\", t, w);\n"
+        "let g = vec![w.len(), {\n    w.push(2);\n    0\n}];\nprintln!(\"{:?} {:?}\", g, w);"),
+    "fields apart": ("let mut b = Bag::new();\nlet t = (&mut b.items, b.name.len(), &b.name);\nt.0.push(t.1 as i32);\n"
+                     "println!(\"{}\", t.2);\nprintln!(\"{:?}\", b.items);"),
+    "records read first, a & field, a constructor's two-phase argument": (
+        RECORDS + "struct T<'a>(&'a mut Vec<i32>, usize);\n// main\nlet mut w = vec![1];\n"
+        "let g = G { n: w.len(), s: &mut w };\ng.s.push(g.n as i32);\nlet x = &mut w;\n"
+        "let h = H { s: x, n: x.len() };\nprintln!(\"{} {:?}\", h.n, h.s);\nlet t = T(x, x.len());\n"
+        "t.0.push(t.1 as i32);\nadd_len(x, x.len());\nlet e = E::V { n: x.len(), s: x };\n"
+        "if let E::V { s, n } = e {\n    s.push(n as i32);\n}\nprintln!(\"{:?}\", w);"),
+    "a repeat and separate bindings": ("let mut a = vec![1];\nlet mut b = vec![2];\nlet v = vec![&a; 2];\n"
+                                       "println!(\"{:?}\", v);\nlet t = (&mut a, &mut b);\nt.0.push(3);\nt.1.push(4);\n"
+                                       "println!(\"{:?} {:?}\", a, b);"),
+}
+
+
+@pytest.mark.parametrize("name", LITERAL_PARTS_AGREED)
+def test_the_neighbours_of_a_literals_parts_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(LITERAL_PARTS_AGREED[name]), tmp_path)
+    assert ours == theirs
+
+
+# `&x` of a binding that holds a reference borrows the binding itself: a new reference in it while that is used is
+# refused (E0506), a `&mut` too, by every door that takes such a borrow.
+ITSELF = "let mut a = vec![1];\nlet mut b = vec![2];\nlet mut x = &mut a;\n"
+A_REFERENCE_BORROWED = {
+    "a & of a &mut binding": (ITSELF + "let y = &x;\nx = &mut b;\nprintln!(\"{:?}\", y);", "E0506"),
+    "a &mut of it": (ITSELF + "let y = &mut x;\nx = &mut b;\ny.push(1);", "E0506"),
+    "a & of a &mut parameter": ("fn f<'a>(mut x: &'a mut Vec<i32>, b: &'a mut Vec<i32>) {\n    let y = &x;\n    x = b;\n"
+                                "    println!(\"{:?} {:?}\", y, x);\n}\n// main\nlet mut a = vec![1];\n"
+                                "let mut b = vec![2];\nf(&mut a, &mut b);", "E0506"),
+    "in a tuple": (ITSELF + "let t = (&x, 1);\nx = &mut b;\nprintln!(\"{:?}\", t);", "E0506"),
+    "given through a function": (ITSELF + "let y = same(&x);\nx = &mut b;\nprintln!(\"{:?}\", y);", "E0506"),
+    "an Option of a &mut": ("let mut a = vec![1];\nlet mut b = vec![2];\nlet mut x = Some(&mut a);\nlet y = &x;\n"
+                            "x = Some(&mut b);\nprintln!(\"{:?}\", y);", "E0506"),
+    "a & binding": ("let a = vec![1];\nlet b = vec![2];\nlet mut x = &a;\nlet y = &x;\nx = &b;\nprintln!(\"{:?}\", y);",
+                    "E0506"),
+}
+
+
+@pytest.mark.parametrize("name", A_REFERENCE_BORROWED)
+def test_a_new_reference_in_a_borrowed_binding_is_refused(name, tmp_path):
+    ours, used = refused_as_rustc(*A_REFERENCE_BORROWED[name], tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: a borrow through the reference (`&*x`, `&x[0]`, `x.first()`), which the new one
+# leaves as it was, and a borrow of the binding last used before.
+A_REFERENCE_BORROWED_AGREED = {
+    "borrows through it": (ITSELF + "let y = &*x;\nlet z = &x[0];\nlet f = x.first();\nx = &mut b;\n"
+                           "println!(\"{:?} {} {:?} {:?}\", y, z, f, x);"),
+    "a borrow of it last used before": (ITSELF + "let y = &x;\nprintln!(\"{:?}\", y);\nx = &mut b;\nx.push(3);\n"
+                                        "let c = |v: &Vec<i32>| v.len();\nprintln!(\"{}\", c(x));\nx = &mut a;\n"
+                                        "println!(\"{}\", c(x));\nprintln!(\"{:?} {:?}\", a, b);"),
+}
+
+
+@pytest.mark.parametrize("name", A_REFERENCE_BORROWED_AGREED)
+def test_the_neighbours_of_a_reference_borrowed_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(A_REFERENCE_BORROWED_AGREED[name]), tmp_path)
     assert ours == theirs

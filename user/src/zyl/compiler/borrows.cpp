@@ -3409,9 +3409,9 @@ private:
         if (path.empty() && (access == Touch::Value || access == Touch::Unsure || access == Touch::Move))
             dropped_late_.erase(binding);
         const Binding& owner = facts(binding);
-        // A binding that may hold a reference is still borrowed itself by `&x`: a new value in it breaks that.
-        if ((owner.holds == Holds::Unknown || owner.holds == Holds::SharedRef) && path.empty() &&
-            (access == Touch::Assign || access == Touch::MutBorrow)) {
+        // A binding that may hold a reference is still borrowed itself by `&x`: a new value in it breaks that, a
+        // new `&mut` in a `&mut` binding too (`let y = &x; x = &mut b;`, E0506).
+        if (owner.holds != Holds::Own && path.empty() && (access == Touch::Assign || access == Touch::MutBorrow)) {
             for (auto& [loan, broken] : *flow_) {
                 if (loan.owner == binding && loan.itself && !broken.line)
                     broken = {line, access, path};
@@ -3497,8 +3497,9 @@ private:
             broken.line,
             base::format("'{}' {}. satırda {} {}: ödünç {} yine kullanılıyor, ki rustc bunu derlemez; ödüncü "
                          "değişiklikten önce son kez kullanın ya da bir kopyasını alın (clone)",
-                         broken.how == Touch::Move && broken.path.empty() ? bindings_[loan.owner].name
-                                                                          : written(loan.owner, broken.path),
+                         (broken.how == Touch::Move || broken.how == Touch::Assign) && broken.path.empty()
+                             ? bindings_[loan.owner].name
+                             : written(loan.owner, broken.path),
                          loan.line, loan.unique ? "değiştirilebilir ödünç alınmışken (&mut)" : "ödünç alınmışken (&)",
                          how, later));
     }
@@ -4345,7 +4346,9 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::Macro& macro, Touch) {
+    Outcome<void> node(const Expr& whole, const Expr::Macro& macro, Touch) {
+        if (macro.name == "vec" && !macro.repeats)
+            return in_order(whole, macro.args);
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Touch::Value);
         const auto* borrowing =
@@ -4406,8 +4409,47 @@ private:
     Outcome<void> node(const Expr&, const Expr::Block& inner, Touch) { return block(inner.block); }
     Outcome<void> node(const Expr&, const Expr::Try& form, Touch) { return expr(*form.expr, Touch::Value); }
     Outcome<void> node(const Expr&, const Expr::Cast& form, Touch) { return expr(*form.expr, Touch::Value); }
-    Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Touch) { return each(tuple.elems, Touch::Value); }
-    Outcome<void> node(const Expr&, const Expr::Array& array, Touch) { return each(array.elems, Touch::Value); }
+    Outcome<void> node(const Expr& whole, const Expr::Tuple& tuple, Touch) { return in_order(whole, tuple.elems); }
+    Outcome<void> node(const Expr& whole, const Expr::Array& array, Touch) { return in_order(whole, array.elems); }
+
+    // ---- the parts of a literal
+    //
+    // A tuple's, an array's or `vec!`'s elements and a record's fields are made in the order written, and what one
+    // lends is kept by the literal while the later ones are made, none of them two-phase as a call's arguments are:
+    // `(&mut w, w.len())`, `G { s: &mut w, n: w.len() }` and `(x, x.len())` of a `&mut` reborrowed there are
+    // refused (E0502), where `(w.len(), &mut w)` and `(&w, w.len())` build.
+    Outcome<void> in_order(const Expr& whole, std::span<const Expr> parts) {
+        if (parts.size() < 2)
+            return each(parts, Touch::Value);
+        const uint32_t line = line_at(whole);
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
+        for (size_t at = 0; at < parts.size(); ++at) {
+            TRY(expr(parts[at], Touch::Value));
+            if (at + 1 < parts.size())
+                keep_part(holder, parts[at]);
+        }
+        return parts_made(holder, line);
+    }
+
+    // What a part of a literal lends, kept while the later parts are made.
+    void keep_part(std::optional<uint32_t>& holder, const Expr& part) {
+        if (!flow_)
+            return;
+        if (Lent made = lent(part); !made.loans.empty())
+            hold_argument(holder, std::move(made));
+    }
+
+    // The literal that begins on `line` is made where its last part ends: what its parts lent is used there, and
+    // their holder is gone.
+    Outcome<void> parts_made(const std::optional<uint32_t>& holder, uint32_t line) {
+        if (holder) {
+            const uint32_t made = std::max(line, line_);
+            TRY(used(*holder, made, base::format("{}. satırda", made)));
+        }
+        close_scope();
+        return {};
+    }
 
     Outcome<void> node(const Expr&, const Expr::Repeat& repeat, Touch) {
         TRY(expr(*repeat.value, Touch::Value));
@@ -4613,6 +4655,8 @@ private:
 
     Outcome<void> node(const Expr&, const Expr::StructLit& literal, Touch) {
         const auto fields = declared_fields(literal.path);
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
         for (const Expr::NamedField& field : literal.fields) {
             // The field's type is that of the record named, which other records' fields of the name do not tell.
             const parser::Type* declared = nullptr;
@@ -4652,10 +4696,12 @@ private:
             if (!declared || shared_reference(declared))
                 given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
+            if (&field != &literal.fields.back() || literal.base)
+                keep_part(holder, field.value);
         }
         if (literal.base)
             TRY(expr(*literal.base, Touch::Read));
-        return {};
+        return parts_made(holder, literal.line);
     }
 
     // ---- branches and loops
@@ -4747,7 +4793,8 @@ private:
         if (const auto* bind = pat.as<Pat::Bind>()) {
             const auto id = bind->taken == Pat::Taken::Value ? std::nullopt : find(bind->name);
             if (id)
-                flow_->try_emplace(Loan{*id, owner, at, line, bind->taken == Pat::Taken::RefMut}, Broken{});
+                flow_->try_emplace(Loan{*id, owner, at, line, bind->taken == Pat::Taken::RefMut, {}, at.empty()},
+                                   Broken{});
         } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice) {
             // What stands after a `..` is at a place counted from the end, which only a tuple struct's pattern tells.
             for (size_t part = 0; part < tuple->elems.size() && !tuple->elems[part].is<Pat::Rest>(); ++part)

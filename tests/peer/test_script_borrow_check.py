@@ -3200,3 +3200,76 @@ A_REFERENCE_BORROWED_AGREED = {
 def test_the_neighbours_of_a_reference_borrowed_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(source_of(A_REFERENCE_BORROWED_AGREED[name]), tmp_path)
     assert ours == theirs
+
+
+# A part of a tuple that a function or a method of the program's gives borrows what the lifetimes or the type
+# parameters that the part names tie to it, by every door that takes the part out: a `let`'s pattern, a `match`'s
+# arm, an `if let`, a field `.0` of the result, a binding of the whole.
+PARTS_OF_A_RESULT = """fn pair(v: &Vec<String>) -> (&String, usize) { (&v[0], v.len()) }
+fn two<'a, 'b>(a: &'a String, b: &'b String) -> (&'a str, &'b str) { (a.as_str(), b.as_str()) }
+fn nested(v: &Vec<String>) -> ((&String, usize), usize) { ((&v[0], 1), 2) }
+fn paired<T>(t: T) -> (T, usize) { (t, 1) }
+fn counted(v: &Vec<String>) -> (usize, usize) { (v.len(), 1) }
+fn held<'a>(v: &'a Vec<String>) -> (Wrap<'a>, usize) { (Wrap { s: &v[0] }, 1) }
+struct Bx { items: Vec<String> }
+impl Bx {
+    fn head(&self) -> (&String, usize) { (&self.items[0], self.items.len()) }
+    fn other<'a>(&self, o: &'a String) -> (usize, &'a String) { (self.items.len(), o) }
+}
+struct Cut<'a> { t: &'a str }
+impl<'a> Cut<'a> {
+    fn cut(&self) -> (&'a str, usize) { (self.t, 1) }
+}
+"""
+RESULT = "let mut v = vec![String::from(\"a\")];\nlet mut s = String::from(\"s\");\nlet t = String::from(\"t\");\n"
+A_RESULTS_PART = {
+    "a let's pattern": ("let (r, _) = pair(&v);\nv.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "a binding of the whole, its field used": ("let p = pair(&v);\nv.clear();\nprintln!(\"{}\", p.0);", "E0502"),
+    "a field of the result": ("let r = pair(&v).0;\nv.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "a match's arm": ("match pair(&v) {\n    (r, _) => {\n        v.clear();\n        println!(\"{}\", r);\n    }\n}",
+                      "E0502"),
+    "an if let": ("if let (r, 1) = pair(&v) {\n    v.clear();\n    println!(\"{}\", r);\n}", "E0502"),
+    "the part of a lifetime of two": ("let (x, _) = two(&s, &t);\ns.push('a');\nprintln!(\"{}\", x);", "E0502"),
+    "a part that is a tuple": ("let (p, _) = nested(&v);\nv.clear();\nprintln!(\"{:?}\", p);", "E0502"),
+    "a type parameter's part": ("let (r, _) = paired(&v);\nv.clear();\nprintln!(\"{:?}\", r);", "E0502"),
+    "a record that holds the lifetime": ("let (w, _) = held(&v);\nv.clear();\nprintln!(\"{}\", w.s);", "E0502"),
+    "a method's, of &self": ("let mut b = Bx { items: vec![String::from(\"a\")] };\nlet (r, _) = b.head();\n"
+                             "b.items.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "a method's, of its argument": ("let b = Bx { items: vec![] };\nlet (_, r) = b.other(&s);\ns.push('x');\n"
+                                    "println!(\"{}\", r);", "E0502"),
+    "a method's, called by its path": ("let b = Bx { items: vec![] };\nlet r = Bx::other(&b, &s).1;\ns.clear();\n"
+                                       "println!(\"{}\", r);", "E0502"),
+    "a method's, of the impl's lifetime": ("let c = Cut { t: &s };\nlet (r, _) = c.cut();\ns.push('x');\n"
+                                           "println!(\"{}\", r);", "E0502"),
+}
+
+
+@pytest.mark.parametrize("name", A_RESULTS_PART)
+def test_a_part_of_a_result_borrows_what_its_lifetimes_tie_to_it(name, tmp_path):
+    body, code = A_RESULTS_PART[name]
+    ours, used = refused_as_rustc(PARTS_OF_A_RESULT + "// main\n" + RESULT + body, code, tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: a part that holds no lifetime, or another one's, a number inside a part that is
+# a tuple, a result that holds no reference, a borrow last used before the change.
+A_RESULTS_PART_AGREED = {
+    "parts that hold nothing of it": (
+        "let (_, n) = pair(&v);\nlet m = pair(&v).1;\nlet (x, y) = two(&s, &t);\nprintln!(\"{}\", x);\n"
+        "let ((_, k), j) = nested(&v);\nlet (a, b) = counted(&v);\nlet (q, e) = paired(&v);\nlet l = q.len();\n"
+        "let (_, h) = held(&v);\nv.clear();\ns.push('a');\nprintln!(\"{} {} {} {} {} {} {} {} {} {} {}\", n, m, y, k, "
+        "j, a, b, e, l, h, s);"),
+    "parts of methods": (
+        "let mut b = Bx { items: vec![String::from(\"a\")] };\nlet (n, r) = b.other(&t);\nlet (_, k) = b.head();\n"
+        "b.items.clear();\nlet c = Cut { t: &s };\nlet (u, _) = c.cut();\nlet w = u.len();\ndrop(c);\ns.push('x');\n"
+        "println!(\"{} {} {} {} {}\", n, r, k, w, s);"),
+    "used before the change": ("let (r, n) = pair(&v);\nprintln!(\"{} {}\", r, n);\nmatch pair(&v) {\n"
+                               "    (q, _) => println!(\"{}\", q),\n}\nv.clear();\nprintln!(\"{:?}\", v);"),
+}
+
+
+@pytest.mark.parametrize("name", A_RESULTS_PART_AGREED)
+def test_the_neighbours_of_a_results_part_agree(name, tmp_path):
+    source = source_of(PARTS_OF_A_RESULT + "// main\n" + RESULT + A_RESULTS_PART_AGREED[name])
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs

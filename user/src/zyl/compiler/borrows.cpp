@@ -2040,6 +2040,22 @@ private:
         std::vector<size_t> tied(lends.also);
         if (lends.parameter)
             tied.insert(tied.begin(), *lends.parameter);
+        // Of a tuple, each part holds what the parameters that it names lend, the receiver's first; where in a part
+        // that is a tuple again is not told.
+        std::vector<std::pair<Loan, Broken>> parted;
+        const auto* tuple = compiler_.result_types.at(function)->as<parser::Type::Tuple>();
+        const auto into_parts = [&](std::span<const std::pair<Loan, Broken>> loans, size_t from) {
+            for (size_t part = 0; part < lends.parts.size() && tuple; ++part) {
+                if (!std::ranges::contains(lends.parts[part], from))
+                    continue;
+                for (auto [loan, broken] : loans) {
+                    loan.part = base::format("{}{}", part, tuple->elems[part].is<parser::Type::Tuple>() ? ".?" : "");
+                    parted.emplace_back(std::move(loan), broken);
+                }
+            }
+        };
+        if (!lends.parts.empty())
+            into_parts(made.loans, Compiler::LentResult::SELF);
         for (const size_t at : tied) {
             if (at + shift >= args.size())
                 continue;
@@ -2049,10 +2065,14 @@ private:
                 continue;
             if (made.form == Shape::None)
                 made.form = argument.form;
+            if (!lends.parts.empty())
+                into_parts(argument.loans, at);
             std::ranges::move(argument.loans, std::back_inserter(made.loans));
         }
         if (made.form == Shape::None)
             return {};
+        if (!lends.parts.empty())
+            made.loans = std::move(parted);
         const Shape form = form_of_result(*compiler_.result_types.at(function), function);
         if (form != Shape::None)
             made.form = form;
@@ -2892,8 +2912,14 @@ private:
         } else if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec") {
             for (const Expr& element : macro->args)
                 place_at(made, lent(element), "[]");
-        } else if (value.is<Expr::Field>()) {
+        } else if (const auto* field = value.as<Expr::Field>()) {
             const auto place = flow_ && !flow_->empty() ? place_of(value) : std::nullopt;
+            // A part of what a call gives (`pair(&v).0`) holds what that part of it holds.
+            if (!place && (field->base->is<Expr::Call>() || field->base->is<Expr::MethodCall>())) {
+                if (Lent whole = lent(*field->base); whole.form == Shape::Other)
+                    made.loans = part_loans(whole.loans, field->name, false);
+                return made;
+            }
             if (!place)
                 return {};
             made.loans = part_loans(held_by(place->first), place->second, false);

@@ -163,6 +163,40 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
     if (!self_tied && !self_held && tied.empty())
         return std::nullopt;
     LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
+    if (const auto* tuple = func.ret->as<Type::Tuple>()) {
+        for (const Type& part : tuple->elems) {
+            std::vector<std::string> own;
+            lifetimes_in(part, own, hidden);
+            const bool part_elided = std::ranges::contains(own, "");
+            std::set<std::string, std::less<>> part_named;
+            for (const std::string& lifetime : own) {
+                if (!lifetime.empty() && lifetime != "static")
+                    part_named.insert(lifetime);
+            }
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const auto& [longer, shorter] : func.outlives)
+                    grew = (part_named.contains(shorter) && part_named.insert(longer).second) || grew;
+            }
+            std::vector<size_t>& holders = result.parts.emplace_back();
+            if ((self_lent && (part_elided || part_named.contains(func.self_lifetime))) ||
+                (func.has_self && hidden.self && std::ranges::any_of(*hidden.self, [&](const auto& lifetime) {
+                     return part_named.contains(lifetime);
+                 })))
+                holders.push_back(LentResult::SELF);
+            for (size_t at = 0; at < func.params.size(); ++at) {
+                const auto lent = [&](const std::string& lifetime) {
+                    return part_named.contains(lifetime) || (part_elided && !self_lent && count == 1);
+                };
+                const auto held = [&](const std::string& parameter) {
+                    return names_parameter(part, parameter, false) &&
+                           names_parameter(func.params[at].ty, parameter, true);
+                };
+                if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
+                    holders.push_back(at);
+            }
+        }
+    }
     result.whole = std::move(whole);
     result.self_lent = self_tied;
     result.self_held = self_held;

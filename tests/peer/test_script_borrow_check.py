@@ -3273,3 +3273,63 @@ def test_the_neighbours_of_a_results_part_agree(name, tmp_path):
     source = source_of(PARTS_OF_A_RESULT + "// main\n" + RESULT + A_RESULTS_PART_AGREED[name])
     ours, theirs = judged_by_rustc(source, tmp_path)
     assert ours == theirs
+
+
+# A walk of the values of a map whose values are its own, whatever its keys are (`w.insert("k", s)`), borrows the
+# map's own storage: what the values lend may not outlive the map (E0597), by `values()`, `values_mut()` and the
+# second part of the pairs of `&w`, `&mut w`, `iter()` and `iter_mut()`, in a block or a loop's body.
+OWN_VALUES = "let mut r = \"\";\n{\n    let mut w = HashMap::new();\n    w.insert(\"k\", String::from(\"a\"));\n"
+OWN_VALUES_END = "}\nprintln!(\"{}\", r);"
+MAP_VALUES_WALKED = {
+    "values()": "for v in w.values() { // here\n        r = v.as_str();\n    }\n",
+    "values_mut()": "for v in w.values_mut() { // here\n        r = v.trim();\n    }\n",
+    "the pairs of &w": "for (_, v) in &w { // here\n        r = v.as_str();\n    }\n",
+    "the pairs of &mut w": "for (_, v) in &mut w { // here\n        r = v.as_str();\n    }\n",
+    "the pairs of iter()": "for (_, v) in w.iter() { // here\n        r = v;\n    }\n",
+    "the pairs of iter_mut()": "for (_, v) in w.iter_mut() { // here\n        r = v.as_str();\n    }\n",
+    "a walk that a binding holds": "let it = w.values(); // here\n    for v in it {\n        r = v.as_str();\n    }\n",
+    "the first of values()": "r = w.values().next().unwrap().as_str(); // here\n",
+}
+MAP_VALUES_WALKED = {name: OWN_VALUES + "    " + body + OWN_VALUES_END for name, body in MAP_VALUES_WALKED.items()}
+MAP_VALUES_WALKED |= {
+    "a loop's map of a list of maps": "let mut ms = Vec::new();\nlet mut m = HashMap::new();\n"
+                                      "m.insert(\"k\", String::from(\"a\"));\nms.push(m);\nlet mut r = \"\";\n"
+                                      "for w in ms {\n    for (_, v) in &w { // here\n        r = v.as_str();\n    }\n}\n"
+                                      "println!(\"{}\", r);",
+    "a break's value": "let r = loop {\n    let mut w = HashMap::new();\n    w.insert(\"k\", String::from(\"a\"));\n"
+                       "    let x = w.values().next().unwrap().as_str(); // here\n    break x;\n};\nprintln!(\"{}\", r);",
+    "a push into a list from outside": "let mut out = Vec::new();\n{\n    let mut w = HashMap::new();\n"
+                                       "    w.insert(\"k\", String::from(\"a\"));\n    for v in w.values() { // here\n"
+                                       "        out.push(v.as_str());\n    }\n}\nprintln!(\"{:?}\", out);",
+}
+
+
+@pytest.mark.parametrize("name", MAP_VALUES_WALKED)
+def test_what_a_maps_own_values_lend_may_not_outlive_it(name, tmp_path):
+    source = source_of(MAP_VALUES_WALKED[name])
+    ours = refused_by_both(source, tmp_path, ("E0597",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: the keys, which are `'static` texts, copied out; what the values give of their
+# own; borrows that end in the map's block; a map whose values are references; a map of one's own dropped in a loop
+# of maps whose values are references.
+MAP_VALUES_WALKED_AGREED = {
+    "copies and borrows that end inside": (
+        "let mut r = \"\";\nlet mut n = 0;\nlet mut c = String::new();\n{\n    let mut w = HashMap::new();\n"
+        "    w.insert(\"k\", String::from(\"a\"));\n    for (k, v) in &w {\n        r = *k;\n        n += v.len();\n"
+        "        c = v.clone();\n    }\n    for v in w.values() {\n        let t = v.as_str();\n        n += t.len();\n"
+        "    }\n    for v in w.values_mut() {\n        v.push('x');\n    }\n    c = c + &w[\"k\"];\n}\n"
+        "println!(\"{} {} {}\", r, n, c);"),
+    "values that are references": (
+        "let s = String::from(\"a\");\nlet mut r = \"\";\n{\n    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n"
+        "    for v in w.values() {\n        r = v;\n    }\n    for (_, v) in &w {\n        r = *v;\n    }\n}\n"
+        "let mut ms = Vec::new();\nlet mut m = HashMap::new();\nm.insert(\"k\", s.as_str());\nms.push(m);\n"
+        "for w in ms {\n    for v in w.values() {\n        r = v;\n    }\n}\nprintln!(\"{}\", r);"),
+}
+
+
+@pytest.mark.parametrize("name", MAP_VALUES_WALKED_AGREED)
+def test_the_neighbours_of_a_maps_own_values_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(MAP_VALUES_WALKED_AGREED[name]), tmp_path)
+    assert ours == theirs

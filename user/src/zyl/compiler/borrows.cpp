@@ -83,6 +83,9 @@ struct OwnStorage {
     // Handed to a binding in a form that no type asked for derefs (a walk, an `Option`, or `whole`), so that the
     // drop of the binding it borrows ends it.
     bool sealed = false;
+    // A walk of the values of a map whose values are its own, whatever its keys are (`w.insert("k", s)`), and what
+    // is reached through it: the drop of the map ends it.
+    bool values = false;
     auto operator<=>(const OwnStorage&) const { return std::strong_ordering::equal; }
     bool operator==(const OwnStorage&) const { return true; }
 };
@@ -1158,7 +1161,7 @@ private:
         if (!flow_)
             return;
         for (auto& [loan, broken] : *flow_) {
-            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed) &&
+            if (loan.owner >= first && !broken.line && (owns_storage(loan) || loan.direct.sealed) &&
                 !held_to_statement_.contains(loan.owner))
                 broken = {.line = line_, .path = {}, .dropped = true};
         }
@@ -1326,6 +1329,9 @@ private:
     // Whether a binding surely holds a value of its own, which its drop ends, and no reference in it: a borrow of
     // it, or of any part of it, then cannot leave its scope.
     bool owns_itself(uint32_t id) const { return bindings_[id].plain && facts(id).holds == Holds::Own; }
+    // Whether a borrow is of storage that the drop of its owner ends, whatever derefs it: of a binding that owns its
+    // value and holds no reference, or of the own values of a map reached by a walk.
+    bool owns_storage(const Loan& loan) const { return owns_itself(loan.owner) || loan.direct.values; }
 
     // Whether `&` of a place borrows the storage of the binding that it is rooted in, not what a reference held
     // there points to: the binding whole, whatever it holds, and of one that holds a value of its own, an element of
@@ -1379,7 +1385,7 @@ private:
     static Lent undirected(Lent made, bool all = true) {
         for (auto& [loan, broken] : made.loans) {
             if (all || !loan.direct.whole)
-                loan.direct = {};
+                loan.direct = {.values = loan.direct.values};
         }
         return made;
     }
@@ -1575,7 +1581,7 @@ private:
     Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false,
                                size_t leaving = SIZE_MAX) const {
         for (const auto& [loan, broken] : value.loans) {
-            if (loan.owner < first || (!owns_itself(loan.owner) && !undereferenced(loan, value.form, kept)))
+            if (loan.owner < first || (!owns_storage(loan) && !undereferenced(loan, value.form, kept)))
                 continue;
             if (const auto held = held_to_statement_.find(loan.owner);
                 held != held_to_statement_.end() && held->second < leaving)
@@ -1615,7 +1621,7 @@ private:
     Outcome<void> kept_by_captures(uint32_t first) const {
         for (const auto& [loan, broken] : *flow_) {
             if (loan.holder < first && loan.owner >= first &&
-                (owns_itself(loan.owner) || loan.direct.sealed || bindings_[loan.owner].call_local))
+                (owns_storage(loan) || loan.direct.sealed || bindings_[loan.owner].call_local))
                 return escapes_call(loan, loan.holder);
         }
         return {};
@@ -1886,7 +1892,7 @@ private:
             // a borrow of the storage; anything else it may have taken dereferenced.
             auto& [copy, _] = held.emplace_back(loan, broken);
             if (!copy.direct.sealed)
-                copy.direct = {};
+                copy.direct = {.values = copy.direct.values};
         }
         return held;
     }
@@ -2287,6 +2293,8 @@ private:
             if ((lends_walk(method) && !reads) || among(LENDS_WALK_MUT)) {
                 Lent made = whole_option(lending(Shape::Iter, place->first, place->second, among(LENDS_WALK_MUT)));
                 made.items = !among(WALKS_VALUES);
+                made.loans.back().first.direct.values =
+                    (method == "values" || method == "values_mut") && kind == Kind::Map && values_own(place->first);
                 return made;
             }
             if (among(LENDS_PART))
@@ -4358,8 +4366,7 @@ private:
         if (!closures_.empty() && place->first < closures_.back().first) {
             for (const auto& [loan, broken] : made.loans) {
                 if (loan.owner >= closures_.back().first &&
-                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false) ||
-                     bindings_[loan.owner].call_local))
+                    (owns_storage(loan) || undereferenced(loan, made.form, false) || bindings_[loan.owner].call_local))
                     return escapes_call(loan, place->first);
             }
             return {};
@@ -5231,11 +5238,12 @@ private:
             if (made.items && whole && form.pat->references == 0 && whole->taken == Pat::Taken::Value) {
                 hold(declare(whole->name), item);
             } else if (made.items && parts && !parts->slice && form.pat->references == 0) {
+                const auto values = walked_values(*form.iter);
                 for (size_t at = 0; at < parts->elems.size(); ++at) {
                     const Pat& part = parts->elems[at];
                     const auto* bind = part.as<Pat::Bind>();
                     if (bind && part.references == 0 && bind->taken == Pat::Taken::Value && !(made.indexed && at == 0))
-                        hold(declare(bind->name), item);
+                        hold(declare(bind->name), at == 1 && values ? values_of(item, *values) : item);
                     else
                         declare_names(part);
                 }
@@ -5254,6 +5262,29 @@ private:
         TRY(loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, bind, next, form.body));
         close_scope();
         return {};
+    }
+
+    // The map whose pairs a `for` walks (`&w`, `&mut w`, `w.iter()`, `w.iter_mut()`), where its values are its own
+    // whatever its keys are: the second part of each pair is one of them.
+    std::optional<uint32_t> walked_values(const Expr& iterable) const {
+        const Expr* map = &iterable;
+        if (const auto* borrow = iterable.as<Expr::Unary>(); borrow && (borrow->op == "&" || borrow->op == "&mut"))
+            map = &*borrow->operand;
+        else if (const auto* call = iterable.as<Expr::MethodCall>();
+                 call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
+            map = &*call->receiver;
+        const std::string* name = map != &iterable ? map->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && values_own(*id) ? id : std::nullopt;
+    }
+
+    // What a value of the map `owner` reached by a walk holds: its borrows of the map end where the map is dropped.
+    static Lent values_of(Lent item, uint32_t owner) {
+        for (auto& [loan, broken] : item.loans) {
+            if (loan.owner == owner)
+                loan.direct.values = true;
+        }
+        return item;
     }
 
     // The loop that a `break` or a `continue` leaves: where its body's bindings begin, and whether its value is

@@ -3176,6 +3176,13 @@ A_REFERENCE_BORROWED = {
                             "x = Some(&mut b);\nprintln!(\"{:?}\", y);", "E0506"),
     "a & binding": ("let a = vec![1];\nlet b = vec![2];\nlet mut x = &a;\nlet y = &x;\nx = &b;\nprintln!(\"{:?}\", y);",
                     "E0506"),
+    "a match's ref": (ITSELF + "match x {\n    ref y => {\n        x = &mut b;\n        println!(\"{:?}\", y);\n"
+                      "    }\n}", "E0506"),
+    "a match's ref mut": (ITSELF + "match x {\n    ref mut y => {\n        x = &mut b;\n        y.push(1);\n    }\n}",
+                          "E0506"),
+    "a match's ref, then a change through it": (ITSELF + "match x {\n    ref y => {\n        x.push(1);\n"
+                                                "        println!(\"{:?}\", y);\n    }\n}", "E0502"),
+    "an if let's ref": (ITSELF + "if let ref y = x {\n    x = &mut b;\n    println!(\"{:?}\", y);\n}", "E0506"),
 }
 
 
@@ -3193,6 +3200,9 @@ A_REFERENCE_BORROWED_AGREED = {
     "a borrow of it last used before": (ITSELF + "let y = &x;\nprintln!(\"{:?}\", y);\nx = &mut b;\nx.push(3);\n"
                                         "let c = |v: &Vec<i32>| v.len();\nprintln!(\"{}\", c(x));\nx = &mut a;\n"
                                         "println!(\"{}\", c(x));\nprintln!(\"{:?} {:?}\", a, b);"),
+    "a match's ref last used before": (ITSELF + "match x {\n    ref y => {\n        println!(\"{:?}\", y);\n"
+                                       "        x.push(1);\n        x = &mut b;\n        x.push(2);\n    }\n}\n"
+                                       "println!(\"{:?} {:?}\", a, b);"),
 }
 
 

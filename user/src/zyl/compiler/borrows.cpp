@@ -4773,6 +4773,9 @@ private:
     void declare_matched(const Pat& pat, const Lent& made, const Expr& scrutinee, uint32_t line = 0) {
         if (const auto* bind = pat.as<Pat::Bind>(); bind && pat.references == 0 && made.form == Shape::Ref) {
             hold(declare(bind->name), {.form = Shape::Ref, .loans = made.loans});
+            // `ref y` of a place that holds a reference borrows the place itself too (`match x { ref y => .. }`).
+            if (bind->taken != Pat::Taken::Value)
+                lend_refs(pat, scrutinee, line);
             return;
         }
         const auto* some = pat.as<Pat::TupleStruct>();

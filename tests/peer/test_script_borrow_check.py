@@ -3220,6 +3220,7 @@ fn two<'a, 'b>(a: &'a String, b: &'b String) -> (&'a str, &'b str) { (a.as_str()
 fn nested(v: &Vec<String>) -> ((&String, usize), usize) { ((&v[0], 1), 2) }
 fn paired<T>(t: T) -> (T, usize) { (t, 1) }
 fn counted(v: &Vec<String>) -> (usize, usize) { (v.len(), 1) }
+fn found(v: &Vec<String>) -> Option<(&String, usize)> { v.first().map(|s| (s, 1)) }
 fn held<'a>(v: &'a Vec<String>) -> (Wrap<'a>, usize) { (Wrap { s: &v[0] }, 1) }
 struct Bx { items: Vec<String> }
 impl Bx {
@@ -3239,6 +3240,12 @@ A_RESULTS_PART = {
     "a match's arm": ("match pair(&v) {\n    (r, _) => {\n        v.clear();\n        println!(\"{}\", r);\n    }\n}",
                       "E0502"),
     "an if let": ("if let (r, 1) = pair(&v) {\n    v.clear();\n    println!(\"{}\", r);\n}", "E0502"),
+    "an if let's Some of a tuple": ("if let Some((r, _)) = found(&v) {\n    v.clear();\n    println!(\"{}\", r);\n}",
+                                    "E0502"),
+    "a match's Some of a tuple": ("match found(&v) {\n    Some((r, _)) => {\n        v.clear();\n"
+                                  "        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0502"),
+    "a let else's Some of a tuple": ("let Some((r, _)) = found(&v) else {\n    return;\n};\nv.clear();\n"
+                                     "println!(\"{}\", r);", "E0502"),
     "the part of a lifetime of two": ("let (x, _) = two(&s, &t);\ns.push('a');\nprintln!(\"{}\", x);", "E0502"),
     "a part that is a tuple": ("let (p, _) = nested(&v);\nv.clear();\nprintln!(\"{:?}\", p);", "E0502"),
     "a type parameter's part": ("let (r, _) = paired(&v);\nv.clear();\nprintln!(\"{:?}\", r);", "E0502"),
@@ -3267,7 +3274,8 @@ A_RESULTS_PART_AGREED = {
     "parts that hold nothing of it": (
         "let (_, n) = pair(&v);\nlet m = pair(&v).1;\nlet (x, y) = two(&s, &t);\nprintln!(\"{}\", x);\n"
         "let ((_, k), j) = nested(&v);\nlet (a, b) = counted(&v);\nlet (q, e) = paired(&v);\nlet l = q.len();\n"
-        "let (_, h) = held(&v);\nv.clear();\ns.push('a');\nprintln!(\"{} {} {} {} {} {} {} {} {} {} {}\", n, m, y, k, "
+        "let (_, h) = held(&v);\nif let Some((_, f)) = found(&v) {\n    v.push(String::new());\n    println!(\"{}\", f);\n}\n"
+        "v.clear();\ns.push('a');\nprintln!(\"{} {} {} {} {} {} {} {} {} {} {}\", n, m, y, k, "
         "j, a, b, e, l, h, s);"),
     "parts of methods": (
         "let mut b = Bx { items: vec![String::from(\"a\")] };\nlet (n, r) = b.other(&t);\nlet (_, k) = b.head();\n"

@@ -2049,13 +2049,17 @@ private:
         // Of a tuple, each part holds what the parameters that it names lend, the receiver's first; where in a part
         // that is a tuple again is not told.
         std::vector<std::pair<Loan, Broken>> parted;
-        const auto* tuple = compiler_.result_types.at(function)->as<parser::Type::Tuple>();
+        const parser::Type& result = *compiler_.result_types.at(function);
+        const auto* option = result.as<parser::Type::Path>();
+        const bool in_option = option && option->name == "Option" && option->args.size() == 1;
+        const auto* tuple = (in_option ? option->args.front() : result).as<parser::Type::Tuple>();
         const auto into_parts = [&](std::span<const std::pair<Loan, Broken>> loans, size_t from) {
             for (size_t part = 0; part < lends.parts.size() && tuple; ++part) {
                 if (!std::ranges::contains(lends.parts[part], from))
                     continue;
                 for (auto [loan, broken] : loans) {
-                    loan.part = base::format("{}{}", part, tuple->elems[part].is<parser::Type::Tuple>() ? ".?" : "");
+                    loan.part = base::format("{}{}{}", in_option ? "0." : "", part,
+                                             tuple->elems[part].is<parser::Type::Tuple>() ? ".?" : "");
                     parted.emplace_back(std::move(loan), broken);
                 }
             }

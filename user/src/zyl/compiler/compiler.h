@@ -979,9 +979,9 @@ private:
         // The parameters every lifetime of which the result borrows: a `&` of a temporary given to one, or a value
         // that keeps a borrow of one, is kept by the result (`fn pick(x: &String) -> &str`, but not `x: &H<'a>`).
         std::vector<size_t> whole{};
-        // Of a result that is a tuple, what each of its parts borrows, as the lifetimes and type parameters that it
-        // names tell: the parameters (`SELF` for `self`), so that what a pattern or a field takes out of it holds
-        // only that (`let (r, _) = pair(&v)` of `fn pair(v: &Vec<String>) -> (&String, usize)`).
+        // Of a result that is a tuple, or an `Option` of one, what each of its parts borrows, as the lifetimes and type
+        // parameters that it names tell: the parameters (`SELF` for `self`), so that what a pattern or a field takes
+        // out of it holds only that (`let (r, _) = pair(&v)` of `fn pair(v: &Vec<String>) -> (&String, usize)`).
         static constexpr size_t SELF = SIZE_MAX;
         std::vector<std::vector<size_t>> parts{};
     };

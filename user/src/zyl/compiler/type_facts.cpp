@@ -108,6 +108,14 @@ bool names_parameter(const Type& type, std::string_view name, bool outside) {
     return path && ((path->name == name && path->args.empty()) || std::ranges::any_of(path->args, in));
 }
 
+// The tuple that a result is, or that an `Option` of it holds, whose parts a pattern takes apart.
+const Type::Tuple* tuple_in(const Type& result) {
+    const auto* option = result.as<Type::Path>();
+    if (option && option->name == "Option" && option->args.size() == 1 && !option->owner)
+        return option->args.front().as<Type::Tuple>();
+    return result.as<Type::Tuple>();
+}
+
 // What a function's result borrows, by its signature alone as rustc's borrow check reads it: the arguments whose
 // lifetimes the result names (or those that outlive them), elision's choice for the lifetimes that the result leaves
 // out (`&self`'s, or else the one among the parameters), and an argument of a type parameter that the result holds.
@@ -163,7 +171,7 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
     if (!self_tied && !self_held && tied.empty())
         return std::nullopt;
     LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
-    if (const auto* tuple = func.ret->as<Type::Tuple>()) {
+    if (const auto* tuple = tuple_in(*func.ret)) {
         for (const Type& part : tuple->elems) {
             std::vector<std::string> own;
             lifetimes_in(part, own, hidden);

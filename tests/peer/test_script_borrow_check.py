@@ -752,7 +752,7 @@ def refused_as_rustc(body, code, tmp_path):
                 if "borrow" in text and "later" not in text and "declared" not in text and at != line]
     used = [at for at, text in labels if "later" in text]
     assert f"' {borrowed[0] if borrowed else line}. satırda " in ours.stderr, (labels, ours.stderr)
-    return ours, used[0]
+    return ours, used[0] if used else None
 
 
 @pytest.mark.parametrize("name", REFUSED)
@@ -3068,4 +3068,286 @@ REBORROWS_ENDED = {
 @pytest.mark.parametrize("name", REBORROWS_ENDED)
 def test_the_neighbours_of_a_reborrow_held_agree(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(PASSING + REBORROWS_ENDED[name]), tmp_path)
+    assert ours == theirs
+
+
+# The parts of a literal are made in the order written, and what one lends is kept by the literal while the later
+# ones are made: a tuple's, an array's and `vec!`'s elements, a record's and a variant's fields, none taken two-phase
+# as a call's arguments are, whether the literal is kept, given on or returned.
+RECORDS = ("struct G<'a> { s: &'a mut Vec<i32>, n: usize }\nstruct H<'a> { s: &'a Vec<i32>, n: usize }\n"
+           "enum E<'a> { V { s: &'a mut Vec<i32>, n: usize } }\n")
+LITERAL_PARTS = {
+    "a tuple's &mut, then a read": ("let mut w = vec![1];\nlet t = (&mut w, w.len());\nt.0.push(1);", "E0502"),
+    "a tuple's &, then a change": ("let mut w = vec![1];\nlet t = (&w, {\n    w.push(2);\n    1\n});\n"
+                                   "println!(\"{:?}\", t);", "E0502"),
+    "a tuple's &, then a move": ("let w = vec![1];\nlet t = (&w, w);\nprintln!(\"{:?}\", t);", "E0505"),
+    "a tuple's &mut twice": ("let mut w = vec![1];\nlet t = (&mut w, &mut w);\nt.0.push(1);", "E0499"),
+    "a walk, then a change": ("let mut w = vec![1];\nlet t = (w.iter(), w.push(1));\nprintln!(\"{:?}\", t.0);",
+                              "E0502"),
+    "first(), then clear()": ("let mut w = vec![1];\nlet t = (w.first(), w.clear());\nprintln!(\"{:?}\", t.0);", "E0502"),
+    "a reference binding copied in": ("let mut w = vec![1];\nlet r = &w;\nlet t = (r, w.push(1));\n"
+                                      "println!(\"{:?}\", t.0);", "E0502"),
+    "an element's &mut": ("let mut w = vec![1];\nlet t = (&mut w[0], w.len());\n*t.0 = 2;", "E0502"),
+    "a field's &mut, then the whole read": ("let mut b = Bag::new();\nlet t = (&mut b.items, b.total());\n"
+                                            "t.0.push(1);", "E0502"),
+    "a nested tuple and Some": ("let mut w = vec![1];\nlet t = ((&mut w, 1), Some(&mut w));\nt.0.0.push(1);", "E0499"),
+    "a closure that captures": ("let mut w = vec![1];\nlet t = (|| w.push(1), w.len());\nprintln!(\"{}\", t.1);",
+                                "E0502"),
+    "a tuple not kept": ("let mut w = vec![1];\nlet n = (&mut w, w.len()).1;\nprintln!(\"{}\", n);", "E0502"),
+    "a tuple given to a call": ("let mut w = vec![1];\nprintln!(\"{:?}\", same((&mut w, w.len())));", "E0502"),
+    "a tuple returned": ("fn f(w: &mut Vec<i32>) -> (&mut Vec<i32>, usize) {\n    (&mut *w, w.len())\n}\n// main\n"
+                         "let mut w = vec![1];\nf(&mut w);", "E0502"),
+    "a declared &mut reborrowed in a typed tuple": ("let mut w = vec![1];\nlet x = &mut w;\n"
+                                                    "let t: (&mut Vec<i32>, usize) = (x, x.len());\nt.0.push(1);",
+                                                    "E0502"),
+    "an array's &mut twice": ("let mut w = vec![1];\nlet a = [&mut w, &mut w];\na[0].push(1);", "E0499"),
+    "an array's &, then &mut": ("let mut w = vec![1];\nlet a = [&w, &mut w];\nprintln!(\"{:?}\", a);", "E0502"),
+    "vec!'s &, then a change": ("let mut w = vec![1];\nlet a = vec![&w, {\n    w.push(3);\n    &w\n}];\n"
+                                "println!(\"{:?}\", a);", "E0502"),
+    "a record's &mut, then a read": (RECORDS + "// main\nlet mut w = vec![1];\nlet g = G { s: &mut w, n: w.len() };\n"
+                                     "g.s.push(g.n as i32);", "E0502"),
+    "a record over lines": (RECORDS + "// main\nlet mut w = vec![1];\nlet g = G {\n    s: &mut w,\n    n: w.len(),\n};\n"
+                            "g.s.push(g.n as i32);", "E0502"),
+    "a record's declared &mut reborrowed": (RECORDS + "// main\nlet mut w = vec![1];\nlet x = &mut w;\n"
+                                            "let g = G { s: x, n: x.len() };\ng.s.push(1);", "E0502"),
+    "a record's &, then a change": (RECORDS + "// main\nlet mut w = vec![1];\n"
+                                    "let h = H { s: &w, n: {\n    w.push(1);\n    1\n} };\nprintln!(\"{}\", h.n);",
+                                    "E0502"),
+    "a variant's fields": (RECORDS + "// main\nlet mut w = vec![1];\nlet e = E::V { s: &mut w, n: w.len() };\n"
+                           "if let E::V { s, n } = e {\n    s.push(n as i32);\n}", "E0502"),
+}
+
+OVER_LINES = {"a tuple's &, then a change", "vec!'s &, then a change", "a record over lines",
+              "a record's &, then a change"}
+
+
+@pytest.mark.parametrize("name", LITERAL_PARTS)
+def test_what_a_literals_part_lends_is_held_while_the_later_ones_are_made(name, tmp_path):
+    ours, used = refused_as_rustc(*LITERAL_PARTS[name], tmp_path)
+    # Of a literal over lines rustc names the line where it ends, forj the line of its last part.
+    if used and name not in OVER_LINES:
+        assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: a later part that only reads beside a `&`, an earlier one that copies, clones or
+# counts, the `&mut` last, fields apart, a tuple record's constructor (a call, whose `&mut` argument is two-phase), a
+# `&mut` reborrowed `&` where a field is declared a `&`, a repeat.
+LITERAL_PARTS_AGREED = {
+    "reads beside a &, and the &mut last": (
+        "let mut w = vec![1];\nlet t = (&w, w.len(), w.first(), &w[0]);\nprintln!(\"{:?}\", t);\n"
+        "let a = [&w, &w];\nlet v = vec![w.first(), w.last()];\nprintln!(\"{:?} {:?}\", a, v);\n"
+        "let u = (w.len(), w.is_empty(), &mut w);\nu.2.push(u.0 as i32);\nprintln!(\"{:?}\", w);"),
+    "earlier parts that hold nothing": (
+        "let mut w = vec![1];\nlet t = (w.first().copied(), w.push(3), w[0], w.iter().count(), w.clone(), "
+        "w.iter().map(|x| x * 2).collect::<Vec<i32>>(), {\n    w.push(4);\n    0\n});\nprintln!(\"{:?} {:?}\", t, w);\n"
+        "let g = vec![w.len(), {\n    w.push(2);\n    0\n}];\nprintln!(\"{:?} {:?}\", g, w);"),
+    "fields apart": ("let mut b = Bag::new();\nlet t = (&mut b.items, b.name.len(), &b.name);\nt.0.push(t.1 as i32);\n"
+                     "println!(\"{}\", t.2);\nprintln!(\"{:?}\", b.items);"),
+    "records read first, a & field, a constructor's two-phase argument": (
+        RECORDS + "struct T<'a>(&'a mut Vec<i32>, usize);\n// main\nlet mut w = vec![1];\n"
+        "let g = G { n: w.len(), s: &mut w };\ng.s.push(g.n as i32);\nlet x = &mut w;\n"
+        "let h = H { s: x, n: x.len() };\nprintln!(\"{} {:?}\", h.n, h.s);\nlet t = T(x, x.len());\n"
+        "t.0.push(t.1 as i32);\nadd_len(x, x.len());\nlet e = E::V { n: x.len(), s: x };\n"
+        "if let E::V { s, n } = e {\n    s.push(n as i32);\n}\nprintln!(\"{:?}\", w);"),
+    "a repeat and separate bindings": ("let mut a = vec![1];\nlet mut b = vec![2];\nlet v = vec![&a; 2];\n"
+                                       "println!(\"{:?}\", v);\nlet t = (&mut a, &mut b);\nt.0.push(3);\nt.1.push(4);\n"
+                                       "println!(\"{:?} {:?}\", a, b);"),
+}
+
+
+@pytest.mark.parametrize("name", LITERAL_PARTS_AGREED)
+def test_the_neighbours_of_a_literals_parts_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(LITERAL_PARTS_AGREED[name]), tmp_path)
+    assert ours == theirs
+
+
+# `&x` of a binding that holds a reference borrows the binding itself: a new reference in it while that is used is
+# refused (E0506), a `&mut` too, by every door that takes such a borrow.
+ITSELF = "let mut a = vec![1];\nlet mut b = vec![2];\nlet mut x = &mut a;\n"
+A_REFERENCE_BORROWED = {
+    "a & of a &mut binding": (ITSELF + "let y = &x;\nx = &mut b;\nprintln!(\"{:?}\", y);", "E0506"),
+    "a &mut of it": (ITSELF + "let y = &mut x;\nx = &mut b;\ny.push(1);", "E0506"),
+    "a & of a &mut parameter": ("fn f<'a>(mut x: &'a mut Vec<i32>, b: &'a mut Vec<i32>) {\n    let y = &x;\n    x = b;\n"
+                                "    println!(\"{:?} {:?}\", y, x);\n}\n// main\nlet mut a = vec![1];\n"
+                                "let mut b = vec![2];\nf(&mut a, &mut b);", "E0506"),
+    "in a tuple": (ITSELF + "let t = (&x, 1);\nx = &mut b;\nprintln!(\"{:?}\", t);", "E0506"),
+    "given through a function": (ITSELF + "let y = same(&x);\nx = &mut b;\nprintln!(\"{:?}\", y);", "E0506"),
+    "an Option of a &mut": ("let mut a = vec![1];\nlet mut b = vec![2];\nlet mut x = Some(&mut a);\nlet y = &x;\n"
+                            "x = Some(&mut b);\nprintln!(\"{:?}\", y);", "E0506"),
+    "a & binding": ("let a = vec![1];\nlet b = vec![2];\nlet mut x = &a;\nlet y = &x;\nx = &b;\nprintln!(\"{:?}\", y);",
+                    "E0506"),
+    "a match's ref": (ITSELF + "match x {\n    ref y => {\n        x = &mut b;\n        println!(\"{:?}\", y);\n"
+                      "    }\n}", "E0506"),
+    "a match's ref mut": (ITSELF + "match x {\n    ref mut y => {\n        x = &mut b;\n        y.push(1);\n    }\n}",
+                          "E0506"),
+    "a match's ref, then a change through it": (ITSELF + "match x {\n    ref y => {\n        x.push(1);\n"
+                                                "        println!(\"{:?}\", y);\n    }\n}", "E0502"),
+    "an if let's ref": (ITSELF + "if let ref y = x {\n    x = &mut b;\n    println!(\"{:?}\", y);\n}", "E0506"),
+}
+
+
+@pytest.mark.parametrize("name", A_REFERENCE_BORROWED)
+def test_a_new_reference_in_a_borrowed_binding_is_refused(name, tmp_path):
+    ours, used = refused_as_rustc(*A_REFERENCE_BORROWED[name], tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: a borrow through the reference (`&*x`, `&x[0]`, `x.first()`), which the new one
+# leaves as it was, and a borrow of the binding last used before.
+A_REFERENCE_BORROWED_AGREED = {
+    "borrows through it": (ITSELF + "let y = &*x;\nlet z = &x[0];\nlet f = x.first();\nx = &mut b;\n"
+                           "println!(\"{:?} {} {:?} {:?}\", y, z, f, x);"),
+    "a borrow of it last used before": (ITSELF + "let y = &x;\nprintln!(\"{:?}\", y);\nx = &mut b;\nx.push(3);\n"
+                                        "let c = |v: &Vec<i32>| v.len();\nprintln!(\"{}\", c(x));\nx = &mut a;\n"
+                                        "println!(\"{}\", c(x));\nprintln!(\"{:?} {:?}\", a, b);"),
+    "a match's ref last used before": (ITSELF + "match x {\n    ref y => {\n        println!(\"{:?}\", y);\n"
+                                       "        x.push(1);\n        x = &mut b;\n        x.push(2);\n    }\n}\n"
+                                       "println!(\"{:?} {:?}\", a, b);"),
+}
+
+
+@pytest.mark.parametrize("name", A_REFERENCE_BORROWED_AGREED)
+def test_the_neighbours_of_a_reference_borrowed_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(A_REFERENCE_BORROWED_AGREED[name]), tmp_path)
+    assert ours == theirs
+
+
+# A part of a tuple that a function or a method of the program's gives borrows what the lifetimes or the type
+# parameters that the part names tie to it, by every door that takes the part out: a `let`'s pattern, a `match`'s
+# arm, an `if let`, a field `.0` of the result, a binding of the whole.
+PARTS_OF_A_RESULT = """fn pair(v: &Vec<String>) -> (&String, usize) { (&v[0], v.len()) }
+fn two<'a, 'b>(a: &'a String, b: &'b String) -> (&'a str, &'b str) { (a.as_str(), b.as_str()) }
+fn nested(v: &Vec<String>) -> ((&String, usize), usize) { ((&v[0], 1), 2) }
+fn paired<T>(t: T) -> (T, usize) { (t, 1) }
+fn counted(v: &Vec<String>) -> (usize, usize) { (v.len(), 1) }
+fn found(v: &Vec<String>) -> Option<(&String, usize)> { v.first().map(|s| (s, 1)) }
+fn held<'a>(v: &'a Vec<String>) -> (Wrap<'a>, usize) { (Wrap { s: &v[0] }, 1) }
+struct Bx { items: Vec<String> }
+impl Bx {
+    fn head(&self) -> (&String, usize) { (&self.items[0], self.items.len()) }
+    fn other<'a>(&self, o: &'a String) -> (usize, &'a String) { (self.items.len(), o) }
+}
+struct Cut<'a> { t: &'a str }
+impl<'a> Cut<'a> {
+    fn cut(&self) -> (&'a str, usize) { (self.t, 1) }
+}
+"""
+RESULT = "let mut v = vec![String::from(\"a\")];\nlet mut s = String::from(\"s\");\nlet t = String::from(\"t\");\n"
+A_RESULTS_PART = {
+    "a let's pattern": ("let (r, _) = pair(&v);\nv.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "a binding of the whole, its field used": ("let p = pair(&v);\nv.clear();\nprintln!(\"{}\", p.0);", "E0502"),
+    "a field of the result": ("let r = pair(&v).0;\nv.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "a match's arm": ("match pair(&v) {\n    (r, _) => {\n        v.clear();\n        println!(\"{}\", r);\n    }\n}",
+                      "E0502"),
+    "an if let": ("if let (r, 1) = pair(&v) {\n    v.clear();\n    println!(\"{}\", r);\n}", "E0502"),
+    "an if let's Some of a tuple": ("if let Some((r, _)) = found(&v) {\n    v.clear();\n    println!(\"{}\", r);\n}",
+                                    "E0502"),
+    "a match's Some of a tuple": ("match found(&v) {\n    Some((r, _)) => {\n        v.clear();\n"
+                                  "        println!(\"{}\", r);\n    }\n    None => {}\n}", "E0502"),
+    "a let else's Some of a tuple": ("let Some((r, _)) = found(&v) else {\n    return;\n};\nv.clear();\n"
+                                     "println!(\"{}\", r);", "E0502"),
+    "the part of a lifetime of two": ("let (x, _) = two(&s, &t);\ns.push('a');\nprintln!(\"{}\", x);", "E0502"),
+    "a part that is a tuple": ("let (p, _) = nested(&v);\nv.clear();\nprintln!(\"{:?}\", p);", "E0502"),
+    "a type parameter's part": ("let (r, _) = paired(&v);\nv.clear();\nprintln!(\"{:?}\", r);", "E0502"),
+    "a record that holds the lifetime": ("let (w, _) = held(&v);\nv.clear();\nprintln!(\"{}\", w.s);", "E0502"),
+    "a method's, of &self": ("let mut b = Bx { items: vec![String::from(\"a\")] };\nlet (r, _) = b.head();\n"
+                             "b.items.clear();\nprintln!(\"{}\", r);", "E0502"),
+    "a method's, of its argument": ("let b = Bx { items: vec![] };\nlet (_, r) = b.other(&s);\ns.push('x');\n"
+                                    "println!(\"{}\", r);", "E0502"),
+    "a method's, called by its path": ("let b = Bx { items: vec![] };\nlet r = Bx::other(&b, &s).1;\ns.clear();\n"
+                                       "println!(\"{}\", r);", "E0502"),
+    "a method's, of the impl's lifetime": ("let c = Cut { t: &s };\nlet (r, _) = c.cut();\ns.push('x');\n"
+                                           "println!(\"{}\", r);", "E0502"),
+}
+
+
+@pytest.mark.parametrize("name", A_RESULTS_PART)
+def test_a_part_of_a_result_borrows_what_its_lifetimes_tie_to_it(name, tmp_path):
+    body, code = A_RESULTS_PART[name]
+    ours, used = refused_as_rustc(PARTS_OF_A_RESULT + "// main\n" + RESULT + body, code, tmp_path)
+    assert f"ödünç {used}. satırda" in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: a part that holds no lifetime, or another one's, a number inside a part that is
+# a tuple, a result that holds no reference, a borrow last used before the change.
+A_RESULTS_PART_AGREED = {
+    "parts that hold nothing of it": (
+        "let (_, n) = pair(&v);\nlet m = pair(&v).1;\nlet (x, y) = two(&s, &t);\nprintln!(\"{}\", x);\n"
+        "let ((_, k), j) = nested(&v);\nlet (a, b) = counted(&v);\nlet (q, e) = paired(&v);\nlet l = q.len();\n"
+        "let (_, h) = held(&v);\nif let Some((_, f)) = found(&v) {\n    v.push(String::new());\n    println!(\"{}\", f);\n}\n"
+        "v.clear();\ns.push('a');\nprintln!(\"{} {} {} {} {} {} {} {} {} {} {}\", n, m, y, k, "
+        "j, a, b, e, l, h, s);"),
+    "parts of methods": (
+        "let mut b = Bx { items: vec![String::from(\"a\")] };\nlet (n, r) = b.other(&t);\nlet (_, k) = b.head();\n"
+        "b.items.clear();\nlet c = Cut { t: &s };\nlet (u, _) = c.cut();\nlet w = u.len();\ndrop(c);\ns.push('x');\n"
+        "println!(\"{} {} {} {} {}\", n, r, k, w, s);"),
+    "used before the change": ("let (r, n) = pair(&v);\nprintln!(\"{} {}\", r, n);\nmatch pair(&v) {\n"
+                               "    (q, _) => println!(\"{}\", q),\n}\nv.clear();\nprintln!(\"{:?}\", v);"),
+}
+
+
+@pytest.mark.parametrize("name", A_RESULTS_PART_AGREED)
+def test_the_neighbours_of_a_results_part_agree(name, tmp_path):
+    source = source_of(PARTS_OF_A_RESULT + "// main\n" + RESULT + A_RESULTS_PART_AGREED[name])
+    ours, theirs = judged_by_rustc(source, tmp_path)
+    assert ours == theirs
+
+
+# A walk of the values of a map whose values are its own, whatever its keys are (`w.insert("k", s)`), borrows the
+# map's own storage: what the values lend may not outlive the map (E0597), by `values()`, `values_mut()` and the
+# second part of the pairs of `&w`, `&mut w`, `iter()` and `iter_mut()`, in a block or a loop's body.
+OWN_VALUES = "let mut r = \"\";\n{\n    let mut w = HashMap::new();\n    w.insert(\"k\", String::from(\"a\"));\n"
+OWN_VALUES_END = "}\nprintln!(\"{}\", r);"
+MAP_VALUES_WALKED = {
+    "values()": "for v in w.values() { // here\n        r = v.as_str();\n    }\n",
+    "values_mut()": "for v in w.values_mut() { // here\n        r = v.trim();\n    }\n",
+    "the pairs of &w": "for (_, v) in &w { // here\n        r = v.as_str();\n    }\n",
+    "the pairs of &mut w": "for (_, v) in &mut w { // here\n        r = v.as_str();\n    }\n",
+    "the pairs of iter()": "for (_, v) in w.iter() { // here\n        r = v;\n    }\n",
+    "the pairs of iter_mut()": "for (_, v) in w.iter_mut() { // here\n        r = v.as_str();\n    }\n",
+    "a walk that a binding holds": "let it = w.values(); // here\n    for v in it {\n        r = v.as_str();\n    }\n",
+    "the first of values()": "r = w.values().next().unwrap().as_str(); // here\n",
+}
+MAP_VALUES_WALKED = {name: OWN_VALUES + "    " + body + OWN_VALUES_END for name, body in MAP_VALUES_WALKED.items()}
+MAP_VALUES_WALKED |= {
+    "a loop's map of a list of maps": "let mut ms = Vec::new();\nlet mut m = HashMap::new();\n"
+                                      "m.insert(\"k\", String::from(\"a\"));\nms.push(m);\nlet mut r = \"\";\n"
+                                      "for w in ms {\n    for (_, v) in &w { // here\n        r = v.as_str();\n    }\n}\n"
+                                      "println!(\"{}\", r);",
+    "a break's value": "let r = loop {\n    let mut w = HashMap::new();\n    w.insert(\"k\", String::from(\"a\"));\n"
+                       "    let x = w.values().next().unwrap().as_str(); // here\n    break x;\n};\nprintln!(\"{}\", r);",
+    "a push into a list from outside": "let mut out = Vec::new();\n{\n    let mut w = HashMap::new();\n"
+                                       "    w.insert(\"k\", String::from(\"a\"));\n    for v in w.values() { // here\n"
+                                       "        out.push(v.as_str());\n    }\n}\nprintln!(\"{:?}\", out);",
+}
+
+
+@pytest.mark.parametrize("name", MAP_VALUES_WALKED)
+def test_what_a_maps_own_values_lend_may_not_outlive_it(name, tmp_path):
+    source = source_of(MAP_VALUES_WALKED[name])
+    ours = refused_by_both(source, tmp_path, ("E0597",))
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır: 'w' " in ours.stderr, ours.stderr
+
+
+# Their neighbours that rustc builds: the keys, which are `'static` texts, copied out; what the values give of their
+# own; borrows that end in the map's block; a map whose values are references; a map of one's own dropped in a loop
+# of maps whose values are references.
+MAP_VALUES_WALKED_AGREED = {
+    "copies and borrows that end inside": (
+        "let mut r = \"\";\nlet mut n = 0;\nlet mut c = String::new();\n{\n    let mut w = HashMap::new();\n"
+        "    w.insert(\"k\", String::from(\"a\"));\n    for (k, v) in &w {\n        r = *k;\n        n += v.len();\n"
+        "        c = v.clone();\n    }\n    for v in w.values() {\n        let t = v.as_str();\n        n += t.len();\n"
+        "    }\n    for v in w.values_mut() {\n        v.push('x');\n    }\n    c = c + &w[\"k\"];\n}\n"
+        "println!(\"{} {} {}\", r, n, c);"),
+    "values that are references": (
+        "let s = String::from(\"a\");\nlet mut r = \"\";\n{\n    let mut w = HashMap::new();\n    w.insert(1, s.as_str());\n"
+        "    for v in w.values() {\n        r = v;\n    }\n    for (_, v) in &w {\n        r = *v;\n    }\n}\n"
+        "let mut ms = Vec::new();\nlet mut m = HashMap::new();\nm.insert(\"k\", s.as_str());\nms.push(m);\n"
+        "for w in ms {\n    for v in w.values() {\n        r = v;\n    }\n}\nprintln!(\"{}\", r);"),
+}
+
+
+@pytest.mark.parametrize("name", MAP_VALUES_WALKED_AGREED)
+def test_the_neighbours_of_a_maps_own_values_agree(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(MAP_VALUES_WALKED_AGREED[name]), tmp_path)
     assert ours == theirs

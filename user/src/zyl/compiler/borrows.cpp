@@ -83,6 +83,9 @@ struct OwnStorage {
     // Handed to a binding in a form that no type asked for derefs (a walk, an `Option`, or `whole`), so that the
     // drop of the binding it borrows ends it.
     bool sealed = false;
+    // A walk of the values of a map whose values are its own, whatever its keys are (`w.insert("k", s)`), and what
+    // is reached through it: the drop of the map ends it.
+    bool values = false;
     auto operator<=>(const OwnStorage&) const { return std::strong_ordering::equal; }
     bool operator==(const OwnStorage&) const { return true; }
 };
@@ -1158,7 +1161,7 @@ private:
         if (!flow_)
             return;
         for (auto& [loan, broken] : *flow_) {
-            if (loan.owner >= first && !broken.line && (owns_itself(loan.owner) || loan.direct.sealed) &&
+            if (loan.owner >= first && !broken.line && (owns_storage(loan) || loan.direct.sealed) &&
                 !held_to_statement_.contains(loan.owner))
                 broken = {.line = line_, .path = {}, .dropped = true};
         }
@@ -1326,6 +1329,9 @@ private:
     // Whether a binding surely holds a value of its own, which its drop ends, and no reference in it: a borrow of
     // it, or of any part of it, then cannot leave its scope.
     bool owns_itself(uint32_t id) const { return bindings_[id].plain && facts(id).holds == Holds::Own; }
+    // Whether a borrow is of storage that the drop of its owner ends, whatever derefs it: of a binding that owns its
+    // value and holds no reference, or of the own values of a map reached by a walk.
+    bool owns_storage(const Loan& loan) const { return owns_itself(loan.owner) || loan.direct.values; }
 
     // Whether `&` of a place borrows the storage of the binding that it is rooted in, not what a reference held
     // there points to: the binding whole, whatever it holds, and of one that holds a value of its own, an element of
@@ -1379,7 +1385,7 @@ private:
     static Lent undirected(Lent made, bool all = true) {
         for (auto& [loan, broken] : made.loans) {
             if (all || !loan.direct.whole)
-                loan.direct = {};
+                loan.direct = {.values = loan.direct.values};
         }
         return made;
     }
@@ -1575,7 +1581,7 @@ private:
     Outcome<void> leaves_scope(const Lent& value, uint32_t first, std::string_view scope, bool kept = false,
                                size_t leaving = SIZE_MAX) const {
         for (const auto& [loan, broken] : value.loans) {
-            if (loan.owner < first || (!owns_itself(loan.owner) && !undereferenced(loan, value.form, kept)))
+            if (loan.owner < first || (!owns_storage(loan) && !undereferenced(loan, value.form, kept)))
                 continue;
             if (const auto held = held_to_statement_.find(loan.owner);
                 held != held_to_statement_.end() && held->second < leaving)
@@ -1615,7 +1621,7 @@ private:
     Outcome<void> kept_by_captures(uint32_t first) const {
         for (const auto& [loan, broken] : *flow_) {
             if (loan.holder < first && loan.owner >= first &&
-                (owns_itself(loan.owner) || loan.direct.sealed || bindings_[loan.owner].call_local))
+                (owns_storage(loan) || loan.direct.sealed || bindings_[loan.owner].call_local))
                 return escapes_call(loan, loan.holder);
         }
         return {};
@@ -1886,7 +1892,7 @@ private:
             // a borrow of the storage; anything else it may have taken dereferenced.
             auto& [copy, _] = held.emplace_back(loan, broken);
             if (!copy.direct.sealed)
-                copy.direct = {};
+                copy.direct = {.values = copy.direct.values};
         }
         return held;
     }
@@ -2040,6 +2046,26 @@ private:
         std::vector<size_t> tied(lends.also);
         if (lends.parameter)
             tied.insert(tied.begin(), *lends.parameter);
+        // Of a tuple, each part holds what the parameters that it names lend, the receiver's first; where in a part
+        // that is a tuple again is not told.
+        std::vector<std::pair<Loan, Broken>> parted;
+        const parser::Type& result = *compiler_.result_types.at(function);
+        const auto* option = result.as<parser::Type::Path>();
+        const bool in_option = option && option->name == "Option" && option->args.size() == 1;
+        const auto* tuple = (in_option ? option->args.front() : result).as<parser::Type::Tuple>();
+        const auto into_parts = [&](std::span<const std::pair<Loan, Broken>> loans, size_t from) {
+            for (size_t part = 0; part < lends.parts.size() && tuple; ++part) {
+                if (!std::ranges::contains(lends.parts[part], from))
+                    continue;
+                for (auto [loan, broken] : loans) {
+                    loan.part = base::format("{}{}{}", in_option ? "0." : "", part,
+                                             tuple->elems[part].is<parser::Type::Tuple>() ? ".?" : "");
+                    parted.emplace_back(std::move(loan), broken);
+                }
+            }
+        };
+        if (!lends.parts.empty())
+            into_parts(made.loans, Compiler::LentResult::SELF);
         for (const size_t at : tied) {
             if (at + shift >= args.size())
                 continue;
@@ -2049,10 +2075,14 @@ private:
                 continue;
             if (made.form == Shape::None)
                 made.form = argument.form;
+            if (!lends.parts.empty())
+                into_parts(argument.loans, at);
             std::ranges::move(argument.loans, std::back_inserter(made.loans));
         }
         if (made.form == Shape::None)
             return {};
+        if (!lends.parts.empty())
+            made.loans = std::move(parted);
         const Shape form = form_of_result(*compiler_.result_types.at(function), function);
         if (form != Shape::None)
             made.form = form;
@@ -2267,6 +2297,8 @@ private:
             if ((lends_walk(method) && !reads) || among(LENDS_WALK_MUT)) {
                 Lent made = whole_option(lending(Shape::Iter, place->first, place->second, among(LENDS_WALK_MUT)));
                 made.items = !among(WALKS_VALUES);
+                made.loans.back().first.direct.values =
+                    (method == "values" || method == "values_mut") && kind == Kind::Map && values_own(place->first);
                 return made;
             }
             if (among(LENDS_PART))
@@ -2892,8 +2924,14 @@ private:
         } else if (const auto* macro = value.as<Expr::Macro>(); macro && macro->name == "vec") {
             for (const Expr& element : macro->args)
                 place_at(made, lent(element), "[]");
-        } else if (value.is<Expr::Field>()) {
+        } else if (const auto* field = value.as<Expr::Field>()) {
             const auto place = flow_ && !flow_->empty() ? place_of(value) : std::nullopt;
+            // A part of what a call gives (`pair(&v).0`) holds what that part of it holds.
+            if (!place && (field->base->is<Expr::Call>() || field->base->is<Expr::MethodCall>())) {
+                if (Lent whole = lent(*field->base); whole.form == Shape::Other)
+                    made.loans = part_loans(whole.loans, field->name, false);
+                return made;
+            }
             if (!place)
                 return {};
             made.loans = part_loans(held_by(place->first), place->second, false);
@@ -3409,9 +3447,9 @@ private:
         if (path.empty() && (access == Touch::Value || access == Touch::Unsure || access == Touch::Move))
             dropped_late_.erase(binding);
         const Binding& owner = facts(binding);
-        // A binding that may hold a reference is still borrowed itself by `&x`: a new value in it breaks that.
-        if ((owner.holds == Holds::Unknown || owner.holds == Holds::SharedRef) && path.empty() &&
-            (access == Touch::Assign || access == Touch::MutBorrow)) {
+        // A binding that may hold a reference is still borrowed itself by `&x`: a new value in it breaks that, a
+        // new `&mut` in a `&mut` binding too (`let y = &x; x = &mut b;`, E0506).
+        if (owner.holds != Holds::Own && path.empty() && (access == Touch::Assign || access == Touch::MutBorrow)) {
             for (auto& [loan, broken] : *flow_) {
                 if (loan.owner == binding && loan.itself && !broken.line)
                     broken = {line, access, path};
@@ -3497,8 +3535,9 @@ private:
             broken.line,
             base::format("'{}' {}. satırda {} {}: ödünç {} yine kullanılıyor, ki rustc bunu derlemez; ödüncü "
                          "değişiklikten önce son kez kullanın ya da bir kopyasını alın (clone)",
-                         broken.how == Touch::Move && broken.path.empty() ? bindings_[loan.owner].name
-                                                                          : written(loan.owner, broken.path),
+                         (broken.how == Touch::Move || broken.how == Touch::Assign) && broken.path.empty()
+                             ? bindings_[loan.owner].name
+                             : written(loan.owner, broken.path),
                          loan.line, loan.unique ? "değiştirilebilir ödünç alınmışken (&mut)" : "ödünç alınmışken (&)",
                          how, later));
     }
@@ -4331,8 +4370,7 @@ private:
         if (!closures_.empty() && place->first < closures_.back().first) {
             for (const auto& [loan, broken] : made.loans) {
                 if (loan.owner >= closures_.back().first &&
-                    (owns_itself(loan.owner) || undereferenced(loan, made.form, false) ||
-                     bindings_[loan.owner].call_local))
+                    (owns_storage(loan) || undereferenced(loan, made.form, false) || bindings_[loan.owner].call_local))
                     return escapes_call(loan, place->first);
             }
             return {};
@@ -4345,7 +4383,9 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::Macro& macro, Touch) {
+    Outcome<void> node(const Expr& whole, const Expr::Macro& macro, Touch) {
+        if (macro.name == "vec" && !macro.repeats)
+            return in_order(whole, macro.args);
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Touch::Value);
         const auto* borrowing =
@@ -4406,8 +4446,47 @@ private:
     Outcome<void> node(const Expr&, const Expr::Block& inner, Touch) { return block(inner.block); }
     Outcome<void> node(const Expr&, const Expr::Try& form, Touch) { return expr(*form.expr, Touch::Value); }
     Outcome<void> node(const Expr&, const Expr::Cast& form, Touch) { return expr(*form.expr, Touch::Value); }
-    Outcome<void> node(const Expr&, const Expr::Tuple& tuple, Touch) { return each(tuple.elems, Touch::Value); }
-    Outcome<void> node(const Expr&, const Expr::Array& array, Touch) { return each(array.elems, Touch::Value); }
+    Outcome<void> node(const Expr& whole, const Expr::Tuple& tuple, Touch) { return in_order(whole, tuple.elems); }
+    Outcome<void> node(const Expr& whole, const Expr::Array& array, Touch) { return in_order(whole, array.elems); }
+
+    // ---- the parts of a literal
+    //
+    // A tuple's, an array's or `vec!`'s elements and a record's fields are made in the order written, and what one
+    // lends is kept by the literal while the later ones are made, none of them two-phase as a call's arguments are:
+    // `(&mut w, w.len())`, `G { s: &mut w, n: w.len() }` and `(x, x.len())` of a `&mut` reborrowed there are
+    // refused (E0502), where `(w.len(), &mut w)` and `(&w, w.len())` build.
+    Outcome<void> in_order(const Expr& whole, std::span<const Expr> parts) {
+        if (parts.size() < 2)
+            return each(parts, Touch::Value);
+        const uint32_t line = line_at(whole);
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
+        for (size_t at = 0; at < parts.size(); ++at) {
+            TRY(expr(parts[at], Touch::Value));
+            if (at + 1 < parts.size())
+                keep_part(holder, parts[at]);
+        }
+        return parts_made(holder, line);
+    }
+
+    // What a part of a literal lends, kept while the later parts are made.
+    void keep_part(std::optional<uint32_t>& holder, const Expr& part) {
+        if (!flow_)
+            return;
+        if (Lent made = lent(part); !made.loans.empty())
+            hold_argument(holder, std::move(made));
+    }
+
+    // The literal that begins on `line` is made where its last part ends: what its parts lent is used there, and
+    // their holder is gone.
+    Outcome<void> parts_made(const std::optional<uint32_t>& holder, uint32_t line) {
+        if (holder) {
+            const uint32_t made = std::max(line, line_);
+            TRY(used(*holder, made, base::format("{}. satırda", made)));
+        }
+        close_scope();
+        return {};
+    }
 
     Outcome<void> node(const Expr&, const Expr::Repeat& repeat, Touch) {
         TRY(expr(*repeat.value, Touch::Value));
@@ -4613,6 +4692,8 @@ private:
 
     Outcome<void> node(const Expr&, const Expr::StructLit& literal, Touch) {
         const auto fields = declared_fields(literal.path);
+        scopes_.emplace_back();
+        std::optional<uint32_t> holder;
         for (const Expr::NamedField& field : literal.fields) {
             // The field's type is that of the record named, which other records' fields of the name do not tell.
             const parser::Type* declared = nullptr;
@@ -4652,10 +4733,12 @@ private:
             if (!declared || shared_reference(declared))
                 given_shared(field.value);
             TRY(expr(field.value, Touch::Value));
+            if (&field != &literal.fields.back() || literal.base)
+                keep_part(holder, field.value);
         }
         if (literal.base)
             TRY(expr(*literal.base, Touch::Read));
-        return {};
+        return parts_made(holder, literal.line);
     }
 
     // ---- branches and loops
@@ -4694,6 +4777,9 @@ private:
     void declare_matched(const Pat& pat, const Lent& made, const Expr& scrutinee, uint32_t line = 0) {
         if (const auto* bind = pat.as<Pat::Bind>(); bind && pat.references == 0 && made.form == Shape::Ref) {
             hold(declare(bind->name), {.form = Shape::Ref, .loans = made.loans});
+            // `ref y` of a place that holds a reference borrows the place itself too (`match x { ref y => .. }`).
+            if (bind->taken != Pat::Taken::Value)
+                lend_refs(pat, scrutinee, line);
             return;
         }
         const auto* some = pat.as<Pat::TupleStruct>();
@@ -4747,7 +4833,8 @@ private:
         if (const auto* bind = pat.as<Pat::Bind>()) {
             const auto id = bind->taken == Pat::Taken::Value ? std::nullopt : find(bind->name);
             if (id)
-                flow_->try_emplace(Loan{*id, owner, at, line, bind->taken == Pat::Taken::RefMut}, Broken{});
+                flow_->try_emplace(Loan{*id, owner, at, line, bind->taken == Pat::Taken::RefMut, {}, at.empty()},
+                                   Broken{});
         } else if (const auto* tuple = pat.as<Pat::Tuple>(); tuple && !tuple->slice) {
             // What stands after a `..` is at a place counted from the end, which only a tuple struct's pattern tells.
             for (size_t part = 0; part < tuple->elems.size() && !tuple->elems[part].is<Pat::Rest>(); ++part)
@@ -5158,11 +5245,12 @@ private:
             if (made.items && whole && form.pat->references == 0 && whole->taken == Pat::Taken::Value) {
                 hold(declare(whole->name), item);
             } else if (made.items && parts && !parts->slice && form.pat->references == 0) {
+                const auto values = walked_values(*form.iter);
                 for (size_t at = 0; at < parts->elems.size(); ++at) {
                     const Pat& part = parts->elems[at];
                     const auto* bind = part.as<Pat::Bind>();
                     if (bind && part.references == 0 && bind->taken == Pat::Taken::Value && !(made.indexed && at == 0))
-                        hold(declare(bind->name), item);
+                        hold(declare(bind->name), at == 1 && values ? values_of(item, *values) : item);
                     else
                         declare_names(part);
                 }
@@ -5181,6 +5269,29 @@ private:
         TRY(loop(form.label, [&]() -> Outcome<Flow> { return flow_; }, bind, next, form.body));
         close_scope();
         return {};
+    }
+
+    // The map whose pairs a `for` walks (`&w`, `&mut w`, `w.iter()`, `w.iter_mut()`), where its values are its own
+    // whatever its keys are: the second part of each pair is one of them.
+    std::optional<uint32_t> walked_values(const Expr& iterable) const {
+        const Expr* map = &iterable;
+        if (const auto* borrow = iterable.as<Expr::Unary>(); borrow && (borrow->op == "&" || borrow->op == "&mut"))
+            map = &*borrow->operand;
+        else if (const auto* call = iterable.as<Expr::MethodCall>();
+                 call && call->args.empty() && (call->method == "iter" || call->method == "iter_mut"))
+            map = &*call->receiver;
+        const std::string* name = map != &iterable ? map->plain_name() : nullptr;
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && values_own(*id) ? id : std::nullopt;
+    }
+
+    // What a value of the map `owner` reached by a walk holds: its borrows of the map end where the map is dropped.
+    static Lent values_of(Lent item, uint32_t owner) {
+        for (auto& [loan, broken] : item.loans) {
+            if (loan.owner == owner)
+                loan.direct.values = true;
+        }
+        return item;
     }
 
     // The loop that a `break` or a `continue` leaves: where its body's bindings begin, and whether its value is

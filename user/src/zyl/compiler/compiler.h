@@ -979,6 +979,11 @@ private:
         // The parameters every lifetime of which the result borrows: a `&` of a temporary given to one, or a value
         // that keeps a borrow of one, is kept by the result (`fn pick(x: &String) -> &str`, but not `x: &H<'a>`).
         std::vector<size_t> whole{};
+        // Of a result that is a tuple, or an `Option` of one, what each of its parts borrows, as the lifetimes and type
+        // parameters that it names tell: the parameters (`SELF` for `self`), so that what a pattern or a field takes
+        // out of it holds only that (`let (r, _) = pair(&v)` of `fn pair(v: &Vec<String>) -> (&String, usize)`).
+        static constexpr size_t SELF = SIZE_MAX;
+        std::vector<std::vector<size_t>> parts{};
     };
     std::map<uint32_t, LentResult> lent_results;
     // Of a function that may keep a borrow that it is given in what a `&mut` parameter refers to, as the lifetimes

@@ -108,6 +108,14 @@ bool names_parameter(const Type& type, std::string_view name, bool outside) {
     return path && ((path->name == name && path->args.empty()) || std::ranges::any_of(path->args, in));
 }
 
+// The tuple that a result is, or that an `Option` of it holds, whose parts a pattern takes apart.
+const Type::Tuple* tuple_in(const Type& result) {
+    const auto* option = result.as<Type::Path>();
+    if (option && option->name == "Option" && option->args.size() == 1 && !option->owner)
+        return option->args.front().as<Type::Tuple>();
+    return result.as<Type::Tuple>();
+}
+
 // What a function's result borrows, by its signature alone as rustc's borrow check reads it: the arguments whose
 // lifetimes the result names (or those that outlive them), elision's choice for the lifetimes that the result leaves
 // out (`&self`'s, or else the one among the parameters), and an argument of a type parameter that the result holds.
@@ -163,6 +171,40 @@ std::optional<LentResult> lent_result_of(const parser::Func& func, const Hidden&
     if (!self_tied && !self_held && tied.empty())
         return std::nullopt;
     LentResult result{std::nullopt, self_tied && func.self_param == MutRef};
+    if (const auto* tuple = tuple_in(*func.ret)) {
+        for (const Type& part : tuple->elems) {
+            std::vector<std::string> own;
+            lifetimes_in(part, own, hidden);
+            const bool part_elided = std::ranges::contains(own, "");
+            std::set<std::string, std::less<>> part_named;
+            for (const std::string& lifetime : own) {
+                if (!lifetime.empty() && lifetime != "static")
+                    part_named.insert(lifetime);
+            }
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const auto& [longer, shorter] : func.outlives)
+                    grew = (part_named.contains(shorter) && part_named.insert(longer).second) || grew;
+            }
+            std::vector<size_t>& holders = result.parts.emplace_back();
+            if ((self_lent && (part_elided || part_named.contains(func.self_lifetime))) ||
+                (func.has_self && hidden.self && std::ranges::any_of(*hidden.self, [&](const auto& lifetime) {
+                     return part_named.contains(lifetime);
+                 })))
+                holders.push_back(LentResult::SELF);
+            for (size_t at = 0; at < func.params.size(); ++at) {
+                const auto lent = [&](const std::string& lifetime) {
+                    return part_named.contains(lifetime) || (part_elided && !self_lent && count == 1);
+                };
+                const auto held = [&](const std::string& parameter) {
+                    return names_parameter(part, parameter, false) &&
+                           names_parameter(func.params[at].ty, parameter, true);
+                };
+                if (std::ranges::any_of(inputs[at], lent) || std::ranges::any_of(func.generics, held))
+                    holders.push_back(at);
+            }
+        }
+    }
     result.whole = std::move(whole);
     result.self_lent = self_tied;
     result.self_held = self_held;

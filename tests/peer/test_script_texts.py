@@ -652,6 +652,80 @@ for x in v.iter() { println!("{}", x); }
 let y: String = x;
 println!("{}", y);
 """,
+    "texts taken out of maps and sets": """
+use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};
+// main
+let mut m = HashMap::new();
+m.insert(String::from("a"), String::from("x"));
+{
+    let s: &str = m.get("a").unwrap();
+    let t: &str = &m["a"];
+    let k = String::from("a");
+    let u: &String = m.get(&k).unwrap();
+    let c: Option<String> = m.get("a").cloned();
+    let vals: Vec<String> = m.values().cloned().collect::<Vec<String>>();
+    println!("{} {} {} {:?} {:?}", s, t, u, c, vals);
+}
+for (key, val) in &m { let a: &str = key; let b: &String = val; println!("{} {}", a, b); }
+for (key, val) in m.iter_mut() { val.push_str(key); }
+let e: &mut String = m.entry(String::from("b")).or_insert(String::from("y"));
+e.push('!');
+let mut w = HashMap::new();
+w.insert("a", 1);
+let x: Option<i32> = w.get("a").copied();
+let k = String::from("k2");
+let mut r: BTreeMap<&str, &str> = BTreeMap::new();
+r.insert("k", "v");
+r.insert(&k, &k);
+let (fk, fv) = r.iter().next().unwrap();
+let f1: &str = fk;
+let f2: &str = fv;
+let mut set = BTreeSet::new();
+set.insert(k.clone());
+{
+    let first: &String = set.iter().next().unwrap();
+    let st: &str = set.iter().next().unwrap();
+    println!("{} {}", first, st);
+}
+let taken: String = set.take("k2").unwrap();
+let mut counts: HashMap<&str, usize> = HashMap::new();
+*counts.entry(&k).or_insert(0) += n;
+*counts.entry("z").or_default() += 1;
+let mut words = HashMap::new();
+words.entry("w").or_insert(Vec::new()).push(String::from("q"));
+let ws: &Vec<String> = &words["w"];
+let removed: Option<String> = m.remove("a");
+println!("{:?} {} {} {} {:?} {:?} {}", x, f1, f2, taken, counts.get("z"), ws, takes(&k));
+println!("{:?} {:?}", removed, m);
+let mut hs = HashSet::new();
+hs.insert("a");
+let h: Option<&&str> = hs.get("a");
+let hv: &str = hs.iter().next().unwrap();
+let hc: String = hs.iter().next().unwrap().to_string();
+for v in &hs { let q: &str = v; println!("{}", q); }
+for v in hs.clone() { let q: &str = v; println!("{}", q); }
+for (kk, vv) in r.clone() { let q: &str = kk; let p: &str = vv; println!("{} {}", q, p); }
+let ks: Vec<&&str> = r.keys().collect();
+let vs: Vec<&str> = r.values().copied().collect();
+let owned: String = m.get("b").unwrap().clone();
+let mut e2 = HashMap::new();
+e2.entry(String::from("a")).and_modify(|v: &mut String| v.push('x')).or_insert(String::from("z"));
+let last: &str = e2.values().last().unwrap();
+let mut later = BTreeMap::new();
+if n > 5 { let s: &str = later["a"]; println!("{}", s); }
+later.insert("a", "b");
+println!("{:?} {} {} {:?} {:?} {} {} {:?}", h, hv, hc, ks, vs, owned, last, later);
+let mut em: HashMap<&str, i32> = HashMap::new();
+em.extend(vec![(k.as_str(), 1)]);
+let mut es: HashSet<i32> = HashSet::new();
+es.extend(&[1]);
+let mut ew = HashMap::new();
+ew.extend(vec![(String::from("k"), "v")]);
+let ev: &str = ew["k"];
+let mut eb: BTreeSet<String> = BTreeSet::new();
+eb.extend(vec![String::from("x")].iter().cloned());
+println!("{:?} {:?} {} {:?}", em, es, ev, eb);
+""",
 }
 
 
@@ -677,7 +751,68 @@ def test_as_str_of_a_slice_bound_by_a_let_is_refused(made, tmp_path):
 # An `extend` of a declared list by texts of the other kind: rustc finds no `Extend` of them (E0271, E0277).
 @pytest.mark.parametrize("made", ['let mut v: Vec<String> = Vec::new();\nv.extend(["a"]);',
                                   'let mut v: Vec<&str> = Vec::new();\nv.extend(vec![String::from("a")]);',
-                                  'let mut v: Vec<String> = Vec::new();\nv.extend_from_slice(&["a"]);'])
+                                  'let mut v: Vec<String> = Vec::new();\nv.extend_from_slice(&["a"]);',
+                                  'let mut v: std::collections::HashMap<String, i32> = std::collections::HashMap::new();\n'
+                                  'v.extend(vec![("a", 1)]);',
+                                  'let mut v: std::collections::BTreeSet<&str> = std::collections::BTreeSet::new();\n'
+                                  'v.extend(vec![String::from("a")]);'])
 def test_an_extend_by_the_other_kind_is_refused(made, tmp_path):
     built = refused_by_both(in_main(made + '\nprintln!("{:?}", v);', ITEMS), tmp_path, ("E0271", "E0277", "E0308"))
     assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+
+
+# An element of a map or a set has the collection's key or value type by every door that takes one out, and the
+# collection's type is learnt from what is put in first (a declared type, `insert`, `entry`, `or_insert`), used
+# before or after; a text of the other kind there is refused as rustc refuses it (E0308).
+KEYED = "use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};\n// main\n"
+STRS = 'let mut m: HashMap<&str, &str> = HashMap::new();\nm.insert("a", "x");\n'
+FILLED = 'let mut m = BTreeMap::new();\nm.insert("a", "x");\n'
+OWNED = 'let mut m = HashMap::new();\nm.insert(String::from("a"), String::from("x"));\n'
+KEYED_REFUSED = {
+    "get of a declared map": (STRS + 'let s: &String = m.get("a").unwrap();', "&String", "&&str"),
+    "index of a declared map": (STRS + 'let s: String = m["a"];', "String", "&str"),
+    "get and copied of a filled map": (FILLED + 'let s: String = m.get("a").copied().unwrap();', "String", "&str"),
+    "get_mut of a filled map": (FILLED + 'let s: String = *m.get_mut("a").unwrap();', "String", "&str"),
+    "if let of a get": (FILLED + 'if let Some(v) = m.get("a") { let s: String = *v; println!("{}", s); }',
+                        "String", "&str"),
+    "remove": (FILLED + 'let s: String = m.remove("a").unwrap();', "String", "&str"),
+    "remove of a map of Strings": (OWNED + 'let s: &str = m.remove("a").unwrap();', "&str", "String"),
+    "values": (FILLED + 'for v in m.values() { let s: &String = v; println!("{}", s); }', "&String", "&&str"),
+    "values_mut": (FILLED + 'for v in m.values_mut() { let s: String = *v; println!("{}", s); }', "String", "&str"),
+    "keys": (OWNED + 'for k in m.keys() { let s: String = k; println!("{}", s); }', "String", "&String"),
+    "iter": (FILLED + 'for (_, v) in m.iter() { let s: String = *v; println!("{}", s); }', "String", "&str"),
+    "for over a reference to it": (FILLED + 'for (k, _) in &m { let s: String = *k; println!("{}", s); }',
+                                   "String", "&str"),
+    "for over it": (FILLED + 'for (_, v) in m { let s: String = v; println!("{}", s); }', "String", "&str"),
+    "into_iter of Strings": (OWNED + 'for (k, _) in m.into_iter() { let s: &str = k; println!("{}", s); }',
+                             "&str", "String"),
+    "what or_insert gives": (FILLED + 'let s: String = *m.entry("b").or_insert("y");', "String", "&str"),
+    "a map filled by entry": ('let mut m = HashMap::new();\n*m.entry("w").or_insert(0) += 1;\n'
+                              'let s: String = m.keys().next().unwrap().clone();', "String", "&str"),
+    "a use before the map is filled": ('let mut m = BTreeMap::new();\n'
+                                       'if n > 5 { let s: String = m["a"]; println!("{}", s); }\nm.insert("a", "x");',
+                                       "String", "&str"),
+    "insert after the map is filled": (OWNED + 'm.insert(String::from("b"), "y");', "String", "&str"),
+    "entry of a declared map": ('let mut m: HashMap<String, usize> = HashMap::new();\n*m.entry("a").or_insert(0) += 1;',
+                                "String", "&str"),
+    "or_insert of a declared map": ('let mut m: HashMap<&str, String> = HashMap::new();\nm.entry("a").or_insert("x");',
+                                    "String", "&str"),
+    "iter of a set": ('let mut s = HashSet::new();\ns.insert("a");\nlet t: String = s.iter().next().unwrap().clone();',
+                      "String", "&str"),
+    "for over a set": ('let mut s = BTreeSet::new();\ns.insert(String::from("a"));\n'
+                       'for x in s { let t: &str = x; println!("{}", t); }', "&str", "String"),
+    "take of a set": ('let mut s = HashSet::new();\ns.insert(String::from("a"));\nlet t: &str = s.take("a").unwrap();',
+                      "&str", "String"),
+    "a set filled by extend": ('let mut s = HashSet::new();\ns.extend(vec!["a"]);\n'
+                               'let t: String = s.into_iter().next().unwrap();', "String", "&str"),
+    "get of a declared set": ('let mut s: HashSet<&str> = HashSet::new();\ns.insert("a");\n'
+                              'let t: &String = s.get("a").unwrap();', "&String", "&&str"),
+}
+
+
+@pytest.mark.parametrize("name", KEYED_REFUSED)
+def test_a_text_taken_out_of_a_map_or_a_set_is_of_its_kind(name, tmp_path):
+    body, asked, given = KEYED_REFUSED[name]
+    built = refused_by_both(in_main(KEYED + body, ITEMS), tmp_path, ("E0308",))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+    assert f"hem {asked} hem {given}" in built.stderr, built.stderr

@@ -1589,8 +1589,9 @@ private:
                                  let.init->as<Expr::Closure>(), list.empty() ? nullptr : &let.pat});
     }
 
-    // The kind of list that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
-    // `VecDeque::with_capacity(n)`): its elements are of what it is first given that is sure.
+    // The kind of collection that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
+    // `VecDeque::with_capacity(n)`, `HashMap::new()`, `BTreeSet::new()`): its elements are of what it is first given
+    // that is sure.
     static std::string_view empty_list(const Expr& made) {
         if (const auto* macro = made.as<Expr::Macro>())
             return macro->name == "vec" && macro->args.empty() ? "Vec" : "";
@@ -1600,10 +1601,17 @@ private:
             return "";
         const std::string& kind = callee->segments[callee->segments.size() - 2];
         const std::string& made_by = callee->segments.back();
-        if ((kind != "Vec" && kind != "VecDeque") || (made_by != "new" && made_by != "with_capacity"))
+        constexpr std::string_view KINDS[] = {"Vec", "VecDeque", "HashMap", "BTreeMap", "HashSet", "BTreeSet"};
+        const auto found = std::ranges::find(KINDS, kind);
+        if (found == std::end(KINDS) || (made_by != "new" && made_by != "with_capacity") ||
+            (made_by == "with_capacity" && kind.starts_with("BTree")))
             return "";
-        return kind == "Vec" ? "Vec" : "VecDeque";
+        return *found;
     }
+
+    // Whether a kind of collection that `empty_list` makes holds keys with values, whose element type is two
+    // types (`HashMap<K, V>`).
+    static bool keyed(std::string_view kind) { return kind == "HashMap" || kind == "BTreeMap"; }
 
     // The value of each, none of which is followed.
     void escape_all(std::span<const Expr> list) {
@@ -3890,6 +3898,9 @@ private:
                 if (const auto parts = spelled_parts(list, name); parts && parts->size() == 1)
                     return parts->front();
             }
+            // A map's value, by its key.
+            if (const auto keyed = sure_keyed(list); keyed && !keyed->set)
+                return keyed->value == "_" ? "" : keyed->value;
             if (list.starts_with('[') && list.ends_with(']')) {
                 const std::string_view inside = std::string_view(list).substr(1, list.size() - 2);
                 return std::string(inside.ends_with("; _") ? inside.substr(0, inside.size() - 3) : inside);
@@ -3938,7 +3949,9 @@ private:
         // trait of the program's can give them one.
         constexpr std::string_view LIBRARY_ONLY[] = {
             "first", "last", "front", "back", "get", "get_mut", "first_mut", "last_mut", "next", "next_back", "nth",
-            "find", "copied", "cloned",
+            "find", "copied", "cloned", "take", "entry", "and_modify", "or_insert", "or_insert_with",
+            "or_insert_with_key", "or_default", "get_key_value", "first_key_value", "last_key_value", "remove_entry",
+            "pop_first", "pop_last",
         };
         // clang-format on
         const bool library_only = call && std::ranges::contains(LIBRARY_ONLY, call->method);
@@ -3969,7 +3982,10 @@ private:
         if (text && std::ranges::contains(BORROW_STRS, method))
             return "&str";
         if (method == "clone" && call->args.empty())
-            return receiver == "&String" ? "String" : receiver == "String" || receiver == "&str" ? receiver : "";
+            return receiver == "&String"                        ? "String"
+                   : receiver == "&&str"                        ? "&str"
+                   : receiver == "String" || receiver == "&str" ? receiver
+                                                                : "";
         // What a list of a sure type gives up of its elements.
         std::string_view list = receiver;
         for (const std::string_view reference : {"&mut ", "&"}) {
@@ -4020,6 +4036,43 @@ private:
         return "";
     }
 
+    // The key and the value type of a map of a sure type, or the element type of a set (whose value is empty), seen
+    // through any references to it; none for any other type. A part that is not sure is `_`.
+    struct Keyed {
+        std::string key;
+        std::string value;
+        bool set;
+    };
+    static std::optional<Keyed> sure_keyed(std::string_view type) {
+        for (const std::string_view reference : {"&mut ", "&"}) {
+            if (type.starts_with(reference))
+                type.remove_prefix(reference.size());
+        }
+        for (const std::string_view name : {"HashMap", "BTreeMap", "HashSet", "BTreeSet"}) {
+            const bool set = name.ends_with("Set");
+            if (const auto parts = spelled_parts(type, name); parts && parts->size() == (set ? 1u : 2u))
+                return Keyed{parts->front(), set ? std::string() : parts->back(), set};
+        }
+        return std::nullopt;
+    }
+
+    // A reference of that kind (`&`, `&mut ` or none) to a part of a sure type; empty where the part is not sure.
+    static std::string referring(std::string_view how, std::string_view part) {
+        return part.empty() || part == "_" ? std::string() : std::string(how) + std::string(part);
+    }
+
+    // What a walk of a map or a set gives, by value or through a reference of that kind: a set's elements, a map's
+    // pairs of a reference to the key and one of that kind to the value.
+    static std::string keyed_items(const Keyed& keyed, std::string_view how) {
+        if (keyed.set)
+            return how == "&mut " ? "" : referring(how, keyed.key);
+        const std::string key = referring(how.empty() ? "" : "&", keyed.key);
+        const std::string value = referring(how, keyed.value);
+        if (key.empty() && value.empty())
+            return "";
+        return "(" + (key.empty() ? "_" : key) + ", " + (value.empty() ? "_" : value) + ")";
+    }
+
     // What a walk of a value of a sure type gives: a list's elements by value, references to them through a `&`,
     // `&mut`, `iter` or `iter_mut`, and what `into_iter`, `rev`, `copied`, `cloned`, `enumerate`, `filter` and their
     // kin hand on; empty where that is not sure.
@@ -4037,8 +4090,20 @@ private:
                 return std::ranges::contains(KEEPING, method) ? sure_items(*call->receiver) : "";
             }
             if (method == "iter" || method == "iter_mut") {
-                const std::string each = sure_element(sure_type(*call->receiver));
+                const std::string receiver = sure_type(*call->receiver);
+                if (const auto keyed = sure_keyed(receiver))
+                    return keyed_items(*keyed, method == "iter" ? "&" : "&mut ");
+                const std::string each = sure_element(receiver);
                 return each.empty() ? "" : (method == "iter" ? "&" : "&mut ") + each;
+            }
+            // A map's keys and values on their own.
+            constexpr std::string_view PARTS[] = {"keys", "values", "values_mut", "into_keys", "into_values"};
+            if (std::ranges::contains(PARTS, method)) {
+                const auto keyed = sure_keyed(sure_type(*call->receiver));
+                if (!keyed || keyed->set)
+                    return "";
+                const std::string_view how = method.starts_with("into") ? "" : method == "values_mut" ? "&mut " : "&";
+                return referring(how, method.ends_with("keys") ? keyed->key : keyed->value);
             }
             if (method == "into_iter" || method == "rev")
                 return sure_items(*call->receiver);
@@ -4055,10 +4120,11 @@ private:
         const std::string sure = sure_type(walked);
         if (const auto option = spelled_parts(sure, "Option"); option && option->size() == 1)
             return option->front() == "_" ? "" : option->front();
+        const std::string_view how = sure.starts_with("&mut ") ? "&mut " : sure.starts_with('&') ? "&" : "";
+        if (const auto keyed = sure_keyed(sure))
+            return keyed_items(*keyed, how);
         const std::string each = sure_element(sure);
-        if (each.empty() || !sure.starts_with('&'))
-            return each;
-        return (sure.starts_with("&mut ") ? "&mut " : "&") + each;
+        return each.empty() ? "" : std::string(how) + each;
     }
 
     // What a closure gives, where its written result or the value its body ends in is sure. A reference that may be
@@ -4081,6 +4147,18 @@ private:
     std::string taken_out(const Expr::MethodCall& call, const std::string& receiver) {
         const std::string_view method = call.method;
         const size_t count = call.args.size();
+        if (const auto keyed = sure_keyed(receiver))
+            return taken_out_of(*keyed, method, count);
+        // A map's entry gives a reference to the value that it finds or puts in. Its type is spelled so that no
+        // type of the program's can be taken for it.
+        if (const auto entry = spelled_parts(receiver, "#Entry"); entry && entry->size() == 2) {
+            if (method == "and_modify" && count == 1)
+                return receiver;
+            const bool putting = (count == 1 && (method == "or_insert" || method == "or_insert_with" ||
+                                                 method == "or_insert_with_key")) ||
+                                 (count == 0 && method == "or_default");
+            return putting ? referring("&mut ", entry->back()) : "";
+        }
         if (const std::string each = sure_element(receiver); !each.empty()) {
             const bool mutable_ = method.ends_with("_mut");
             if ((count == 0 && (method == "first" || method == "last" || method == "front" || method == "back" ||
@@ -4097,6 +4175,34 @@ private:
         const std::string each = sure_items(*call.receiver);
         // `find` hands its closure a reference to each item, and gives the item itself.
         return each.empty() ? "" : "Option<" + each + ">";
+    }
+
+    // What a method gives that takes a value, a key or a pair out of a map or a set of a sure type: `get`, `remove`,
+    // `first` and their kin, and a map's `entry`, which `or_insert` then takes the value's reference of.
+    static std::string taken_out_of(const Keyed& keyed, std::string_view method, size_t count) {
+        const auto maybe = [](const std::string& inside) { return inside.empty() ? "" : "Option<" + inside + ">"; };
+        const auto pair = [](const std::string& key, const std::string& value) {
+            return key.empty() && value.empty()
+                       ? ""
+                       : "(" + (key.empty() ? "_" : key) + ", " + (value.empty() ? "_" : value) + ")";
+        };
+        const std::string& held = keyed.set ? keyed.key : keyed.value;
+        if (count == 1 && (method == "get" || method == "get_mut"))
+            return keyed.set && method == "get_mut" ? "" : maybe(referring(method == "get" ? "&" : "&mut ", held));
+        if (count == 1 && ((method == "remove" && !keyed.set) || (method == "take" && keyed.set)))
+            return maybe(referring("", held));
+        if (count == 1 && method == "entry" && !keyed.set)
+            return "#Entry<" + keyed.key + ", " + keyed.value + ">";
+        if (keyed.set)
+            return count == 0 && (method == "first" || method == "last")           ? maybe(referring("&", held))
+                   : count == 0 && (method == "pop_first" || method == "pop_last") ? maybe(referring("", held))
+                                                                                   : "";
+        if ((count == 1 && method == "get_key_value") ||
+            (count == 0 && (method == "first_key_value" || method == "last_key_value")))
+            return maybe(pair(referring("&", keyed.key), referring("&", keyed.value)));
+        if ((count == 1 && method == "remove_entry") || (count == 0 && (method == "pop_first" || method == "pop_last")))
+            return maybe(pair(referring("", keyed.key), referring("", keyed.value)));
+        return "";
     }
 
     // What a function of the program declares that it gives. A type parameter of it or of its impl is known where an
@@ -4257,8 +4363,9 @@ private:
                 if (whole.starts_with(reference))
                     whole.remove_prefix(reference.size());
             }
-            if (const auto parts = spelled_parts(whole, lists_.at(list)); parts && parts->size() == 1)
-                filled(list, parts->front());
+            const std::string_view kind = lists_.at(list);
+            if (const auto parts = spelled_parts(whole, kind); parts && parts->size() == (keyed(kind) ? 2u : 1u))
+                filled(list, parts->size() == 2 ? parts->front() + ", " + parts->back() : parts->front());
         }
         const std::string sure = sure_type(given);
         if (const Pat* list = sure.empty() && !replaying_ ? unfilled_list(given, false) : nullptr) {
@@ -4294,11 +4401,25 @@ private:
 
     // The first type given to a list made empty that is sure is that of its elements: rustc infers it from there. A
     // reference that may be coerced tells nothing once a use has asked a type of the list: rustc's is that one.
+    // A map's key and its value are each of the first sure type given for it (`entry(k)`, then `or_insert(v)`); a
+    // part not sure yet is `_`.
     void filled(const Pat* list, std::string_view element) {
-        if (element.empty() || element == "_" || filled_.contains(list) ||
+        if (element.empty() || element == "_" || element == "_, _" ||
             (coercible(element) && asked_lists_.contains(list)))
             return;
-        filled_.emplace(list, kept_spelling(base::format("{}<{}>", lists_.at(list), element)));
+        const std::string_view kind = lists_.at(list);
+        const auto found = filled_.find(list);
+        if (found == filled_.end()) {
+            filled_.emplace(list, kept_spelling(base::format("{}<{}>", kind, element)));
+            return;
+        }
+        const auto had = keyed(kind) ? spelled_parts(found->second, kind) : std::nullopt;
+        const auto given = had ? spelled_parts(base::format("{}<{}>", kind, element), kind) : std::nullopt;
+        if (!given || given->size() != 2 || had->size() != 2 ||
+            (((*had)[0] != "_" || (*given)[0] == "_") && ((*had)[1] != "_" || (*given)[1] == "_")))
+            return;
+        found->second = kept_spelling(base::format("{}<{}, {}>", kind, (*had)[0] != "_" ? (*had)[0] : (*given)[0],
+                                                   (*had)[1] != "_" ? (*had)[1] : (*given)[1]));
     }
 
     // Once the function is followed, the uses of a list before it was filled are of what it was filled with, and
@@ -4433,9 +4554,10 @@ private:
             ask(args[at], parameters[at]);
     }
 
-    // The sure type of the elements that an `extend`, `extend_from_slice` or `append` adds to a list: those of a
-    // list moved in or emptied into it, and clones of those of a slice. An extend by references to what is `Copy` is
-    // left, as rustc's `Extend` takes both the references and the values they refer to there.
+    // The sure type of the elements that an `extend`, `extend_from_slice` or `append` adds to a list (an `extend` to
+    // a map or a set too): those of a list moved in or emptied into it, and clones of those of a slice. An extend by
+    // references to what is `Copy` is left, as rustc's `Extend` takes both the references and the values they refer
+    // to there.
     std::string added_by(const Expr::MethodCall& call) {
         const std::string_view method = call.method;
         if (call.args.size() != 1 || trait_named(method))
@@ -4453,7 +4575,34 @@ private:
     // from a `String` (`let t = &s[..];`), and what a collection declared of texts is given to hold goes to the type
     // of its elements (`v.push(..)` of a `Vec<&str>`).
     void texts_given(const Expr::MethodCall& call) {
-        if (const Pat* list = unfilled_list(*call.receiver, true)) {
+        // A map is filled by what it is given to `insert`, by the key that its `entry` is given and by the value
+        // that the entry's `or_insert` is.
+        const Expr* entry = &*call.receiver;
+        for (const auto* modify = entry->as<Expr::MethodCall>(); modify && modify->method == "and_modify";
+             modify = entry->as<Expr::MethodCall>())
+            entry = &*modify->receiver;
+        const auto* entered = entry->as<Expr::MethodCall>();
+        const bool putting = call.method == "or_insert" && call.args.size() == 1 && entered &&
+                             entered->method == "entry" && entered->args.size() == 1;
+        const auto pair = [&](const Expr* key, const Expr* value) {
+            const std::string sure[] = {key ? sure_type(*key) : "", value ? sure_type(*value) : ""};
+            return (sure[0].empty() ? "_" : sure[0]) + ", " + (sure[1].empty() ? "_" : sure[1]);
+        };
+        if (const Pat* map = putting ? unfilled_list(*entered->receiver, true) : nullptr; map && keyed(lists_.at(map)))
+            filled(map, pair(nullptr, &call.args.front()));
+        if (const Pat* list = unfilled_list(*call.receiver, true); list && keyed(lists_.at(list))) {
+            if (call.method == "insert" && call.args.size() == 2)
+                filled(list, pair(&call.args.front(), &call.args.back()));
+            else if (call.method == "entry" && call.args.size() == 1)
+                filled(list, pair(&call.args.front(), nullptr));
+            else if (const auto added = spelled_parts(added_by(call), "("); added && added->size() == 2)
+                filled(list, added->front() + ", " + added->back());
+        } else if (list && lists_.at(list).ends_with("Set")) {
+            if (call.method == "insert" && call.args.size() == 1)
+                filled(list, kept_spelling(sure_type(call.args.front())));
+            else if (const std::string added = added_by(call); !added.empty())
+                filled(list, kept_spelling(added));
+        } else if (list) {
             const std::string_view method = call.method;
             if ((method == "push" || method == "push_back" || method == "push_front") && call.args.size() == 1)
                 filled(list, kept_spelling(sure_type(call.args.front())));
@@ -4496,7 +4645,21 @@ private:
                 for (size_t at = 0; at < count; ++at)
                     ask(call.args[at], (*parts)[at]);
             }
+            if (parts && method == "entry" && parts->size() == 2 && count == 1)
+                ask(call.args.front(), parts->front());
+            // An `extend` adds keys to a set and pairs to a map.
+            const std::string each =
+                parts ? parts->size() == 2 ? "(" + parts->front() + ", " + parts->back() + ")" : parts->front() : "";
+            if (const std::string added = parts ? added_by(call) : ""; texts_refused(added, each, false)) {
+                const void* outer = std::exchange(cause_, &call.args.front());
+                conflict(kept_spelling(each), kept_spelling(added));
+                cause_ = outer;
+            }
         }
+        // The value that an entry puts in is of the map's values.
+        if (const auto entry = spelled_parts(sure, "#Entry");
+            entry && entry->size() == 2 && method == "or_insert" && count == 1)
+            ask(call.args.front(), entry->back());
     }
 
     // A pattern of a string method: a text, a character, a list of them or a closure of a character.

@@ -726,6 +726,49 @@ let mut eb: BTreeSet<String> = BTreeSet::new();
 eb.extend(vec![String::from("x")].iter().cloned());
 println!("{:?} {:?} {} {:?}", em, es, ev, eb);
 """,
+    "patterns behind a reference and closures' parameters": """
+use std::collections::HashMap;
+// main
+let v = vec!["a", "bb"];
+let w = vec![String::from("c"), String::from("dd")];
+for &x in &v { let s: &str = x; println!("{}", s); }
+for &x in v.iter() { println!("{}", takes(x) + n); }
+if let Some(&x) = v.first() { let s: &str = x; println!("{}", s); }
+if let Some(&ref x) = w.first() { let s: &str = x; println!("{}", s); }
+let pairs = vec![("a", 1), ("b", 2)];
+for &(a, b) in &pairs { let s: &str = a; println!("{} {}", s, b); }
+for (i, &x) in v.iter().enumerate() { let s: &str = x; println!("{} {}", i, s); }
+for (a, b) in pairs.iter() { let s: &str = a; let t: &&str = a; println!("{} {} {}", s, t, b); }
+v.iter().for_each(|x| { let s: &str = x; println!("{}", s); });
+w.iter().for_each(|x| { let s: &str = x; let t: &String = x; println!("{} {}", s, t); });
+let lens: Vec<usize> = w.iter().map(|x| { let s: &str = x; s.len() }).collect();
+let owned: Vec<String> = w.iter().map(|x| { let s: String = x.clone(); s }).collect();
+let kept: Vec<&String> = w.iter().filter(|x| { let s: &str = x; !s.is_empty() }).collect();
+let found = v.iter().find(|&&x| { let s: &str = x; s == "a" });
+let total = w.iter().fold(n, |acc, x| { let s: &str = x; acc + s.len() });
+let longest = w.iter().max_by_key(|x| { let s: &str = x; s.len() });
+let mut sorted = w.clone();
+sorted.sort_by(|a, b| { let s: &str = a; s.cmp(b) });
+sorted.sort_by_key(|a| { let s: String = a.to_string(); s });
+sorted.retain(|x| { let s: &str = x; !s.is_empty() });
+let any = w.iter().any(|x| { let s: &String = x; s.is_empty() });
+let by_value: Vec<usize> = w.clone().into_iter().map(|x| { let s: String = x; s.len() }).collect();
+let paired: Vec<usize> = pairs.iter().map(|(a, b)| { let s: &str = a; s.len() + *b as usize }).collect();
+let paired2: Vec<usize> = pairs.iter().map(|&(a, b)| { let s: &str = a; s.len() + b as usize }).collect();
+let red = v.iter().copied().reduce(|a, b| { let s: &str = a; if s.len() > b.len() { a } else { b } });
+let o: Option<&str> = Some("q");
+let m1 = o.map(|x| { let s: &str = x; s.len() });
+let f1 = o.filter(|x| { let s: &str = x; !s.is_empty() });
+let mut m = HashMap::new();
+m.insert("k", String::from("v"));
+m.values().for_each(|x| { let s: &str = x; println!("{}", s); });
+m.iter().for_each(|(k, x)| { let s: &str = k; let t: &String = x; println!("{} {}", s, t); });
+m.retain(|k, x| { let s: &str = k; let t: &str = x; s.len() + t.len() > 0 });
+let pos = v.iter().position(|x| { let s: &str = x; s == "bb" });
+let arr = ["x", "y"];
+let up = arr.map(|x| { let s: &str = x; s.to_uppercase() });
+println!("{:?} {:?} {:?} {:?} {} {:?} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", lens, owned, kept, found, total, longest, sorted, any, by_value, paired, paired2, red, m1, f1, pos, up, m);
+""",
 }
 
 
@@ -814,5 +857,45 @@ KEYED_REFUSED = {
 def test_a_text_taken_out_of_a_map_or_a_set_is_of_its_kind(name, tmp_path):
     body, asked, given = KEYED_REFUSED[name]
     built = refused_by_both(in_main(KEYED + body, ITEMS), tmp_path, ("E0308",))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+    assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+
+
+# What a pattern behind a `&` (`for &x in &v`, `Some(&x)`, `&(a, b)`) and a closure's parameter that an adapter of a
+# walk gives its items to (`for_each(|x| ..)`, `map(|(a, b)| ..)`, `filter(|x| ..)`, `fold`, `sort_by`) bind is of the
+# item's type, with the references taken off that the pattern takes off.
+BOUND_REFUSED = {
+    "for over a reference behind &": ('let v = vec!["a"];\nfor &x in &v { let s: String = x; println!("{}", s); }',
+                                      "String", "&str"),
+    "Some behind &": ('let v = vec!["a"];\nif let Some(&x) = v.first() { let s: String = x; println!("{}", s); }',
+                      "String", "&str"),
+    "a tuple behind &": ('let v = vec![("a", 1)];\nfor &(a, b) in &v { let s: String = a; println!("{} {}", s, b); }',
+                         "String", "&str"),
+    "& inside a tuple": ('let v = vec!["a"];\n'
+                         'for (i, &x) in v.iter().enumerate() { let s: String = x; println!("{} {}", i, s); }',
+                         "String", "&str"),
+    "for_each": ('let v = vec!["a"];\nv.iter().for_each(|x| { let s: String = *x; println!("{}", s); });',
+                 "String", "&str"),
+    "map of pairs": ('let v = vec![("a", String::new())];\n'
+                     'let w: Vec<usize> = v.iter().map(|(a, b)| { let s: String = *a; s.len() + b.len() }).collect();\n'
+                     'println!("{:?}", w);', "String", "&str"),
+    "filter": ('let v = vec!["a"];\n'
+               'let w: Vec<&&str> = v.iter().filter(|x| { let s: &String = **x; s.is_empty() }).collect();\n'
+               'println!("{:?}", w);', "&String", "&str"),
+    "values of a map": ('let mut m = std::collections::HashMap::new();\nm.insert("a", "x");\n'
+                        'm.values().for_each(|v| { let s: String = *v; println!("{}", s); });', "String", "&str"),
+    "fold": ('let v = vec!["a"];\nlet t = v.iter().fold(0, |acc, x| { let s: String = *x; acc + s.len() });\n'
+             'println!("{}", t);', "String", "&str"),
+    "sort_by": ('let mut v = vec!["b", "a"];\nv.sort_by(|a, b| { let s: &String = a; s.cmp(b) });\n'
+                'println!("{:?}", v);', "&String", "&&str"),
+    "map of a declared Option": ('let o: Option<&str> = Some("a");\nlet t = o.map(|x| { let s: String = x; s });\n'
+                                 'println!("{:?}", t);', "String", "&str"),
+}
+
+
+@pytest.mark.parametrize("name", BOUND_REFUSED)
+def test_what_a_reference_pattern_or_a_closure_parameter_binds_is_of_the_item(name, tmp_path):
+    body, asked, given = BOUND_REFUSED[name]
+    built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0308",))
     assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
     assert f"hem {asked} hem {given}" in built.stderr, built.stderr

@@ -1288,10 +1288,20 @@ private:
 
     // What a pattern binds of a value whose type is sure (an element that a `for` or an `if let` takes out of a
     // list): a name by value is of that type, and `Some`, `Ok`, `Err` and a tuple hand their parts on. A pattern
-    // behind a `&`, or one of a reference that the default binding mode would look through, is left.
+    // behind a `&` or a `&mut` takes that reference off (`for &x in &v`, `Some(&x)`, `&(a, b)`); one inside a
+    // reference that the default binding mode looks through is left, and so is one that would leave no value of its
+    // own (a `str` or a slice).
     void bind_sure(const Pat& pat, std::string_view sure, std::string_view through = "") {
-        if (sure.empty() || sure == "_" || pat.references != 0)
+        if (sure.empty() || sure == "_")
             return;
+        for (uint8_t at = 0; at < pat.references; ++at) {
+            const std::string_view reference = sure.starts_with("&mut ") ? "&mut " : sure.starts_with('&') ? "&" : "";
+            if (!through.empty() || reference.empty())
+                return;
+            sure.remove_prefix(reference.size());
+            if (sure == "str" || sure == "_" || (sure.starts_with('[') && !sure.ends_with("; _]")))
+                return;
+        }
         if (const auto* name = pat.as<Pat::Bind>()) {
             if (name->taken != Pat::Taken::Value)
                 return;
@@ -5178,6 +5188,7 @@ private:
         const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
         note_walk_call(call, receiver);
+        closure_items(call);
         const base::OnExit texts{[&] { texts_given(call); }}; // once the arguments are followed
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
@@ -5248,6 +5259,46 @@ private:
     // A walk's own methods called on a value of a type parameter, which only a bound that makes it a walk offers:
     // the machine would answer them from the characters of a text (its `to_lowercase` of a character, a walk in
     // Rust, is one), whatever the bound.
+    // What the closure written as the last argument of an adapter of a walk of a sure type (or of a list, an array
+    // or an `Option` of one) is given, which its parameters bind: an item (`map`, `for_each`, `any`), a reference
+    // to one (`filter`, `find`, `retain`, `sort_by_key`), two of them (`sort_by`, `max_by`, `reduce`), or, of
+    // `fold`, the accumulator and an item.
+    void closure_items(const Expr::MethodCall& call) {
+        const auto* closure = call.args.empty() ? nullptr : call.args.back().as<Expr::Closure>();
+        if (!closure || trait_named(call.method))
+            return;
+        // clang-format off
+        constexpr std::string_view BY_VALUE[] = {
+            "map", "for_each", "any", "all", "filter_map", "flat_map", "position", "rposition", "map_while",
+            "find_map", "and_then", "is_some_and", "is_none_or"};
+        constexpr std::string_view BY_REFERENCE[] = {
+            "filter", "find", "skip_while", "take_while", "inspect", "max_by_key", "min_by_key", "partition",
+            "retain", "sort_by_key", "sort_unstable_by_key", "sort_by_cached_key"};
+        constexpr std::string_view PAIRED[] = {"sort_by", "sort_unstable_by", "max_by", "min_by", "is_sorted_by"};
+        // clang-format on
+        const std::string_view method = call.method;
+        const size_t count = call.args.size();
+        const bool by_value = count == 1 && std::ranges::contains(BY_VALUE, method);
+        const bool by_reference = count == 1 && std::ranges::contains(BY_REFERENCE, method);
+        const bool paired = count == 1 && std::ranges::contains(PAIRED, method);
+        const bool reduced = count == 1 && method == "reduce";
+        const bool folded = count == 2 && method == "fold";
+        if (!by_value && !by_reference && !paired && !reduced && !folded)
+            return;
+        const std::string each = sure_items(*call.receiver);
+        // A map's `retain` hands its closure the key and the value apart.
+        if (each.empty() || (method == "retain" && each.starts_with('(') && sure_keyed(sure_type(*call.receiver))))
+            return;
+        const std::string referred = "&" + each;
+        std::vector<std::string_view>& given = closure_items_[closure];
+        if (by_value || by_reference)
+            given = {kept_spelling(by_value ? each : referred)};
+        else if (paired || reduced)
+            given = {kept_spelling(paired ? referred : each), kept_spelling(paired ? referred : each)};
+        else
+            given = {"", kept_spelling(each)};
+    }
+
     void note_walk_call(const Expr::MethodCall& call, Term receiver) {
         constexpr std::string_view WALK_ONLY[] = {"next", "rev", "nth", "count"};
         // A trait of the program's that declares the method may give it to the type (`impl<T: Display> Tr for T`).
@@ -6317,6 +6368,9 @@ private:
                 open_params_.push_back(param.var);
             parts.push_back(param.var);
             bind(closure.params[at], param, declared);
+            if (const auto items = closure_items_.find(&closure);
+                items != closure_items_.end() && !declared && at < items->second.size())
+                bind_sure(closure.params[at], items->second[at]);
         }
         const Type* outer = std::exchange(returns_, closure.ret ? &*closure.ret : nullptr);
         const auto outer_result = std::exchange(closure_result_, result);
@@ -6558,7 +6612,8 @@ private:
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
-    std::vector<Term> given_;           // the parameters of the closure that is followed next
+    std::vector<Term> given_; // the parameters of the closure that is followed next
+    std::map<const Expr::Closure*, std::vector<std::string_view>> closure_items_; // what an adapter gives each
     std::vector<uint32_t> open_params_; // closures' parameters that no type is declared or handed for
     struct OpenOperation {
         Term operand;

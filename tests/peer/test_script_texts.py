@@ -769,6 +769,29 @@ let arr = ["x", "y"];
 let up = arr.map(|x| { let s: &str = x; s.to_uppercase() });
 println!("{:?} {:?} {:?} {:?} {} {:?} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", lens, owned, kept, found, total, longest, sorted, any, by_value, paired, paired2, red, m1, f1, pos, up, m);
 """,
+    "lists filled through functions given by name": """
+fn up(x: &&str) -> String { x.to_uppercase() }
+// main
+let xs = vec!["a"];
+let ys = vec![String::from("b")];
+let f = |x: &&str| x.to_string();
+let mut v = Vec::new();
+v.extend(xs.iter().map(f));
+let s: &str = &v[0];
+let mut w = Vec::new();
+w.extend(xs.iter().map(up));
+let t: String = w[0].clone();
+let mut u = Vec::new();
+u.extend(ys.clone().into_iter().map(id));
+let q: &String = &u[0];
+let mut z = Vec::new();
+z.extend(xs.iter().copied().map(String::from));
+let r: &str = &z[0];
+let mut c = Vec::new();
+c.extend(xs.iter().map(id));
+let d: &str = c[0];
+println!("{} {} {} {} {}", s, t, q, r, d);
+""",
 }
 
 
@@ -888,6 +911,16 @@ BOUND_REFUSED = {
              'println!("{}", t);', "String", "&str"),
     "sort_by": ('let mut v = vec!["b", "a"];\nv.sort_by(|a, b| { let s: &String = a; s.cmp(b) });\n'
                 'println!("{:?}", v);', "&String", "&&str"),
+    # A list filled by an extend through a function or a closure given by name is of what that gives.
+    "extend through a closure given by name": (
+        'let xs = vec!["a"];\nlet f = |x: &&str| x.to_string();\nlet mut v = Vec::new();\nv.extend(xs.iter().map(f));\n'
+        'let s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
+    "extend through a function given by name": (
+        'fn up(x: &&str) -> String { x.to_uppercase() }\n// main\nlet xs = vec!["a"];\nlet mut v = Vec::new();\n'
+        'v.extend(xs.iter().map(up));\nlet s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
+    "extend through a generic function": (
+        'let xs = vec![String::from("a")];\nlet mut v = Vec::new();\nv.extend(xs.into_iter().map(id));\n'
+        'let s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
     "map of a declared Option": ('let o: Option<&str> = Some("a");\nlet t = o.map(|x| { let s: String = x; s });\n'
                                  'println!("{:?}", t);', "String", "&str"),
 }

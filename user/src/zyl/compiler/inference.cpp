@@ -4095,8 +4095,10 @@ private:
                 constexpr std::string_view KEEPING[] = {"filter",     "skip",    "take",   "skip_while",
                                                         "take_while", "step_by", "inspect"};
                 const auto* closure = call->args.front().as<Expr::Closure>();
+                if (method == "map" && closure)
+                    return !sure_items(*call->receiver).empty() ? closure_gives(*closure) : "";
                 if (method == "map")
-                    return closure && !sure_items(*call->receiver).empty() ? closure_gives(*closure) : "";
+                    return given_by_name(call->args.front(), sure_items(*call->receiver));
                 return std::ranges::contains(KEEPING, method) ? sure_items(*call->receiver) : "";
             }
             if (method == "iter" || method == "iter_mut") {
@@ -4135,6 +4137,43 @@ private:
             return keyed_items(*keyed, how);
         const std::string each = sure_element(sure);
         return each.empty() ? "" : std::string(how) + each;
+    }
+
+    // What a function given by name to a `map` gives for an item of that sure type: a closure that a `let` binds,
+    // a function of the program (a generic one, of a type parameter that the item is given for, that item's type:
+    // `map(id)`), or `String::from`'s `String`.
+    std::string given_by_name(const Expr& given, const std::string& item) {
+        const auto* path = given.as<Expr::Path>();
+        if (!path || item.empty() || replaying_)
+            return "";
+        const Segments& segments = path->segments;
+        if (segments.size() == 1) {
+            if (const Binding* binding = lookup(segments.front()))
+                return binding->closure ? closure_gives(*binding->closure) : "";
+            if (std::ranges::any_of(nested_, [&](const auto& scope) { return scope.contains(segments.front()); }))
+                return "";
+        }
+        if (segments.size() == 2 && segments.front() == "String" && segments.back() == "from")
+            return "String";
+        const auto function = compiler_.find_function(segs(compiler_.resolve_self(segments)));
+        const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+        if (result == compiler_.result_types.end() || !result->second || compiler_.generic_impls.contains(*function))
+            return "";
+        const auto generics = compiler_.generic_parameters.find(*function);
+        if (generics == compiler_.generic_parameters.end())
+            return text_spelled(*result->second);
+        Known known;
+        for (const std::string& name : generics->second)
+            known.emplace(name, "");
+        const auto parameters = compiler_.parameter_types.find(*function);
+        const auto* only = parameters != compiler_.parameter_types.end() && parameters->second.size() == 1 &&
+                                   parameters->second.front()
+                               ? parameters->second.front()->as<Type::Path>()
+                               : nullptr;
+        if (const auto named = only && only->args.empty() ? known.find(only->name) : known.end(); named != known.end())
+            named->second = item;
+        const std::string made = spelled(*result->second, &known);
+        return made == "_" ? "" : made;
     }
 
     // What a closure gives, where its written result or the value its body ends in is sure. A reference that may be
@@ -5085,8 +5124,8 @@ private:
     Term walked(Term value) { return items(iterated(value)); }
 
     // Whether the value is a walk of references: a `&` of a collection, its `iter()`, and what the adapters that pass
-    // the same items on make of one.
-    static bool walks_references(const Expr& value) {
+    // the same items on make of one (a `map` of what gives back what it is given too).
+    bool walks_references(const Expr& value) {
         if (const auto* unary = value.as<Expr::Unary>())
             return unary->op == "&";
         const auto* call = value.as<Expr::MethodCall>();
@@ -5094,18 +5133,52 @@ private:
             return false;
         if (call->method == "iter" && call->args.empty())
             return true;
-        // A `map` whose closure gives back what it is given (`|x| x`) hands the references on.
-        if (const auto* closure =
-                call->method == "map" && call->args.size() == 1 ? call->args.front().as<Expr::Closure>() : nullptr;
-            closure && closure->params.size() == 1 && !closure->ret) {
-            const auto* param = closure->params.front().as<Pat::Bind>();
-            const std::string* given = closure->body->plain_name();
-            return param && closure->params.front().references == 0 && given && *given == param->name &&
-                   walks_references(*call->receiver);
-        }
+        if (call->method == "map" && call->args.size() == 1 && gives_back(call->args.front()))
+            return walks_references(*call->receiver);
         static constexpr std::string_view PASS_ON[] = {"filter", "rev",        "skip",       "take",  "step_by",
                                                        "chain",  "skip_while", "take_while", "cycle", "fuse"};
         return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
+    }
+
+    // Whether a function that a `map` is given gives back what it is given: a closure written so (`|x| x`), or bound
+    // so by a `let`, or a function of the program that is generic in the type of its one parameter and gives that
+    // (`fn id<T>(x: T) -> T`).
+    bool gives_back(const Expr& function) {
+        const auto same = [](const Expr::Closure& closure) {
+            if (closure.params.size() != 1 || closure.ret || closure.params.front().references != 0)
+                return false;
+            const auto* param = closure.params.front().as<Pat::Bind>();
+            const std::string* given = closure.body->plain_name();
+            return param && given && *given == param->name;
+        };
+        if (const auto* closure = function.as<Expr::Closure>())
+            return same(*closure);
+        const auto* path = function.as<Expr::Path>();
+        if (!path)
+            return false;
+        const Binding* binding = path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr;
+        if (binding)
+            return binding->closure && same(*binding->closure);
+        const Type* parameter = nullptr;
+        const Type* result = nullptr;
+        const std::vector<std::string>* generics = nullptr;
+        if (const parser::Func* nested = path->segments.size() == 1 ? nested_fn(path->segments.front()) : nullptr) {
+            parameter = nested->params.size() == 1 ? &nested->params.front().ty : nullptr;
+            result = nested->ret ? &*nested->ret : nullptr;
+            generics = &nested->generics;
+        } else if (const auto found = compiler_.find_function(segs(compiler_.resolve_self(path->segments)))) {
+            const auto parameters = compiler_.parameter_types.find(*found);
+            const auto made = compiler_.result_types.find(*found);
+            const auto names = compiler_.generic_parameters.find(*found);
+            if (parameters != compiler_.parameter_types.end() && parameters->second.size() == 1)
+                parameter = parameters->second.front();
+            result = made == compiler_.result_types.end() ? nullptr : made->second;
+            generics = names == compiler_.generic_parameters.end() ? nullptr : &names->second;
+        }
+        const auto* taken = parameter ? parameter->as<Type::Path>() : nullptr;
+        const auto* given = result ? result->as<Type::Path>() : nullptr;
+        return taken && given && taken->args.empty() && given->args.empty() && taken->name == given->name && generics &&
+               std::ranges::contains(*generics, taken->name);
     }
 
     // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, a character, a bool, or a tuple or

@@ -792,6 +792,32 @@ c.extend(xs.iter().map(id));
 let d: &str = c[0];
 println!("{} {} {} {} {}", s, t, q, r, d);
 """,
+    "collections collected": """
+use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
+fn count(m: &HashMap<&str, usize>) -> usize { m.len() }
+// main
+let xs = vec!["a", "bb"];
+let ys = vec![String::from("c")];
+let v: Vec<String> = xs.iter().map(|s| s.to_string()).collect();
+let w: Vec<&str> = xs.iter().copied().collect();
+let r: Vec<&String> = ys.iter().collect();
+let m: BTreeMap<&str, usize> = xs.iter().map(|s| (*s, s.len())).collect();
+let b: BTreeMap<String, usize> = ys.iter().map(|s| (s.clone(), s.len())).collect();
+let h: HashSet<&str> = ys.iter().map(|s| s.as_str()).collect();
+let t = xs.iter().map(|s| s.to_string()).collect::<Vec<_>>();
+let first: &str = &t[0];
+let u = xs.iter().map(|s| (*s, 1)).collect::<BTreeMap<_, _>>();
+let k: &str = u.keys().next().unwrap();
+let q: VecDeque<&str> = xs.iter().copied().collect();
+let d: Vec<_> = xs.iter().map(|s| s.to_string()).collect();
+let e: &str = &d[0];
+let bm: BTreeMap<_, _> = xs.iter().map(|s| (*s, s.len())).collect();
+let bk: &str = bm.keys().next().unwrap();
+println!("{:?} {} {:?} {}", d, e, bm, bk);
+let mut filled = HashMap::new();
+filled.insert("k", 1);
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {} {:?} {} {:?} {}", v, w, r, m, b, h, first, u, k, q, count(&filled));
+""",
 }
 
 
@@ -932,3 +958,19 @@ def test_what_a_reference_pattern_or_a_closure_parameter_binds_is_of_the_item(na
     built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0308",))
     assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
     assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+
+
+# A `collect` makes a collection of its items' own type, which rustc coerces nowhere (E0277), whether the type is
+# declared where it goes or written in its turbofish and the elements taken out after (E0308).
+@pytest.mark.parametrize("made", ['let v: Vec<String> = ["a"].iter().map(|s| *s).collect();',
+                                  'let v: std::collections::HashMap<String, usize> = ["a"].iter().map(|s| (*s, 1)).collect();',
+                                  'let w = vec![String::from("a")];\nlet v: Vec<&str> = w.iter().collect();',
+                                  'let w = vec![String::from("a")];\nlet v = w.iter().collect::<Vec<&String>>();\n'
+                                  'let s: String = v[0];',
+                                  'let v = ["a"].iter().map(|s| s.to_string()).collect::<Vec<_>>();\nlet s: &str = v[0];',
+                                  'let v: Vec<_> = ["a"].iter().map(|s| s.to_string()).collect();\nlet s: &str = v[0];',
+                                  'let v = ["a"].iter().map(|s| (*s, 1)).collect::<std::collections::BTreeMap<_, _>>();\n'
+                                  'let s: String = *v.keys().next().unwrap();'])
+def test_a_collect_into_the_other_kind_is_refused(made, tmp_path):
+    built = refused_by_both(in_main(made + '\nprintln!("{:?}", v);', ITEMS), tmp_path, ("E0277", "E0308"))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr

@@ -1566,6 +1566,12 @@ private:
             const Term type = of_type(declared);
             unify(init, type);
             bind(let.pat, type, declared);
+            // A collection declared with a `_` in it is of what a `collect` fills it with (`let v: Vec<_> = ..`).
+            const auto* call = let.init ? let.init->as<Expr::MethodCall>() : nullptr;
+            if (call && call->method == "collect" && call->args.empty() && !call->turbofish && binding &&
+                binding->taken == Pat::Taken::Value && let.pat.references == 0 && names_.back().back().sure.empty() &&
+                !trait_named("collect"))
+                names_.back().back().sure = kept_spelling(collected(*call->receiver, spelled(*declared)));
             return;
         }
         // A name declared without a value is of the type of the values given to it later; it may hold a reference,
@@ -3741,7 +3747,8 @@ private:
             return sure.starts_with('&');
         if (asked == "&String" || asked == "&mut String")
             return sure == "String" || sure == "&str" || sure == "&&str";
-        for (const std::string_view name : {"Option", "Result", "Vec", "("}) {
+        for (const std::string_view name :
+             {"Option", "Result", "Vec", "(", "VecDeque", "HashMap", "BTreeMap", "HashSet", "BTreeSet"}) {
             const auto mine = spelled_parts(sure, name);
             const auto theirs = mine ? spelled_parts(asked, name) : std::nullopt;
             if (mine && theirs && mine->size() == theirs->size()) {
@@ -3973,6 +3980,8 @@ private:
             return "String";
         if (method == "collect" && call->turbofish && spelled(*call->turbofish) == "String")
             return "String";
+        if (method == "collect" && call->turbofish && call->args.empty())
+            return collected(*call->receiver, spelled(*call->turbofish));
         // An `Option`'s `ok_or` gives what it is given as the error, whatever the `Option` holds.
         if (method == "ok_or" && call->args.size() == 1) {
             const std::string error = sure_type(call->args.front());
@@ -4176,6 +4185,30 @@ private:
         return made == "_" ? "" : made;
     }
 
+    // What a `collect` of a walk makes into a list, a map or a set of that type, whose parts written `_` are those of
+    // the items; empty for any other type, or where the elements are not sure.
+    std::string collected(const Expr& walk, std::string_view made) {
+        for (const std::string_view name : {"Vec", "VecDeque", "HashSet", "BTreeSet"}) {
+            const auto parts = spelled_parts(made, name);
+            if (!parts || parts->size() != 1)
+                continue;
+            const std::string each = parts->front() != "_" ? parts->front() : sure_items(walk);
+            return each.empty() || each == "_" ? "" : std::string(name) + "<" + each + ">";
+        }
+        for (const std::string_view name : {"HashMap", "BTreeMap"}) {
+            const auto parts = spelled_parts(made, name);
+            if (!parts || parts->size() != 2)
+                continue;
+            const auto items =
+                (*parts)[0] != "_" && (*parts)[1] != "_" ? std::nullopt : spelled_parts(sure_items(walk), "(");
+            const bool paired = items && items->size() == 2;
+            const std::string key = (*parts)[0] != "_" || !paired ? (*parts)[0] : (*items)[0];
+            const std::string value = (*parts)[1] != "_" || !paired ? (*parts)[1] : (*items)[1];
+            return key == "_" && value == "_" ? "" : std::string(name) + "<" + key + ", " + value + ">";
+        }
+        return "";
+    }
+
     // What a closure gives, where its written result or the value its body ends in is sure. A reference that may be
     // coerced is left: a `return` before the end may have made the result of the type it is coerced to.
     std::string closure_gives(const Expr::Closure& closure) {
@@ -4370,6 +4403,22 @@ private:
                 if (const auto parts = spelled_parts(asked, "Result"); parts && parts->size() == 2)
                     return ask(call->args.front(), (*parts)[name == "Ok" ? 0 : 1]);
             }
+        }
+        // A `collect` makes a collection of its items' own type, which no coercion changes (rustc's E0277).
+        if (const auto* call = given.as<Expr::MethodCall>();
+            call && call->method == "collect" && call->args.empty() && !call->turbofish && !trait_named("collect")) {
+            std::string blank;
+            for (const std::string_view name : {"Vec", "VecDeque", "HashSet", "BTreeSet", "HashMap", "BTreeMap"}) {
+                if (const auto parts = spelled_parts(asked, name); parts && !parts->empty())
+                    blank = std::string(name) + (parts->size() == 1 ? "<_>" : "<_, _>");
+            }
+            const std::string made = blank.empty() ? "" : collected(*call->receiver, blank);
+            if (texts_refused(made, asked, false)) {
+                const void* outer = std::exchange(cause_, &given);
+                conflict(kept_spelling(asked), kept_spelling(made));
+                cause_ = outer;
+            }
+            return;
         }
         if (const auto* elements = given.as<Expr::Tuple>(); elements && each_of("(", elements->elems))
             return;

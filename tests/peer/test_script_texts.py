@@ -725,6 +725,15 @@ let ev: &str = ew["k"];
 let mut eb: BTreeSet<String> = BTreeSet::new();
 eb.extend(vec![String::from("x")].iter().cloned());
 println!("{:?} {:?} {} {:?}", em, es, ev, eb);
+let fm = HashMap::from([("a", String::from("x"))]);
+let fs: &str = &fm["a"];
+let fb = BTreeSet::from(["a", "b"]);
+let ft: &str = fb.iter().next().unwrap();
+let fd = std::collections::VecDeque::from([String::from("r")]);
+let fw: &String = &fd[0];
+let fr = BTreeMap::from([(k.as_str(), 1)]);
+let fz: Vec<&str> = fr.keys().copied().collect();
+println!("{} {} {} {:?}", fs, ft, fw, fz);
 """,
     "patterns behind a reference and closures' parameters": """
 use std::collections::HashMap;
@@ -895,6 +904,10 @@ KEYED_REFUSED = {
                        'for x in s { let t: &str = x; println!("{}", t); }', "&str", "String"),
     "take of a set": ('let mut s = HashSet::new();\ns.insert(String::from("a"));\nlet t: &str = s.take("a").unwrap();',
                       "&str", "String"),
+    "a map made from an array": ('let m = HashMap::from([("a", String::from("x"))]);\nlet s: &str = m["a"];',
+                                 "&str", "String"),
+    "a set made from an array": ('let m = BTreeSet::from(["a", "b"]);\nlet s: String = *m.iter().next().unwrap();',
+                                 "String", "&str"),
     "a set filled by extend": ('let mut s = HashSet::new();\ns.extend(vec!["a"]);\n'
                                'let t: String = s.into_iter().next().unwrap();', "String", "&str"),
     "get of a declared set": ('let mut s: HashSet<&str> = HashSet::new();\ns.insert("a");\n'

@@ -3932,6 +3932,22 @@ private:
                 (callee->segments.back() == "from" || callee->segments.back() == "new" ||
                  callee->segments.back() == "with_capacity"))
                 return "String";
+            // A collection made `from` an array of a sure type holds its elements (a map, its pairs' parts).
+            constexpr std::string_view COLLECTIONS[] = {"Vec",      "VecDeque", "HashSet",
+                                                        "BTreeSet", "HashMap",  "BTreeMap"};
+            if (callee->segments.size() == 2 && callee->segments.back() == "from" && call->args.size() == 1 &&
+                callee->generics.empty() && std::ranges::contains(COLLECTIONS, callee->segments.front())) {
+                const std::string array = sure_type(call->args.front());
+                const std::string_view kind = callee->segments.front();
+                if (!array.starts_with('[') || !array.ends_with("; _]"))
+                    return "";
+                const std::string each = array.substr(1, array.size() - 5);
+                if (!keyed(kind))
+                    return std::string(kind) + "<" + each + ">";
+                const auto pair = spelled_parts(each, "(");
+                return pair && pair->size() == 2 ? std::string(kind) + "<" + pair->front() + ", " + pair->back() + ">"
+                                                 : "";
+            }
             if (const auto closure = closure_calls_.find(call); closure != closure_calls_.end())
                 return closure_gives(*closure->second);
             if (const auto local = local_calls_.find(call); local != local_calls_.end()) {

@@ -827,6 +827,24 @@ let mut filled = HashMap::new();
 filled.insert("k", 1);
 println!("{:?} {:?} {:?} {:?} {:?} {:?} {} {:?} {} {:?} {}", v, w, r, m, b, h, first, u, k, q, count(&filled));
 """,
+    "Options that a let binds": """
+fn given(o: Option<&str>) -> usize { o.map_or(0, |s| s.len()) }
+// main
+let s = String::from("ab");
+let o = Some("a");
+let t = o.map(|x| { let y: &str = x; y.len() });
+let p = Some(&s);
+let q: Option<&String> = p;
+let r: Option<&str> = Some(&s);
+let u = given(Some(&s)) + given(Some("x")) + given(o);
+let v: Vec<Option<&str>> = vec![Some(&s), Some("x"), None];
+let w = Some(s.clone());
+let x: String = w.unwrap();
+let mut l = Vec::new();
+l.push(Some("k"));
+let z: Option<&str> = l[0];
+println!("{:?} {:?} {:?} {} {:?} {} {:?}", t, q, r, u, v, x, z);
+""",
 }
 
 
@@ -960,6 +978,11 @@ BOUND_REFUSED = {
     "extend through a generic function": (
         'let xs = vec![String::from("a")];\nlet mut v = Vec::new();\nv.extend(xs.into_iter().map(id));\n'
         'let s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
+    "map of an Option a let binds": ('let o = Some("a");\nlet t = o.map(|x| { let s: String = x; s });\n'
+                                     'println!("{:?}", t);', "String", "&str"),
+    "an Option of a reference to a String": ('let s = String::from("a");\nlet o = Some(&s);\n'
+                                             'let p: Option<&str> = o;\nprintln!("{:?}", p);', "Option<&str>",
+                                             "Option<&String>"),
     "map of a declared Option": ('let o: Option<&str> = Some("a");\nlet t = o.map(|x| { let s: String = x; s });\n'
                                  'println!("{:?}", t);', "String", "&str"),
 }

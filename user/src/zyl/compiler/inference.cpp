@@ -3932,6 +3932,12 @@ private:
                 (callee->segments.back() == "from" || callee->segments.back() == "new" ||
                  callee->segments.back() == "with_capacity"))
                 return "String";
+            // A `Some` of a value of a sure type is an `Option` of it.
+            if (callee->segments.size() == 1 && callee->segments.front() == "Some" && call->args.size() == 1 &&
+                !lookup("Some")) {
+                const std::string inside = sure_type(call->args.front());
+                return inside.empty() || inside == "_" ? "" : "Option<" + inside + ">";
+            }
             // A collection made `from` an array of a sure type holds its elements (a map, its pairs' parts).
             constexpr std::string_view COLLECTIONS[] = {"Vec",      "VecDeque", "HashSet",
                                                         "BTreeSet", "HashMap",  "BTreeMap"};

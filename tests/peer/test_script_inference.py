@@ -737,6 +737,11 @@ EXTENDED_BY_REFERENCES = {
                                     "out.extend(w.iter().filter(|s| !s.is_empty()).rev()); // here\nprintln!(\"{:?}\", out);",
     "through a map that gives back what it is given": "let w = vec![1, 2];\nlet mut out = Vec::new();\n"
                                                       "out.extend(w.iter().map(|x| x)); // here\nprintln!(\"{:?}\", out);",
+    "through a generic function that gives back what it is given": (
+        "fn id<T>(x: T) -> T { x }\n// main\nlet w = vec![1, 2];\nlet mut out = Vec::new();\n"
+        "out.extend(w.iter().map(id)); // here\nprintln!(\"{:?}\", out);"),
+    "through such a closure given by name": ("let w = vec![1, 2];\nlet same = |x| x;\nlet mut out = Vec::new();\n"
+                                             "out.extend(w.iter().map(same)); // here\nprintln!(\"{:?}\", out);"),
     "tuples, into a VecDeque": "let w = vec![(1, 2.5)];\nlet mut out = std::collections::VecDeque::new();\n"
                                "out.extend(w.iter()); // here\nprintln!(\"{:?}\", out);",
     "into a HashSet": "let w = vec![1, 2];\nlet mut out = std::collections::HashSet::new();\nout.extend(w.iter()); // here\n"
@@ -800,6 +805,21 @@ def test_an_extend_that_a_type_tells_agrees(tmp_path):
             "let mut i = Vec::new();\ni.extend(w.iter().map(|x| x * 2));\nlet mut j = Vec::new();\n"
             "j.extend(w.iter().map(|x| x));\nj.push(&3);\n"
             "println!(\"{:?} {:?} {:?} {:?} {:?} {} {:?} {:?} {:?} {:?}\", a, b, typed, d, e, t, g, h, i, j);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
+# Through a function given by name: what a type tells, a function that gives another type, values given.
+def test_an_extend_through_a_function_given_by_name_agrees(tmp_path):
+    body = ("fn id<T>(x: T) -> T { x }\nfn twice(x: &i32) -> i32 { x * 2 }\nfn first<T>(x: T, _y: T) -> T { x }\n"
+            "// main\nlet w = vec![1, 2];\nlet same = |x| x;\n"
+            "let mut a = Vec::new();\na.extend(w.iter().map(same));\na.push(&3);\n"
+            "let mut b: Vec<i32> = Vec::new();\nb.extend(w.iter().map(id));\n"
+            "let mut c = Vec::new();\nc.extend(w.iter().copied().map(id));\n"
+            "let mut d = Vec::new();\nd.extend(w.iter().map(id));\nlet t: i32 = d[0];\n"
+            "let mut e = Vec::new();\ne.extend(w.iter().map(twice));\n"
+            "let f = first(1, 2);\n"
+            "println!(\"{:?} {:?} {:?} {:?} {} {:?} {}\", a, b, c, d, t, e, f);")
     ours, theirs = judged_by_rustc(in_main(body), tmp_path)
     assert ours == theirs
 

@@ -652,6 +652,199 @@ for x in v.iter() { println!("{}", x); }
 let y: String = x;
 println!("{}", y);
 """,
+    "texts taken out of maps and sets": """
+use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};
+// main
+let mut m = HashMap::new();
+m.insert(String::from("a"), String::from("x"));
+{
+    let s: &str = m.get("a").unwrap();
+    let t: &str = &m["a"];
+    let k = String::from("a");
+    let u: &String = m.get(&k).unwrap();
+    let c: Option<String> = m.get("a").cloned();
+    let vals: Vec<String> = m.values().cloned().collect::<Vec<String>>();
+    println!("{} {} {} {:?} {:?}", s, t, u, c, vals);
+}
+for (key, val) in &m { let a: &str = key; let b: &String = val; println!("{} {}", a, b); }
+for (key, val) in m.iter_mut() { val.push_str(key); }
+let e: &mut String = m.entry(String::from("b")).or_insert(String::from("y"));
+e.push('!');
+let mut w = HashMap::new();
+w.insert("a", 1);
+let x: Option<i32> = w.get("a").copied();
+let k = String::from("k2");
+let mut r: BTreeMap<&str, &str> = BTreeMap::new();
+r.insert("k", "v");
+r.insert(&k, &k);
+let (fk, fv) = r.iter().next().unwrap();
+let f1: &str = fk;
+let f2: &str = fv;
+let mut set = BTreeSet::new();
+set.insert(k.clone());
+{
+    let first: &String = set.iter().next().unwrap();
+    let st: &str = set.iter().next().unwrap();
+    println!("{} {}", first, st);
+}
+let taken: String = set.take("k2").unwrap();
+let mut counts: HashMap<&str, usize> = HashMap::new();
+*counts.entry(&k).or_insert(0) += n;
+*counts.entry("z").or_default() += 1;
+let mut words = HashMap::new();
+words.entry("w").or_insert(Vec::new()).push(String::from("q"));
+let ws: &Vec<String> = &words["w"];
+let removed: Option<String> = m.remove("a");
+println!("{:?} {} {} {} {:?} {:?} {}", x, f1, f2, taken, counts.get("z"), ws, takes(&k));
+println!("{:?} {:?}", removed, m);
+let mut hs = HashSet::new();
+hs.insert("a");
+let h: Option<&&str> = hs.get("a");
+let hv: &str = hs.iter().next().unwrap();
+let hc: String = hs.iter().next().unwrap().to_string();
+for v in &hs { let q: &str = v; println!("{}", q); }
+for v in hs.clone() { let q: &str = v; println!("{}", q); }
+for (kk, vv) in r.clone() { let q: &str = kk; let p: &str = vv; println!("{} {}", q, p); }
+let ks: Vec<&&str> = r.keys().collect();
+let vs: Vec<&str> = r.values().copied().collect();
+let owned: String = m.get("b").unwrap().clone();
+let mut e2 = HashMap::new();
+e2.entry(String::from("a")).and_modify(|v: &mut String| v.push('x')).or_insert(String::from("z"));
+let last: &str = e2.values().last().unwrap();
+let mut later = BTreeMap::new();
+if n > 5 { let s: &str = later["a"]; println!("{}", s); }
+later.insert("a", "b");
+println!("{:?} {} {} {:?} {:?} {} {} {:?}", h, hv, hc, ks, vs, owned, last, later);
+let mut em: HashMap<&str, i32> = HashMap::new();
+em.extend(vec![(k.as_str(), 1)]);
+let mut es: HashSet<i32> = HashSet::new();
+es.extend(&[1]);
+let mut ew = HashMap::new();
+ew.extend(vec![(String::from("k"), "v")]);
+let ev: &str = ew["k"];
+let mut eb: BTreeSet<String> = BTreeSet::new();
+eb.extend(vec![String::from("x")].iter().cloned());
+println!("{:?} {:?} {} {:?}", em, es, ev, eb);
+let fm = HashMap::from([("a", String::from("x"))]);
+let fs: &str = &fm["a"];
+let fb = BTreeSet::from(["a", "b"]);
+let ft: &str = fb.iter().next().unwrap();
+let fd = std::collections::VecDeque::from([String::from("r")]);
+let fw: &String = &fd[0];
+let fr = BTreeMap::from([(k.as_str(), 1)]);
+let fz: Vec<&str> = fr.keys().copied().collect();
+println!("{} {} {} {:?}", fs, ft, fw, fz);
+""",
+    "patterns behind a reference and closures' parameters": """
+use std::collections::HashMap;
+// main
+let v = vec!["a", "bb"];
+let w = vec![String::from("c"), String::from("dd")];
+for &x in &v { let s: &str = x; println!("{}", s); }
+for &x in v.iter() { println!("{}", takes(x) + n); }
+if let Some(&x) = v.first() { let s: &str = x; println!("{}", s); }
+if let Some(&ref x) = w.first() { let s: &str = x; println!("{}", s); }
+let pairs = vec![("a", 1), ("b", 2)];
+for &(a, b) in &pairs { let s: &str = a; println!("{} {}", s, b); }
+for (i, &x) in v.iter().enumerate() { let s: &str = x; println!("{} {}", i, s); }
+for (a, b) in pairs.iter() { let s: &str = a; let t: &&str = a; println!("{} {} {}", s, t, b); }
+v.iter().for_each(|x| { let s: &str = x; println!("{}", s); });
+w.iter().for_each(|x| { let s: &str = x; let t: &String = x; println!("{} {}", s, t); });
+let lens: Vec<usize> = w.iter().map(|x| { let s: &str = x; s.len() }).collect();
+let owned: Vec<String> = w.iter().map(|x| { let s: String = x.clone(); s }).collect();
+let kept: Vec<&String> = w.iter().filter(|x| { let s: &str = x; !s.is_empty() }).collect();
+let found = v.iter().find(|&&x| { let s: &str = x; s == "a" });
+let total = w.iter().fold(n, |acc, x| { let s: &str = x; acc + s.len() });
+let longest = w.iter().max_by_key(|x| { let s: &str = x; s.len() });
+let mut sorted = w.clone();
+sorted.sort_by(|a, b| { let s: &str = a; s.cmp(b) });
+sorted.sort_by_key(|a| { let s: String = a.to_string(); s });
+sorted.retain(|x| { let s: &str = x; !s.is_empty() });
+let any = w.iter().any(|x| { let s: &String = x; s.is_empty() });
+let by_value: Vec<usize> = w.clone().into_iter().map(|x| { let s: String = x; s.len() }).collect();
+let paired: Vec<usize> = pairs.iter().map(|(a, b)| { let s: &str = a; s.len() + *b as usize }).collect();
+let paired2: Vec<usize> = pairs.iter().map(|&(a, b)| { let s: &str = a; s.len() + b as usize }).collect();
+let red = v.iter().copied().reduce(|a, b| { let s: &str = a; if s.len() > b.len() { a } else { b } });
+let o: Option<&str> = Some("q");
+let m1 = o.map(|x| { let s: &str = x; s.len() });
+let f1 = o.filter(|x| { let s: &str = x; !s.is_empty() });
+let mut m = HashMap::new();
+m.insert("k", String::from("v"));
+m.values().for_each(|x| { let s: &str = x; println!("{}", s); });
+m.iter().for_each(|(k, x)| { let s: &str = k; let t: &String = x; println!("{} {}", s, t); });
+m.retain(|k, x| { let s: &str = k; let t: &str = x; s.len() + t.len() > 0 });
+let pos = v.iter().position(|x| { let s: &str = x; s == "bb" });
+let arr = ["x", "y"];
+let up = arr.map(|x| { let s: &str = x; s.to_uppercase() });
+println!("{:?} {:?} {:?} {:?} {} {:?} {:?} {} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?} {:?}", lens, owned, kept, found, total, longest, sorted, any, by_value, paired, paired2, red, m1, f1, pos, up, m);
+""",
+    "lists filled through functions given by name": """
+fn up(x: &&str) -> String { x.to_uppercase() }
+// main
+let xs = vec!["a"];
+let ys = vec![String::from("b")];
+let f = |x: &&str| x.to_string();
+let mut v = Vec::new();
+v.extend(xs.iter().map(f));
+let s: &str = &v[0];
+let mut w = Vec::new();
+w.extend(xs.iter().map(up));
+let t: String = w[0].clone();
+let mut u = Vec::new();
+u.extend(ys.clone().into_iter().map(id));
+let q: &String = &u[0];
+let mut z = Vec::new();
+z.extend(xs.iter().copied().map(String::from));
+let r: &str = &z[0];
+let mut c = Vec::new();
+c.extend(xs.iter().map(id));
+let d: &str = c[0];
+println!("{} {} {} {} {}", s, t, q, r, d);
+""",
+    "collections collected": """
+use std::collections::{BTreeMap, HashMap, HashSet, VecDeque};
+fn count(m: &HashMap<&str, usize>) -> usize { m.len() }
+// main
+let xs = vec!["a", "bb"];
+let ys = vec![String::from("c")];
+let v: Vec<String> = xs.iter().map(|s| s.to_string()).collect();
+let w: Vec<&str> = xs.iter().copied().collect();
+let r: Vec<&String> = ys.iter().collect();
+let m: BTreeMap<&str, usize> = xs.iter().map(|s| (*s, s.len())).collect();
+let b: BTreeMap<String, usize> = ys.iter().map(|s| (s.clone(), s.len())).collect();
+let h: HashSet<&str> = ys.iter().map(|s| s.as_str()).collect();
+let t = xs.iter().map(|s| s.to_string()).collect::<Vec<_>>();
+let first: &str = &t[0];
+let u = xs.iter().map(|s| (*s, 1)).collect::<BTreeMap<_, _>>();
+let k: &str = u.keys().next().unwrap();
+let q: VecDeque<&str> = xs.iter().copied().collect();
+let d: Vec<_> = xs.iter().map(|s| s.to_string()).collect();
+let e: &str = &d[0];
+let bm: BTreeMap<_, _> = xs.iter().map(|s| (*s, s.len())).collect();
+let bk: &str = bm.keys().next().unwrap();
+println!("{:?} {} {:?} {}", d, e, bm, bk);
+let mut filled = HashMap::new();
+filled.insert("k", 1);
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {} {:?} {} {:?} {}", v, w, r, m, b, h, first, u, k, q, count(&filled));
+""",
+    "Options that a let binds": """
+fn given(o: Option<&str>) -> usize { o.map_or(0, |s| s.len()) }
+// main
+let s = String::from("ab");
+let o = Some("a");
+let t = o.map(|x| { let y: &str = x; y.len() });
+let p = Some(&s);
+let q: Option<&String> = p;
+let r: Option<&str> = Some(&s);
+let u = given(Some(&s)) + given(Some("x")) + given(o);
+let v: Vec<Option<&str>> = vec![Some(&s), Some("x"), None];
+let w = Some(s.clone());
+let x: String = w.unwrap();
+let mut l = Vec::new();
+l.push(Some("k"));
+let z: Option<&str> = l[0];
+println!("{:?} {:?} {:?} {} {:?} {} {:?}", t, q, r, u, v, x, z);
+""",
 }
 
 
@@ -677,7 +870,143 @@ def test_as_str_of_a_slice_bound_by_a_let_is_refused(made, tmp_path):
 # An `extend` of a declared list by texts of the other kind: rustc finds no `Extend` of them (E0271, E0277).
 @pytest.mark.parametrize("made", ['let mut v: Vec<String> = Vec::new();\nv.extend(["a"]);',
                                   'let mut v: Vec<&str> = Vec::new();\nv.extend(vec![String::from("a")]);',
-                                  'let mut v: Vec<String> = Vec::new();\nv.extend_from_slice(&["a"]);'])
+                                  'let mut v: Vec<String> = Vec::new();\nv.extend_from_slice(&["a"]);',
+                                  'let mut v: std::collections::HashMap<String, i32> = std::collections::HashMap::new();\n'
+                                  'v.extend(vec![("a", 1)]);',
+                                  'let mut v: std::collections::BTreeSet<&str> = std::collections::BTreeSet::new();\n'
+                                  'v.extend(vec![String::from("a")]);'])
 def test_an_extend_by_the_other_kind_is_refused(made, tmp_path):
     built = refused_by_both(in_main(made + '\nprintln!("{:?}", v);', ITEMS), tmp_path, ("E0271", "E0277", "E0308"))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+
+
+# An element of a map or a set has the collection's key or value type by every door that takes one out, and the
+# collection's type is learnt from what is put in first (a declared type, `insert`, `entry`, `or_insert`), used
+# before or after; a text of the other kind there is refused as rustc refuses it (E0308).
+KEYED = "use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};\n// main\n"
+STRS = 'let mut m: HashMap<&str, &str> = HashMap::new();\nm.insert("a", "x");\n'
+FILLED = 'let mut m = BTreeMap::new();\nm.insert("a", "x");\n'
+OWNED = 'let mut m = HashMap::new();\nm.insert(String::from("a"), String::from("x"));\n'
+KEYED_REFUSED = {
+    "get of a declared map": (STRS + 'let s: &String = m.get("a").unwrap();', "&String", "&&str"),
+    "index of a declared map": (STRS + 'let s: String = m["a"];', "String", "&str"),
+    "get and copied of a filled map": (FILLED + 'let s: String = m.get("a").copied().unwrap();', "String", "&str"),
+    "get_mut of a filled map": (FILLED + 'let s: String = *m.get_mut("a").unwrap();', "String", "&str"),
+    "if let of a get": (FILLED + 'if let Some(v) = m.get("a") { let s: String = *v; println!("{}", s); }',
+                        "String", "&str"),
+    "remove": (FILLED + 'let s: String = m.remove("a").unwrap();', "String", "&str"),
+    "remove of a map of Strings": (OWNED + 'let s: &str = m.remove("a").unwrap();', "&str", "String"),
+    "values": (FILLED + 'for v in m.values() { let s: &String = v; println!("{}", s); }', "&String", "&&str"),
+    "values_mut": (FILLED + 'for v in m.values_mut() { let s: String = *v; println!("{}", s); }', "String", "&str"),
+    "keys": (OWNED + 'for k in m.keys() { let s: String = k; println!("{}", s); }', "String", "&String"),
+    "iter": (FILLED + 'for (_, v) in m.iter() { let s: String = *v; println!("{}", s); }', "String", "&str"),
+    "for over a reference to it": (FILLED + 'for (k, _) in &m { let s: String = *k; println!("{}", s); }',
+                                   "String", "&str"),
+    "for over it": (FILLED + 'for (_, v) in m { let s: String = v; println!("{}", s); }', "String", "&str"),
+    "into_iter of Strings": (OWNED + 'for (k, _) in m.into_iter() { let s: &str = k; println!("{}", s); }',
+                             "&str", "String"),
+    "what or_insert gives": (FILLED + 'let s: String = *m.entry("b").or_insert("y");', "String", "&str"),
+    "a map filled by entry": ('let mut m = HashMap::new();\n*m.entry("w").or_insert(0) += 1;\n'
+                              'let s: String = m.keys().next().unwrap().clone();', "String", "&str"),
+    "a use before the map is filled": ('let mut m = BTreeMap::new();\n'
+                                       'if n > 5 { let s: String = m["a"]; println!("{}", s); }\nm.insert("a", "x");',
+                                       "String", "&str"),
+    "insert after the map is filled": (OWNED + 'm.insert(String::from("b"), "y");', "String", "&str"),
+    "entry of a declared map": ('let mut m: HashMap<String, usize> = HashMap::new();\n*m.entry("a").or_insert(0) += 1;',
+                                "String", "&str"),
+    "or_insert of a declared map": ('let mut m: HashMap<&str, String> = HashMap::new();\nm.entry("a").or_insert("x");',
+                                    "String", "&str"),
+    "iter of a set": ('let mut s = HashSet::new();\ns.insert("a");\nlet t: String = s.iter().next().unwrap().clone();',
+                      "String", "&str"),
+    "for over a set": ('let mut s = BTreeSet::new();\ns.insert(String::from("a"));\n'
+                       'for x in s { let t: &str = x; println!("{}", t); }', "&str", "String"),
+    "take of a set": ('let mut s = HashSet::new();\ns.insert(String::from("a"));\nlet t: &str = s.take("a").unwrap();',
+                      "&str", "String"),
+    "a map made from an array": ('let m = HashMap::from([("a", String::from("x"))]);\nlet s: &str = m["a"];',
+                                 "&str", "String"),
+    "a set made from an array": ('let m = BTreeSet::from(["a", "b"]);\nlet s: String = *m.iter().next().unwrap();',
+                                 "String", "&str"),
+    "a set filled by extend": ('let mut s = HashSet::new();\ns.extend(vec!["a"]);\n'
+                               'let t: String = s.into_iter().next().unwrap();', "String", "&str"),
+    "get of a declared set": ('let mut s: HashSet<&str> = HashSet::new();\ns.insert("a");\n'
+                              'let t: &String = s.get("a").unwrap();', "&String", "&&str"),
+}
+
+
+@pytest.mark.parametrize("name", KEYED_REFUSED)
+def test_a_text_taken_out_of_a_map_or_a_set_is_of_its_kind(name, tmp_path):
+    body, asked, given = KEYED_REFUSED[name]
+    built = refused_by_both(in_main(KEYED + body, ITEMS), tmp_path, ("E0308",))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+    assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+
+
+# What a pattern behind a `&` (`for &x in &v`, `Some(&x)`, `&(a, b)`) and a closure's parameter that an adapter of a
+# walk gives its items to (`for_each(|x| ..)`, `map(|(a, b)| ..)`, `filter(|x| ..)`, `fold`, `sort_by`) bind is of the
+# item's type, with the references taken off that the pattern takes off.
+BOUND_REFUSED = {
+    "for over a reference behind &": ('let v = vec!["a"];\nfor &x in &v { let s: String = x; println!("{}", s); }',
+                                      "String", "&str"),
+    "Some behind &": ('let v = vec!["a"];\nif let Some(&x) = v.first() { let s: String = x; println!("{}", s); }',
+                      "String", "&str"),
+    "a tuple behind &": ('let v = vec![("a", 1)];\nfor &(a, b) in &v { let s: String = a; println!("{} {}", s, b); }',
+                         "String", "&str"),
+    "& inside a tuple": ('let v = vec!["a"];\n'
+                         'for (i, &x) in v.iter().enumerate() { let s: String = x; println!("{} {}", i, s); }',
+                         "String", "&str"),
+    "for_each": ('let v = vec!["a"];\nv.iter().for_each(|x| { let s: String = *x; println!("{}", s); });',
+                 "String", "&str"),
+    "map of pairs": ('let v = vec![("a", String::new())];\n'
+                     'let w: Vec<usize> = v.iter().map(|(a, b)| { let s: String = *a; s.len() + b.len() }).collect();\n'
+                     'println!("{:?}", w);', "String", "&str"),
+    "filter": ('let v = vec!["a"];\n'
+               'let w: Vec<&&str> = v.iter().filter(|x| { let s: &String = **x; s.is_empty() }).collect();\n'
+               'println!("{:?}", w);', "&String", "&str"),
+    "values of a map": ('let mut m = std::collections::HashMap::new();\nm.insert("a", "x");\n'
+                        'm.values().for_each(|v| { let s: String = *v; println!("{}", s); });', "String", "&str"),
+    "fold": ('let v = vec!["a"];\nlet t = v.iter().fold(0, |acc, x| { let s: String = *x; acc + s.len() });\n'
+             'println!("{}", t);', "String", "&str"),
+    "sort_by": ('let mut v = vec!["b", "a"];\nv.sort_by(|a, b| { let s: &String = a; s.cmp(b) });\n'
+                'println!("{:?}", v);', "&String", "&&str"),
+    # A list filled by an extend through a function or a closure given by name is of what that gives.
+    "extend through a closure given by name": (
+        'let xs = vec!["a"];\nlet f = |x: &&str| x.to_string();\nlet mut v = Vec::new();\nv.extend(xs.iter().map(f));\n'
+        'let s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
+    "extend through a function given by name": (
+        'fn up(x: &&str) -> String { x.to_uppercase() }\n// main\nlet xs = vec!["a"];\nlet mut v = Vec::new();\n'
+        'v.extend(xs.iter().map(up));\nlet s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
+    "extend through a generic function": (
+        'let xs = vec![String::from("a")];\nlet mut v = Vec::new();\nv.extend(xs.into_iter().map(id));\n'
+        'let s: &str = v[0];\nprintln!("{}", s);', "&str", "String"),
+    "map of an Option a let binds": ('let o = Some("a");\nlet t = o.map(|x| { let s: String = x; s });\n'
+                                     'println!("{:?}", t);', "String", "&str"),
+    "an Option of a reference to a String": ('let s = String::from("a");\nlet o = Some(&s);\n'
+                                             'let p: Option<&str> = o;\nprintln!("{:?}", p);', "Option<&str>",
+                                             "Option<&String>"),
+    "map of a declared Option": ('let o: Option<&str> = Some("a");\nlet t = o.map(|x| { let s: String = x; s });\n'
+                                 'println!("{:?}", t);', "String", "&str"),
+}
+
+
+@pytest.mark.parametrize("name", BOUND_REFUSED)
+def test_what_a_reference_pattern_or_a_closure_parameter_binds_is_of_the_item(name, tmp_path):
+    body, asked, given = BOUND_REFUSED[name]
+    built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0308",))
+    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
+    assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+
+
+# A `collect` makes a collection of its items' own type, which rustc coerces nowhere (E0277), whether the type is
+# declared where it goes or written in its turbofish and the elements taken out after (E0308).
+@pytest.mark.parametrize("made", ['let v: Vec<String> = ["a"].iter().map(|s| *s).collect();',
+                                  'let v: std::collections::HashMap<String, usize> = ["a"].iter().map(|s| (*s, 1)).collect();',
+                                  'let w = vec![String::from("a")];\nlet v: Vec<&str> = w.iter().collect();',
+                                  'let w = vec![String::from("a")];\nlet v = w.iter().collect::<Vec<&String>>();\n'
+                                  'let s: String = v[0];',
+                                  'let v = ["a"].iter().map(|s| s.to_string()).collect::<Vec<_>>();\nlet s: &str = v[0];',
+                                  'let v: Vec<_> = ["a"].iter().map(|s| s.to_string()).collect();\nlet s: &str = v[0];',
+                                  'let v = ["a"].iter().map(|s| (*s, 1)).collect::<std::collections::BTreeMap<_, _>>();\n'
+                                  'let s: String = *v.keys().next().unwrap();'])
+def test_a_collect_into_the_other_kind_is_refused(made, tmp_path):
+    built = refused_by_both(in_main(made + '\nprintln!("{:?}", v);', ITEMS), tmp_path, ("E0277", "E0308"))
     assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr

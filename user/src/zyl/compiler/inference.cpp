@@ -1289,10 +1289,20 @@ private:
 
     // What a pattern binds of a value whose type is sure (an element that a `for` or an `if let` takes out of a
     // list): a name by value is of that type, and `Some`, `Ok`, `Err` and a tuple hand their parts on. A pattern
-    // behind a `&`, or one of a reference that the default binding mode would look through, is left.
+    // behind a `&` or a `&mut` takes that reference off (`for &x in &v`, `Some(&x)`, `&(a, b)`); one inside a
+    // reference that the default binding mode looks through is left, and so is one that would leave no value of its
+    // own (a `str` or a slice).
     void bind_sure(const Pat& pat, std::string_view sure, std::string_view through = "") {
-        if (sure.empty() || sure == "_" || pat.references != 0)
+        if (sure.empty() || sure == "_")
             return;
+        for (uint8_t at = 0; at < pat.references; ++at) {
+            const std::string_view reference = sure.starts_with("&mut ") ? "&mut " : sure.starts_with('&') ? "&" : "";
+            if (!through.empty() || reference.empty())
+                return;
+            sure.remove_prefix(reference.size());
+            if (sure == "str" || sure == "_" || (sure.starts_with('[') && !sure.ends_with("; _]")))
+                return;
+        }
         if (const auto* name = pat.as<Pat::Bind>()) {
             if (name->taken != Pat::Taken::Value)
                 return;
@@ -1566,6 +1576,12 @@ private:
             const Term type = of_type(declared);
             unify(init, type);
             bind(let.pat, type, declared);
+            // A collection declared with a `_` in it is of what a `collect` fills it with (`let v: Vec<_> = ..`).
+            const auto* call = let.init ? let.init->as<Expr::MethodCall>() : nullptr;
+            if (call && call->method == "collect" && call->args.empty() && !call->turbofish && binding &&
+                binding->taken == Pat::Taken::Value && let.pat.references == 0 && names_.back().back().sure.empty() &&
+                !trait_named("collect"))
+                names_.back().back().sure = kept_spelling(collected(*call->receiver, spelled(*declared)));
             return;
         }
         // A name declared without a value is of the type of the values given to it later; it may hold a reference,
@@ -1608,8 +1624,9 @@ private:
         return binding && binding->lends;
     }
 
-    // The kind of list that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
-    // `VecDeque::with_capacity(n)`): its elements are of what it is first given that is sure.
+    // The kind of collection that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
+    // `VecDeque::with_capacity(n)`, `HashMap::new()`, `BTreeSet::new()`): its elements are of what it is first given
+    // that is sure.
     static std::string_view empty_list(const Expr& made) {
         if (const auto* macro = made.as<Expr::Macro>())
             return macro->name == "vec" && macro->args.empty() ? "Vec" : "";
@@ -1619,10 +1636,17 @@ private:
             return "";
         const std::string& kind = callee->segments[callee->segments.size() - 2];
         const std::string& made_by = callee->segments.back();
-        if ((kind != "Vec" && kind != "VecDeque") || (made_by != "new" && made_by != "with_capacity"))
+        constexpr std::string_view KINDS[] = {"Vec", "VecDeque", "HashMap", "BTreeMap", "HashSet", "BTreeSet"};
+        const auto found = std::ranges::find(KINDS, kind);
+        if (found == std::end(KINDS) || (made_by != "new" && made_by != "with_capacity") ||
+            (made_by == "with_capacity" && kind.starts_with("BTree")))
             return "";
-        return kind == "Vec" ? "Vec" : "VecDeque";
+        return *found;
     }
+
+    // Whether a kind of collection that `empty_list` makes holds keys with values, whose element type is two
+    // types (`HashMap<K, V>`).
+    static bool keyed(std::string_view kind) { return kind == "HashMap" || kind == "BTreeMap"; }
 
     // The value of each, none of which is followed.
     void escape_all(std::span<const Expr> list) {
@@ -3756,7 +3780,8 @@ private:
             return sure.starts_with('&');
         if (asked == "&String" || asked == "&mut String")
             return sure == "String" || sure == "&str" || sure == "&&str";
-        for (const std::string_view name : {"Option", "Result", "Vec", "("}) {
+        for (const std::string_view name :
+             {"Option", "Result", "Vec", "(", "VecDeque", "HashMap", "BTreeMap", "HashSet", "BTreeSet"}) {
             const auto mine = spelled_parts(sure, name);
             const auto theirs = mine ? spelled_parts(asked, name) : std::nullopt;
             if (mine && theirs && mine->size() == theirs->size()) {
@@ -3923,6 +3948,9 @@ private:
                 if (const auto parts = spelled_parts(list, name); parts && parts->size() == 1)
                     return parts->front();
             }
+            // A map's value, by its key.
+            if (const auto keyed = sure_keyed(list); keyed && !keyed->set)
+                return keyed->value == "_" ? "" : keyed->value;
             if (list.starts_with('[') && list.ends_with(']')) {
                 const std::string_view inside = std::string_view(list).substr(1, list.size() - 2);
                 return std::string(inside.ends_with("; _") ? inside.substr(0, inside.size() - 3) : inside);
@@ -3937,6 +3965,28 @@ private:
                 (callee->segments.back() == "from" || callee->segments.back() == "new" ||
                  callee->segments.back() == "with_capacity"))
                 return "String";
+            // A `Some` of a value of a sure type is an `Option` of it.
+            if (callee->segments.size() == 1 && callee->segments.front() == "Some" && call->args.size() == 1 &&
+                !lookup("Some")) {
+                const std::string inside = sure_type(call->args.front());
+                return inside.empty() || inside == "_" ? "" : "Option<" + inside + ">";
+            }
+            // A collection made `from` an array of a sure type holds its elements (a map, its pairs' parts).
+            constexpr std::string_view COLLECTIONS[] = {"Vec",      "VecDeque", "HashSet",
+                                                        "BTreeSet", "HashMap",  "BTreeMap"};
+            if (callee->segments.size() == 2 && callee->segments.back() == "from" && call->args.size() == 1 &&
+                callee->generics.empty() && std::ranges::contains(COLLECTIONS, callee->segments.front())) {
+                const std::string array = sure_type(call->args.front());
+                const std::string_view kind = callee->segments.front();
+                if (!array.starts_with('[') || !array.ends_with("; _]"))
+                    return "";
+                const std::string each = array.substr(1, array.size() - 5);
+                if (!keyed(kind))
+                    return std::string(kind) + "<" + each + ">";
+                const auto pair = spelled_parts(each, "(");
+                return pair && pair->size() == 2 ? std::string(kind) + "<" + pair->front() + ", " + pair->back() + ">"
+                                                 : "";
+            }
             if (const auto closure = closure_calls_.find(call); closure != closure_calls_.end())
                 return closure_gives(*closure->second);
             if (const auto local = local_calls_.find(call); local != local_calls_.end()) {
@@ -3971,7 +4021,9 @@ private:
         // trait of the program's can give them one.
         constexpr std::string_view LIBRARY_ONLY[] = {
             "first", "last", "front", "back", "get", "get_mut", "first_mut", "last_mut", "next", "next_back", "nth",
-            "find", "copied", "cloned",
+            "find", "copied", "cloned", "take", "entry", "and_modify", "or_insert", "or_insert_with",
+            "or_insert_with_key", "or_default", "get_key_value", "first_key_value", "last_key_value", "remove_entry",
+            "pop_first", "pop_last",
         };
         // clang-format on
         const bool library_only = call && std::ranges::contains(LIBRARY_ONLY, call->method);
@@ -3983,6 +4035,8 @@ private:
             return "String";
         if (method == "collect" && call->turbofish && spelled(*call->turbofish) == "String")
             return "String";
+        if (method == "collect" && call->turbofish && call->args.empty())
+            return collected(*call->receiver, spelled(*call->turbofish));
         // An `Option`'s `ok_or` gives what it is given as the error, whatever the `Option` holds.
         if (method == "ok_or" && call->args.size() == 1) {
             const std::string error = sure_type(call->args.front());
@@ -4002,7 +4056,10 @@ private:
         if (text && std::ranges::contains(BORROW_STRS, method))
             return "&str";
         if (method == "clone" && call->args.empty())
-            return receiver == "&String" ? "String" : receiver == "String" || receiver == "&str" ? receiver : "";
+            return receiver == "&String"                        ? "String"
+                   : receiver == "&&str"                        ? "&str"
+                   : receiver == "String" || receiver == "&str" ? receiver
+                                                                : "";
         // What a list of a sure type gives up of its elements.
         std::string_view list = receiver;
         for (const std::string_view reference : {"&mut ", "&"}) {
@@ -4053,6 +4110,43 @@ private:
         return "";
     }
 
+    // The key and the value type of a map of a sure type, or the element type of a set (whose value is empty), seen
+    // through any references to it; none for any other type. A part that is not sure is `_`.
+    struct Keyed {
+        std::string key;
+        std::string value;
+        bool set;
+    };
+    static std::optional<Keyed> sure_keyed(std::string_view type) {
+        for (const std::string_view reference : {"&mut ", "&"}) {
+            if (type.starts_with(reference))
+                type.remove_prefix(reference.size());
+        }
+        for (const std::string_view name : {"HashMap", "BTreeMap", "HashSet", "BTreeSet"}) {
+            const bool set = name.ends_with("Set");
+            if (const auto parts = spelled_parts(type, name); parts && parts->size() == (set ? 1u : 2u))
+                return Keyed{parts->front(), set ? std::string() : parts->back(), set};
+        }
+        return std::nullopt;
+    }
+
+    // A reference of that kind (`&`, `&mut ` or none) to a part of a sure type; empty where the part is not sure.
+    static std::string referring(std::string_view how, std::string_view part) {
+        return part.empty() || part == "_" ? std::string() : std::string(how) + std::string(part);
+    }
+
+    // What a walk of a map or a set gives, by value or through a reference of that kind: a set's elements, a map's
+    // pairs of a reference to the key and one of that kind to the value.
+    static std::string keyed_items(const Keyed& keyed, std::string_view how) {
+        if (keyed.set)
+            return how == "&mut " ? "" : referring(how, keyed.key);
+        const std::string key = referring(how.empty() ? "" : "&", keyed.key);
+        const std::string value = referring(how, keyed.value);
+        if (key.empty() && value.empty())
+            return "";
+        return "(" + (key.empty() ? "_" : key) + ", " + (value.empty() ? "_" : value) + ")";
+    }
+
     // What a walk of a value of a sure type gives: a list's elements by value, references to them through a `&`,
     // `&mut`, `iter` or `iter_mut`, and what `into_iter`, `rev`, `copied`, `cloned`, `enumerate`, `filter` and their
     // kin hand on; empty where that is not sure.
@@ -4065,13 +4159,27 @@ private:
                 constexpr std::string_view KEEPING[] = {"filter",     "skip",    "take",   "skip_while",
                                                         "take_while", "step_by", "inspect"};
                 const auto* closure = call->args.front().as<Expr::Closure>();
+                if (method == "map" && closure)
+                    return !sure_items(*call->receiver).empty() ? closure_gives(*closure) : "";
                 if (method == "map")
-                    return closure && !sure_items(*call->receiver).empty() ? closure_gives(*closure) : "";
+                    return given_by_name(call->args.front(), sure_items(*call->receiver));
                 return std::ranges::contains(KEEPING, method) ? sure_items(*call->receiver) : "";
             }
             if (method == "iter" || method == "iter_mut") {
-                const std::string each = sure_element(sure_type(*call->receiver));
+                const std::string receiver = sure_type(*call->receiver);
+                if (const auto keyed = sure_keyed(receiver))
+                    return keyed_items(*keyed, method == "iter" ? "&" : "&mut ");
+                const std::string each = sure_element(receiver);
                 return each.empty() ? "" : (method == "iter" ? "&" : "&mut ") + each;
+            }
+            // A map's keys and values on their own.
+            constexpr std::string_view PARTS[] = {"keys", "values", "values_mut", "into_keys", "into_values"};
+            if (std::ranges::contains(PARTS, method)) {
+                const auto keyed = sure_keyed(sure_type(*call->receiver));
+                if (!keyed || keyed->set)
+                    return "";
+                const std::string_view how = method.starts_with("into") ? "" : method == "values_mut" ? "&mut " : "&";
+                return referring(how, method.ends_with("keys") ? keyed->key : keyed->value);
             }
             if (method == "into_iter" || method == "rev")
                 return sure_items(*call->receiver);
@@ -4088,10 +4196,72 @@ private:
         const std::string sure = sure_type(walked);
         if (const auto option = spelled_parts(sure, "Option"); option && option->size() == 1)
             return option->front() == "_" ? "" : option->front();
+        const std::string_view how = sure.starts_with("&mut ") ? "&mut " : sure.starts_with('&') ? "&" : "";
+        if (const auto keyed = sure_keyed(sure))
+            return keyed_items(*keyed, how);
         const std::string each = sure_element(sure);
-        if (each.empty() || !sure.starts_with('&'))
-            return each;
-        return (sure.starts_with("&mut ") ? "&mut " : "&") + each;
+        return each.empty() ? "" : std::string(how) + each;
+    }
+
+    // What a function given by name to a `map` gives for an item of that sure type: a closure that a `let` binds,
+    // a function of the program (a generic one, of a type parameter that the item is given for, that item's type:
+    // `map(id)`), or `String::from`'s `String`.
+    std::string given_by_name(const Expr& given, const std::string& item) {
+        const auto* path = given.as<Expr::Path>();
+        if (!path || item.empty() || replaying_)
+            return "";
+        const Segments& segments = path->segments;
+        if (segments.size() == 1) {
+            if (const Binding* binding = lookup(segments.front()))
+                return binding->closure ? closure_gives(*binding->closure) : "";
+            if (std::ranges::any_of(nested_, [&](const auto& scope) { return scope.contains(segments.front()); }))
+                return "";
+        }
+        if (segments.size() == 2 && segments.front() == "String" && segments.back() == "from")
+            return "String";
+        const auto function = compiler_.find_function(segs(compiler_.resolve_self(segments)));
+        const auto result = function ? compiler_.result_types.find(*function) : compiler_.result_types.end();
+        if (result == compiler_.result_types.end() || !result->second || compiler_.generic_impls.contains(*function))
+            return "";
+        const auto generics = compiler_.generic_parameters.find(*function);
+        if (generics == compiler_.generic_parameters.end())
+            return text_spelled(*result->second);
+        Known known;
+        for (const std::string& name : generics->second)
+            known.emplace(name, "");
+        const auto parameters = compiler_.parameter_types.find(*function);
+        const auto* only = parameters != compiler_.parameter_types.end() && parameters->second.size() == 1 &&
+                                   parameters->second.front()
+                               ? parameters->second.front()->as<Type::Path>()
+                               : nullptr;
+        if (const auto named = only && only->args.empty() ? known.find(only->name) : known.end(); named != known.end())
+            named->second = item;
+        const std::string made = spelled(*result->second, &known);
+        return made == "_" ? "" : made;
+    }
+
+    // What a `collect` of a walk makes into a list, a map or a set of that type, whose parts written `_` are those of
+    // the items; empty for any other type, or where the elements are not sure.
+    std::string collected(const Expr& walk, std::string_view made) {
+        for (const std::string_view name : {"Vec", "VecDeque", "HashSet", "BTreeSet"}) {
+            const auto parts = spelled_parts(made, name);
+            if (!parts || parts->size() != 1)
+                continue;
+            const std::string each = parts->front() != "_" ? parts->front() : sure_items(walk);
+            return each.empty() || each == "_" ? "" : std::string(name) + "<" + each + ">";
+        }
+        for (const std::string_view name : {"HashMap", "BTreeMap"}) {
+            const auto parts = spelled_parts(made, name);
+            if (!parts || parts->size() != 2)
+                continue;
+            const auto items =
+                (*parts)[0] != "_" && (*parts)[1] != "_" ? std::nullopt : spelled_parts(sure_items(walk), "(");
+            const bool paired = items && items->size() == 2;
+            const std::string key = (*parts)[0] != "_" || !paired ? (*parts)[0] : (*items)[0];
+            const std::string value = (*parts)[1] != "_" || !paired ? (*parts)[1] : (*items)[1];
+            return key == "_" && value == "_" ? "" : std::string(name) + "<" + key + ", " + value + ">";
+        }
+        return "";
     }
 
     // What a closure gives, where its written result or the value its body ends in is sure. A reference that may be
@@ -4114,6 +4284,18 @@ private:
     std::string taken_out(const Expr::MethodCall& call, const std::string& receiver) {
         const std::string_view method = call.method;
         const size_t count = call.args.size();
+        if (const auto keyed = sure_keyed(receiver))
+            return taken_out_of(*keyed, method, count);
+        // A map's entry gives a reference to the value that it finds or puts in. Its type is spelled so that no
+        // type of the program's can be taken for it.
+        if (const auto entry = spelled_parts(receiver, "#Entry"); entry && entry->size() == 2) {
+            if (method == "and_modify" && count == 1)
+                return receiver;
+            const bool putting = (count == 1 && (method == "or_insert" || method == "or_insert_with" ||
+                                                 method == "or_insert_with_key")) ||
+                                 (count == 0 && method == "or_default");
+            return putting ? referring("&mut ", entry->back()) : "";
+        }
         if (const std::string each = sure_element(receiver); !each.empty()) {
             const bool mutable_ = method.ends_with("_mut");
             if ((count == 0 && (method == "first" || method == "last" || method == "front" || method == "back" ||
@@ -4130,6 +4312,34 @@ private:
         const std::string each = sure_items(*call.receiver);
         // `find` hands its closure a reference to each item, and gives the item itself.
         return each.empty() ? "" : "Option<" + each + ">";
+    }
+
+    // What a method gives that takes a value, a key or a pair out of a map or a set of a sure type: `get`, `remove`,
+    // `first` and their kin, and a map's `entry`, which `or_insert` then takes the value's reference of.
+    static std::string taken_out_of(const Keyed& keyed, std::string_view method, size_t count) {
+        const auto maybe = [](const std::string& inside) { return inside.empty() ? "" : "Option<" + inside + ">"; };
+        const auto pair = [](const std::string& key, const std::string& value) {
+            return key.empty() && value.empty()
+                       ? ""
+                       : "(" + (key.empty() ? "_" : key) + ", " + (value.empty() ? "_" : value) + ")";
+        };
+        const std::string& held = keyed.set ? keyed.key : keyed.value;
+        if (count == 1 && (method == "get" || method == "get_mut"))
+            return keyed.set && method == "get_mut" ? "" : maybe(referring(method == "get" ? "&" : "&mut ", held));
+        if (count == 1 && ((method == "remove" && !keyed.set) || (method == "take" && keyed.set)))
+            return maybe(referring("", held));
+        if (count == 1 && method == "entry" && !keyed.set)
+            return "#Entry<" + keyed.key + ", " + keyed.value + ">";
+        if (keyed.set)
+            return count == 0 && (method == "first" || method == "last")           ? maybe(referring("&", held))
+                   : count == 0 && (method == "pop_first" || method == "pop_last") ? maybe(referring("", held))
+                                                                                   : "";
+        if ((count == 1 && method == "get_key_value") ||
+            (count == 0 && (method == "first_key_value" || method == "last_key_value")))
+            return maybe(pair(referring("&", keyed.key), referring("&", keyed.value)));
+        if ((count == 1 && method == "remove_entry") || (count == 0 && (method == "pop_first" || method == "pop_last")))
+            return maybe(pair(referring("", keyed.key), referring("", keyed.value)));
+        return "";
     }
 
     // What a function of the program declares that it gives. A type parameter of it or of its impl is known where an
@@ -4249,6 +4459,22 @@ private:
                     return ask(call->args.front(), (*parts)[name == "Ok" ? 0 : 1]);
             }
         }
+        // A `collect` makes a collection of its items' own type, which no coercion changes (rustc's E0277).
+        if (const auto* call = given.as<Expr::MethodCall>();
+            call && call->method == "collect" && call->args.empty() && !call->turbofish && !trait_named("collect")) {
+            std::string blank;
+            for (const std::string_view name : {"Vec", "VecDeque", "HashSet", "BTreeSet", "HashMap", "BTreeMap"}) {
+                if (const auto parts = spelled_parts(asked, name); parts && !parts->empty())
+                    blank = std::string(name) + (parts->size() == 1 ? "<_>" : "<_, _>");
+            }
+            const std::string made = blank.empty() ? "" : collected(*call->receiver, blank);
+            if (texts_refused(made, asked, false)) {
+                const void* outer = std::exchange(cause_, &given);
+                conflict(kept_spelling(asked), kept_spelling(made));
+                cause_ = outer;
+            }
+            return;
+        }
         if (const auto* elements = given.as<Expr::Tuple>(); elements && each_of("(", elements->elems))
             return;
         if (const auto* array = given.as<Expr::Array>(); array && asked.starts_with('[')) {
@@ -4290,8 +4516,9 @@ private:
                 if (whole.starts_with(reference))
                     whole.remove_prefix(reference.size());
             }
-            if (const auto parts = spelled_parts(whole, lists_.at(list)); parts && parts->size() == 1)
-                filled(list, parts->front());
+            const std::string_view kind = lists_.at(list);
+            if (const auto parts = spelled_parts(whole, kind); parts && parts->size() == (keyed(kind) ? 2u : 1u))
+                filled(list, parts->size() == 2 ? parts->front() + ", " + parts->back() : parts->front());
         }
         const std::string sure = sure_type(given);
         if (const Pat* list = sure.empty() && !replaying_ ? unfilled_list(given, false) : nullptr) {
@@ -4327,11 +4554,25 @@ private:
 
     // The first type given to a list made empty that is sure is that of its elements: rustc infers it from there. A
     // reference that may be coerced tells nothing once a use has asked a type of the list: rustc's is that one.
+    // A map's key and its value are each of the first sure type given for it (`entry(k)`, then `or_insert(v)`); a
+    // part not sure yet is `_`.
     void filled(const Pat* list, std::string_view element) {
-        if (element.empty() || element == "_" || filled_.contains(list) ||
+        if (element.empty() || element == "_" || element == "_, _" ||
             (coercible(element) && asked_lists_.contains(list)))
             return;
-        filled_.emplace(list, kept_spelling(base::format("{}<{}>", lists_.at(list), element)));
+        const std::string_view kind = lists_.at(list);
+        const auto found = filled_.find(list);
+        if (found == filled_.end()) {
+            filled_.emplace(list, kept_spelling(base::format("{}<{}>", kind, element)));
+            return;
+        }
+        const auto had = keyed(kind) ? spelled_parts(found->second, kind) : std::nullopt;
+        const auto given = had ? spelled_parts(base::format("{}<{}>", kind, element), kind) : std::nullopt;
+        if (!given || given->size() != 2 || had->size() != 2 ||
+            (((*had)[0] != "_" || (*given)[0] == "_") && ((*had)[1] != "_" || (*given)[1] == "_")))
+            return;
+        found->second = kept_spelling(base::format("{}<{}, {}>", kind, (*had)[0] != "_" ? (*had)[0] : (*given)[0],
+                                                   (*had)[1] != "_" ? (*had)[1] : (*given)[1]));
     }
 
     // Once the function is followed, the uses of a list before it was filled are of what it was filled with, and
@@ -4466,9 +4707,10 @@ private:
             ask(args[at], parameters[at]);
     }
 
-    // The sure type of the elements that an `extend`, `extend_from_slice` or `append` adds to a list: those of a
-    // list moved in or emptied into it, and clones of those of a slice. An extend by references to what is `Copy` is
-    // left, as rustc's `Extend` takes both the references and the values they refer to there.
+    // The sure type of the elements that an `extend`, `extend_from_slice` or `append` adds to a list (an `extend` to
+    // a map or a set too): those of a list moved in or emptied into it, and clones of those of a slice. An extend by
+    // references to what is `Copy` is left, as rustc's `Extend` takes both the references and the values they refer
+    // to there.
     std::string added_by(const Expr::MethodCall& call) {
         const std::string_view method = call.method;
         if (call.args.size() != 1 || trait_named(method))
@@ -4486,7 +4728,34 @@ private:
     // from a `String` (`let t = &s[..];`), and what a collection declared of texts is given to hold goes to the type
     // of its elements (`v.push(..)` of a `Vec<&str>`).
     void texts_given(const Expr::MethodCall& call) {
-        if (const Pat* list = unfilled_list(*call.receiver, true)) {
+        // A map is filled by what it is given to `insert`, by the key that its `entry` is given and by the value
+        // that the entry's `or_insert` is.
+        const Expr* entry = &*call.receiver;
+        for (const auto* modify = entry->as<Expr::MethodCall>(); modify && modify->method == "and_modify";
+             modify = entry->as<Expr::MethodCall>())
+            entry = &*modify->receiver;
+        const auto* entered = entry->as<Expr::MethodCall>();
+        const bool putting = call.method == "or_insert" && call.args.size() == 1 && entered &&
+                             entered->method == "entry" && entered->args.size() == 1;
+        const auto pair = [&](const Expr* key, const Expr* value) {
+            const std::string sure[] = {key ? sure_type(*key) : "", value ? sure_type(*value) : ""};
+            return (sure[0].empty() ? "_" : sure[0]) + ", " + (sure[1].empty() ? "_" : sure[1]);
+        };
+        if (const Pat* map = putting ? unfilled_list(*entered->receiver, true) : nullptr; map && keyed(lists_.at(map)))
+            filled(map, pair(nullptr, &call.args.front()));
+        if (const Pat* list = unfilled_list(*call.receiver, true); list && keyed(lists_.at(list))) {
+            if (call.method == "insert" && call.args.size() == 2)
+                filled(list, pair(&call.args.front(), &call.args.back()));
+            else if (call.method == "entry" && call.args.size() == 1)
+                filled(list, pair(&call.args.front(), nullptr));
+            else if (const auto added = spelled_parts(added_by(call), "("); added && added->size() == 2)
+                filled(list, added->front() + ", " + added->back());
+        } else if (list && lists_.at(list).ends_with("Set")) {
+            if (call.method == "insert" && call.args.size() == 1)
+                filled(list, kept_spelling(sure_type(call.args.front())));
+            else if (const std::string added = added_by(call); !added.empty())
+                filled(list, kept_spelling(added));
+        } else if (list) {
             const std::string_view method = call.method;
             if ((method == "push" || method == "push_back" || method == "push_front") && call.args.size() == 1)
                 filled(list, kept_spelling(sure_type(call.args.front())));
@@ -4529,7 +4798,21 @@ private:
                 for (size_t at = 0; at < count; ++at)
                     ask(call.args[at], (*parts)[at]);
             }
+            if (parts && method == "entry" && parts->size() == 2 && count == 1)
+                ask(call.args.front(), parts->front());
+            // An `extend` adds keys to a set and pairs to a map.
+            const std::string each =
+                parts ? parts->size() == 2 ? "(" + parts->front() + ", " + parts->back() + ")" : parts->front() : "";
+            if (const std::string added = parts ? added_by(call) : ""; texts_refused(added, each, false)) {
+                const void* outer = std::exchange(cause_, &call.args.front());
+                conflict(kept_spelling(each), kept_spelling(added));
+                cause_ = outer;
+            }
         }
+        // The value that an entry puts in is of the map's values.
+        if (const auto entry = spelled_parts(sure, "#Entry");
+            entry && entry->size() == 2 && method == "or_insert" && count == 1)
+            ask(call.args.front(), entry->back());
     }
 
     // A pattern of a string method: a text, a character, a list of them or a closure of a character.
@@ -4945,8 +5228,8 @@ private:
     Term walked(Term value) { return items(iterated(value)); }
 
     // Whether the value is a walk of references: a `&` of a collection, its `iter()`, and what the adapters that pass
-    // the same items on make of one.
-    static bool walks_references(const Expr& value) {
+    // the same items on make of one (a `map` of what gives back what it is given too).
+    bool walks_references(const Expr& value) {
         if (const auto* unary = value.as<Expr::Unary>())
             return unary->op == "&";
         const auto* call = value.as<Expr::MethodCall>();
@@ -4954,18 +5237,52 @@ private:
             return false;
         if (call->method == "iter" && call->args.empty())
             return true;
-        // A `map` whose closure gives back what it is given (`|x| x`) hands the references on.
-        if (const auto* closure =
-                call->method == "map" && call->args.size() == 1 ? call->args.front().as<Expr::Closure>() : nullptr;
-            closure && closure->params.size() == 1 && !closure->ret) {
-            const auto* param = closure->params.front().as<Pat::Bind>();
-            const std::string* given = closure->body->plain_name();
-            return param && closure->params.front().references == 0 && given && *given == param->name &&
-                   walks_references(*call->receiver);
-        }
+        if (call->method == "map" && call->args.size() == 1 && gives_back(call->args.front()))
+            return walks_references(*call->receiver);
         static constexpr std::string_view PASS_ON[] = {"filter", "rev",        "skip",       "take",  "step_by",
                                                        "chain",  "skip_while", "take_while", "cycle", "fuse"};
         return std::ranges::contains(PASS_ON, call->method) && walks_references(*call->receiver);
+    }
+
+    // Whether a function that a `map` is given gives back what it is given: a closure written so (`|x| x`), or bound
+    // so by a `let`, or a function of the program that is generic in the type of its one parameter and gives that
+    // (`fn id<T>(x: T) -> T`).
+    bool gives_back(const Expr& function) {
+        const auto same = [](const Expr::Closure& closure) {
+            if (closure.params.size() != 1 || closure.ret || closure.params.front().references != 0)
+                return false;
+            const auto* param = closure.params.front().as<Pat::Bind>();
+            const std::string* given = closure.body->plain_name();
+            return param && given && *given == param->name;
+        };
+        if (const auto* closure = function.as<Expr::Closure>())
+            return same(*closure);
+        const auto* path = function.as<Expr::Path>();
+        if (!path)
+            return false;
+        const Binding* binding = path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr;
+        if (binding)
+            return binding->closure && same(*binding->closure);
+        const Type* parameter = nullptr;
+        const Type* result = nullptr;
+        const std::vector<std::string>* generics = nullptr;
+        if (const parser::Func* nested = path->segments.size() == 1 ? nested_fn(path->segments.front()) : nullptr) {
+            parameter = nested->params.size() == 1 ? &nested->params.front().ty : nullptr;
+            result = nested->ret ? &*nested->ret : nullptr;
+            generics = &nested->generics;
+        } else if (const auto found = compiler_.find_function(segs(compiler_.resolve_self(path->segments)))) {
+            const auto parameters = compiler_.parameter_types.find(*found);
+            const auto made = compiler_.result_types.find(*found);
+            const auto names = compiler_.generic_parameters.find(*found);
+            if (parameters != compiler_.parameter_types.end() && parameters->second.size() == 1)
+                parameter = parameters->second.front();
+            result = made == compiler_.result_types.end() ? nullptr : made->second;
+            generics = names == compiler_.generic_parameters.end() ? nullptr : &names->second;
+        }
+        const auto* taken = parameter ? parameter->as<Type::Path>() : nullptr;
+        const auto* given = result ? result->as<Type::Path>() : nullptr;
+        return taken && given && taken->args.empty() && given->args.empty() && taken->name == given->name && generics &&
+               std::ranges::contains(*generics, taken->name);
     }
 
     // Whether a value of the class is surely of a `Copy` type: a number, a `&str`, a character, a bool, or a tuple or
@@ -5048,6 +5365,7 @@ private:
         const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
         note_walk_call(call, receiver);
+        closure_items(call);
         const base::OnExit texts{[&] { texts_given(call); }}; // once the arguments are followed
         // A method of the program's own type is its own, whatever the library calls a method of that name.
         if (const auto result = own_method(call, receiver))
@@ -5118,6 +5436,46 @@ private:
     // A walk's own methods called on a value of a type parameter, which only a bound that makes it a walk offers:
     // the machine would answer them from the characters of a text (its `to_lowercase` of a character, a walk in
     // Rust, is one), whatever the bound.
+    // What the closure written as the last argument of an adapter of a walk of a sure type (or of a list, an array
+    // or an `Option` of one) is given, which its parameters bind: an item (`map`, `for_each`, `any`), a reference
+    // to one (`filter`, `find`, `retain`, `sort_by_key`), two of them (`sort_by`, `max_by`, `reduce`), or, of
+    // `fold`, the accumulator and an item.
+    void closure_items(const Expr::MethodCall& call) {
+        const auto* closure = call.args.empty() ? nullptr : call.args.back().as<Expr::Closure>();
+        if (!closure || trait_named(call.method))
+            return;
+        // clang-format off
+        constexpr std::string_view BY_VALUE[] = {
+            "map", "for_each", "any", "all", "filter_map", "flat_map", "position", "rposition", "map_while",
+            "find_map", "and_then", "is_some_and", "is_none_or"};
+        constexpr std::string_view BY_REFERENCE[] = {
+            "filter", "find", "skip_while", "take_while", "inspect", "max_by_key", "min_by_key", "partition",
+            "retain", "sort_by_key", "sort_unstable_by_key", "sort_by_cached_key"};
+        constexpr std::string_view PAIRED[] = {"sort_by", "sort_unstable_by", "max_by", "min_by", "is_sorted_by"};
+        // clang-format on
+        const std::string_view method = call.method;
+        const size_t count = call.args.size();
+        const bool by_value = count == 1 && std::ranges::contains(BY_VALUE, method);
+        const bool by_reference = count == 1 && std::ranges::contains(BY_REFERENCE, method);
+        const bool paired = count == 1 && std::ranges::contains(PAIRED, method);
+        const bool reduced = count == 1 && method == "reduce";
+        const bool folded = count == 2 && method == "fold";
+        if (!by_value && !by_reference && !paired && !reduced && !folded)
+            return;
+        const std::string each = sure_items(*call.receiver);
+        // A map's `retain` hands its closure the key and the value apart.
+        if (each.empty() || (method == "retain" && each.starts_with('(') && sure_keyed(sure_type(*call.receiver))))
+            return;
+        const std::string referred = "&" + each;
+        std::vector<std::string_view>& given = closure_items_[closure];
+        if (by_value || by_reference)
+            given = {kept_spelling(by_value ? each : referred)};
+        else if (paired || reduced)
+            given = {kept_spelling(paired ? referred : each), kept_spelling(paired ? referred : each)};
+        else
+            given = {"", kept_spelling(each)};
+    }
+
     void note_walk_call(const Expr::MethodCall& call, Term receiver) {
         constexpr std::string_view WALK_ONLY[] = {"next", "rev", "nth", "count"};
         // A trait of the program's that declares the method may give it to the type (`impl<T: Display> Tr for T`).
@@ -6311,6 +6669,9 @@ private:
                 open_params_.push_back(param.var);
             parts.push_back(param.var);
             bind(closure.params[at], param, declared);
+            if (const auto items = closure_items_.find(&closure);
+                items != closure_items_.end() && !declared && at < items->second.size())
+                bind_sure(closure.params[at], items->second[at]);
         }
         const Type* outer = std::exchange(returns_, closure.ret ? &*closure.ret : nullptr);
         const auto outer_result = std::exchange(closure_result_, result);
@@ -6552,7 +6913,8 @@ private:
     std::set<const Expr::Int*> negated_;
     std::vector<std::pair<const Expr*, uint32_t>> checked_;
     std::vector<std::pair<const Expr::Float*, uint32_t>> floats_;
-    std::vector<Term> given_;           // the parameters of the closure that is followed next
+    std::vector<Term> given_; // the parameters of the closure that is followed next
+    std::map<const Expr::Closure*, std::vector<std::string_view>> closure_items_; // what an adapter gives each
     std::vector<uint32_t> open_params_; // closures' parameters that no type is declared or handed for
     struct OpenOperation {
         Term operand;

@@ -2053,6 +2053,24 @@ MUT_MOVED = {
                                       "println!(\"{:?}\", o);",
     "Some assigned to a None": MUT + "let mut o = None;\no = Some(r); // moved\nr.push(1); // here\n"
                                     "println!(\"{:?}\", o);",
+    # A query of its own state, or showing it, tells nothing of the element, key or payload that it may hold.
+    "a push into a new list asked whether it is empty": MUT + "let mut vs = Vec::new();\nif vs.is_empty() {\n"
+                                                         "    vs.push(r); // moved\n}\nprintln!(\"{}\", vs.len());\n"
+                                                         "r.push(1); // here",
+    "a push into an empty vec! shown before": MUT + "let mut vs = vec![];\nprintln!(\"{:?} {}\", vs, vs.capacity());\n"
+                                              "vs.push(r); // moved\nprintln!(\"{:?}\", vs);\nr.push(1); // here",
+    "a push_back into a VecDeque cleared and cut": MUT + "let mut vs = std::collections::VecDeque::new();\n"
+                                                   "vs.clear();\nvs.truncate(0);\nvs.reserve(2);\n"
+                                                   "vs.push_back(r); // moved\nprintln!(\"{:?}\", vs);\n"
+                                                   "r.push(1); // here",
+    "an insert into a default map asked its length": MUT + "let mut m = std::collections::BTreeMap::default();\n"
+                                                     "assert_eq!(m.len(), 0, \"{:?}\", m);\nm.insert(1, r); // moved\n"
+                                                     "println!(\"{:?}\", m);\nr.push(1); // here",
+    "Some assigned to a None asked and shown": MUT + "let mut o = None;\nprintln!(\"{o:?}\");\nif o.is_none() {\n"
+                                               "    o = Some(r); // moved\n}\nprintln!(\"{:?}\", o.is_some());\n"
+                                               "r.push(1); // here",
+    "an Option's insert after it was asked": MUT + "let mut o = None;\nif !o.is_some() {\n    o.insert(r); // moved\n"
+                                             "}\nr.push(1); // here",
     # A `&mut` that a pattern binds of a part, or that a call gives, is one too.
     "what Some binds of an Option of one": MUT + "let o = Some(r);\nif let Some(x) = o {\n    let y = x; // moved\n"
                                                 "    x.push(1); // here\n    y.push(2);\n}",
@@ -2199,6 +2217,14 @@ MUT_REBORROWED["put where the element's type is declared, or reborrowed"] = (
     "    m.insert(1, r);\n}\n{\n    let mut vs = Vec::new();\n    vs.insert(0, &mut *r);\n}\n{\n"
     "    let mut o = None;\n    o.replace(3);\n    println!(\"{:?}\", o);\n}\nr.push(1);\n"
     "println!(\"{:?}\", v);")
+MUT_REBORROWED["put after a query where the element is told, declared, a reborrow or a &"] = (
+    MUT + "{\n    let mut vs = Vec::new();\n    println!(\"{:?} {}\", vs, vs.len());\n    vs.push(&mut w);\n"
+    "    vs.push(r);\n    println!(\"{:?}\", vs);\n}\nr.push(1);\n{\n    let mut vs = vec![];\n    vs.clear();\n"
+    "    vs.push(&mut *r);\n    println!(\"{:?}\", vs);\n}\nr.push(2);\n{\n"
+    "    let mut vs: Vec<&mut Vec<i32>> = Vec::new();\n    vs.truncate(0);\n    vs.push(r);\n}\nr.push(3);\n{\n"
+    "    let mut o = None;\n    if o.is_none() {\n        o = Some(&mut *r);\n    }\n    println!(\"{:?}\", o);\n}\n"
+    "r.push(4);\nlet s = &w;\nlet mut ss = Vec::new();\nif ss.is_empty() {\n    ss.push(s);\n}\n"
+    "println!(\"{:?} {:?} {:?}\", ss, s, v);")
 MUT_REBORROWED["a lent element given where a &mut is declared, or used before it is moved"] = (
     MUT + "let mut vv = vec![vec![1]];\nfor x in vv.iter_mut() {\n    grow(x);\n    let y = &mut *x;\n    y.push(2);\n"
     "    x.push(3);\n}\nfor (i, x) in (&mut vv).iter_mut().enumerate() {\n    x.push(i as i32);\n    let y = x;\n"

@@ -234,7 +234,7 @@ private:
         bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
         bool told_shared =
             false; // of a loose one: its body gives it to a library method by path that reads it (`Vec::len(t)`)
-        bool used = false;           // a use of it has been walked
+        bool used = false;           // a use of it has been walked that may tell the type of what it holds
         bool unique_payload = false; // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
@@ -2070,15 +2070,17 @@ private:
         if (const auto* none = let->init->as<Expr::Path>())
             return none->segments.size() == 1 && none->segments.front() == "None" && !find("None") && given == 1 &&
                    (call.method == "insert" || call.method == "replace" || call.method == "get_or_insert");
+        const auto* listed = let->init->as<Expr::Macro>();
+        const bool empty_vec = listed && listed->name == "vec" && listed->args.empty();
         const auto* made = let->init->as<Expr::Call>();
         const auto* maker = made ? made->callee->as<Expr::Path>() : nullptr;
-        if (!maker || maker->turbofish || maker->segments.size() < 2)
+        if (!empty_vec && (!maker || maker->turbofish || maker->segments.size() < 2))
             return false;
-        const std::string& type = maker->segments[maker->segments.size() - 2];
+        const std::string type = empty_vec ? "Vec" : maker->segments[maker->segments.size() - 2];
         if (own_type(type))
             return false;
-        const std::string& how = maker->segments.back();
-        if (how != "new" && how != "with_capacity")
+        const std::string& how = empty_vec ? "new" : maker->segments.back();
+        if (how != "new" && how != "with_capacity" && how != "default")
             return false;
         if (type == "Vec" || type == "VecDeque")
             return (given == 1 && (call.method == "push") == (type == "Vec") &&
@@ -2097,6 +2099,19 @@ private:
         const parser::Stmt::Let* let = id && !bindings_[*id].used ? bindings_[*id].origin : nullptr;
         const auto* none = let && !let->ty && let->init ? let->init->as<Expr::Path>() : nullptr;
         return none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None");
+    }
+
+    // Whether a call by `.` on a binding tells nothing of the type of what it holds: the library's queries of a
+    // list's, a map's or an `Option`'s own state (`vs.len()`, `m.is_empty()`, `o.is_none()`, `vs.clear()`) leave
+    // an element that nothing put yet open, so that the first put is still given where no type is expected.
+    bool untelling(const Expr::MethodCall& call) const {
+        constexpr std::string_view QUERIES[] = {"len",           "is_empty", "clear",   "capacity", "reserve",
+                                                "reserve_exact", "truncate", "is_some", "is_none",  "shrink_to_fit"};
+        return call.receiver->plain_name() && !call.turbofish && std::ranges::contains(QUERIES, call.method) &&
+               call.args.size() ==
+                   (call.method == "reserve" || call.method == "reserve_exact" || call.method == "truncate" ? 1u
+                                                                                                            : 0u) &&
+               !may_reach_own(call.method);
     }
 
     // A name that a pattern binds to a `&mut` matched whole is one too.
@@ -2226,7 +2241,8 @@ private:
             return {};
         if (!quiet_use_)
             bindings_[place.binding].told = true;
-        bindings_[place.binding].used = true;
+        if (!untelling_)
+            bindings_[place.binding].used = true;
         if (!closures_.empty() && place.binding < closures_.back().first)
             closures_.back().captured.try_emplace({place.binding, place.path}, place, line);
         for (auto at = flow_->lower_bound({place.binding, ""}); at != flow_->end() && at->first.first == place.binding;
@@ -2535,7 +2551,11 @@ private:
         untyped_method_arguments(whole, call);
         if (!closures_.empty() && changes(call))
             note_change(*call.receiver);
-        TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
+        {
+            const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
+            untelling_ = untelling(call);
+            TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
+        }
         given_item(call);
         TRY(each(call.args, Mode::Move));
         learn_from(call);
@@ -3463,15 +3483,22 @@ private:
             meet_all(macro.args);
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Mode::Move);
-        TRY(each(macro.args, Mode::Borrow));
         const auto* borrowing =
             std::ranges::find(BORROWING_MACROS, macro.name, &std::pair<std::string_view, size_t>::first);
-        if (borrowing != std::end(BORROWING_MACROS) && borrowing->second < macro.args.size()) {
-            if (const auto* text = macro.args[borrowing->second].as<Expr::Str>()) {
-                for (const std::string& name : placeholder_names(text->value)) {
-                    if (const auto id = find(name))
-                        TRY(use({*id, "", bindings_[*id].owned}, macro.line, Mode::Borrow));
-                }
+        const bool formats = borrowing != std::end(BORROWING_MACROS) && borrowing->second < macro.args.size() &&
+                             macro.args[borrowing->second].is<Expr::Str>();
+        for (size_t at = 0; at < macro.args.size(); ++at) {
+            // What is only formatted tells nothing of its type: `{:?}` of a `Vec<_>` leaves its element open.
+            const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
+            untelling_ = formats && at > borrowing->second && macro.args[at].plain_name();
+            TRY(expr(macro.args[at], Mode::Borrow));
+        }
+        if (formats) {
+            const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
+            untelling_ = true;
+            for (const std::string& name : placeholder_names(macro.args[borrowing->second].as<Expr::Str>()->value)) {
+                if (const auto id = find(name))
+                    TRY(use({*id, "", bindings_[*id].owned}, macro.line, Mode::Borrow));
             }
         }
         if (std::ranges::contains(DIVERGING_MACROS, macro.name))
@@ -3703,6 +3730,7 @@ private:
     const Expr* wanted_value_ = nullptr;                      // a place of the result of the closure being walked
     std::set<const Expr*> untyped_;                           // what is given where no type is expected (`untyped`)
     bool quiet_use_ = false; // the use being checked is such a giving, which tells nothing of a type
+    bool untelling_ = false; // the use being checked tells nothing of the type of what the binding holds
     bool refers_ = false;    // a `&mut` binding or a closure's untyped parameter has been declared
     // Of each closure, which parameters nothing types before its first call, and those that a call or a giving has
     // typed since.

@@ -2102,6 +2102,58 @@ MUT_MOVED = {
     "a map's get_mut().unwrap()": "let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
                                   "let x = m.get_mut(&1).unwrap();\nlet y = x; // moved\nx.push(1); // here\n"
                                   "y.push(2);",
+    # What a list of `&mut`s gives up, and what a walk of them gives, is one too, whichever way the list was made.
+    "pop().unwrap() of a vec! of them": MUT + "let mut vs = vec![r, &mut w];\nlet x = vs.pop().unwrap();\n"
+                                        "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "what if let Some binds of a pop": MUT + "let mut vs = vec![r];\nif let Some(x) = vs.pop() {\n"
+                                       "    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}",
+    "what while let Some binds of a pop of a declared list": MUT + "let mut vs: Vec<&mut Vec<i32>> = vec![r, &mut w];\n"
+                                                             "while let Some(x) = vs.pop() {\n"
+                                                             "    let y = x; // moved\n    x.push(1); // here\n"
+                                                             "    y.push(2);\n}",
+    "remove of a list that the first push typed": MUT + "let mut vs = Vec::new();\nvs.push(&mut w);\nvs.push(r);\n"
+                                                  "let x = vs.remove(0);\nlet y = x; // moved\nx.push(1); // here\n"
+                                                  "y.push(2);",
+    "swap_remove of a declared list": MUT + "let mut vs: Vec<&mut Vec<i32>> = vec![r, &mut w].into_iter().collect();\n"
+                                      "let x = vs.swap_remove(0);\nlet y = x; // moved\nx.push(1); // here\n"
+                                      "y.push(2);",
+    "an item of a walk of an array of them": MUT + "let a: [&mut Vec<i32>; 2] = [r, &mut w];\nfor x in a {\n"
+                                             "    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}",
+    "a deque's remove and pop_front": MUT + "let mut vs: std::collections::VecDeque<&mut Vec<i32>> = "
+                                      "std::collections::VecDeque::new();\nvs.push_back(r);\nvs.push_back(&mut w);\n"
+                                      "let x = vs.remove(1).unwrap();\nlet z = vs.pop_front().unwrap();\n"
+                                      "z.push(3);\nlet y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "a parameter's list of them": "fn f(vs: &mut Vec<&mut Vec<i32>>) {\n    let x = vs.pop().unwrap();\n"
+                                  "    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}\n// main\n"
+                                  "let mut w = vec![2];\nf(&mut vec![&mut w]);",
+    "an item of a walk by value of a list of them": MUT + "let vs = vec![r, &mut w];\nfor x in vs.into_iter().rev() {\n"
+                                                    "    drop(x); // moved\n    x.push(1); // here\n}",
+    "an item of a map's values_mut": "let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+                                     "for x in m.values_mut() {\n    let y = x; // moved\n    x.push(1); // here\n"
+                                     "    y.push(2);\n}",
+    "what a held walk's next gives": "let mut vv = vec![vec![1]];\nlet mut it = vv.iter_mut();\n"
+                                     "while let Some(x) = it.next() {\n    let y = x; // moved\n"
+                                     "    x.push(1); // here\n    y.push(2);\n}",
+    "what a held walk gives by next().unwrap() and for": "let mut vv = vec![vec![1], vec![2]];\n"
+                                                         "let mut it = vv.iter_mut().skip(0);\n"
+                                                         "let x = it.next().unwrap();\nfor z in &mut it {\n"
+                                                         "    z.push(3);\n}\nlet y = x; // moved\n"
+                                                         "x.push(1); // here\ny.push(2);",
+    # An `Option` that holds one is not `Copy`: given on, unwrapped, or its `&mut` taken out by `Some(x)`.
+    "an Option of one given to a let": MUT + "let o = Some(r);\nlet o2 = o; // moved\nprintln!(\"{:?}\", o2);\n"
+                                       "println!(\"{:?}\", o); // here",
+    "an Option of one whose Some an if let took": MUT + "let o = Some(r);\nif let Some(x) = o { // moved\n"
+                                                  "    x.push(1);\n}\nprintln!(\"{:?}\", o); // here",
+    "a declared Option of one whose Some a match took": MUT + "let o: Option<&mut Vec<i32>> = Some(r);\n"
+                                                        "match o { // moved\n    Some(x) => x.push(1),\n"
+                                                        "    None => {}\n}\nprintln!(\"{}\", o.is_some()); // here",
+    "an Option of one unwrapped": MUT + "let o = Some(r);\no.unwrap().push(1); // moved\n"
+                                  "println!(\"{}\", o.is_some()); // here",
+    "an Option that the first Some made one of": MUT + "let mut o = None;\no = Some(&mut w);\n"
+                                                 "if let Some(x) = o { // moved\n    x.push(1);\n}\n"
+                                                 "println!(\"{:?}\", o); // here",
+    "an Option of a parameter given to drop": "fn f(o: Option<&mut Vec<i32>>) {\n    drop(o); // moved\n"
+                                             "    println!(\"{:?}\", o); // here\n}\n// main\nf(None);",
 }
 
 
@@ -2225,6 +2277,25 @@ MUT_REBORROWED["put after a query where the element is told, declared, a reborro
     "    let mut o = None;\n    if o.is_none() {\n        o = Some(&mut *r);\n    }\n    println!(\"{:?}\", o);\n}\n"
     "r.push(4);\nlet s = &w;\nlet mut ss = Vec::new();\nif ss.is_empty() {\n    ss.push(s);\n}\n"
     "println!(\"{:?} {:?} {:?}\", ss, s, v);")
+MUT_REBORROWED["what a list of them gives, reborrowed, lent or of &s"] = (
+    MUT + "let mut vs = vec![r, &mut w];\nprintln!(\"{:?} {:?}\", vs.first(), vs.last());\nfor x in vs.iter() {\n"
+    "    let y = x;\n    println!(\"{:?} {:?}\", x, y);\n}\nfor x in vs.iter_mut() {\n    x.push(5);\n}\n"
+    "let x = vs.remove(0);\nlet y: &mut Vec<i32> = x;\ny.push(1);\ngrow(x);\nx.push(2);\n"
+    "while let Some(x) = vs.pop() {\n    grow(x);\n    let y = &mut *x;\n    y.push(3);\n    x.push(4);\n}\n"
+    "let s = vec![1];\nlet mut ss = vec![&s, &s];\nlet a = ss.pop().unwrap();\nlet b = a;\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?}\", a, b, ss, v, w);")
+MUT_REBORROWED["what a walk of them gives, reborrowed"] = (
+    "let mut vv = vec![vec![1], vec![2]];\nlet mut it = vv.iter_mut();\nwhile let Some(x) = it.next() {\n"
+    "    grow(x);\n    x.push(1);\n}\nlet mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+    "for x in m.values_mut() {\n    K.grow(x);\n    x.push(2);\n}\nfor x in m.values() {\n    let y = x;\n"
+    "    println!(\"{:?} {:?}\", x, y);\n}\nprintln!(\"{:?} {:?}\", vv, m);")
+MUT_REBORROWED["an Option of one lent, not taken"] = (
+    MUT + "let mut o = Some(r);\nif let Some(x) = &mut o {\n    x.push(1);\n}\nif let Some(ref mut x) = o {\n"
+    "    x.push(2);\n}\nif let Some(x) = o.as_mut() {\n    x.push(3);\n}\nmatch o {\n    Some(_) => {}\n"
+    "    None => {}\n}\nif o.is_some() {\n    o.as_mut().unwrap().push(5);\n}\nlet t = o.take();\n"
+    "println!(\"{:?} {:?}\", o, t);\nlet mut p: Option<&mut Vec<i32>> = Some(&mut w);\nwhile let Some(x) = p {\n"
+    "    x.push(6);\n    p = None;\n}\nprintln!(\"{:?}\", p);\nlet q = Some(&w);\nif let Some(x) = q {\n"
+    "    println!(\"{:?}\", x);\n}\nprintln!(\"{:?} {:?}\", q, v);")
 MUT_REBORROWED["a lent element given where a &mut is declared, or used before it is moved"] = (
     MUT + "let mut vv = vec![vec![1]];\nfor x in vv.iter_mut() {\n    grow(x);\n    let y = &mut *x;\n    y.push(2);\n"
     "    x.push(3);\n}\nfor (i, x) in (&mut vv).iter_mut().enumerate() {\n    x.push(i as i32);\n    let y = x;\n"

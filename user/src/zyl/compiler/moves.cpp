@@ -209,6 +209,8 @@ public:
                 bindings_.back().unique = refers_ = true;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_payload_type(param.ty))
                 bindings_.back().unique_payload = refers_ = true;
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_elements_type(param.ty))
+                bindings_.back().unique_elements = refers_ = true;
         }
         flow_ = Moved{};
         TRY(block(func.body));
@@ -234,8 +236,10 @@ private:
         bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
         bool told_shared =
             false; // of a loose one: its body gives it to a library method by path that reads it (`Vec::len(t)`)
-        bool used = false;           // a use of it has been walked that may tell the type of what it holds
-        bool unique_payload = false; // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
+        bool used = false;            // a use of it has been walked that may tell the type of what it holds
+        bool unique_payload = false;  // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
+        bool unique_elements = false; // a list of `&mut`s (`Vec<&mut T>`, `vec![r]`), or a `&mut` of one
+        bool unique_walk = false;     // a walk that gives `&mut`s (`let mut it = v.iter_mut();`)
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -818,6 +822,21 @@ private:
     static bool unique_type(const parser::Type& type) {
         const auto* reference = type.as<parser::Type::Ref>();
         return reference && reference->mutable_;
+    }
+
+    // Whether a written type is a list of `&mut`s (`Vec<&mut T>`, `VecDeque<&mut T>`, `[&mut T; N]`), or a `&mut`
+    // of one: what its `pop` and `remove` give, and its walk by value, are `&mut`s.
+    bool unique_elements_type(const parser::Type& type, bool behind = false) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return !behind && reference->mutable_ && unique_elements_type(*reference->inner, true);
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return unique_type(*slice->elem);
+        const auto* path = type.as<parser::Type::Path>();
+        const bool library =
+            !path || !path->owner ||
+            (path->owner->trait.empty() && (path->owner->type == "collections" || path->owner->type == "vec"));
+        return path && library && (path->name == "Vec" || path->name == "VecDeque") && !own_type(path->name) &&
+               path->args.size() == 1 && unique_type(path->args.front());
     }
 
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
@@ -2033,6 +2052,15 @@ private:
         return pat.references == 0 && (pat.is<Pat::At>() || (bind && bind->taken == Pat::Taken::Value));
     }
 
+    // Whether a pattern binds by value what `Some` holds (`Some(x)`, `Some(x @ ..)`), alone or among alternatives.
+    static bool takes_payload(const Pat& pat) {
+        if (const auto* alternatives = pat.references == 0 ? pat.as<Pat::Or>() : nullptr)
+            return std::ranges::any_of(alternatives->alts, takes_payload);
+        const auto* some = pat.references == 0 ? pat.as<Pat::TupleStruct>() : nullptr;
+        return some && some->path.size() == 1 && some->path.front() == "Some" && some->elems.size() == 1 &&
+               takes_whole(some->elems.front());
+    }
+
     // A closure's parameter whose type is not written, given where a `&mut` is declared, is one.
     void told_unique(const Expr& value) {
         const std::string* name = value.plain_name();
@@ -2091,6 +2119,17 @@ private:
         return (type == "HashSet" || type == "BTreeSet") && given == 1 && call.method == "insert";
     }
 
+    // The first put of a `&mut` into a list or an `Option` that it leaves open makes it one of `&mut`s.
+    void first_unique_put(const Expr::MethodCall& call) {
+        if (call.args.empty() || !first_put(call) || !unique_value(call.args.back()))
+            return;
+        const uint32_t id = *find(*call.receiver->plain_name());
+        if (bindings_[id].origin->init->is<Expr::Path>())
+            bindings_[id].unique_payload = refers_ = true;
+        else if (of_expr(*call.receiver).kind == Kind::List)
+            bindings_[id].unique_elements = refers_ = true;
+    }
+
     // Whether an assignment gives the first value to an `Option` that a `let` without a type makes `None` and that
     // nothing used before (`o = Some(r)`): what it holds is not known there yet.
     bool first_payload(const Expr::Assign& assign) const {
@@ -2130,6 +2169,15 @@ private:
 
     // Whether a value is an `Option` that surely holds a `&mut`: `Some` of one, or a binding known so.
     bool unique_payload(const Expr& value) const {
+        // What a walk of `&mut`s gives next, and what a list of them gives up (`vs.pop()`, a deque's `remove(i)`).
+        if (const auto* call = value.as<Expr::MethodCall>(); call && !may_reach_own(call->method)) {
+            constexpr std::string_view POPS[] = {"pop", "pop_front", "pop_back"};
+            if (call->args.empty() && (call->method == "next" || call->method == "next_back"))
+                return unique_items(*call->receiver);
+            return ((call->args.empty() && std::ranges::contains(POPS, call->method)) ||
+                    (call->args.size() == 1 && call->method == "remove" && deque(*call->receiver))) &&
+                   unique_elements(*call->receiver);
+        }
         if (const auto* made = value.as<Expr::Call>()) {
             const auto* maker = made->callee->as<Expr::Path>();
             return maker && maker->segments.size() == 1 && maker->segments.front() == "Some" && !find("Some") &&
@@ -2146,6 +2194,11 @@ private:
     }
 
     bool unique_whole(const Place& place) const { return place.path.empty() && bindings_[place.binding].unique; }
+    // An `Option` that holds a `&mut` is not `Copy` either, and no coercion reborrows it: given by value, or its
+    // `&mut` taken out by a pattern, it is moved.
+    bool unique_option(const Place& place) const {
+        return place.path.empty() && bindings_[place.binding].unique_payload;
+    }
 
     // Whether a value may be a `&mut` binding given whole, or may give one (`Some(r)`, a tuple, a block), which is
     // all that `untyped` marks for: the walk asks no more of a call's arguments otherwise.
@@ -2164,6 +2217,10 @@ private:
             return lent->op == "&mut";
         if (lent_unique(value) || gives_unique(value))
             return true;
+        // What a list of `&mut`s gives up by `remove(i)` and `swap_remove(i)`.
+        if (const auto* call = value.as<Expr::MethodCall>();
+            call && call->args.size() == 1 && (call->method == "remove" || call->method == "swap_remove"))
+            return !may_reach_own(call->method) && unique_elements(*call->receiver) && !deque(*call->receiver);
         const auto* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         return id && bindings_[*id].unique;
@@ -2207,13 +2264,63 @@ private:
     }
 
     // Whether a walk surely gives `&mut`s of the elements of a list: `iter_mut` of one, `&mut` of one.
-    bool unique_items(const Expr& iterated) const {
-        if (const auto* lent = iterated.as<Expr::Unary>())
-            return lent->op == "&mut" && library_collection(*lent->operand) &&
-                   of_expr(*lent->operand).kind != Kind::Map;
+    // So does a list of `&mut`s walked by value, a map's `values_mut`, a walk that a binding holds of such items
+    // (also by `&mut it` and `by_ref`), and the adapters that hand such items on.
+    bool unique_items(const Expr& iterated, int depth = 0) const {
+        if (depth > 8)
+            return false;
+        if (const auto* name = iterated.plain_name()) {
+            const auto id = find(*name);
+            return id && (bindings_[*id].unique_elements || bindings_[*id].unique_walk);
+        }
+        if (const auto* lent = iterated.as<Expr::Unary>()) {
+            if (lent->op != "&mut")
+                return false;
+            const std::string* name = lent->operand->plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            return (id && bindings_[*id].unique_walk) ||
+                   (library_collection(*lent->operand) && of_expr(*lent->operand).kind != Kind::Map);
+        }
         const auto* call = iterated.as<Expr::MethodCall>();
-        return call && call->args.empty() && call->method == "iter_mut" && !may_reach_own("iter_mut") &&
-               library_collection(*call->receiver) && of_expr(*call->receiver).kind != Kind::Map;
+        if (!call || may_reach_own(call->method))
+            return false;
+        if (call->args.empty() && call->method == "iter_mut")
+            return library_collection(*call->receiver) && of_expr(*call->receiver).kind != Kind::Map;
+        if (call->args.empty() && call->method == "values_mut")
+            return of_expr(*call->receiver).kind == Kind::Map ||
+                   (of_expr(*call->receiver).kind == Kind::Ref && library_collection(*call->receiver));
+        if ((call->args.empty() && call->method == "into_iter") || (call->args.size() == 1 && call->method == "drain"))
+            return unique_elements(*call->receiver);
+        constexpr std::string_view HANDED_ON[] = {"rev",      "skip",   "take",       "step_by",
+                                                  "fuse",     "filter", "skip_while", "take_while",
+                                                  "peekable", "by_ref", "into_iter"};
+        return std::ranges::contains(HANDED_ON, call->method) && call->args.size() <= 1 &&
+               unique_items(*call->receiver, depth + 1);
+    }
+
+    // Whether a value is a list of `&mut`s that a binding holds.
+    bool unique_elements(const Expr& value) const {
+        const std::string* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].unique_elements;
+    }
+
+    // Whether a value is a list or an array literal of `&mut`s alone (`vec![r, &mut w]`).
+    bool unique_literal(const Expr& value) const {
+        const auto* listed = value.as<Expr::Macro>();
+        const auto* array = value.as<Expr::Array>();
+        const std::vector<Expr>* elems = listed && listed->name == "vec" && !listed->repeats ? &listed->args
+                                         : array                                             ? &array->elems
+                                                                                             : nullptr;
+        return elems && !elems->empty() &&
+               std::ranges::all_of(*elems, [&](const Expr& each) { return unique_value(each); });
+    }
+
+    // Whether a list of `&mut`s is a `VecDeque`, whose `remove` gives an `Option`.
+    bool deque(const Expr& list) const {
+        const Owned held = of_expr(list);
+        const Owned& whole = held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held;
+        return whole.record == DEQUE;
     }
 
     // Whether a value is what the library's lenders of a `&mut` to an element give once `unwrap` or `expect` takes
@@ -2265,6 +2372,11 @@ private:
                                                         "Copy değildir, &mut beklenmeyen bir yere verilince taşınır; "
                                                         "yeniden ödünç verin (&mut *{})",
                                                         what, moved_where, bindings_[place.binding].name));
+            if (moved.empty() && bindings_[place.binding].unique_payload)
+                return error_on_line(line, base::format("taşınmış değer {}: {}, ki rustc bunu derlemez: bir &mut "
+                                                        "tutan Option Copy değildir; içindekini ödünç alın "
+                                                        "({}.as_mut())",
+                                                        what, moved_where, bindings_[place.binding].name));
             return error_on_line(line, base::format("{}taşınmış değer {}: {}, ki rustc bunu derlemez; ikisi de "
                                                     "gerekiyorsa önce bir kopyasını alın (clone)",
                                                     partly ? "kısmen " : "", what, moved_where));
@@ -2273,7 +2385,7 @@ private:
     }
 
     void move(const Place& place, uint32_t line) {
-        if (!flow_ || (!place.owned.known() && !unique_whole(place)) || place.behind)
+        if (!flow_ || (!place.owned.known() && !unique_whole(place) && !unique_option(place)) || place.behind)
             return;
         flow_->insert_or_assign({place.binding, place.path}, Fact{line});
         for (ClosureFrame& closure : closures_) {
@@ -2293,6 +2405,8 @@ private:
 
     bool consumes(const Expr::MethodCall& call) const {
         const auto place = place_of(*call.receiver);
+        if (place && unique_option(*place) && !place->owned.known())
+            return std::ranges::contains(OPTION_CONSUMERS, call.method) && !may_reach_own(call.method);
         if (!place || !place->owned.known())
             return false;
         // `Into::into` takes `self` by value for every type, where the program's own method does not answer first.
@@ -2413,6 +2527,9 @@ private:
             return moved;
         for (const Pat* pat : pats)
             pattern_moves(*pat, place->owned, place->path, moved);
+        if (unique_option(*place) && !place->owned.known() &&
+            std::ranges::any_of(pats, [&](const Pat* pat) { return takes_whole(*pat) || takes_payload(*pat); }))
+            moved.emplace_back("", Owned{});
         const bool given = untyped_.contains(&value) && place->path.empty() &&
                            std::ranges::any_of(pats, [](const Pat* pat) { return takes_whole(*pat); });
         if (given && bindings_[place->binding].unique)
@@ -2551,6 +2668,7 @@ private:
         untyped_method_arguments(whole, call);
         if (!closures_.empty() && changes(call))
             note_change(*call.receiver);
+        first_unique_put(call);
         {
             const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
             untelling_ = untelling(call);
@@ -2837,8 +2955,11 @@ private:
         if (!closures_.empty())
             note_change(*assign.target);
         first_value(whole, assign);
-        if (first_payload(assign))
+        if (first_payload(assign)) {
             untyped(*assign.value);
+            if (unique_payload(*assign.value))
+                bindings_[*find(*assign.target->plain_name())].unique_payload = refers_ = true;
+        }
         TRY(expr(*assign.value, Mode::Move));
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
@@ -2946,7 +3067,9 @@ private:
             std::vector<std::pair<std::string, Owned>> moved;
             if (const auto place = matched_place(*match.scrutinee)) {
                 pattern_moves(arm.pat, place->owned, place->path, moved);
-                if (unique_whole(*place) && takes_whole(arm.pat))
+                if ((unique_whole(*place) && takes_whole(arm.pat)) ||
+                    (unique_option(*place) && !place->owned.known() &&
+                     (takes_whole(arm.pat) || takes_payload(arm.pat))))
                     moved.emplace_back("", Owned{});
             }
             apply(*match.scrutinee, moved);
@@ -3661,6 +3784,10 @@ private:
                 bindings_[id].unique = refers_ = true;
             if (let->ty ? unique_payload_type(*let->ty) : let->init && unique_payload(*let->init))
                 bindings_[id].unique_payload = refers_ = true;
+            if (let->ty ? unique_elements_type(*let->ty) : let->init && unique_literal(*let->init))
+                bindings_[id].unique_elements = refers_ = true;
+            if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
+                bindings_[id].unique_walk = refers_ = true;
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;

@@ -2319,3 +2319,94 @@ MUT_REBORROWED["a & where a closure's parameter is a &"] = (
     "fn look(t: &Vec<i32>) -> usize {\n    t.len()\n}\n// main\nlet mut v = vec![1];\nlet w = vec![2];\n"
     "let c = |t| look(t);\nc(&mut v);\nprintln!(\"{}\", c(&w));\nlet d = |t| t;\nd(&w);\n"
     "println!(\"{:?}\", d(&mut v));")
+
+
+# The items of a type of the program's own `Iterator` are what its `type Item` (or its `next`) declares: a value that
+# is not `Copy`, or a `&mut`, given on by value is moved, whichever way the walk hands it out.
+OWN_WALKS = """struct Words { n: i32 }
+impl Iterator for Words {
+    type Item = String;
+    fn next(&mut self) -> Option<String> {
+        if self.n == 0 { return None; }
+        self.n -= 1;
+        Some(format!("w{}", self.n))
+    }
+}
+struct Pick<'a> { v: Vec<&'a mut Vec<i32>> }
+impl<'a> Iterator for Pick<'a> {
+    type Item = &'a mut Vec<i32>;
+    fn next(&mut self) -> Option<Self::Item> {
+        self.v.pop()
+    }
+}
+fn grow(t: &mut Vec<i32>) { t.push(9); }
+"""
+
+PICK = "let mut a = vec![1];\nlet mut b = vec![2];\nlet mut p = Pick { v: vec![&mut a, &mut b] };\n"
+
+OWN_WALK_MOVED = {
+    "a text that for gives": "for s in (Words { n: 2 }) {\n    let t = s; // moved\n    println!(\"{} {}\", t, s); // here\n}",
+    "a text that for gives of &mut it": "let mut ws = Words { n: 2 };\nfor s in &mut ws {\n    drop(s); // moved\n"
+                                        "    println!(\"{}\", s); // here\n}",
+    "a text that last gives": "let ws = Words { n: 2 };\nlet a = ws.last().unwrap();\nlet b = a; // moved\n"
+                              "println!(\"{} {}\", a, b); // here",
+    "a &mut that for gives": PICK + "for x in p {\n    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}",
+    "a &mut that while let gives of next": PICK + "while let Some(x) = p.next() {\n    let y = x; // moved\n"
+                                           "    x.push(1); // here\n    y.push(2);\n}",
+    "a &mut that next().unwrap() gives": PICK + "let x = p.next().unwrap();\nlet y = Some(x); // moved\n"
+                                         "x.push(1); // here\nprintln!(\"{:?}\", y);",
+}
+
+
+@pytest.mark.parametrize("name", OWN_WALK_MOVED)
+def test_a_use_after_a_move_of_an_item_of_an_own_iterator_is_refused(name, tmp_path):
+    refused_as_moved(in_main(OWN_WALK_MOVED[name], OWN_WALKS), tmp_path)
+
+
+def test_the_items_of_own_iterators_that_are_copy_references_or_reborrowed_agree(tmp_path):
+    items = OWN_WALKS + """struct Count { n: u32 }
+impl Iterator for Count {
+    type Item = u32;
+    fn next(&mut self) -> Option<u32> {
+        if self.n == 0 { return None; }
+        self.n -= 1;
+        Some(self.n)
+    }
+}
+#[derive(Clone, Copy)]
+struct Steps { n: i32 }
+impl Iterator for Steps {
+    type Item = i32;
+    fn next(&mut self) -> Option<Self::Item> {
+        if self.n > 2 { None } else { self.n += 1; Some(self.n) }
+    }
+}
+struct Look<'a> { v: &'a Vec<i32>, at: usize }
+impl<'a> Iterator for Look<'a> {
+    type Item = &'a Vec<i32>;
+    fn next(&mut self) -> Option<&'a Vec<i32>> {
+        if self.at > 1 { return None; }
+        self.at += 1;
+        Some(self.v)
+    }
+}
+struct Rep<T> { t: T, n: usize }
+impl<T: Clone> Iterator for Rep<T> {
+    type Item = T;
+    fn next(&mut self) -> Option<T> {
+        if self.n == 0 { return None; }
+        self.n -= 1;
+        Some(self.t.clone())
+    }
+}
+"""
+    body = ("for x in (Count { n: 2 }) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\nlet s = Steps { n: 0 };\n"
+            "for x in s {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\nlet mut t = s;\n"
+            "println!(\"{:?} {}\", t.next(), s.n);\nlet v = vec![1];\nfor x in (Look { v: &v, at: 0 }) {\n"
+            "    let y = x;\n    println!(\"{:?} {:?}\", x, y);\n}\n" + PICK +
+            "let z = p.next().unwrap();\ngrow(z);\nz.push(3);\nfor x in &mut p {\n    grow(x);\n    let y = &mut *x;\n"
+            "    y.push(1);\n    x.push(2);\n}\nfor x in (Rep { t: 5, n: 2 }) {\n    let y = x;\n"
+            "    println!(\"{} {}\", x, y);\n}\nfor s in (Words { n: 2 }) {\n    let t = &s;\n    println!(\"{} {}\", t, s);\n}\n"
+            "println!(\"{:?} {:?}\", a, b);")
+    ours, theirs = judged_by_rustc(in_main(body, items), tmp_path)
+    assert ours == theirs

@@ -940,7 +940,8 @@ private:
                                                     "find",   "max",        "min",        "max_by",
                                                     "min_by", "max_by_key", "min_by_key", "reduce"};
         if (std::ranges::contains(ONE_OF_THEM, call.method) &&
-            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk)) {
+            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk ||
+             (held.kind == Kind::Record && own_walk_item(held.record)))) {
             // Of a walk of references to known values, a reference in an `Option`, as `first` lends one.
             if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver);
                 item.known() || item.kind == Kind::Ref)
@@ -2169,6 +2170,10 @@ private:
 
     // Whether a value is an `Option` that surely holds a `&mut`: `Some` of one, or a binding known so.
     bool unique_payload(const Expr& value) const {
+        // What the program's own `Iterator` of `&mut`s gives next.
+        if (const auto* call = value.as<Expr::MethodCall>();
+            call && call->args.empty() && call->method == "next" && own_walk_item(*call->receiver))
+            return unique_type(*own_walk_item(*call->receiver));
         // What a walk of `&mut`s gives next, and what a list of them gives up (`vs.pop()`, a deque's `remove(i)`).
         if (const auto* call = value.as<Expr::MethodCall>(); call && !may_reach_own(call->method)) {
             constexpr std::string_view POPS[] = {"pop", "pop_front", "pop_back"};
@@ -2269,6 +2274,8 @@ private:
     bool unique_items(const Expr& iterated, int depth = 0) const {
         if (depth > 8)
             return false;
+        if (const parser::Type* item = own_walk_item(iterated))
+            return unique_type(*item);
         if (const auto* name = iterated.plain_name()) {
             const auto id = find(*name);
             return id && (bindings_[*id].unique_elements || bindings_[*id].unique_walk);
@@ -3292,6 +3299,36 @@ private:
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
+    // The item that a type of the program's gives as its own `Iterator`: its `type Item`, or what its `next`
+    // declares in an `Option`; none for an impl of a generic type, whose item its value would tell.
+    const parser::Type* own_walk_item(const std::string& record) const {
+        const std::string next = base::format("{}::next", record);
+        const auto function = compiler_.fns.find(next);
+        const auto trait = compiler_.method_traits.find(next);
+        if (function == compiler_.fns.end() || trait == compiler_.method_traits.end() || trait->second != "Iterator" ||
+            compiler_.generic_impls.contains(function->second))
+            return nullptr;
+        if (const auto named = compiler_.iterator_items.find(record); named != compiler_.iterator_items.end())
+            return named->second;
+        const auto result = compiler_.result_types.find(function->second);
+        const auto* declared = result == compiler_.result_types.end() || !result->second
+                                   ? nullptr
+                                   : result->second->as<parser::Type::Path>();
+        return declared && declared->name == "Option" && declared->args.size() == 1 ? &declared->args.front() : nullptr;
+    }
+
+    // The item of a value of the program's own `Iterator` type, or of a `&mut` of one.
+    const parser::Type* own_walk_item(const Expr& walked) const {
+        const auto* lent = walked.as<Expr::Unary>();
+        const Expr& value = lent && lent->op == "&mut" ? *lent->operand : walked;
+        if (const auto* made = value.as<Expr::StructLit>())
+            return made->path.size() == 1 && compiler_.structs.contains(made->path.front())
+                       ? own_walk_item(made->path.front())
+                       : nullptr;
+        const auto place = place_of(value);
+        return place && place->owned.kind == Kind::Record ? own_walk_item(place->owned.record) : nullptr;
+    }
+
     Owned items_of(const Expr& iterated) const {
         return remembered(Asked::Items, &iterated, [&] { return items_given(iterated); });
     }
@@ -3310,6 +3347,9 @@ private:
         if (const auto place = place_of(iterated);
             place && (place->owned.kind == Kind::List || place->owned.kind == Kind::Map))
             return element(iterated);
+        // A value of the program's own `Iterator` type gives its item, by `for x in it` and `for x in &mut it`.
+        if (const parser::Type* item = own_walk_item(iterated))
+            return of_type(*item, {});
         // A walk that a binding holds gives its items, by `for x in it` and `for x in &mut it` alike.
         if (const auto place = place_of(iterated); place && place->owned.kind == Kind::Walk)
             return place->owned.parts.front();

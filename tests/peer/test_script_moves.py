@@ -2410,3 +2410,58 @@ impl<T: Clone> Iterator for Rep<T> {
             "println!(\"{:?} {:?}\", a, b);")
     ours, theirs = judged_by_rustc(in_main(body, items), tmp_path)
     assert ours == theirs
+
+
+# A parameter that is a `&mut`, reborrowed where a `&mut` is expected, is held borrowed while what is made of it is
+# used, though nothing else in the function is borrowed yet: a list of `&mut`s that it is pushed into, a declared
+# `let`, an `Option` of a declared type.
+PARAMETER_HELD = {
+    "pushed into a declared list of &muts": ("fn f(x: &mut Vec<i32>) {\n    let mut vs: Vec<&mut Vec<i32>> = Vec::new();\n"
+                                             "    vs.push(x);\n    x.push(1);\n    println!(\"{:?}\", vs);\n}",
+                                             ("E0499",)),
+    "pushed after another parameter into a new list": ("fn f(x: &mut Vec<i32>) {\n    let mut b = vec![2];\n"
+                                                       "    h(x, &mut b);\n}\nfn h(x: &mut Vec<i32>, w: &mut Vec<i32>) {\n"
+                                                       "    let mut vs = Vec::new();\n    vs.push(w);\n    vs.push(x);\n"
+                                                       "    x.push(1);\n    println!(\"{:?}\", vs);\n}",
+                                                       ("E0499",)),
+    "reborrowed by a declared let, then changed": ("fn f(x: &mut Vec<i32>) {\n    let y: &mut Vec<i32> = x;\n"
+                                                   "    x.push(1);\n    y.push(2);\n}", ("E0499",)),
+    "reborrowed by a declared let, then read": ("fn f(x: &mut Vec<i32>) {\n    let y: &mut Vec<i32> = x;\n"
+                                                "    println!(\"{}\", x.len());\n    y.push(2);\n}", ("E0502",)),
+    "put in a declared Option, then changed": ("fn f(x: &mut Vec<i32>) {\n    let o: Option<&mut Vec<i32>> = Some(x);\n"
+                                               "    x.push(1);\n    o.unwrap().push(2);\n}", ("E0499",)),
+}
+
+
+@pytest.mark.parametrize("name", PARAMETER_HELD)
+def test_a_parameter_reborrowed_where_a_mut_is_expected_is_held(name, tmp_path):
+    items, codes = PARAMETER_HELD[name]
+    ours = refused_by_both(in_main("let mut a = vec![1];\nf(&mut a);", items + "\n"), tmp_path, codes)
+    assert ours.returncode == 1 and "ödünç alınmışken" in ours.stderr, ours.stderr
+
+
+def test_a_parameter_reborrowed_and_used_after_agrees(tmp_path):
+    items = """fn grow(t: &mut Vec<i32>) { t.push(9); }
+fn f(x: &mut Vec<i32>) {
+    let y: &mut Vec<i32> = x;
+    y.push(2);
+    x.push(1);
+    grow(x);
+    let mut vs: Vec<&mut Vec<i32>> = Vec::new();
+    vs.push(x);
+    println!("{:?}", vs);
+    x.push(3);
+    let o: Option<&mut Vec<i32>> = Some(x);
+    o.unwrap().push(4);
+    x.push(5);
+}
+fn g(x: &mut Vec<i32>) -> usize {
+    let s: &Vec<i32> = x;
+    let n = s.len();
+    x.push(1);
+    n + x.len()
+}
+"""
+    ours, theirs = judged_by_rustc(in_main("let mut a = vec![1];\nf(&mut a);\nprintln!(\"{} {:?}\", g(&mut a), a);",
+                                           items), tmp_path)
+    assert ours == theirs

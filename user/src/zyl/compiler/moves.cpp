@@ -2122,7 +2122,9 @@ private:
 
     // The first put of a `&mut` into a list or an `Option` that it leaves open makes it one of `&mut`s.
     void first_unique_put(const Expr::MethodCall& call) {
-        if (call.args.empty() || !first_put(call) || !unique_value(call.args.back()))
+        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front", "insert", "replace", "get_or_insert"};
+        if (call.args.empty() || !std::ranges::contains(PUTS, call.method) || !first_put(call) ||
+            !unique_value(call.args.back()))
             return;
         const uint32_t id = *find(*call.receiver->plain_name());
         if (bindings_[id].origin->init->is<Expr::Path>())
@@ -2147,11 +2149,14 @@ private:
     bool untelling(const Expr::MethodCall& call) const {
         constexpr std::string_view QUERIES[] = {"len",           "is_empty", "clear",   "capacity", "reserve",
                                                 "reserve_exact", "truncate", "is_some", "is_none",  "shrink_to_fit"};
-        return call.receiver->plain_name() && !call.turbofish && std::ranges::contains(QUERIES, call.method) &&
-               call.args.size() ==
-                   (call.method == "reserve" || call.method == "reserve_exact" || call.method == "truncate" ? 1u
-                                                                                                            : 0u) &&
-               !may_reach_own(call.method);
+        const std::string* name = call.receiver->plain_name();
+        if (!name || call.turbofish || !std::ranges::contains(QUERIES, call.method) ||
+            call.args.size() !=
+                (call.method == "reserve" || call.method == "reserve_exact" || call.method == "truncate" ? 1u : 0u))
+            return false;
+        // Only what no use has told yet is asked about.
+        const auto id = find(*name);
+        return id && !bindings_[*id].used && bindings_[*id].origin && !may_reach_own(call.method);
     }
 
     // A name that a pattern binds to a `&mut` matched whole is one too.
@@ -2175,13 +2180,13 @@ private:
             call && call->args.empty() && call->method == "next" && own_walk_item(*call->receiver))
             return unique_type(*own_walk_item(*call->receiver));
         // What a walk of `&mut`s gives next, and what a list of them gives up (`vs.pop()`, a deque's `remove(i)`).
-        if (const auto* call = value.as<Expr::MethodCall>(); call && !may_reach_own(call->method)) {
-            constexpr std::string_view POPS[] = {"pop", "pop_front", "pop_back"};
-            if (call->args.empty() && (call->method == "next" || call->method == "next_back"))
+        constexpr std::string_view GIVERS[] = {"next", "next_back", "pop", "pop_front", "pop_back", "remove"};
+        if (const auto* call = value.as<Expr::MethodCall>();
+            call && call->args.size() == (call->method == "remove" ? 1u : 0u) &&
+            std::ranges::contains(GIVERS, call->method) && !may_reach_own(call->method)) {
+            if (call->method == "next" || call->method == "next_back")
                 return unique_items(*call->receiver);
-            return ((call->args.empty() && std::ranges::contains(POPS, call->method)) ||
-                    (call->args.size() == 1 && call->method == "remove" && deque(*call->receiver))) &&
-                   unique_elements(*call->receiver);
+            return (call->method != "remove" || deque(*call->receiver)) && unique_elements(*call->receiver);
         }
         if (const auto* made = value.as<Expr::Call>()) {
             const auto* maker = made->callee->as<Expr::Path>();
@@ -2288,8 +2293,14 @@ private:
             return (id && bindings_[*id].unique_walk) ||
                    (library_collection(*lent->operand) && of_expr(*lent->operand).kind != Kind::Map);
         }
+        constexpr std::string_view HANDED_ON[] = {"rev",      "skip",   "take",       "step_by",
+                                                  "fuse",     "filter", "skip_while", "take_while",
+                                                  "peekable", "by_ref", "into_iter"};
         const auto* call = iterated.as<Expr::MethodCall>();
-        if (!call || may_reach_own(call->method))
+        if (!call ||
+            (!std::ranges::contains(HANDED_ON, call->method) && call->method != "iter_mut" &&
+             call->method != "values_mut" && call->method != "drain") ||
+            may_reach_own(call->method))
             return false;
         if (call->args.empty() && call->method == "iter_mut")
             return library_collection(*call->receiver) && of_expr(*call->receiver).kind != Kind::Map;
@@ -2298,9 +2309,6 @@ private:
                    (of_expr(*call->receiver).kind == Kind::Ref && library_collection(*call->receiver));
         if ((call->args.empty() && call->method == "into_iter") || (call->args.size() == 1 && call->method == "drain"))
             return unique_elements(*call->receiver);
-        constexpr std::string_view HANDED_ON[] = {"rev",      "skip",   "take",       "step_by",
-                                                  "fuse",     "filter", "skip_while", "take_while",
-                                                  "peekable", "by_ref", "into_iter"};
         return std::ranges::contains(HANDED_ON, call->method) && call->args.size() <= 1 &&
                unique_items(*call->receiver, depth + 1);
     }

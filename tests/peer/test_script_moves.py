@@ -2139,6 +2139,21 @@ MUT_MOVED = {
                                                          "let x = it.next().unwrap();\nfor z in &mut it {\n"
                                                          "    z.push(3);\n}\nlet y = x; // moved\n"
                                                          "x.push(1); // here\ny.push(2);",
+    "pop of a list that a collect of iter_mut made": "let mut vv = vec![vec![1], vec![2]];\n"
+                                                     "let mut vs: Vec<_> = vv.iter_mut().collect();\n"
+                                                     "let x = vs.pop().unwrap();\nlet y = x; // moved\n"
+                                                     "x.push(1); // here\ny.push(2);",
+    "remove of a turbofish collect of a filter": "let mut vv = vec![vec![1], vec![2]];\n"
+                                                 "let mut vs = vv.iter_mut().filter(|x| x.len() > 0)"
+                                                 ".collect::<Vec<_>>();\nlet x = vs.remove(0);\n"
+                                                 "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "remove of a map that its first insert made of them": MUT + "let mut m = std::collections::HashMap::new();\n"
+                                                          "m.insert(1, r);\nlet x = m.remove(&1).unwrap();\n"
+                                                          "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "into_values of a declared map of them": MUT + "let mut m: std::collections::BTreeMap<i32, &mut Vec<i32>> = "
+                                             "std::collections::BTreeMap::new();\nm.insert(1, r);\n"
+                                             "for x in m.into_values() {\n    let y = x; // moved\n"
+                                             "    x.push(1); // here\n    y.push(2);\n}",
     # An `Option` that holds one is not `Copy`: given on, unwrapped, or its `&mut` taken out by `Some(x)`.
     "an Option of one given to a let": MUT + "let o = Some(r);\nlet o2 = o; // moved\nprintln!(\"{:?}\", o2);\n"
                                        "println!(\"{:?}\", o); // here",
@@ -2284,6 +2299,11 @@ MUT_REBORROWED["what a list of them gives, reborrowed, lent or of &s"] = (
     "while let Some(x) = vs.pop() {\n    grow(x);\n    let y = &mut *x;\n    y.push(3);\n    x.push(4);\n}\n"
     "let s = vec![1];\nlet mut ss = vec![&s, &s];\nlet a = ss.pop().unwrap();\nlet b = a;\n"
     "println!(\"{:?} {:?} {:?} {:?} {:?}\", a, b, ss, v, w);")
+MUT_REBORROWED["what a map or a collected list of them lends or gives, reborrowed"] = (
+    MUT + "let mut m = std::collections::HashMap::new();\nm.insert(1, r);\nlet a = m.get(&1);\nlet b = a;\n"
+    "println!(\"{:?} {:?}\", a, b);\nfor (_, x) in m.iter_mut() {\n    x.push(3);\n}\n"
+    "let x = m.remove(&1).unwrap();\ngrow(x);\nx.push(4);\nlet vv = vec![vec![1]];\n"
+    "let vs: Vec<_> = vv.iter().collect();\nlet p = vs[0];\nlet q = p;\nprintln!(\"{:?} {:?} {:?}\", p, q, v);")
 MUT_REBORROWED["what a walk of them gives, reborrowed"] = (
     "let mut vv = vec![vec![1], vec![2]];\nlet mut it = vv.iter_mut();\nwhile let Some(x) = it.next() {\n"
     "    grow(x);\n    x.push(1);\n}\nlet mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"

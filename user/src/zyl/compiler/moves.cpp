@@ -835,6 +835,8 @@ private:
         const bool library =
             !path || !path->owner ||
             (path->owner->trait.empty() && (path->owner->type == "collections" || path->owner->type == "vec"));
+        if (path && library && (path->name == "HashMap" || path->name == "BTreeMap") && !own_type(path->name))
+            return path->args.size() == 2 && unique_type(path->args.back());
         return path && library && (path->name == "Vec" || path->name == "VecDeque") && !own_type(path->name) &&
                path->args.size() == 1 && unique_type(path->args.front());
     }
@@ -2129,7 +2131,7 @@ private:
         const uint32_t id = *find(*call.receiver->plain_name());
         if (bindings_[id].origin->init->is<Expr::Path>())
             bindings_[id].unique_payload = refers_ = true;
-        else if (of_expr(*call.receiver).kind == Kind::List)
+        else if (const Kind kind = of_expr(*call.receiver).kind; kind == Kind::List || kind == Kind::Map)
             bindings_[id].unique_elements = refers_ = true;
     }
 
@@ -2283,7 +2285,8 @@ private:
             return unique_type(*item);
         if (const auto* name = iterated.plain_name()) {
             const auto id = find(*name);
-            return id && (bindings_[*id].unique_elements || bindings_[*id].unique_walk);
+            return id &&
+                   (bindings_[*id].unique_walk || (bindings_[*id].unique_elements && !keyed(bindings_[*id].owned)));
         }
         if (const auto* lent = iterated.as<Expr::Unary>()) {
             if (lent->op != "&mut")
@@ -2299,7 +2302,7 @@ private:
         const auto* call = iterated.as<Expr::MethodCall>();
         if (!call ||
             (!std::ranges::contains(HANDED_ON, call->method) && call->method != "iter_mut" &&
-             call->method != "values_mut" && call->method != "drain") ||
+             call->method != "values_mut" && call->method != "drain" && call->method != "into_values") ||
             may_reach_own(call->method))
             return false;
         if (call->args.empty() && call->method == "iter_mut")
@@ -2308,7 +2311,9 @@ private:
             return of_expr(*call->receiver).kind == Kind::Map ||
                    (of_expr(*call->receiver).kind == Kind::Ref && library_collection(*call->receiver));
         if ((call->args.empty() && call->method == "into_iter") || (call->args.size() == 1 && call->method == "drain"))
-            return unique_elements(*call->receiver);
+            return unique_elements(*call->receiver) && !keyed(of_expr(*call->receiver));
+        if (call->args.empty() && call->method == "into_values")
+            return unique_elements(*call->receiver) && keyed(of_expr(*call->receiver));
         return std::ranges::contains(HANDED_ON, call->method) && call->args.size() <= 1 &&
                unique_items(*call->receiver, depth + 1);
     }
@@ -2331,11 +2336,30 @@ private:
                std::ranges::all_of(*elems, [&](const Expr& each) { return unique_value(each); });
     }
 
-    // Whether a list of `&mut`s is a `VecDeque`, whose `remove` gives an `Option`.
+    // Whether a value is a list that a walk of `&mut`s collects, of the type written for it (`let vs: Vec<_> =
+    // v.iter_mut().collect();`, `collect::<Vec<_>>()`).
+    bool unique_collected(const Expr& value, const parser::Type* written) const {
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || call->method != "collect" || !call->args.empty() || own_answers(*call))
+            return false;
+        const parser::Type* type = written ? written : call->turbofish ? &*call->turbofish : nullptr;
+        const auto* list = type ? type->as<parser::Type::Path>() : nullptr;
+        return list && !list->owner && (list->name == "Vec" || list->name == "VecDeque") && !own_type(list->name) &&
+               list->args.size() == 1 &&
+               (list->args.front().is<parser::Type::Infer>() || unique_type(list->args.front())) &&
+               unique_items(*call->receiver);
+    }
+
+    // Whether a list of `&mut`s is a `VecDeque`, or a map of them, whose `remove` gives an `Option`.
     bool deque(const Expr& list) const {
         const Owned held = of_expr(list);
         const Owned& whole = held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held;
-        return whole.record == DEQUE;
+        return whole.record == DEQUE || whole.kind == Kind::Map;
+    }
+
+    // Whether a value is a map, or a reference to one, whose walk gives pairs.
+    static bool keyed(const Owned& held) {
+        return (held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held).kind == Kind::Map;
     }
 
     // Whether a value is what the library's lenders of a `&mut` to an element give once `unwrap` or `expect` takes
@@ -3832,7 +3856,8 @@ private:
                 bindings_[id].unique = refers_ = true;
             if (let->ty ? unique_payload_type(*let->ty) : let->init && unique_payload(*let->init))
                 bindings_[id].unique_payload = refers_ = true;
-            if (let->ty ? unique_elements_type(*let->ty) : let->init && unique_literal(*let->init))
+            if (let->ty ? unique_elements_type(*let->ty) || (let->init && unique_collected(*let->init, &*let->ty))
+                        : let->init && (unique_literal(*let->init) || unique_collected(*let->init, nullptr)))
                 bindings_[id].unique_elements = refers_ = true;
             if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
                 bindings_[id].unique_walk = refers_ = true;

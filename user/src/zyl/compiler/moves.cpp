@@ -238,7 +238,7 @@ private:
             false; // of a loose one: its body gives it to a library method by path that reads it (`Vec::len(t)`)
         bool used = false;            // a use of it has been walked that may tell the type of what it holds
         bool unique_payload = false;  // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
-        bool unique_elements = false; // a list of `&mut`s (`Vec<&mut T>`, `vec![r]`), or a `&mut` of one
+        bool unique_elements = false; // a list or a map of `&mut`s (`Vec<&mut T>`, `vec![r]`), or a `&mut` of one
         bool unique_walk = false;     // a walk that gives `&mut`s (`let mut it = v.iter_mut();`)
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
@@ -2318,7 +2318,7 @@ private:
                unique_items(*call->receiver, depth + 1);
     }
 
-    // Whether a value is a list of `&mut`s that a binding holds.
+    // Whether a value is a list or a map of `&mut`s that a binding holds.
     bool unique_elements(const Expr& value) const {
         const std::string* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;

@@ -2090,6 +2090,24 @@ MUT_MOVED = {
                                       "println!(\"{:?}\", o);",
     "Some assigned to a None": MUT + "let mut o = None;\no = Some(r); // moved\nr.push(1); // here\n"
                                     "println!(\"{:?}\", o);",
+    # A query of its own state, or showing it, tells nothing of the element, key or payload that it may hold.
+    "a push into a new list asked whether it is empty": MUT + "let mut vs = Vec::new();\nif vs.is_empty() {\n"
+                                                         "    vs.push(r); // moved\n}\nprintln!(\"{}\", vs.len());\n"
+                                                         "r.push(1); // here",
+    "a push into an empty vec! shown before": MUT + "let mut vs = vec![];\nprintln!(\"{:?} {}\", vs, vs.capacity());\n"
+                                              "vs.push(r); // moved\nprintln!(\"{:?}\", vs);\nr.push(1); // here",
+    "a push_back into a VecDeque cleared and cut": MUT + "let mut vs = std::collections::VecDeque::new();\n"
+                                                   "vs.clear();\nvs.truncate(0);\nvs.reserve(2);\n"
+                                                   "vs.push_back(r); // moved\nprintln!(\"{:?}\", vs);\n"
+                                                   "r.push(1); // here",
+    "an insert into a default map asked its length": MUT + "let mut m = std::collections::BTreeMap::default();\n"
+                                                     "assert_eq!(m.len(), 0, \"{:?}\", m);\nm.insert(1, r); // moved\n"
+                                                     "println!(\"{:?}\", m);\nr.push(1); // here",
+    "Some assigned to a None asked and shown": MUT + "let mut o = None;\nprintln!(\"{o:?}\");\nif o.is_none() {\n"
+                                               "    o = Some(r); // moved\n}\nprintln!(\"{:?}\", o.is_some());\n"
+                                               "r.push(1); // here",
+    "an Option's insert after it was asked": MUT + "let mut o = None;\nif !o.is_some() {\n    o.insert(r); // moved\n"
+                                             "}\nr.push(1); // here",
     # A `&mut` that a pattern binds of a part, or that a call gives, is one too.
     "what Some binds of an Option of one": MUT + "let o = Some(r);\nif let Some(x) = o {\n    let y = x; // moved\n"
                                                 "    x.push(1); // here\n    y.push(2);\n}",
@@ -2121,6 +2139,73 @@ MUT_MOVED = {
     "a map's get_mut().unwrap()": "let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
                                   "let x = m.get_mut(&1).unwrap();\nlet y = x; // moved\nx.push(1); // here\n"
                                   "y.push(2);",
+    # What a list of `&mut`s gives up, and what a walk of them gives, is one too, whichever way the list was made.
+    "pop().unwrap() of a vec! of them": MUT + "let mut vs = vec![r, &mut w];\nlet x = vs.pop().unwrap();\n"
+                                        "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "what if let Some binds of a pop": MUT + "let mut vs = vec![r];\nif let Some(x) = vs.pop() {\n"
+                                       "    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}",
+    "what while let Some binds of a pop of a declared list": MUT + "let mut vs: Vec<&mut Vec<i32>> = vec![r, &mut w];\n"
+                                                             "while let Some(x) = vs.pop() {\n"
+                                                             "    let y = x; // moved\n    x.push(1); // here\n"
+                                                             "    y.push(2);\n}",
+    "remove of a list that the first push typed": MUT + "let mut vs = Vec::new();\nvs.push(&mut w);\nvs.push(r);\n"
+                                                  "let x = vs.remove(0);\nlet y = x; // moved\nx.push(1); // here\n"
+                                                  "y.push(2);",
+    "swap_remove of a declared list": MUT + "let mut vs: Vec<&mut Vec<i32>> = vec![r, &mut w].into_iter().collect();\n"
+                                      "let x = vs.swap_remove(0);\nlet y = x; // moved\nx.push(1); // here\n"
+                                      "y.push(2);",
+    "an item of a walk of an array of them": MUT + "let a: [&mut Vec<i32>; 2] = [r, &mut w];\nfor x in a {\n"
+                                             "    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}",
+    "a deque's remove and pop_front": MUT + "let mut vs: std::collections::VecDeque<&mut Vec<i32>> = "
+                                      "std::collections::VecDeque::new();\nvs.push_back(r);\nvs.push_back(&mut w);\n"
+                                      "let x = vs.remove(1).unwrap();\nlet z = vs.pop_front().unwrap();\n"
+                                      "z.push(3);\nlet y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "a parameter's list of them": "fn f(vs: &mut Vec<&mut Vec<i32>>) {\n    let x = vs.pop().unwrap();\n"
+                                  "    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}\n// main\n"
+                                  "let mut w = vec![2];\nf(&mut vec![&mut w]);",
+    "an item of a walk by value of a list of them": MUT + "let vs = vec![r, &mut w];\nfor x in vs.into_iter().rev() {\n"
+                                                    "    drop(x); // moved\n    x.push(1); // here\n}",
+    "an item of a map's values_mut": "let mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+                                     "for x in m.values_mut() {\n    let y = x; // moved\n    x.push(1); // here\n"
+                                     "    y.push(2);\n}",
+    "what a held walk's next gives": "let mut vv = vec![vec![1]];\nlet mut it = vv.iter_mut();\n"
+                                     "while let Some(x) = it.next() {\n    let y = x; // moved\n"
+                                     "    x.push(1); // here\n    y.push(2);\n}",
+    "what a held walk gives by next().unwrap() and for": "let mut vv = vec![vec![1], vec![2]];\n"
+                                                         "let mut it = vv.iter_mut().skip(0);\n"
+                                                         "let x = it.next().unwrap();\nfor z in &mut it {\n"
+                                                         "    z.push(3);\n}\nlet y = x; // moved\n"
+                                                         "x.push(1); // here\ny.push(2);",
+    "pop of a list that a collect of iter_mut made": "let mut vv = vec![vec![1], vec![2]];\n"
+                                                     "let mut vs: Vec<_> = vv.iter_mut().collect();\n"
+                                                     "let x = vs.pop().unwrap();\nlet y = x; // moved\n"
+                                                     "x.push(1); // here\ny.push(2);",
+    "remove of a turbofish collect of a filter": "let mut vv = vec![vec![1], vec![2]];\n"
+                                                 "let mut vs = vv.iter_mut().filter(|x| x.len() > 0)"
+                                                 ".collect::<Vec<_>>();\nlet x = vs.remove(0);\n"
+                                                 "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "remove of a map that its first insert made of them": MUT + "let mut m = std::collections::HashMap::new();\n"
+                                                          "m.insert(1, r);\nlet x = m.remove(&1).unwrap();\n"
+                                                          "let y = x; // moved\nx.push(1); // here\ny.push(2);",
+    "into_values of a declared map of them": MUT + "let mut m: std::collections::BTreeMap<i32, &mut Vec<i32>> = "
+                                             "std::collections::BTreeMap::new();\nm.insert(1, r);\n"
+                                             "for x in m.into_values() {\n    let y = x; // moved\n"
+                                             "    x.push(1); // here\n    y.push(2);\n}",
+    # An `Option` that holds one is not `Copy`: given on, unwrapped, or its `&mut` taken out by `Some(x)`.
+    "an Option of one given to a let": MUT + "let o = Some(r);\nlet o2 = o; // moved\nprintln!(\"{:?}\", o2);\n"
+                                       "println!(\"{:?}\", o); // here",
+    "an Option of one whose Some an if let took": MUT + "let o = Some(r);\nif let Some(x) = o { // moved\n"
+                                                  "    x.push(1);\n}\nprintln!(\"{:?}\", o); // here",
+    "a declared Option of one whose Some a match took": MUT + "let o: Option<&mut Vec<i32>> = Some(r);\n"
+                                                        "match o { // moved\n    Some(x) => x.push(1),\n"
+                                                        "    None => {}\n}\nprintln!(\"{}\", o.is_some()); // here",
+    "an Option of one unwrapped": MUT + "let o = Some(r);\no.unwrap().push(1); // moved\n"
+                                  "println!(\"{}\", o.is_some()); // here",
+    "an Option that the first Some made one of": MUT + "let mut o = None;\no = Some(&mut w);\n"
+                                                 "if let Some(x) = o { // moved\n    x.push(1);\n}\n"
+                                                 "println!(\"{:?}\", o); // here",
+    "an Option of a parameter given to drop": "fn f(o: Option<&mut Vec<i32>>) {\n    drop(o); // moved\n"
+                                             "    println!(\"{:?}\", o); // here\n}\n// main\nf(None);",
 }
 
 
@@ -2236,6 +2321,38 @@ MUT_REBORROWED["put where the element's type is declared, or reborrowed"] = (
     "    m.insert(1, r);\n}\n{\n    let mut vs = Vec::new();\n    vs.insert(0, &mut *r);\n}\n{\n"
     "    let mut o = None;\n    o.replace(3);\n    println!(\"{:?}\", o);\n}\nr.push(1);\n"
     "println!(\"{:?}\", v);")
+MUT_REBORROWED["put after a query where the element is told, declared, a reborrow or a &"] = (
+    MUT + "{\n    let mut vs = Vec::new();\n    println!(\"{:?} {}\", vs, vs.len());\n    vs.push(&mut w);\n"
+    "    vs.push(r);\n    println!(\"{:?}\", vs);\n}\nr.push(1);\n{\n    let mut vs = vec![];\n    vs.clear();\n"
+    "    vs.push(&mut *r);\n    println!(\"{:?}\", vs);\n}\nr.push(2);\n{\n"
+    "    let mut vs: Vec<&mut Vec<i32>> = Vec::new();\n    vs.truncate(0);\n    vs.push(r);\n}\nr.push(3);\n{\n"
+    "    let mut o = None;\n    if o.is_none() {\n        o = Some(&mut *r);\n    }\n    println!(\"{:?}\", o);\n}\n"
+    "r.push(4);\nlet s = &w;\nlet mut ss = Vec::new();\nif ss.is_empty() {\n    ss.push(s);\n}\n"
+    "println!(\"{:?} {:?} {:?}\", ss, s, v);")
+MUT_REBORROWED["what a list of them gives, reborrowed, lent or of &s"] = (
+    MUT + "let mut vs = vec![r, &mut w];\nprintln!(\"{:?} {:?}\", vs.first(), vs.last());\nfor x in vs.iter() {\n"
+    "    let y = x;\n    println!(\"{:?} {:?}\", x, y);\n}\nfor x in vs.iter_mut() {\n    x.push(5);\n}\n"
+    "let x = vs.remove(0);\nlet y: &mut Vec<i32> = x;\ny.push(1);\ngrow(x);\nx.push(2);\n"
+    "while let Some(x) = vs.pop() {\n    grow(x);\n    let y = &mut *x;\n    y.push(3);\n    x.push(4);\n}\n"
+    "let s = vec![1];\nlet mut ss = vec![&s, &s];\nlet a = ss.pop().unwrap();\nlet b = a;\n"
+    "println!(\"{:?} {:?} {:?} {:?} {:?}\", a, b, ss, v, w);")
+MUT_REBORROWED["what a map or a collected list of them lends or gives, reborrowed"] = (
+    MUT + "let mut m = std::collections::HashMap::new();\nm.insert(1, r);\nlet a = m.get(&1);\nlet b = a;\n"
+    "println!(\"{:?} {:?}\", a, b);\nfor (_, x) in m.iter_mut() {\n    x.push(3);\n}\n"
+    "let x = m.remove(&1).unwrap();\ngrow(x);\nx.push(4);\nlet vv = vec![vec![1]];\n"
+    "let vs: Vec<_> = vv.iter().collect();\nlet p = vs[0];\nlet q = p;\nprintln!(\"{:?} {:?} {:?}\", p, q, v);")
+MUT_REBORROWED["what a walk of them gives, reborrowed"] = (
+    "let mut vv = vec![vec![1], vec![2]];\nlet mut it = vv.iter_mut();\nwhile let Some(x) = it.next() {\n"
+    "    grow(x);\n    x.push(1);\n}\nlet mut m = std::collections::HashMap::new();\nm.insert(1, vec![1]);\n"
+    "for x in m.values_mut() {\n    K.grow(x);\n    x.push(2);\n}\nfor x in m.values() {\n    let y = x;\n"
+    "    println!(\"{:?} {:?}\", x, y);\n}\nprintln!(\"{:?} {:?}\", vv, m);")
+MUT_REBORROWED["an Option of one lent, not taken"] = (
+    MUT + "let mut o = Some(r);\nif let Some(x) = &mut o {\n    x.push(1);\n}\nif let Some(ref mut x) = o {\n"
+    "    x.push(2);\n}\nif let Some(x) = o.as_mut() {\n    x.push(3);\n}\nmatch o {\n    Some(_) => {}\n"
+    "    None => {}\n}\nif o.is_some() {\n    o.as_mut().unwrap().push(5);\n}\nlet t = o.take();\n"
+    "println!(\"{:?} {:?}\", o, t);\nlet mut p: Option<&mut Vec<i32>> = Some(&mut w);\nwhile let Some(x) = p {\n"
+    "    x.push(6);\n    p = None;\n}\nprintln!(\"{:?}\", p);\nlet q = Some(&w);\nif let Some(x) = q {\n"
+    "    println!(\"{:?}\", x);\n}\nprintln!(\"{:?} {:?}\", q, v);")
 MUT_REBORROWED["a lent element given where a &mut is declared, or used before it is moved"] = (
     MUT + "let mut vv = vec![vec![1]];\nfor x in vv.iter_mut() {\n    grow(x);\n    let y = &mut *x;\n    y.push(2);\n"
     "    x.push(3);\n}\nfor (i, x) in (&mut vv).iter_mut().enumerate() {\n    x.push(i as i32);\n    let y = x;\n"
@@ -2259,3 +2376,149 @@ MUT_REBORROWED["a & where a closure's parameter is a &"] = (
     "fn look(t: &Vec<i32>) -> usize {\n    t.len()\n}\n// main\nlet mut v = vec![1];\nlet w = vec![2];\n"
     "let c = |t| look(t);\nc(&mut v);\nprintln!(\"{}\", c(&w));\nlet d = |t| t;\nd(&w);\n"
     "println!(\"{:?}\", d(&mut v));")
+
+
+# The items of a type of the program's own `Iterator` are what its `type Item` (or its `next`) declares: a value that
+# is not `Copy`, or a `&mut`, given on by value is moved, whichever way the walk hands it out.
+OWN_WALKS = """struct Words { n: i32 }
+impl Iterator for Words {
+    type Item = String;
+    fn next(&mut self) -> Option<String> {
+        if self.n == 0 { return None; }
+        self.n -= 1;
+        Some(format!("w{}", self.n))
+    }
+}
+struct Pick<'a> { v: Vec<&'a mut Vec<i32>> }
+impl<'a> Iterator for Pick<'a> {
+    type Item = &'a mut Vec<i32>;
+    fn next(&mut self) -> Option<Self::Item> {
+        self.v.pop()
+    }
+}
+fn grow(t: &mut Vec<i32>) { t.push(9); }
+"""
+
+PICK = "let mut a = vec![1];\nlet mut b = vec![2];\nlet mut p = Pick { v: vec![&mut a, &mut b] };\n"
+
+OWN_WALK_MOVED = {
+    "a text that for gives": "for s in (Words { n: 2 }) {\n    let t = s; // moved\n    println!(\"{} {}\", t, s); // here\n}",
+    "a text that for gives of &mut it": "let mut ws = Words { n: 2 };\nfor s in &mut ws {\n    drop(s); // moved\n"
+                                        "    println!(\"{}\", s); // here\n}",
+    "a text that last gives": "let ws = Words { n: 2 };\nlet a = ws.last().unwrap();\nlet b = a; // moved\n"
+                              "println!(\"{} {}\", a, b); // here",
+    "a &mut that for gives": PICK + "for x in p {\n    let y = x; // moved\n    x.push(1); // here\n    y.push(2);\n}",
+    "a &mut that while let gives of next": PICK + "while let Some(x) = p.next() {\n    let y = x; // moved\n"
+                                           "    x.push(1); // here\n    y.push(2);\n}",
+    "a &mut that next().unwrap() gives": PICK + "let x = p.next().unwrap();\nlet y = Some(x); // moved\n"
+                                         "x.push(1); // here\nprintln!(\"{:?}\", y);",
+}
+
+
+@pytest.mark.parametrize("name", OWN_WALK_MOVED)
+def test_a_use_after_a_move_of_an_item_of_an_own_iterator_is_refused(name, tmp_path):
+    refused_as_moved(in_main(OWN_WALK_MOVED[name], OWN_WALKS), tmp_path)
+
+
+def test_the_items_of_own_iterators_that_are_copy_references_or_reborrowed_agree(tmp_path):
+    items = OWN_WALKS + """struct Count { n: u32 }
+impl Iterator for Count {
+    type Item = u32;
+    fn next(&mut self) -> Option<u32> {
+        if self.n == 0 { return None; }
+        self.n -= 1;
+        Some(self.n)
+    }
+}
+#[derive(Clone, Copy)]
+struct Steps { n: i32 }
+impl Iterator for Steps {
+    type Item = i32;
+    fn next(&mut self) -> Option<Self::Item> {
+        if self.n > 2 { None } else { self.n += 1; Some(self.n) }
+    }
+}
+struct Look<'a> { v: &'a Vec<i32>, at: usize }
+impl<'a> Iterator for Look<'a> {
+    type Item = &'a Vec<i32>;
+    fn next(&mut self) -> Option<&'a Vec<i32>> {
+        if self.at > 1 { return None; }
+        self.at += 1;
+        Some(self.v)
+    }
+}
+struct Rep<T> { t: T, n: usize }
+impl<T: Clone> Iterator for Rep<T> {
+    type Item = T;
+    fn next(&mut self) -> Option<T> {
+        if self.n == 0 { return None; }
+        self.n -= 1;
+        Some(self.t.clone())
+    }
+}
+"""
+    body = ("for x in (Count { n: 2 }) {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\nlet s = Steps { n: 0 };\n"
+            "for x in s {\n    let y = x;\n    println!(\"{} {}\", x, y);\n}\nlet mut t = s;\n"
+            "println!(\"{:?} {}\", t.next(), s.n);\nlet v = vec![1];\nfor x in (Look { v: &v, at: 0 }) {\n"
+            "    let y = x;\n    println!(\"{:?} {:?}\", x, y);\n}\n" + PICK +
+            "let z = p.next().unwrap();\ngrow(z);\nz.push(3);\nfor x in &mut p {\n    grow(x);\n    let y = &mut *x;\n"
+            "    y.push(1);\n    x.push(2);\n}\nfor x in (Rep { t: 5, n: 2 }) {\n    let y = x;\n"
+            "    println!(\"{} {}\", x, y);\n}\nfor s in (Words { n: 2 }) {\n    let t = &s;\n    println!(\"{} {}\", t, s);\n}\n"
+            "println!(\"{:?} {:?}\", a, b);")
+    ours, theirs = judged_by_rustc(in_main(body, items), tmp_path)
+    assert ours == theirs
+
+
+# A parameter that is a `&mut`, reborrowed where a `&mut` is expected, is held borrowed while what is made of it is
+# used, though nothing else in the function is borrowed yet: a list of `&mut`s that it is pushed into, a declared
+# `let`, an `Option` of a declared type.
+PARAMETER_HELD = {
+    "pushed into a declared list of &muts": ("fn f(x: &mut Vec<i32>) {\n    let mut vs: Vec<&mut Vec<i32>> = Vec::new();\n"
+                                             "    vs.push(x);\n    x.push(1);\n    println!(\"{:?}\", vs);\n}",
+                                             ("E0499",)),
+    "pushed after another parameter into a new list": ("fn f(x: &mut Vec<i32>) {\n    let mut b = vec![2];\n"
+                                                       "    h(x, &mut b);\n}\nfn h(x: &mut Vec<i32>, w: &mut Vec<i32>) {\n"
+                                                       "    let mut vs = Vec::new();\n    vs.push(w);\n    vs.push(x);\n"
+                                                       "    x.push(1);\n    println!(\"{:?}\", vs);\n}",
+                                                       ("E0499",)),
+    "reborrowed by a declared let, then changed": ("fn f(x: &mut Vec<i32>) {\n    let y: &mut Vec<i32> = x;\n"
+                                                   "    x.push(1);\n    y.push(2);\n}", ("E0499",)),
+    "reborrowed by a declared let, then read": ("fn f(x: &mut Vec<i32>) {\n    let y: &mut Vec<i32> = x;\n"
+                                                "    println!(\"{}\", x.len());\n    y.push(2);\n}", ("E0502",)),
+    "put in a declared Option, then changed": ("fn f(x: &mut Vec<i32>) {\n    let o: Option<&mut Vec<i32>> = Some(x);\n"
+                                               "    x.push(1);\n    o.unwrap().push(2);\n}", ("E0499",)),
+}
+
+
+@pytest.mark.parametrize("name", PARAMETER_HELD)
+def test_a_parameter_reborrowed_where_a_mut_is_expected_is_held(name, tmp_path):
+    items, codes = PARAMETER_HELD[name]
+    ours = refused_by_both(in_main("let mut a = vec![1];\nf(&mut a);", items + "\n"), tmp_path, codes)
+    assert ours.returncode == 1 and "ödünç alınmışken" in ours.stderr, ours.stderr
+
+
+def test_a_parameter_reborrowed_and_used_after_agrees(tmp_path):
+    items = """fn grow(t: &mut Vec<i32>) { t.push(9); }
+fn f(x: &mut Vec<i32>) {
+    let y: &mut Vec<i32> = x;
+    y.push(2);
+    x.push(1);
+    grow(x);
+    let mut vs: Vec<&mut Vec<i32>> = Vec::new();
+    vs.push(x);
+    println!("{:?}", vs);
+    x.push(3);
+    let o: Option<&mut Vec<i32>> = Some(x);
+    o.unwrap().push(4);
+    x.push(5);
+}
+fn g(x: &mut Vec<i32>) -> usize {
+    let s: &Vec<i32> = x;
+    let n = s.len();
+    x.push(1);
+    n + x.len()
+}
+"""
+    ours, theirs = judged_by_rustc(in_main("let mut a = vec![1];\nf(&mut a);\nprintln!(\"{} {:?}\", g(&mut a), a);",
+                                           items), tmp_path)
+    assert ours == theirs

@@ -1934,16 +1934,21 @@ private:
                 made.loans.back().first.direct.on = true;
                 return made;
             }
-            if (!flow_ || flow_->empty())
+            if (!flow_)
+                return {};
+            // A `&mut` binding given whole where a reference is expected is reborrowed there, as `&mut *x` (or
+            // `&*x`) is: what is made of it holds the binding itself borrowed, besides what the binding holds,
+            // though nothing else is borrowed yet (a parameter given on).
+            if (compiler_.reborrowed_bindings.contains(&value)) {
+                if (const auto id = find(*name)) {
+                    Lent made = lending(Shape::Ref, *id, "", !shared_given_.contains(&value));
+                    std::ranges::move(held_by(*id), std::back_inserter(made.loans));
+                    return made;
+                }
+            }
+            if (flow_->empty())
                 return {};
             const auto id = find(*name);
-            // A `&mut` binding given whole where a reference is expected is reborrowed there, as `&mut *x` (or
-            // `&*x`) is: what is made of it holds the binding itself borrowed, besides what the binding holds.
-            if (id && compiler_.reborrowed_bindings.contains(&value)) {
-                Lent made = lending(Shape::Ref, *id, "", !shared_given_.contains(&value));
-                std::ranges::move(held_by(*id), std::back_inserter(made.loans));
-                return made;
-            }
             if (!id || bindings_[*id].form == Shape::None)
                 return {};
             return {.form = bindings_[*id].form,

@@ -209,6 +209,8 @@ public:
                 bindings_.back().unique = refers_ = true;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_payload_type(param.ty))
                 bindings_.back().unique_payload = refers_ = true;
+            if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_elements_type(param.ty))
+                bindings_.back().unique_elements = refers_ = true;
         }
         flow_ = Moved{};
         TRY(block(func.body));
@@ -234,8 +236,10 @@ private:
         bool told_unique = false; // of a loose one: its body gives it where a `&mut` is declared, which makes it one
         bool told_shared =
             false; // of a loose one: its body gives it to a library method by path that reads it (`Vec::len(t)`)
-        bool used = false;           // a use of it has been walked
-        bool unique_payload = false; // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
+        bool used = false;            // a use of it has been walked that may tell the type of what it holds
+        bool unique_payload = false;  // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
+        bool unique_elements = false; // a list or a map of `&mut`s (`Vec<&mut T>`, `vec![r]`), or a `&mut` of one
+        bool unique_walk = false;     // a walk that gives `&mut`s (`let mut it = v.iter_mut();`)
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -820,6 +824,23 @@ private:
         return reference && reference->mutable_;
     }
 
+    // Whether a written type is a list of `&mut`s (`Vec<&mut T>`, `VecDeque<&mut T>`, `[&mut T; N]`), or a `&mut`
+    // of one: what its `pop` and `remove` give, and its walk by value, are `&mut`s.
+    bool unique_elements_type(const parser::Type& type, bool behind = false) const {
+        if (const auto* reference = type.as<parser::Type::Ref>())
+            return !behind && reference->mutable_ && unique_elements_type(*reference->inner, true);
+        if (const auto* slice = type.as<parser::Type::Slice>())
+            return unique_type(*slice->elem);
+        const auto* path = type.as<parser::Type::Path>();
+        const bool library =
+            !path || !path->owner ||
+            (path->owner->trait.empty() && (path->owner->type == "collections" || path->owner->type == "vec"));
+        if (path && library && (path->name == "HashMap" || path->name == "BTreeMap") && !own_type(path->name))
+            return path->args.size() == 2 && unique_type(path->args.back());
+        return path && library && (path->name == "Vec" || path->name == "VecDeque") && !own_type(path->name) &&
+               path->args.size() == 1 && unique_type(path->args.front());
+    }
+
     // What an `if` gives whose branches are each a value alone (`if c { a } else { b }`, and `else if`), where every
     // one is known to be a value of its own of the same type; a branch with statements may name what it declares.
     // The values of an `if`'s branches, in a chain of `else if`s too: a block's value where it is the block alone, or
@@ -921,7 +942,8 @@ private:
                                                     "find",   "max",        "min",        "max_by",
                                                     "min_by", "max_by_key", "min_by_key", "reduce"};
         if (std::ranges::contains(ONE_OF_THEM, call.method) &&
-            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk)) {
+            (call.receiver->is<Expr::MethodCall>() || call.receiver->is<Expr::Call>() || held.kind == Kind::Walk ||
+             (held.kind == Kind::Record && own_walk_item(held.record)))) {
             // Of a walk of references to known values, a reference in an `Option`, as `first` lends one.
             if (Owned item = held.kind == Kind::Walk ? held.parts.front() : items_of(*call.receiver);
                 item.known() || item.kind == Kind::Ref)
@@ -2033,6 +2055,15 @@ private:
         return pat.references == 0 && (pat.is<Pat::At>() || (bind && bind->taken == Pat::Taken::Value));
     }
 
+    // Whether a pattern binds by value what `Some` holds (`Some(x)`, `Some(x @ ..)`), alone or among alternatives.
+    static bool takes_payload(const Pat& pat) {
+        if (const auto* alternatives = pat.references == 0 ? pat.as<Pat::Or>() : nullptr)
+            return std::ranges::any_of(alternatives->alts, takes_payload);
+        const auto* some = pat.references == 0 ? pat.as<Pat::TupleStruct>() : nullptr;
+        return some && some->path.size() == 1 && some->path.front() == "Some" && some->elems.size() == 1 &&
+               takes_whole(some->elems.front());
+    }
+
     // A closure's parameter whose type is not written, given where a `&mut` is declared, is one.
     void told_unique(const Expr& value) {
         const std::string* name = value.plain_name();
@@ -2070,15 +2101,17 @@ private:
         if (const auto* none = let->init->as<Expr::Path>())
             return none->segments.size() == 1 && none->segments.front() == "None" && !find("None") && given == 1 &&
                    (call.method == "insert" || call.method == "replace" || call.method == "get_or_insert");
+        const auto* listed = let->init->as<Expr::Macro>();
+        const bool empty_vec = listed && listed->name == "vec" && listed->args.empty();
         const auto* made = let->init->as<Expr::Call>();
         const auto* maker = made ? made->callee->as<Expr::Path>() : nullptr;
-        if (!maker || maker->turbofish || maker->segments.size() < 2)
+        if (!empty_vec && (!maker || maker->turbofish || maker->segments.size() < 2))
             return false;
-        const std::string& type = maker->segments[maker->segments.size() - 2];
+        const std::string type = empty_vec ? "Vec" : maker->segments[maker->segments.size() - 2];
         if (own_type(type))
             return false;
-        const std::string& how = maker->segments.back();
-        if (how != "new" && how != "with_capacity")
+        const std::string& how = empty_vec ? "new" : maker->segments.back();
+        if (how != "new" && how != "with_capacity" && how != "default")
             return false;
         if (type == "Vec" || type == "VecDeque")
             return (given == 1 && (call.method == "push") == (type == "Vec") &&
@@ -2089,6 +2122,19 @@ private:
         return (type == "HashSet" || type == "BTreeSet") && given == 1 && call.method == "insert";
     }
 
+    // The first put of a `&mut` into a list or an `Option` that it leaves open makes it one of `&mut`s.
+    void first_unique_put(const Expr::MethodCall& call) {
+        constexpr std::string_view PUTS[] = {"push", "push_back", "push_front", "insert", "replace", "get_or_insert"};
+        if (call.args.empty() || !std::ranges::contains(PUTS, call.method) || !first_put(call) ||
+            !unique_value(call.args.back()))
+            return;
+        const uint32_t id = *find(*call.receiver->plain_name());
+        if (bindings_[id].origin->init->is<Expr::Path>())
+            bindings_[id].unique_payload = refers_ = true;
+        else if (const Kind kind = of_expr(*call.receiver).kind; kind == Kind::List || kind == Kind::Map)
+            bindings_[id].unique_elements = refers_ = true;
+    }
+
     // Whether an assignment gives the first value to an `Option` that a `let` without a type makes `None` and that
     // nothing used before (`o = Some(r)`): what it holds is not known there yet.
     bool first_payload(const Expr::Assign& assign) const {
@@ -2097,6 +2143,22 @@ private:
         const parser::Stmt::Let* let = id && !bindings_[*id].used ? bindings_[*id].origin : nullptr;
         const auto* none = let && !let->ty && let->init ? let->init->as<Expr::Path>() : nullptr;
         return none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None");
+    }
+
+    // Whether a call by `.` on a binding tells nothing of the type of what it holds: the library's queries of a
+    // list's, a map's or an `Option`'s own state (`vs.len()`, `m.is_empty()`, `o.is_none()`, `vs.clear()`) leave
+    // an element that nothing put yet open, so that the first put is still given where no type is expected.
+    bool untelling(const Expr::MethodCall& call) const {
+        constexpr std::string_view QUERIES[] = {"len",           "is_empty", "clear",   "capacity", "reserve",
+                                                "reserve_exact", "truncate", "is_some", "is_none",  "shrink_to_fit"};
+        const std::string* name = call.receiver->plain_name();
+        if (!name || call.turbofish || !std::ranges::contains(QUERIES, call.method) ||
+            call.args.size() !=
+                (call.method == "reserve" || call.method == "reserve_exact" || call.method == "truncate" ? 1u : 0u))
+            return false;
+        // Only what no use has told yet is asked about.
+        const auto id = find(*name);
+        return id && !bindings_[*id].used && bindings_[*id].origin && !may_reach_own(call.method);
     }
 
     // A name that a pattern binds to a `&mut` matched whole is one too.
@@ -2115,6 +2177,19 @@ private:
 
     // Whether a value is an `Option` that surely holds a `&mut`: `Some` of one, or a binding known so.
     bool unique_payload(const Expr& value) const {
+        // What the program's own `Iterator` of `&mut`s gives next.
+        if (const auto* call = value.as<Expr::MethodCall>();
+            call && call->args.empty() && call->method == "next" && own_walk_item(*call->receiver))
+            return unique_type(*own_walk_item(*call->receiver));
+        // What a walk of `&mut`s gives next, and what a list of them gives up (`vs.pop()`, a deque's `remove(i)`).
+        constexpr std::string_view GIVERS[] = {"next", "next_back", "pop", "pop_front", "pop_back", "remove"};
+        if (const auto* call = value.as<Expr::MethodCall>();
+            call && call->args.size() == (call->method == "remove" ? 1u : 0u) &&
+            std::ranges::contains(GIVERS, call->method) && !may_reach_own(call->method)) {
+            if (call->method == "next" || call->method == "next_back")
+                return unique_items(*call->receiver);
+            return (call->method != "remove" || deque(*call->receiver)) && unique_elements(*call->receiver);
+        }
         if (const auto* made = value.as<Expr::Call>()) {
             const auto* maker = made->callee->as<Expr::Path>();
             return maker && maker->segments.size() == 1 && maker->segments.front() == "Some" && !find("Some") &&
@@ -2131,6 +2206,11 @@ private:
     }
 
     bool unique_whole(const Place& place) const { return place.path.empty() && bindings_[place.binding].unique; }
+    // An `Option` that holds a `&mut` is not `Copy` either, and no coercion reborrows it: given by value, or its
+    // `&mut` taken out by a pattern, it is moved.
+    bool unique_option(const Place& place) const {
+        return place.path.empty() && bindings_[place.binding].unique_payload;
+    }
 
     // Whether a value may be a `&mut` binding given whole, or may give one (`Some(r)`, a tuple, a block), which is
     // all that `untyped` marks for: the walk asks no more of a call's arguments otherwise.
@@ -2149,6 +2229,10 @@ private:
             return lent->op == "&mut";
         if (lent_unique(value) || gives_unique(value))
             return true;
+        // What a list of `&mut`s gives up by `remove(i)` and `swap_remove(i)`.
+        if (const auto* call = value.as<Expr::MethodCall>();
+            call && call->args.size() == 1 && (call->method == "remove" || call->method == "swap_remove"))
+            return !may_reach_own(call->method) && unique_elements(*call->receiver) && !deque(*call->receiver);
         const auto* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         return id && bindings_[*id].unique;
@@ -2192,13 +2276,90 @@ private:
     }
 
     // Whether a walk surely gives `&mut`s of the elements of a list: `iter_mut` of one, `&mut` of one.
-    bool unique_items(const Expr& iterated) const {
-        if (const auto* lent = iterated.as<Expr::Unary>())
-            return lent->op == "&mut" && library_collection(*lent->operand) &&
-                   of_expr(*lent->operand).kind != Kind::Map;
+    // So does a list of `&mut`s walked by value, a map's `values_mut`, a walk that a binding holds of such items
+    // (also by `&mut it` and `by_ref`), and the adapters that hand such items on.
+    bool unique_items(const Expr& iterated, int depth = 0) const {
+        if (depth > 8)
+            return false;
+        if (const parser::Type* item = own_walk_item(iterated))
+            return unique_type(*item);
+        if (const auto* name = iterated.plain_name()) {
+            const auto id = find(*name);
+            return id &&
+                   (bindings_[*id].unique_walk || (bindings_[*id].unique_elements && !keyed(bindings_[*id].owned)));
+        }
+        if (const auto* lent = iterated.as<Expr::Unary>()) {
+            if (lent->op != "&mut")
+                return false;
+            const std::string* name = lent->operand->plain_name();
+            const auto id = name ? find(*name) : std::nullopt;
+            return (id && bindings_[*id].unique_walk) ||
+                   (library_collection(*lent->operand) && of_expr(*lent->operand).kind != Kind::Map);
+        }
+        constexpr std::string_view HANDED_ON[] = {"rev",      "skip",   "take",       "step_by",
+                                                  "fuse",     "filter", "skip_while", "take_while",
+                                                  "peekable", "by_ref", "into_iter"};
         const auto* call = iterated.as<Expr::MethodCall>();
-        return call && call->args.empty() && call->method == "iter_mut" && !may_reach_own("iter_mut") &&
-               library_collection(*call->receiver) && of_expr(*call->receiver).kind != Kind::Map;
+        if (!call ||
+            (!std::ranges::contains(HANDED_ON, call->method) && call->method != "iter_mut" &&
+             call->method != "values_mut" && call->method != "drain" && call->method != "into_values") ||
+            may_reach_own(call->method))
+            return false;
+        if (call->args.empty() && call->method == "iter_mut")
+            return library_collection(*call->receiver) && of_expr(*call->receiver).kind != Kind::Map;
+        if (call->args.empty() && call->method == "values_mut")
+            return of_expr(*call->receiver).kind == Kind::Map ||
+                   (of_expr(*call->receiver).kind == Kind::Ref && library_collection(*call->receiver));
+        if ((call->args.empty() && call->method == "into_iter") || (call->args.size() == 1 && call->method == "drain"))
+            return unique_elements(*call->receiver) && !keyed(of_expr(*call->receiver));
+        if (call->args.empty() && call->method == "into_values")
+            return unique_elements(*call->receiver) && keyed(of_expr(*call->receiver));
+        return std::ranges::contains(HANDED_ON, call->method) && call->args.size() <= 1 &&
+               unique_items(*call->receiver, depth + 1);
+    }
+
+    // Whether a value is a list or a map of `&mut`s that a binding holds.
+    bool unique_elements(const Expr& value) const {
+        const std::string* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].unique_elements;
+    }
+
+    // Whether a value is a list or an array literal of `&mut`s alone (`vec![r, &mut w]`).
+    bool unique_literal(const Expr& value) const {
+        const auto* listed = value.as<Expr::Macro>();
+        const auto* array = value.as<Expr::Array>();
+        const std::vector<Expr>* elems = listed && listed->name == "vec" && !listed->repeats ? &listed->args
+                                         : array                                             ? &array->elems
+                                                                                             : nullptr;
+        return elems && !elems->empty() &&
+               std::ranges::all_of(*elems, [&](const Expr& each) { return unique_value(each); });
+    }
+
+    // Whether a value is a list that a walk of `&mut`s collects, of the type written for it (`let vs: Vec<_> =
+    // v.iter_mut().collect();`, `collect::<Vec<_>>()`).
+    bool unique_collected(const Expr& value, const parser::Type* written) const {
+        const auto* call = value.as<Expr::MethodCall>();
+        if (!call || call->method != "collect" || !call->args.empty() || own_answers(*call))
+            return false;
+        const parser::Type* type = written ? written : call->turbofish ? &*call->turbofish : nullptr;
+        const auto* list = type ? type->as<parser::Type::Path>() : nullptr;
+        return list && !list->owner && (list->name == "Vec" || list->name == "VecDeque") && !own_type(list->name) &&
+               list->args.size() == 1 &&
+               (list->args.front().is<parser::Type::Infer>() || unique_type(list->args.front())) &&
+               unique_items(*call->receiver);
+    }
+
+    // Whether a list of `&mut`s is a `VecDeque`, or a map of them, whose `remove` gives an `Option`.
+    bool deque(const Expr& list) const {
+        const Owned held = of_expr(list);
+        const Owned& whole = held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held;
+        return whole.record == DEQUE || whole.kind == Kind::Map;
+    }
+
+    // Whether a value is a map, or a reference to one, whose walk gives pairs.
+    static bool keyed(const Owned& held) {
+        return (held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held).kind == Kind::Map;
     }
 
     // Whether a value is what the library's lenders of a `&mut` to an element give once `unwrap` or `expect` takes
@@ -2226,7 +2387,8 @@ private:
             return {};
         if (!quiet_use_)
             bindings_[place.binding].told = true;
-        bindings_[place.binding].used = true;
+        if (!untelling_)
+            bindings_[place.binding].used = true;
         if (!closures_.empty() && place.binding < closures_.back().first)
             closures_.back().captured.try_emplace({place.binding, place.path}, place, line);
         for (auto at = flow_->lower_bound({place.binding, ""}); at != flow_->end() && at->first.first == place.binding;
@@ -2249,6 +2411,11 @@ private:
                                                         "Copy değildir, &mut beklenmeyen bir yere verilince taşınır; "
                                                         "yeniden ödünç verin (&mut *{})",
                                                         what, moved_where, bindings_[place.binding].name));
+            if (moved.empty() && bindings_[place.binding].unique_payload)
+                return error_on_line(line, base::format("taşınmış değer {}: {}, ki rustc bunu derlemez: bir &mut "
+                                                        "tutan Option Copy değildir; içindekini ödünç alın "
+                                                        "({}.as_mut())",
+                                                        what, moved_where, bindings_[place.binding].name));
             return error_on_line(line, base::format("{}taşınmış değer {}: {}, ki rustc bunu derlemez; ikisi de "
                                                     "gerekiyorsa önce bir kopyasını alın (clone)",
                                                     partly ? "kısmen " : "", what, moved_where));
@@ -2257,7 +2424,7 @@ private:
     }
 
     void move(const Place& place, uint32_t line) {
-        if (!flow_ || (!place.owned.known() && !unique_whole(place)) || place.behind)
+        if (!flow_ || (!place.owned.known() && !unique_whole(place) && !unique_option(place)) || place.behind)
             return;
         flow_->insert_or_assign({place.binding, place.path}, Fact{line});
         for (ClosureFrame& closure : closures_) {
@@ -2277,6 +2444,8 @@ private:
 
     bool consumes(const Expr::MethodCall& call) const {
         const auto place = place_of(*call.receiver);
+        if (place && unique_option(*place) && !place->owned.known())
+            return std::ranges::contains(OPTION_CONSUMERS, call.method) && !may_reach_own(call.method);
         if (!place || !place->owned.known())
             return false;
         // `Into::into` takes `self` by value for every type, where the program's own method does not answer first.
@@ -2397,6 +2566,9 @@ private:
             return moved;
         for (const Pat* pat : pats)
             pattern_moves(*pat, place->owned, place->path, moved);
+        if (unique_option(*place) && !place->owned.known() &&
+            std::ranges::any_of(pats, [&](const Pat* pat) { return takes_whole(*pat) || takes_payload(*pat); }))
+            moved.emplace_back("", Owned{});
         const bool given = untyped_.contains(&value) && place->path.empty() &&
                            std::ranges::any_of(pats, [](const Pat* pat) { return takes_whole(*pat); });
         if (given && bindings_[place->binding].unique)
@@ -2553,7 +2725,12 @@ private:
         untyped_method_arguments(whole, call);
         if (!closures_.empty() && changes(call))
             note_change(*call.receiver);
-        TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
+        first_unique_put(call);
+        {
+            const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
+            untelling_ = untelling(call);
+            TRY(expr(*call.receiver, consumes(call) ? Mode::Move : Mode::Borrow));
+        }
         given_item(call);
         if (open_values_)
             meet_as_parameters(call);
@@ -2917,8 +3094,11 @@ private:
         if (!closures_.empty())
             note_change(*assign.target);
         first_value(whole, assign);
-        if (first_payload(assign))
+        if (first_payload(assign)) {
             untyped(*assign.value);
+            if (unique_payload(*assign.value))
+                bindings_[*find(*assign.target->plain_name())].unique_payload = refers_ = true;
+        }
         TRY(expr(*assign.value, Mode::Move));
         if (const auto* element = assign.target->as<Expr::Index>();
             element && assign.op == "=" && !element->index->is<Expr::Range>())
@@ -3026,7 +3206,9 @@ private:
             std::vector<std::pair<std::string, Owned>> moved;
             if (const auto place = matched_place(*match.scrutinee)) {
                 pattern_moves(arm.pat, place->owned, place->path, moved);
-                if (unique_whole(*place) && takes_whole(arm.pat))
+                if ((unique_whole(*place) && takes_whole(arm.pat)) ||
+                    (unique_option(*place) && !place->owned.known() &&
+                     (takes_whole(arm.pat) || takes_payload(arm.pat))))
                     moved.emplace_back("", Owned{});
             }
             apply(*match.scrutinee, moved);
@@ -3249,6 +3431,36 @@ private:
     }
 
     // What a `for` takes from a list of values that are not `Copy`: each by value, or a reference to each.
+    // The item that a type of the program's gives as its own `Iterator`: its `type Item`, or what its `next`
+    // declares in an `Option`; none for an impl of a generic type, whose item its value would tell.
+    const parser::Type* own_walk_item(const std::string& record) const {
+        const std::string next = base::format("{}::next", record);
+        const auto function = compiler_.fns.find(next);
+        const auto trait = compiler_.method_traits.find(next);
+        if (function == compiler_.fns.end() || trait == compiler_.method_traits.end() || trait->second != "Iterator" ||
+            compiler_.generic_impls.contains(function->second))
+            return nullptr;
+        if (const auto named = compiler_.iterator_items.find(record); named != compiler_.iterator_items.end())
+            return named->second;
+        const auto result = compiler_.result_types.find(function->second);
+        const auto* declared = result == compiler_.result_types.end() || !result->second
+                                   ? nullptr
+                                   : result->second->as<parser::Type::Path>();
+        return declared && declared->name == "Option" && declared->args.size() == 1 ? &declared->args.front() : nullptr;
+    }
+
+    // The item of a value of the program's own `Iterator` type, or of a `&mut` of one.
+    const parser::Type* own_walk_item(const Expr& walked) const {
+        const auto* lent = walked.as<Expr::Unary>();
+        const Expr& value = lent && lent->op == "&mut" ? *lent->operand : walked;
+        if (const auto* made = value.as<Expr::StructLit>())
+            return made->path.size() == 1 && compiler_.structs.contains(made->path.front())
+                       ? own_walk_item(made->path.front())
+                       : nullptr;
+        const auto place = place_of(value);
+        return place && place->owned.kind == Kind::Record ? own_walk_item(place->owned.record) : nullptr;
+    }
+
     Owned items_of(const Expr& iterated) const {
         return remembered(Asked::Items, &iterated, [&] { return items_given(iterated); });
     }
@@ -3267,6 +3479,9 @@ private:
         if (const auto place = place_of(iterated);
             place && (place->owned.kind == Kind::List || place->owned.kind == Kind::Map))
             return element(iterated);
+        // A value of the program's own `Iterator` type gives its item, by `for x in it` and `for x in &mut it`.
+        if (const parser::Type* item = own_walk_item(iterated))
+            return of_type(*item, {});
         // A walk that a binding holds gives its items, by `for x in it` and `for x in &mut it` alike.
         if (const auto place = place_of(iterated); place && place->owned.kind == Kind::Walk)
             return place->owned.parts.front();
@@ -3574,15 +3789,22 @@ private:
             meet_all(macro.args);
         if (macro.name == "vec" || macro.name == "dbg")
             return each(macro.args, Mode::Move);
-        TRY(each(macro.args, Mode::Borrow));
         const auto* borrowing =
             std::ranges::find(BORROWING_MACROS, macro.name, &std::pair<std::string_view, size_t>::first);
-        if (borrowing != std::end(BORROWING_MACROS) && borrowing->second < macro.args.size()) {
-            if (const auto* text = macro.args[borrowing->second].as<Expr::Str>()) {
-                for (const std::string& name : placeholder_names(text->value)) {
-                    if (const auto id = find(name))
-                        TRY(use({*id, "", bindings_[*id].owned}, macro.line, Mode::Borrow));
-                }
+        const bool formats = borrowing != std::end(BORROWING_MACROS) && borrowing->second < macro.args.size() &&
+                             macro.args[borrowing->second].is<Expr::Str>();
+        for (size_t at = 0; at < macro.args.size(); ++at) {
+            // What is only formatted tells nothing of its type: `{:?}` of a `Vec<_>` leaves its element open.
+            const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
+            untelling_ = formats && at > borrowing->second && macro.args[at].plain_name();
+            TRY(expr(macro.args[at], Mode::Borrow));
+        }
+        if (formats) {
+            const base::OnExit told{[&, outer = untelling_] { untelling_ = outer; }};
+            untelling_ = true;
+            for (const std::string& name : placeholder_names(macro.args[borrowing->second].as<Expr::Str>()->value)) {
+                if (const auto id = find(name))
+                    TRY(use({*id, "", bindings_[*id].owned}, macro.line, Mode::Borrow));
             }
         }
         if (std::ranges::contains(DIVERGING_MACROS, macro.name))
@@ -3745,6 +3967,11 @@ private:
                 bindings_[id].unique = refers_ = true;
             if (let->ty ? unique_payload_type(*let->ty) : let->init && unique_payload(*let->init))
                 bindings_[id].unique_payload = refers_ = true;
+            if (let->ty ? unique_elements_type(*let->ty) || (let->init && unique_collected(*let->init, &*let->ty))
+                        : let->init && (unique_literal(*let->init) || unique_collected(*let->init, nullptr)))
+                bindings_[id].unique_elements = refers_ = true;
+            if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
+                bindings_[id].unique_walk = refers_ = true;
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;
@@ -3814,6 +4041,7 @@ private:
     const Expr* wanted_value_ = nullptr;                      // a place of the result of the closure being walked
     std::set<const Expr*> untyped_;                           // what is given where no type is expected (`untyped`)
     bool quiet_use_ = false; // the use being checked is such a giving, which tells nothing of a type
+    bool untelling_ = false; // the use being checked tells nothing of the type of what the binding holds
     bool refers_ = false;    // a `&mut` binding or a closure's untyped parameter has been declared
     // Of each closure, which parameters nothing types before its first call, and those that a call or a giving has
     // typed since.

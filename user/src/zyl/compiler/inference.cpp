@@ -81,6 +81,11 @@ constexpr std::string_view TEXT_METHODS[] = {
     "is_ascii_uppercase",
     "is_ascii_lowercase",
     "is_ascii_punctuation",
+    "is_ascii_alphanumeric",
+    "is_ascii_graphic",
+    "is_ascii_whitespace",
+    "is_ascii_control",
+    "is_ascii_hexdigit",
     "to_uppercase",
     "to_lowercase",
     "to_ascii_uppercase",
@@ -200,7 +205,7 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "checked_duration_since", "mul_f64", "as_secs_f64", "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice",
     "set", "replace", "then", "then_some", "then_with", "is_eq", "is_lt", "is_gt", "into",
     // functions
-    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "VecDeque::from", "HashMap::new",
+    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "VecDeque::from", "Vec::from", "HashMap::new",
     "HashMap::with_capacity", "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default",
     "String::with_capacity", "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new",
     "Arc::new", "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop",
@@ -221,7 +226,11 @@ constexpr std::string_view FOLLOWED_BY_NAME_TOO[] = {
     "write_char",
     // functions
     "HashSet::from", "BTreeSet::from", "HashMap::from", "BTreeMap::from", "iter::once", "once", "iter::repeat",
-    "repeat", "iter::successors", "successors", "iter::from_fn", "from_fn"};
+    "repeat", "iter::successors", "successors", "iter::from_fn", "from_fn", "iter::repeat_n", "repeat_n",
+    "iter::repeat_with", "repeat_with", "Rc::from", "Arc::from",
+    // lists' room, the ends of a double-ended queue, and what puts a value into an Option
+    "reserve", "reserve_exact", "shrink_to_fit", "shrink_to", "front_mut", "back_mut", "get_or_insert",
+    "get_or_insert_with"};
 
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
@@ -1996,11 +2005,19 @@ private:
             }
             if (last == "from_fn" && count == 1)
                 return shaped(Shape::Iter, {part(apply(args[0], {}), Shape::Option, 1, 0)});
+            if (last == "repeat_n" && count == 2) {
+                unify(value(args[1]), known("usize"));
+                return shaped(Shape::Iter, {value(args.front())});
+            }
+            if (last == "repeat_with" && count == 1)
+                return shaped(Shape::Iter, {apply(args[0], {})});
         }
         if (owner == "VecDeque" && last == "from" && count == 1)
             return shaped(Shape::List, {part(value(args.front()), Shape::List, 1, 0)}, "VecDeque");
         if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
             return value(args.front());
+        if ((owner == "Rc" || owner == "Arc") && last == "from" && count == 1)
+            return holder(owner, value(args.front()));
         if (std::ranges::contains(HOLDER_NAMES, owner) && last == "new" && count == 1)
             return holder(owner, value(args.front()));
         if ((owner == "Rc" || owner == "Arc") && last == "ptr_eq" && count == 2) {
@@ -2730,7 +2747,8 @@ private:
                     mark_places(each);
                 return option(each);
             }
-            if ((method == "first_mut" || method == "last_mut") && count == 0) {
+            if ((method == "first_mut" || method == "last_mut" || method == "front_mut" || method == "back_mut") &&
+                count == 0) {
                 mark_places(each);
                 return option(each);
             }
@@ -2761,8 +2779,10 @@ private:
                 unify(argument(0), apply(call.args[1], std::array{each}));
                 return shaped(Shape::Result, {known("usize"), known("usize")});
             }
-            if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize" ||
-                                         method == "rotate_left" || method == "rotate_right")) {
+            if (shape == Shape::List &&
+                (method == "swap" || method == "truncate" || method == "resize" || method == "rotate_left" ||
+                 method == "rotate_right" || method == "reserve" || method == "reserve_exact" ||
+                 method == "shrink_to" || method == "shrink_to_fit")) {
                 for (size_t at = 0; at < count; ++at)
                     at == 1 && method == "resize" ? unify(each, argument(at)) : usize(at);
                 return NOTHING;
@@ -2854,6 +2874,17 @@ private:
             }
             if (method == "unwrap_or" && count == 1) {
                 unify(inside, argument(0));
+                return inside;
+            }
+            // What puts a value into an `Option` lends its payload.
+            if (is_option && (method == "insert" || method == "get_or_insert") && count == 1) {
+                unify(inside, argument(0));
+                mark_places(inside);
+                return inside;
+            }
+            if (is_option && method == "get_or_insert_with" && count == 1) {
+                unify(inside, apply(call.args[0], {}));
+                mark_places(inside);
                 return inside;
             }
             // The default, or what the closure makes of the payload: one type.

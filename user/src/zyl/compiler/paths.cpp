@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
@@ -668,6 +669,37 @@ Outcome<void> Compiler::replace_in(const Expr::MethodCall& call) {
     return {};
 }
 
+// `option.insert(x)` leaves `Some(x)` in the place it was called on, and `get_or_insert(x)` and
+// `get_or_insert_with(f)` do where the place holds `None` (the closure is called only then). Each gives what the
+// place then holds, lent as Rust's `&mut` is: the payload itself, which shares its cells with the place.
+Outcome<void> Compiler::put_in(const Expr::MethodCall& call) {
+    TRY(args(call.args));
+    const std::string given = base::format("#{}", fn_state.next_slot);
+    bind_local(given);
+    const uint32_t line = fn_state.line;
+    Expr value(Expr::Path{{given}, line});
+    if (call.method == "get_or_insert_with")
+        value = Expr(Expr::Call{std::move(value), {}, line});
+    std::vector<Expr> payload;
+    payload.push_back(std::move(value));
+    Expr made(Expr::Call{Expr(Expr::Path{{"Some"}, line}), std::move(payload), line});
+    if (call.method == "insert") {
+        TRY(write_back(*call.receiver, std::move(made)));
+    } else {
+        TRY(receiver(*call.receiver));
+        const VariantInfo none = TRY(resolve_variant({"None"}));
+        emit(Op::IsVariant, none.type, none.index);
+        const Jumps present{emit(Op::JumpIfNot)};
+        TRY(write_back(*call.receiver, std::move(made)));
+        land(present);
+    }
+    // Taken as `as_mut().unwrap()` takes it: not a copy of a `Copy` payload.
+    TRY(receiver(*call.receiver));
+    emit(Op::CallMethod, str_const("as_mut"), 0);
+    emit(Op::CallMethod, str_const("unwrap"), 0);
+    return {};
+}
+
 // A method of the library that changes its receiver may keep what it is given (`push`, `insert`); the program's own
 // and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
@@ -775,6 +807,20 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         Expr::MethodCall pinned = call;
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return replace_in(pinned);
+    }
+    // And `insert`, `get_or_insert` and `get_or_insert_with`, which put a value into it.
+    const bool puts = call.args.size() == 1 &&
+                      ((call.method == "insert" &&
+                        holding_forms::target(holding_of(*call.receiver)).holder == Holding::Holder::Option) ||
+                       call.method == "get_or_insert" || call.method == "get_or_insert_with") &&
+                      !own_methods.contains("Option::" + call.method) &&
+                      std::ranges::none_of(fns, [&](const auto& fn) { return fn.first.ends_with("::" + call.method); });
+    if (puts && is_stable_place(*call.receiver))
+        return put_in(call);
+    if (puts && is_place(*call.receiver)) {
+        Expr::MethodCall pinned = call;
+        *pinned.receiver = TRY(pinned_place(*call.receiver));
+        return put_in(pinned);
     }
     std::optional<Lent> lent;
     if (scalar_changing_methods.contains(call.method))

@@ -780,6 +780,61 @@ last.n.push(2);
 println!("{:?} {:?} {}", last, it.next(), it.len());
 println!("{} {:?}", iter::repeat_n(1u8, n - 1).count(), iter::repeat_n('x', 3).rev().collect::<String>());
 println!("{:?}", iter::repeat_n(2, 3).zip(iter::repeat_with(|| 7)).collect::<Vec<_>>());""",
+    # A type of the program's that implements `Sum` or `Product` makes the total of a walk, by each way the type is
+    # told: a `let`, a turbofish, a field, a function's result; of values or of references.
+    "a program's own Sum and Product": """
+use std::iter::{Product, Sum};
+use std::ops::Add;
+#[derive(Debug, Clone, Copy, PartialEq)]
+struct M(i32);
+impl Add for M { type Output = M; fn add(self, o: M) -> M { M(self.0 + o.0) } }
+impl Sum for M { fn sum<I: Iterator<Item = M>>(it: I) -> M { it.fold(M(0), |a, b| a + b) } }
+impl Product for M {
+    fn product<I: Iterator<Item = M>>(mut it: I) -> M {
+        let mut t = 1;
+        while let Some(m) = it.next() { t *= m.0; }
+        M(t)
+    }
+}
+#[derive(Debug, Clone, Copy)]
+struct R(i32);
+impl<'a> Sum<&'a R> for R { fn sum<I: Iterator<Item = &'a R>>(it: I) -> R { R(it.map(|r| r.0).sum()) } }
+#[derive(Debug)]
+struct Totals { all: M }
+fn total(v: &[M]) -> M { v.iter().copied().sum() }
+// main
+let v = vec![M(2), M(3), M(4)];
+let a: M = v.iter().copied().sum();
+let b = v.iter().copied().sum::<M>();
+let t = Totals { all: v.iter().copied().filter(|m| m.0 > 2).sum() };
+let e: M = Vec::<M>::new().into_iter().sum();
+let p: M = v.iter().copied().product();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?}", a, b, t, e, p, total(&v[n..]), v);
+let rs = vec![R(1), R(5)];
+let r: R = rs.iter().sum();
+let k: i32 = v.iter().map(|m| m.0).sum();
+println!("{:?} {} {}", r, k, v.iter().map(|m| m.0 as f64).product::<f64>());""",
+    # A type without a name of its own named by a path: the default of an array or a tuple, a slice's method called
+    # on what derefs to a slice.
+    "an array's, a tuple's and a slice's path": """
+let a = <[u8; 4]>::default();
+let t = <(i32, bool, String)>::default();
+let mut v = vec![3, 1, 2];
+<[i32]>::sort(&mut v);
+println!("{:?} {:?} {:?} {} {:?}", a, t, v, <[i32]>::len(&v), <[i32]>::first(&v));
+println!("{} {:?}", <[i32]>::contains(&v, &2), <[i32]>::iter(&v).rev().collect::<Vec<_>>());
+let w = <[i32]>::to_vec(&v[1..]);
+let arr = [5, 6];
+println!("{:?} {} {:?}", w, <[i32]>::len(&arr), <[[u8; 2]; 2]>::default());""",
+    "the default of an array of a const length": """
+const N: usize = 3;
+#[derive(Default, Debug)]
+struct S { a: [u8; N], b: [[char; 2]; N] }
+// main
+let s = S::default();
+let a = <[i32; N]>::default();
+let b: [bool; N] = Default::default();
+println!("{:?} {:?} {:?} {}", s, a, b, s.a[N - 1] + 255);""",
     "Rc::from and Arc::from": """
 use std::rc::Rc;
 use std::sync::Arc;

@@ -335,6 +335,8 @@ PathReceiver library_method_by_path(const Segments& path) {
         {"HashSet", "insert remove clear", "len is_empty contains iter clone"},
         {"BTreeSet", "insert remove clear", "len is_empty contains iter clone"},
         {"Option", "", "is_some is_none as_ref iter"},
+        {"[]", "sort sort_unstable reverse swap fill",
+         "len is_empty first last get contains iter to_vec starts_with ends_with"},
     };
     const auto among = [&](std::string_view names) {
         return std::ranges::contains(names | std::views::split(' '), std::string_view(path.back()),
@@ -432,6 +434,15 @@ Outcome<bool> Compiler::library_method_call(const Segments& path, std::span<cons
         if (path.front() == "str" ? name == "String" || name == "str" || terms::is_text_type(name)
                                   : name == path.front())
             return true;
+        // A slice's, of what derefs to one: a `Vec`, an array or a slice.
+        if (path.front() == "[]") {
+            const std::string_view form = list_form_of(place, false);
+            const auto* part = place.as<Expr::Index>();
+            return (type && (type->is<parser::Type::Slice>() || name == "Vec")) || form == "Vec" || form == "array" ||
+                   form == "slice" ||
+                   (part && part->index->is<Expr::Range>() && !list_form_of(*part->base, false).empty() &&
+                    list_form_of(*part->base, false) != "?");
+        }
         return (path.front() == "Vec" || path.front() == "VecDeque") && list_form_of(place, false) == path.front();
     };
     bool fits = false;
@@ -473,18 +484,25 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
     } else if (const auto* array = type.as<parser::Type::Slice>(); array && array->array) {
         // An array has a default up to 32 elements, each its element's; rustc finds none for a longer one.
         constexpr uint64_t LONGEST = 32;
-        if (!array->length) {
+        // A length that a `const` of the program's gives as a number is that number.
+        std::optional<uint64_t> length = array->length;
+        if (const auto named = array->length_name.empty() ? consts.end() : consts.find(array->length_name);
+            !length && named != consts.end()) {
+            if (const auto* number = named->second.value.as<Expr::Int>(); number && number->upper == 0)
+                length = static_cast<uint64_t>(number->value);
+        }
+        if (!length) {
             emit(Op::Const, str_const(code::UNTOLD_DEFAULT));
             raise();
             return {};
         }
-        if (*array->length > LONGEST)
+        if (*length > LONGEST)
             return error(base::format("[_; {}] dizisinin varsayılan değeri yok: en çok {} öğeli bir dizinin vardır, "
                                       "rustc bunu derlemez (E0277)",
-                                      *array->length, LONGEST));
-        for (uint64_t at = 0; at < *array->length; ++at)
+                                      *length, LONGEST));
+        for (uint64_t at = 0; at < *length; ++at)
             TRY(default_value(*array->elem));
-        emit(Op::MakeList, *array->length, code::MAY_BE_COPY);
+        emit(Op::MakeList, *length, code::MAY_BE_COPY);
     } else if (std::ranges::contains(INTEGER_TYPES, name, &std::pair<std::string_view, int>::first)) {
         int_(0);
         declare_type(name);
@@ -729,8 +747,11 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap", "String"};
         constexpr std::string_view NUMBER_MAKERS[] = {"parse", "sum", "product"};
         const bool told = call.method == "collect" ? std::ranges::contains(COLLECTIONS, target)
-                          : std::ranges::contains(NUMBER_MAKERS, call.method) ? number
-                                                                              : call.args.empty();
+                          : std::ranges::contains(NUMBER_MAKERS, call.method)
+                              // or a type of the program's that implements `Sum` or `Product`
+                              ? number || (call.method != "parse" && call.args.empty() &&
+                                           fns.contains(base::format("{}::{}", target, call.method)))
+                              : call.args.empty();
         if (told) {
             Expr::MethodCall hinted = call;
             hinted.turbofish = integer_type_node(target)->clone();

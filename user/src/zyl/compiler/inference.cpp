@@ -42,6 +42,9 @@ bool is_comparison(std::string_view op) {
     return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
 }
 
+// What a text's `as_ref` makes where a use tells it to be a `&[u8]`.
+constexpr std::string_view BYTE_VIEW = "[u8]";
+
 // Methods of every integer type whose result and arguments are of the receiver's type.
 constexpr std::string_view SAME_TYPE_METHODS[] = {
     "wrapping_add",   "wrapping_sub",   "wrapping_mul",   "wrapping_div", "wrapping_rem",
@@ -499,6 +502,8 @@ public:
             else if (!found.opaque && !found.name.empty())
                 types[call] = found.name;
         }
+        for (const void* call : byte_views_)
+            types[call] = BYTE_VIEW;
         for (const auto& [call, var] : walked_) {
             // Only a `VecDeque` makes one: a declared one stays one where it meets what is not followed (the
             // `into` that gives it its value).
@@ -4883,7 +4888,7 @@ private:
                 return cut(receiver);
             if (method == "as_ref" && is_text(receiver) && shape_of(written) != Shape::Box) {
                 const Term made = fresh();
-                as_refs_.push_back({receiver, made, call.line, cause_, statement_});
+                as_refs_.push_back({receiver, made, call.line, cause_, statement_, false, &call});
                 return made;
             }
             return receiver;
@@ -5318,6 +5323,12 @@ private:
             if (each.operated || untold_view(each.made.var)) {
                 refused_.push_back({each.line, "'as_ref' çağrısının ne verdiğini (&str mi, &[u8] mi, başka bir görünüm "
                                                "mü) bir tür söylemiyor, ki rustc bunu derlemez: değerin türünü yazın"});
+                continue;
+            }
+            if (const Class& told = classes_[find(each.made.var)]; told.shape == Shape::List && !told.opaque &&
+                                                                   told.name != "VecDeque" &&
+                                                                   integer(told.parts[0]) == "u8") {
+                byte_views_.push_back(each.call);
                 continue;
             }
             const auto outer = std::pair{cause_, statement_};
@@ -6511,8 +6522,11 @@ private:
         const void* cause;
         uint32_t statement;
         bool operated = false;
+        const void* call = nullptr;
     };
     std::vector<AsRef> as_refs_;
+    // Those of them that a use tells to be a `&[u8]`: the text's bytes, as `AsRef<[u8]>` gives them.
+    std::vector<const void*> byte_views_;
     // Each comparison of a default that nothing had told, whose operands meet only at the end.
     struct ComparedDefault {
         Term left;

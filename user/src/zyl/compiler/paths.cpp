@@ -738,6 +738,13 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));
+    // A text's `as_ref` that a use tells to be a `&[u8]` gives its bytes, as `AsRef<[u8]>` does.
+    if (call.method == "as_ref" && call.args.empty() && !call.turbofish && !function_names.contains(call.method) &&
+        inferred_target(&call) == "[u8]") {
+        TRY(receiver_of(call));
+        emit(Op::CallMethod, str_const("as_bytes"), 0);
+        return {};
+    }
     const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
     // `sum` and `product`, a set, a map or a string for `collect`, and any type for a default.

@@ -34,6 +34,19 @@ constexpr bool is_graphic(char32_t code) {
     return code > ' ' && code < 0x7F;
 }
 
+// Visible characters that are neither letters nor digits.
+constexpr bool is_punctuation(char32_t code) {
+    return is_graphic(code) && !is_alphanumeric(code);
+}
+
+constexpr bool is_control(char32_t code) {
+    return code < ' ' || code == 0x7F;
+}
+
+constexpr bool is_hexdigit(char32_t code) {
+    return is_digit(code) || (code >= 'a' && code <= 'f') || (code >= 'A' && code <= 'F');
+}
+
 // Space, tab, line feed, form feed and carriage return.
 constexpr bool is_whitespace(char32_t code) {
     return code == ' ' || code == '\t' || code == '\n' || code == '\f' || code == '\r';

@@ -917,6 +917,20 @@ def test_an_as_ref_that_a_type_tells_agrees(tmp_path):
     assert ours == theirs
 
 
+# One that a use tells to be a `&[u8]` gives the text's bytes, by each door that tells it: a declaration, a
+# parameter, a function's result, a list's or an Option's element, a branch; beside the `&str` of another.
+def test_an_as_ref_told_to_be_bytes_gives_the_bytes(tmp_path):
+    body = ("fn bytes(b: &[u8]) -> usize { b.iter().filter(|x| **x > 97).count() }\n"
+            "fn view(s: &String) -> &[u8] { s.as_ref() }\n// main\nlet s = String::from(\"abc\");\n"
+            "let b: &[u8] = s.as_ref();\nlet t: &str = s.as_ref();\nlet mut bs: Vec<&[u8]> = Vec::new();\n"
+            "bs.push(s.as_ref());\nlet o: Option<&[u8]> = Some(\"xy\".as_ref());\n"
+            "let branch: &[u8] = if n > 5 { b\"zz\" } else { s.as_ref() };\n"
+            "println!(\"{:?} {} {:?} {:?} {:?} {:?} {}\", b, t, bs, o, view(&s), branch, bytes(s.as_ref()));\n"
+            "println!(\"{}\", b[2] + 157);")
+    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
+    assert ours == theirs
+
+
 # A default that a comparison alone meets: rustc picks the comparison's impl by the left operand's type, and a text
 # or a list on the left compares with several types, so the other operand tells the default nothing (E0790, E0283).
 COMPARED_DEFAULTS = {

@@ -594,3 +594,293 @@ LIST = "let mut v = vec![Some(1), Some(n)];\n"
 def test_a_take_through_a_lent_mut_is_a_panic(body, tmp_path):
     ran = subprocess.run([RUNNER, compiled(in_main(body), tmp_path)], capture_output=True, text=True)
     assert ran.returncode == 101 and ran.stdout == "", ran.stdout
+
+
+# Library methods that a program reaches for early: what a list lends of one element by `get_mut`, `first_mut` and
+# `last_mut`, the room `capacity` tells where Rust's is certain, the ASCII classes of bytes, characters and strings,
+# and `Vec::from` of each thing it takes.
+FIRST_REACHED = {
+    "one element lent as &mut": """
+#[derive(Debug, Clone, Copy)]
+struct P { x: i32, y: i32 }
+#[derive(Debug)]
+struct N { name: String, n: Vec<i32> }
+// main
+let mut ps = vec![P { x: 1, y: 2 }, P { x: 3, y: 4 }];
+if let Some(p) = ps.get_mut(1) { p.x += 10; }
+ps.first_mut().unwrap().y = 7;
+let l = ps.last_mut().unwrap();
+l.y *= 2;
+if let Some(p) = ps.get_mut(5 + n) { p.x = 0; }
+println!("{:?}", ps);
+let mut ns = vec![N { name: "a".into(), n: vec![] }];
+ns.get_mut(0).unwrap().name.push('b');
+ns.first_mut().unwrap().n.push(3);
+if let Some(m) = ns.last_mut() { m.n.push(4); m.name = String::from("z"); }
+println!("{:?}", ns);
+let mut ss = vec![String::from("a"), String::from("b")];
+ss.get_mut(0).unwrap().push_str("cd");
+if let Some(s) = ss.last_mut() { s.push('!'); }
+println!("{:?}", ss.get_mut(9));
+println!("{:?}", ss);
+let mut vv = vec![vec![1], vec![2]];
+vv.get_mut(1).unwrap().push(5);
+vv.last_mut().unwrap()[0] = 9;
+let mut ts = vec![(1, 2)];
+ts.get_mut(0).unwrap().0 = 8;
+ts.first_mut().unwrap().1 += 1;
+println!("{:?} {:?}", vv, ts);
+let mut e: Vec<i32> = vec![];
+println!("{:?}", e.first_mut());
+println!("{:?}", e.last_mut());
+println!("{:?}", e.get_mut(0));
+let mut d = std::collections::VecDeque::from(vec![String::new()]);
+d.front_mut().unwrap().push('f');
+d.back_mut().unwrap().push('b');
+println!("{:?}", d);""",
+    "capacity where Rust's is certain": """
+let v: Vec<i32> = Vec::with_capacity(10);
+println!("{} {} {}", v.capacity(), v.len(), Vec::<f64>::with_capacity(3).capacity() * 2);
+println!("{} {}", vec![1, 2, 3].capacity(), vec![0u64; 5].capacity());
+let mut e: Vec<u8> = Vec::new();
+println!("{}", e.capacity());
+e.reserve(10);
+println!("{}", e.capacity());
+e.push(1);
+e.push(2);
+println!("{} {}", e.capacity(), e.len());
+e.shrink_to_fit();
+println!("{}", e.capacity());
+e.reserve_exact(5);
+e.reserve(1);
+println!("{}", e.capacity());
+e.reserve(6);
+println!("{}", e.capacity());
+e.clear();
+println!("{} {}", e.capacity(), e.is_empty());
+e.shrink_to(3);
+println!("{}", e.capacity());
+let mut z = vec![0u64; 5];
+z.pop();
+z.truncate(1);
+println!("{} {}", z.capacity(), z.capacity() - z.len());
+let mut s = Vec::with_capacity(2);
+s.push("a");
+s.insert(0, "b");
+println!("{}", s.capacity());
+let mut q = vec![1, 2, 3, 4, 5, 6, 7, 8, 9];
+q.reserve(3);
+println!("{}", q.capacity());
+let mut grown = Vec::new();
+for i in 0..100 { grown.push(i); }
+grown.reserve(1000);
+grown.shrink_to(10);
+println!("{} {}", grown.capacity() >= grown.len(), grown.capacity());
+let w: Vec<char> = Vec::with_capacity(n + 4);
+println!("{}", w.capacity() >= 5);""",
+    "ASCII classes of bytes, characters and strings": """
+let mut line = String::new();
+for b in 0..=255u8 {
+    let flags = [b.is_ascii(), b.is_ascii_digit(), b.is_ascii_alphabetic(), b.is_ascii_alphanumeric(),
+                 b.is_ascii_uppercase(), b.is_ascii_lowercase(), b.is_ascii_punctuation(), b.is_ascii_graphic(),
+                 b.is_ascii_whitespace(), b.is_ascii_control(), b.is_ascii_hexdigit()];
+    let c = b as char;
+    let cflags = [c.is_ascii(), c.is_ascii_digit(), c.is_ascii_alphabetic(), c.is_ascii_alphanumeric(),
+                  c.is_ascii_uppercase(), c.is_ascii_lowercase(), c.is_ascii_punctuation(), c.is_ascii_graphic(),
+                  c.is_ascii_whitespace(), c.is_ascii_control(), c.is_ascii_hexdigit()];
+    assert_eq!(flags, cflags);
+    line.push(if flags.iter().any(|f| *f) { (b'a' + flags.iter().filter(|f| **f).count() as u8) as char } else { '.' });
+    if b % 64 == 63 {
+        println!("{}", line);
+        line.clear();
+    }
+}
+let upper = b'q'.to_ascii_uppercase();
+println!("{} {} {} {}", upper, b'Q'.to_ascii_lowercase(), b'7'.to_ascii_uppercase(), upper + 1);
+println!("{} {}", b'a'.eq_ignore_ascii_case(&b'A'), b'a'.eq_ignore_ascii_case(&b'b'));
+let text = "Ağ 12";
+println!("{:?}", text.bytes().filter(|b| b.is_ascii_digit()).collect::<Vec<_>>());
+println!("{:?}", text.as_bytes().iter().map(|b| b.is_ascii_alphabetic()).collect::<Vec<_>>());
+let v: Vec<u8> = vec![72, 105, 200];
+println!("{} {} {}", v[0].is_ascii_uppercase(), v[2].is_ascii(), v.iter().all(|b| b.is_ascii()));
+println!("{} {} {} {}", "abc".is_ascii(), "ağ".is_ascii(), String::from("").is_ascii(), text[..1].is_ascii());
+println!("{} {}", 'é'.is_ascii_alphanumeric(), (upper + 200 * (n as u8 - 1)).is_ascii_control());""",
+    "Vec::from": """
+let a = Vec::from([1, 2]);
+let mut b = Vec::from(&a[..]);
+b.push(3);
+let c: Vec<u8> = Vec::from("hé");
+let d = Vec::from(String::from("ab"));
+let e = Vec::from(vec![(1, 'x')]);
+let f: Vec<String> = Vec::from(["a".to_string()]);
+println!("{:?} {:?} {:?} {:?} {:?} {:?}", a, b, c, d, e, f);
+let mut g = Vec::from([[0u8; 2]; 2]);
+g[0][1] = 5;
+println!("{:?} {}", g, c[1] + 60);""",
+    "a byte of Vec::from overflows as a u8": 'let c: Vec<u8> = Vec::from("hé");\nprintln!("{}", c[1] + 61);',
+    # `insert`, `get_or_insert` and `get_or_insert_with` put a value into the place they are called on by each door
+    # that names one (a local, a `&mut` in a local or a parameter, a field, an element), and lend its payload: a
+    # `Copy` one too, which a change through the lent `&mut` reaches.
+    "what puts a value into an Option": """
+#[derive(Debug, Clone, Copy)]
+struct P { x: i32 }
+#[derive(Debug)]
+struct Q { v: Vec<i32> }
+struct H { slot: Option<Q>, list: Vec<Option<String>> }
+fn fill(o: &mut Option<Vec<i32>>) -> usize { o.get_or_insert_with(Vec::new).push(1); o.as_ref().unwrap().len() }
+fn put(o: &mut Option<P>) { o.get_or_insert(P { x: 3 }).x *= 2; }
+// main
+let mut o: Option<P> = None;
+let p = o.get_or_insert(P { x: 1 });
+p.x += 5;
+o.get_or_insert(P { x: 9 }).x += 1;
+println!("{:?}", o);
+let mut q: Option<Q> = None;
+q.get_or_insert_with(|| Q { v: vec![] }).v.push(1);
+q.get_or_insert_with(|| { println!("not called"); Q { v: vec![] } }).v.push(2);
+let r = q.insert(Q { v: vec![7] });
+r.v.push(8);
+println!("{:?}", q);
+let mut h = H { slot: None, list: vec![None, None] };
+h.slot.get_or_insert_with(|| Q { v: vec![3] }).v.push(4);
+h.list[n].get_or_insert_with(|| "k".to_string()).push('!');
+h.list[0].insert(String::from("q"));
+println!("{:?} {:?}", h.slot, h.list);
+let mut a = None;
+println!("{} {}", fill(&mut a), fill(&mut a));
+let mut b = None;
+put(&mut b);
+put(&mut b);
+let mut c = Some(P { x: 1 });
+let m = &mut c;
+m.insert(P { x: 8 }).x += 1;
+println!("{:?} {:?} {:?}", a, b, c);
+let mut pp: Option<P> = None;
+let got = pp.get_or_insert(P { x: 2 });
+let copy = *got;
+got.x = 40;
+let mut calls = 0;
+let mut d: Option<i32> = Some(2);
+let seen = *d.get_or_insert_with(|| { calls += 1; 5 });
+println!("{:?} {:?} {} {}", pp, copy, seen, calls);""",
+    "repeat_n and repeat_with": """
+use std::iter;
+#[derive(Debug, Clone)]
+struct T { n: Vec<u8> }
+// main
+let mut c = 0;
+let v: Vec<i32> = iter::repeat_with(|| { c += 1; c * c }).take(4).collect();
+println!("{:?} {}", v, c);
+let w: Vec<String> = iter::repeat_n(String::from("ab"), 3).collect();
+println!("{:?}", w);
+let mut it = iter::repeat_n(T { n: vec![1] }, 2);
+println!("{} {:?}", it.len(), it.next());
+let mut last = it.next().unwrap();
+last.n.push(2);
+println!("{:?} {:?} {}", last, it.next(), it.len());
+println!("{} {:?}", iter::repeat_n(1u8, n - 1).count(), iter::repeat_n('x', 3).rev().collect::<String>());
+println!("{:?}", iter::repeat_n(2, 3).zip(iter::repeat_with(|| 7)).collect::<Vec<_>>());""",
+    # A type of the program's that implements `Sum` or `Product` makes the total of a walk, by each way the type is
+    # told: a `let`, a turbofish, a field, a function's result; of values or of references.
+    "a program's own Sum and Product": """
+use std::iter::{Product, Sum};
+use std::ops::Add;
+#[derive(Debug, Clone, Copy, PartialEq)]
+struct M(i32);
+impl Add for M { type Output = M; fn add(self, o: M) -> M { M(self.0 + o.0) } }
+impl Sum for M { fn sum<I: Iterator<Item = M>>(it: I) -> M { it.fold(M(0), |a, b| a + b) } }
+impl Product for M {
+    fn product<I: Iterator<Item = M>>(mut it: I) -> M {
+        let mut t = 1;
+        while let Some(m) = it.next() { t *= m.0; }
+        M(t)
+    }
+}
+#[derive(Debug, Clone, Copy)]
+struct R(i32);
+impl<'a> Sum<&'a R> for R { fn sum<I: Iterator<Item = &'a R>>(it: I) -> R { R(it.map(|r| r.0).sum()) } }
+#[derive(Debug)]
+struct Totals { all: M }
+fn total(v: &[M]) -> M { v.iter().copied().sum() }
+// main
+let v = vec![M(2), M(3), M(4)];
+let a: M = v.iter().copied().sum();
+let b = v.iter().copied().sum::<M>();
+let t = Totals { all: v.iter().copied().filter(|m| m.0 > 2).sum() };
+let e: M = Vec::<M>::new().into_iter().sum();
+let p: M = v.iter().copied().product();
+println!("{:?} {:?} {:?} {:?} {:?} {:?} {:?}", a, b, t, e, p, total(&v[n..]), v);
+let rs = vec![R(1), R(5)];
+let r: R = rs.iter().sum();
+let k: i32 = v.iter().map(|m| m.0).sum();
+println!("{:?} {} {}", r, k, v.iter().map(|m| m.0 as f64).product::<f64>());""",
+    # A type without a name of its own named by a path: the default of an array or a tuple, a slice's method called
+    # on what derefs to a slice.
+    "an array's, a tuple's and a slice's path": """
+let a = <[u8; 4]>::default();
+let t = <(i32, bool, String)>::default();
+let mut v = vec![3, 1, 2];
+<[i32]>::sort(&mut v);
+println!("{:?} {:?} {:?} {} {:?}", a, t, v, <[i32]>::len(&v), <[i32]>::first(&v));
+println!("{} {:?}", <[i32]>::contains(&v, &2), <[i32]>::iter(&v).rev().collect::<Vec<_>>());
+let w = <[i32]>::to_vec(&v[1..]);
+let arr = [5, 6];
+println!("{:?} {} {:?}", w, <[i32]>::len(&arr), <[[u8; 2]; 2]>::default());""",
+    "the default of an array of a const length": """
+const N: usize = 3;
+#[derive(Default, Debug)]
+struct S { a: [u8; N], b: [[char; 2]; N] }
+// main
+let s = S::default();
+let a = <[i32; N]>::default();
+let b: [bool; N] = Default::default();
+println!("{:?} {:?} {:?} {}", s, a, b, s.a[N - 1] + 255);""",
+    "Rc::from and Arc::from": """
+use std::rc::Rc;
+use std::sync::Arc;
+#[derive(Debug)]
+struct T { n: Vec<u8> }
+// main
+let mut s = String::from("hi");
+let r: Rc<str> = Rc::from(s.as_str());
+s.push('!');
+let mut v = vec![1, 2];
+let l: Rc<[i32]> = Rc::from(&v[..]);
+v.push(3);
+let a: Arc<[u8]> = Arc::from(vec![3u8, 4]);
+let t: Rc<T> = Rc::from(T { n: vec![5] });
+let rs: Rc<String> = Rc::from(String::from("own"));
+println!("{} {} {:?} {:?} {:?} {:?} {} {}", r, s, l, v, a, t, rs, r.len() + l.len());""",
+}
+
+
+@pytest.mark.parametrize("name", FIRST_REACHED)
+def test_the_first_reached_methods_are_rusts(name, tmp_path):
+    ours, theirs = judged_by_rustc(in_main(FIRST_REACHED[name]), tmp_path)
+    assert ours == theirs
+
+
+# Where the machine cannot give what rustc's build gives, the program stops with a panic that says why, before it
+# prints what rustc's would not: a number changed through what `get_mut`, `first_mut` or `last_mut` lends (as through
+# `iter_mut`), a part lent by a range, and a capacity that Rust's own growth chose.
+@pytest.mark.parametrize("body, words", [
+    ("let mut v = vec![1, 2, 3];\nif let Some(x) = v.get_mut(1) { *x += 10; }\nprintln!(\"{:?}\", v);", "&mut"),
+    ("let mut v = vec![1, 2, 3];\n*v.first_mut().unwrap() = 7;\nprintln!(\"{:?}\", v);", "&mut"),
+    ("let mut v = vec![1.5];\nlet x = v.last_mut().unwrap();\n*x *= 2.0;\nprintln!(\"{:?}\", v);", "&mut"),
+    ("let mut v = vec![1, 2, 3];\nif let Some(s) = v.get_mut(0..2) { s[0] = 9; }\nprintln!(\"{:?}\", v);", "get_mut"),
+    ("let mut v = Vec::new();\nv.push(1);\nprintln!(\"{}\", v.capacity());", "kapasite"),
+    ("let mut v: Vec<u8> = Vec::new();\nv.reserve(3);\nprintln!(\"{}\", v.capacity());", "kapasite"),
+    ("let v: Vec<i32> = (0..3).collect();\nprintln!(\"{}\", v.capacity());", "kapasite"),
+    ("let v = vec![1, 2];\nlet w = v.clone();\nprintln!(\"{}\", w.capacity());", "kapasite"),
+    ("let v = vec![(), ()];\nprintln!(\"{}\", v.capacity());", "kapasite"),
+    ("let mut o: Option<i32> = None;\n*o.get_or_insert(3) += 1;\nprintln!(\"{:?}\", o);", "&mut"),
+    ("let mut v = vec![Some(1)];\nv.iter_mut().next().unwrap().get_or_insert(2);\nprintln!(\"{:?}\", v);",
+     "get_or_insert"),
+])
+def test_what_the_machine_cannot_follow_is_a_panic(body, words, tmp_path):
+    source = in_main(body)
+    rust = tmp_path / "judged.rs"
+    rust.write_text(source)
+    subprocess.run([RUSTC, *EDITION, "-A", "warnings", "-o", tmp_path / "judged", rust], check=True, capture_output=True)
+    ran = subprocess.run([RUNNER, compiled(source, tmp_path)], capture_output=True, text=True)
+    assert ran.returncode == 101 and ran.stdout == "" and words in ran.stderr, ran.stderr

@@ -343,6 +343,9 @@ void Compiler::register_functions(Item& item) {
                 // `Trait::name(&x)` finds the method by its trait's name.
                 if (compares || (!impl->trait_name.empty() && has_self))
                     program.methods.push_back({impl->type_name, std::move(as_trait), fns[name]});
+                // `sum` and `product` of a walk find the type's own `Sum` and `Product` by the type's name.
+                else if ((impl->trait_name == "Sum" || impl->trait_name == "Product") && !has_self)
+                    program.methods.push_back({impl->type_name, name.substr(impl->type_name.size() + 2), fns[name]});
             }
             if (has_self && traits.contains(impl->trait_name) && std::ranges::contains(impl->generics, impl->type_name))
                 blanket_methods[name.substr(impl->type_name.size() + 2)] = {

@@ -421,6 +421,7 @@ private:
     void copy_into_cell(const Local& local);
     Outcome<void> take_from(const parser::Expr::MethodCall& call);
     Outcome<void> replace_in(const parser::Expr::MethodCall& call);
+    Outcome<void> put_in(const parser::Expr::MethodCall& call);
     Outcome<void> write_back(const parser::Expr& place, parser::Expr value);
     // What the machine is told of a collection that a call walks by value, which its value does not show: "VecDeque",
     // "Moved" (a list whose elements are not `Copy` by their type), "Copy" (one whose elements are), "String" (a list

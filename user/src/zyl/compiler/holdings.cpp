@@ -243,7 +243,7 @@ Holding Compiler::holding_of(const Expr& value) const {
         if (const Holding walk = fns.contains(made) ? Holding{} : made_by_iter_maker(made, call->args);
             walk.kind != Kind::Unknown)
             return walk;
-        if (made == "VecDeque::from" && call->args.size() == 1)
+        if ((made == "VecDeque::from" || made == "Vec::from") && call->args.size() == 1)
             return owned(Holder::List, element(holding_of(call->args.front())));
         if (const auto function = fns.find(made); function != fns.end()) {
             const auto result = result_types.find(function->second);

@@ -42,6 +42,9 @@ bool is_comparison(std::string_view op) {
     return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
 }
 
+// What a text's `as_ref` makes where a use tells it to be a `&[u8]`.
+constexpr std::string_view BYTE_VIEW = "[u8]";
+
 // Methods of every integer type whose result and arguments are of the receiver's type.
 constexpr std::string_view SAME_TYPE_METHODS[] = {
     "wrapping_add",   "wrapping_sub",   "wrapping_mul",   "wrapping_div", "wrapping_rem",
@@ -81,6 +84,11 @@ constexpr std::string_view TEXT_METHODS[] = {
     "is_ascii_uppercase",
     "is_ascii_lowercase",
     "is_ascii_punctuation",
+    "is_ascii_alphanumeric",
+    "is_ascii_graphic",
+    "is_ascii_whitespace",
+    "is_ascii_control",
+    "is_ascii_hexdigit",
     "to_uppercase",
     "to_lowercase",
     "to_ascii_uppercase",
@@ -200,7 +208,7 @@ constexpr std::string_view FOLLOWED_BY_NAME[] = {
     "checked_duration_since", "mul_f64", "as_secs_f64", "as_secs_f32", "borrow", "borrow_mut", "deref", "as_slice",
     "set", "replace", "then", "then_some", "then_with", "is_eq", "is_lt", "is_gt", "into",
     // functions
-    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "VecDeque::from", "HashMap::new",
+    "Vec::new", "Vec::with_capacity", "Vec::default", "VecDeque::new", "VecDeque::from", "Vec::from", "HashMap::new",
     "HashMap::with_capacity", "HashSet::new", "BTreeMap::new", "BTreeSet::new", "String::new", "String::default",
     "String::with_capacity", "String::from", "String::from_str", "Default::default", "default", "Box::new", "Rc::new",
     "Arc::new", "RefCell::new", "Cell::new", "Rc::clone", "Arc::clone", "Rc::ptr_eq", "Arc::ptr_eq", "drop",
@@ -221,7 +229,11 @@ constexpr std::string_view FOLLOWED_BY_NAME_TOO[] = {
     "write_char",
     // functions
     "HashSet::from", "BTreeSet::from", "HashMap::from", "BTreeMap::from", "iter::once", "once", "iter::repeat",
-    "repeat", "iter::successors", "successors", "iter::from_fn", "from_fn"};
+    "repeat", "iter::successors", "successors", "iter::from_fn", "from_fn", "iter::repeat_n", "repeat_n",
+    "iter::repeat_with", "repeat_with", "Rc::from", "Arc::from",
+    // lists' room, the ends of a double-ended queue, and what puts a value into an Option
+    "reserve", "reserve_exact", "shrink_to_fit", "shrink_to", "front_mut", "back_mut", "get_or_insert",
+    "get_or_insert_with"};
 
 // What the machine answers that this leaves untyped on purpose, with why: rustc's type is not fixed by the call.
 constexpr std::pair<std::string_view, std::string_view> UNTYPED_BY_NAME[] = {
@@ -490,6 +502,8 @@ public:
             else if (!found.opaque && !found.name.empty())
                 types[call] = found.name;
         }
+        for (const void* call : byte_views_)
+            types[call] = BYTE_VIEW;
         for (const auto& [call, var] : walked_) {
             // Only a `VecDeque` makes one: a declared one stays one where it meets what is not followed (the
             // `into` that gives it its value).
@@ -2039,11 +2053,19 @@ private:
             }
             if (last == "from_fn" && count == 1)
                 return shaped(Shape::Iter, {part(apply(args[0], {}), Shape::Option, 1, 0)});
+            if (last == "repeat_n" && count == 2) {
+                unify(value(args[1]), known("usize"));
+                return shaped(Shape::Iter, {value(args.front())});
+            }
+            if (last == "repeat_with" && count == 1)
+                return shaped(Shape::Iter, {apply(args[0], {})});
         }
         if (owner == "VecDeque" && last == "from" && count == 1)
             return shaped(Shape::List, {part(value(args.front()), Shape::List, 1, 0)}, "VecDeque");
         if ((owner == "Rc" || owner == "Arc") && last == "clone" && count == 1)
             return value(args.front());
+        if ((owner == "Rc" || owner == "Arc") && last == "from" && count == 1)
+            return holder(owner, value(args.front()));
         if (std::ranges::contains(HOLDER_NAMES, owner) && last == "new" && count == 1)
             return holder(owner, value(args.front()));
         if ((owner == "Rc" || owner == "Arc") && last == "ptr_eq" && count == 2) {
@@ -2787,7 +2809,8 @@ private:
                     mark_places(each);
                 return option(each);
             }
-            if ((method == "first_mut" || method == "last_mut") && count == 0) {
+            if ((method == "first_mut" || method == "last_mut" || method == "front_mut" || method == "back_mut") &&
+                count == 0) {
                 mark_places(each);
                 return option(each);
             }
@@ -2818,8 +2841,10 @@ private:
                 unify(argument(0), apply(call.args[1], std::array{each}));
                 return shaped(Shape::Result, {known("usize"), known("usize")});
             }
-            if (shape == Shape::List && (method == "swap" || method == "truncate" || method == "resize" ||
-                                         method == "rotate_left" || method == "rotate_right")) {
+            if (shape == Shape::List &&
+                (method == "swap" || method == "truncate" || method == "resize" || method == "rotate_left" ||
+                 method == "rotate_right" || method == "reserve" || method == "reserve_exact" ||
+                 method == "shrink_to" || method == "shrink_to_fit")) {
                 for (size_t at = 0; at < count; ++at)
                     at == 1 && method == "resize" ? unify(each, argument(at)) : usize(at);
                 return NOTHING;
@@ -2911,6 +2936,17 @@ private:
             }
             if (method == "unwrap_or" && count == 1) {
                 unify(inside, argument(0));
+                return inside;
+            }
+            // What puts a value into an `Option` lends its payload.
+            if (is_option && (method == "insert" || method == "get_or_insert") && count == 1) {
+                unify(inside, argument(0));
+                mark_places(inside);
+                return inside;
+            }
+            if (is_option && method == "get_or_insert_with" && count == 1) {
+                unify(inside, apply(call.args[0], {}));
+                mark_places(inside);
                 return inside;
             }
             // The default, or what the closure makes of the payload: one type.
@@ -5168,7 +5204,7 @@ private:
                 return cut(receiver);
             if (method == "as_ref" && is_text(receiver) && shape_of(written) != Shape::Box) {
                 const Term made = fresh();
-                as_refs_.push_back({receiver, made, call.line, cause_, statement_});
+                as_refs_.push_back({receiver, made, call.line, cause_, statement_, false, &call});
                 return made;
             }
             return receiver;
@@ -5715,6 +5751,12 @@ private:
             if (each.operated || untold_view(each.made.var)) {
                 refused_.push_back({each.line, "'as_ref' çağrısının ne verdiğini (&str mi, &[u8] mi, başka bir görünüm "
                                                "mü) bir tür söylemiyor, ki rustc bunu derlemez: değerin türünü yazın"});
+                continue;
+            }
+            if (const Class& told = classes_[find(each.made.var)]; told.shape == Shape::List && !told.opaque &&
+                                                                   told.name != "VecDeque" &&
+                                                                   integer(told.parts[0]) == "u8") {
+                byte_views_.push_back(each.call);
                 continue;
             }
             const auto outer = std::pair{cause_, statement_};
@@ -6999,8 +7041,11 @@ private:
         const void* cause;
         uint32_t statement;
         bool operated = false;
+        const void* call = nullptr;
     };
     std::vector<AsRef> as_refs_;
+    // Those of them that a use tells to be a `&[u8]`: the text's bytes, as `AsRef<[u8]>` gives them.
+    std::vector<const void*> byte_views_;
     // Each comparison of a default that nothing had told, whose operands meet only at the end.
     struct ComparedDefault {
         Term left;

@@ -44,6 +44,7 @@ constexpr std::string_view VALUE_RESULTS[] = {"abs",
                                               "atan",
                                               "atan2",
                                               "cbrt",
+                                              "capacity",
                                               "ceil",
                                               "clear",
                                               "cmp",
@@ -82,10 +83,15 @@ constexpr std::string_view VALUE_RESULTS[] = {"abs",
                                               "is_alphanumeric",
                                               "is_ascii",
                                               "is_ascii_alphabetic",
+                                              "is_ascii_alphanumeric",
+                                              "is_ascii_control",
                                               "is_ascii_digit",
+                                              "is_ascii_graphic",
+                                              "is_ascii_hexdigit",
                                               "is_ascii_lowercase",
                                               "is_ascii_punctuation",
                                               "is_ascii_uppercase",
+                                              "is_ascii_whitespace",
                                               "is_digit",
                                               "is_empty",
                                               "is_eq",
@@ -136,6 +142,8 @@ constexpr std::string_view VALUE_RESULTS[] = {"abs",
                                               "replacen",
                                               "resize",
                                               "retain",
+                                              "reserve",
+                                              "reserve_exact",
                                               "reverse",
                                               "round",
                                               "saturating_abs",
@@ -146,6 +154,8 @@ constexpr std::string_view VALUE_RESULTS[] = {"abs",
                                               "saturating_sub",
                                               "set",
                                               "signum",
+                                              "shrink_to",
+                                              "shrink_to_fit",
                                               "sin",
                                               "sin_cos",
                                               "sinh",
@@ -236,6 +246,8 @@ constexpr std::string_view RULED_BY_RECEIVER[] = {"collect",
                                                   "remove",
                                                   "swap_remove",
                                                   "insert",
+                                                  "get_or_insert",
+                                                  "get_or_insert_with",
                                                   "unwrap",
                                                   "expect",
                                                   "unwrap_or",
@@ -484,6 +496,13 @@ Holding Compiler::holding_of_call(const Expr::MethodCall& call) const {
             return either(gives(0), gives(1, {held}));
         if (method == "as_ref" || method == "as_mut")
             return owned(of.holder, reference(method == "as_ref" ? Kind::Shared : Kind::Unique, held));
+        // What puts a value into an `Option` lends its payload then, as `as_mut().unwrap()` would.
+        if (option && call.args.size() == 1 && method == "insert")
+            return reference(Kind::Unique, argument(0));
+        if (option && call.args.size() == 1 && method == "get_or_insert")
+            return reference(Kind::Unique, either(held, argument(0)));
+        if (option && call.args.size() == 1 && method == "get_or_insert_with")
+            return reference(Kind::Unique, either(held, gives(0)));
         // A `&` to what the payload derefs to: a list's elements are its slice's, a box's value what it holds.
         if (method == "as_deref") {
             const bool boxed = held.kind == Kind::Owned && held.holder == Holder::None && held.inner;

@@ -90,15 +90,15 @@ constexpr std::string_view IMPORTED_METHODS[] = {
 // compiled code, which the machine answers by a name that no program writes.
 constexpr std::string_view REFUSED_FOR_TEXTS[] = {
     // a list's and an iterator's
-    "all", "any", "append", "as_slice", "back", "binary_search", "binary_search_by_key", "by_ref", "chain", "chunks",
-    "cloned", "collect", "concat", "copied", "count", "dedup", "enumerate", "extend_from_slice", "fill", "filter",
-    "filter_map", "find_map", "first", "flat_map", "flatten", "fold", "for_each", "front", "fuse", "inspect",
-    "into_iter", "iter", "iter_mut", "join", "last", "lock", "map", "map_while", "max_by", "max_by_key", "min_by",
-    "min_by_key", "next", "nth", "partition", "peekable", "pop_back", "pop_front", "position", "product", "push_back",
-    "push_front", "reduce", "resize", "rev", "reverse", "rotate_left", "rotate_right", "rposition", "scan", "skip",
-    "skip_while", "sort", "sort_by", "sort_by_cached_key", "sort_by_key", "sort_unstable", "sort_unstable_by",
-    "sort_unstable_by_key", "step_by", "sum", "swap", "swap_remove", "take", "take_while", "to_vec", "unzip", "windows",
-    "zip",
+    "all", "any", "append", "as_slice", "back", "back_mut", "binary_search", "binary_search_by_key", "by_ref", "chain",
+    "chunks", "cloned", "collect", "concat", "copied", "count", "dedup", "enumerate", "extend_from_slice", "fill",
+    "filter", "filter_map", "find_map", "first", "first_mut", "flat_map", "flatten", "fold", "for_each", "front",
+    "front_mut", "fuse", "inspect", "into_iter", "iter", "iter_mut", "join", "last", "last_mut", "lock", "map",
+    "map_while", "max_by", "max_by_key", "min_by", "min_by_key", "next", "nth", "partition", "peekable", "pop_back",
+    "pop_front", "position", "product", "push_back", "push_front", "reduce", "resize", "rev", "reverse", "rotate_left",
+    "rotate_right", "rposition", "scan", "skip", "skip_while", "sort", "sort_by", "sort_by_cached_key", "sort_by_key",
+    "sort_unstable", "sort_unstable_by", "sort_unstable_by_key", "step_by", "sum", "swap", "swap_remove", "take",
+    "take_while", "to_vec", "unzip", "windows", "zip",
     // the machine's own
     "char_count", "concat_strings", "get_mut_ref", "last_index", "last_n"};
 

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/try.h"
 #include "user/src/zyl/compiler/compiler.h"
+#include "user/src/zyl/compiler/holding_forms.h"
 #include "user/src/zyl/compiler/type_terms.h"
 
 namespace kovra::zyl::compiler {
@@ -334,6 +335,8 @@ PathReceiver library_method_by_path(const Segments& path) {
         {"HashSet", "insert remove clear", "len is_empty contains iter clone"},
         {"BTreeSet", "insert remove clear", "len is_empty contains iter clone"},
         {"Option", "", "is_some is_none as_ref iter"},
+        {"[]", "sort sort_unstable reverse swap fill",
+         "len is_empty first last get contains iter to_vec starts_with ends_with"},
     };
     const auto among = [&](std::string_view names) {
         return std::ranges::contains(names | std::views::split(' '), std::string_view(path.back()),
@@ -431,6 +434,15 @@ Outcome<bool> Compiler::library_method_call(const Segments& path, std::span<cons
         if (path.front() == "str" ? name == "String" || name == "str" || terms::is_text_type(name)
                                   : name == path.front())
             return true;
+        // A slice's, of what derefs to one: a `Vec`, an array or a slice.
+        if (path.front() == "[]") {
+            const std::string_view form = list_form_of(place, false);
+            const auto* part = place.as<Expr::Index>();
+            return (type && (type->is<parser::Type::Slice>() || name == "Vec")) || form == "Vec" || form == "array" ||
+                   form == "slice" ||
+                   (part && part->index->is<Expr::Range>() && !list_form_of(*part->base, false).empty() &&
+                    list_form_of(*part->base, false) != "?");
+        }
         return (path.front() == "Vec" || path.front() == "VecDeque") && list_form_of(place, false) == path.front();
     };
     bool fits = false;
@@ -472,18 +484,25 @@ Outcome<void> Compiler::default_value(const parser::Type& type) {
     } else if (const auto* array = type.as<parser::Type::Slice>(); array && array->array) {
         // An array has a default up to 32 elements, each its element's; rustc finds none for a longer one.
         constexpr uint64_t LONGEST = 32;
-        if (!array->length) {
+        // A length that a `const` of the program's gives as a number is that number.
+        std::optional<uint64_t> length = array->length;
+        if (const auto named = array->length_name.empty() ? consts.end() : consts.find(array->length_name);
+            !length && named != consts.end()) {
+            if (const auto* number = named->second.value.as<Expr::Int>(); number && number->upper == 0)
+                length = static_cast<uint64_t>(number->value);
+        }
+        if (!length) {
             emit(Op::Const, str_const(code::UNTOLD_DEFAULT));
             raise();
             return {};
         }
-        if (*array->length > LONGEST)
+        if (*length > LONGEST)
             return error(base::format("[_; {}] dizisinin varsayılan değeri yok: en çok {} öğeli bir dizinin vardır, "
                                       "rustc bunu derlemez (E0277)",
-                                      *array->length, LONGEST));
-        for (uint64_t at = 0; at < *array->length; ++at)
+                                      *length, LONGEST));
+        for (uint64_t at = 0; at < *length; ++at)
             TRY(default_value(*array->elem));
-        emit(Op::MakeList, *array->length, code::MAY_BE_COPY);
+        emit(Op::MakeList, *length, code::MAY_BE_COPY);
     } else if (std::ranges::contains(INTEGER_TYPES, name, &std::pair<std::string_view, int>::first)) {
         int_(0);
         declare_type(name);
@@ -668,6 +687,37 @@ Outcome<void> Compiler::replace_in(const Expr::MethodCall& call) {
     return {};
 }
 
+// `option.insert(x)` leaves `Some(x)` in the place it was called on, and `get_or_insert(x)` and
+// `get_or_insert_with(f)` do where the place holds `None` (the closure is called only then). Each gives what the
+// place then holds, lent as Rust's `&mut` is: the payload itself, which shares its cells with the place.
+Outcome<void> Compiler::put_in(const Expr::MethodCall& call) {
+    TRY(args(call.args));
+    const std::string given = base::format("#{}", fn_state.next_slot);
+    bind_local(given);
+    const uint32_t line = fn_state.line;
+    Expr value(Expr::Path{{given}, line});
+    if (call.method == "get_or_insert_with")
+        value = Expr(Expr::Call{std::move(value), {}, line});
+    std::vector<Expr> payload;
+    payload.push_back(std::move(value));
+    Expr made(Expr::Call{Expr(Expr::Path{{"Some"}, line}), std::move(payload), line});
+    if (call.method == "insert") {
+        TRY(write_back(*call.receiver, std::move(made)));
+    } else {
+        TRY(receiver(*call.receiver));
+        const VariantInfo none = TRY(resolve_variant({"None"}));
+        emit(Op::IsVariant, none.type, none.index);
+        const Jumps present{emit(Op::JumpIfNot)};
+        TRY(write_back(*call.receiver, std::move(made)));
+        land(present);
+    }
+    // Taken as `as_mut().unwrap()` takes it: not a copy of a `Copy` payload.
+    TRY(receiver(*call.receiver));
+    emit(Op::CallMethod, str_const("as_mut"), 0);
+    emit(Op::CallMethod, str_const("unwrap"), 0);
+    return {};
+}
+
 // A method of the library that changes its receiver may keep what it is given (`push`, `insert`); the program's own
 // and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
@@ -688,6 +738,13 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         return {};
     TRY(check_method_set(call));
     TRY(check_receiver(call));
+    // A text's `as_ref` that a use tells to be a `&[u8]` gives its bytes, as `AsRef<[u8]>` does.
+    if (call.method == "as_ref" && call.args.empty() && !call.turbofish && !function_names.contains(call.method) &&
+        inferred_target(&call) == "[u8]") {
+        TRY(receiver_of(call));
+        emit(Op::CallMethod, str_const("as_bytes"), 0);
+        return {};
+    }
     const bool walks = walks_by_type(call);
     // A place whose type inference found tells what the call makes, as a turbofish would: a number for `parse`,
     // `sum` and `product`, a set, a map or a string for `collect`, and any type for a default.
@@ -697,8 +754,11 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         constexpr std::string_view COLLECTIONS[] = {"HashSet", "BTreeSet", "HashMap", "BTreeMap", "String"};
         constexpr std::string_view NUMBER_MAKERS[] = {"parse", "sum", "product"};
         const bool told = call.method == "collect" ? std::ranges::contains(COLLECTIONS, target)
-                          : std::ranges::contains(NUMBER_MAKERS, call.method) ? number
-                                                                              : call.args.empty();
+                          : std::ranges::contains(NUMBER_MAKERS, call.method)
+                              // or a type of the program's that implements `Sum` or `Product`
+                              ? number || (call.method != "parse" && call.args.empty() &&
+                                           fns.contains(base::format("{}::{}", target, call.method)))
+                              : call.args.empty();
         if (told) {
             Expr::MethodCall hinted = call;
             hinted.turbofish = integer_type_node(target)->clone();
@@ -775,6 +835,20 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         Expr::MethodCall pinned = call;
         *pinned.receiver = TRY(pinned_place(*call.receiver));
         return replace_in(pinned);
+    }
+    // And `insert`, `get_or_insert` and `get_or_insert_with`, which put a value into it.
+    const bool puts = call.args.size() == 1 &&
+                      ((call.method == "insert" &&
+                        holding_forms::target(holding_of(*call.receiver)).holder == Holding::Holder::Option) ||
+                       call.method == "get_or_insert" || call.method == "get_or_insert_with") &&
+                      !own_methods.contains("Option::" + call.method) &&
+                      std::ranges::none_of(fns, [&](const auto& fn) { return fn.first.ends_with("::" + call.method); });
+    if (puts && is_stable_place(*call.receiver))
+        return put_in(call);
+    if (puts && is_place(*call.receiver)) {
+        Expr::MethodCall pinned = call;
+        *pinned.receiver = TRY(pinned_place(*call.receiver));
+        return put_in(pinned);
     }
     std::optional<Lent> lent;
     if (scalar_changing_methods.contains(call.method))

@@ -46,6 +46,7 @@ constexpr std::pair<std::string_view, std::string_view> LIBRARY_RESULTS[] = {
     {"leading_zeros", "u32"}, {"trailing_zeros", "u32"}, {"len_utf8", "usize"}, {"as_secs", "u64"},
     {"as_millis", "u128"},    {"as_micros", "u128"},     {"as_nanos", "u128"},  {"subsec_millis", "u32"},
     {"subsec_micros", "u32"}, {"subsec_nanos", "u32"},   {"ilog2", "u32"},      {"ilog10", "u32"},
+    {"capacity", "usize"},
 };
 
 // What a type of the program's hides: how many lifetimes each takes, and those that `Self` is given. A type parameter

@@ -87,6 +87,7 @@ struct Type : Choice {
         Box<Type> elem;
         bool array = false;               // `[T; N]`
         std::optional<uint64_t> length{}; // N, where it is written as a number
+        std::string length_name{};        // N, where it is written as a name (a `const`'s)
     };
     struct Infer {};
 

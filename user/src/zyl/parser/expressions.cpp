@@ -274,15 +274,41 @@ Outcome<Expr> Parser::path_expr() {
 Outcome<Expr> Parser::qualified_path() {
     const uint32_t path_line = line();
     next();
-    Segments path{std::string(TRY(ty()).name())};
+    Type named = TRY(ty());
+    Segments path{std::string(named.name())};
     if (eat_word("as"))
         path.emplace_back(TRY(ty()).name());
     TRY(expect(">"));
+    if (path.size() == 1 && path.front().empty() && is("::"))
+        return unnamed_type_call(std::move(named), path_line);
     if (std::ranges::contains(path, ""))
         return err("tür ya da trait adı");
     while (eat("::"))
         path.push_back(TRY(ident()));
     return Expr(Expr::Path{std::move(path), path_line});
+}
+
+// A type that has no name of its own (an array, a slice, a tuple) named by a path: `<[u8; 4]>::default()` is the
+// default of a binding of that type, and `<[i32]>::len` a slice's method, which the compiler calls on the first
+// argument where that fits. Any other use of such a path names no type.
+Outcome<Expr> Parser::unnamed_type_call(Type named, uint32_t path_line) {
+    next();
+    const std::string name = TRY(ident());
+    // A slice's method by its path, as `Vec::len` is a `Vec`'s: "[]" is the name that no program can write.
+    if (const auto* slice = named.as<Type::Slice>(); slice && !slice->array && name != "default")
+        return Expr(Expr::Path{{"[]", name}, path_line});
+    if (name != "default" || !eat("(") || !eat(")"))
+        return err("tür ya da trait adı");
+    {
+        // Rust's names cannot hold '#', so the binding is no program's.
+        const std::string hidden = "#default";
+        Block block{{}, {}, path_line};
+        Stmt::Let let{Pat(Pat::Bind{hidden, false}), Box<Type>(std::move(named)), {}, {}, path_line};
+        let.init = Box<Expr>(Expr(Expr::Call{Expr(Expr::Path{{"Default", "default"}, path_line}), {}, path_line}));
+        block.stmts.push_back(Stmt(std::move(let)));
+        block.tail = Box<Expr>(Expr(Expr::Path{{hidden}, path_line}));
+        return Expr(Expr::Block{std::move(block)});
+    }
 }
 
 Outcome<Expr> Parser::macro_call(std::string name, uint32_t name_line) {

@@ -124,6 +124,7 @@ private:
     std::optional<Expr> eat_literal();
     Outcome<Expr> path_expr();
     Outcome<Expr> qualified_path();
+    Outcome<Expr> unnamed_type_call(Type named, uint32_t path_line);
     bool is_associated_const() const;
     void associated_type(Item::Impl& impl);
     Outcome<Expr> macro_call(std::string name, uint32_t name_line);

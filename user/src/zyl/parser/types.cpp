@@ -27,13 +27,16 @@ Outcome<Type> Parser::ty() {
         Type elem = TRY(ty());
         const bool array = eat(";");
         std::optional<uint64_t> length;
+        std::string length_name;
         if (array) {
             const Expr count = TRY(assign());
             if (const auto* number = count.as<Expr::Int>(); number && number->upper == 0)
                 length = static_cast<uint64_t>(number->value);
+            else if (const std::string* name = count.plain_name())
+                length_name = *name;
         }
         TRY(expect("]"));
-        return Type(Type::Slice{std::move(elem), array, length});
+        return Type(Type::Slice{std::move(elem), array, length, std::move(length_name)});
     }
     if (const bool opaque = eat_word("impl"); opaque || eat_word("dyn")) {
         Type first_bound = TRY(ty());

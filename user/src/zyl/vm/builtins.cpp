@@ -25,6 +25,37 @@ Result<V> deque_from(const Call& call) {
     return copy_of(call.arg());
 }
 
+// A number of elements to make room for, within the lists that there may be.
+Result<size_t> room_arg(const Call& call, size_t position) {
+    const int64_t room = TRY(call.int_arg(position));
+    if (room < 0)
+        return panic("kapasite taştı");
+    TRY(check_list_size(static_cast<size_t>(room)));
+    return static_cast<size_t>(room);
+}
+
+// A list with no elements and room for `room`, as Rust's `capacity` tells it.
+V empty_list(size_t room) {
+    Items items;
+    items.set_room(room);
+    return V(std::move(items));
+}
+
+// `Vec::from` of an array, a slice or another list copies its elements; of a text it gives the text's bytes, as
+// Rust's `From<&str> for Vec<u8>` does.
+Result<V> vec_from(const Call& call) {
+    const V& given = deref(call.arg());
+    if (given.is(V::Str)) {
+        std::vector<V> values;
+        for (const uint8_t byte : given.text())
+            values.emplace_back(uint64_t{byte}, IntType::U8);
+        return V(std::move(values));
+    }
+    if (!given.is(V::List))
+        return panic(base::format("'Vec::from' bir liste, dizi ya da metin bekler, {} verildi", kind_name(call.arg())));
+    return copy_of(call.arg());
+}
+
 // `HashSet::from([..])` and the other collections made of an array: what `collect` into that type makes of it.
 template <const std::string_view& kind>
 Result<V> collection_from(const Call& call) {
@@ -87,6 +118,45 @@ private:
     V value_;
 };
 
+// `iter::repeat_n` gives its value `count` times, clones before the last, which is the value itself, as Rust's does.
+class RepeatN : public Stage {
+public:
+    RepeatN(Vm& vm, V value, uint64_t count) : Stage(vm), value_(std::move(value)), left_(count) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override {
+        if (left_ == 0)
+            return false;
+        element = --left_ == 0 ? std::move(value_) : TRY(clone_value(value_));
+        return true;
+    }
+    Result<bool> next_back(V& element) override { return next(element); }
+    Extent extent() const override { return {.exact = left_, .trusted = Trust::Folding}; }
+
+private:
+    std::vector<V*> sources() override { return {&value_}; }
+
+    V value_;
+    uint64_t left_;
+};
+
+// `iter::repeat_with` calls its closure for each element asked for, and never ends.
+class RepeatWith : public Stage {
+public:
+    RepeatWith(Vm& vm, V function) : Stage(vm), function_(std::move(function)) {}
+    Result<StagePointer> copy() const override { return copied(*this); }
+    Result<bool> next(V& element) override {
+        element = TRY(vm_.call_value(function_, {}));
+        return true;
+    }
+    Extent extent() const override { return {.endless = true}; }
+
+private:
+    std::vector<V*> sources() override { return {}; }
+    V* closure() override { return &function_; }
+
+    V function_;
+};
+
 class Successors : public Stage {
 public:
     Successors(Vm& vm, V first, V function) : Stage(vm), coming_(std::move(first)), function_(std::move(function)) {}
@@ -141,6 +211,15 @@ Result<V> once(const Call& call) {
 
 Result<V> repeat(const Call& call) {
     return V::iterator(StagePointer(new Repeat(call.vm, call.arg())));
+}
+
+Result<V> repeat_n(const Call& call) {
+    const int64_t count = TRY(call.int_arg(1));
+    return V::iterator(StagePointer(new RepeatN(call.vm, call.arg(0), static_cast<uint64_t>(count))));
+}
+
+Result<V> repeat_with(const Call& call) {
+    return V::iterator(StagePointer(new RepeatWith(call.vm, TRY(function_arg(call, 0)))));
 }
 
 Result<V> successors(const Call& call) {
@@ -295,8 +374,10 @@ Result<V> random(const Call& call) {
 }
 
 constexpr Native FUNCTIONS[] = {
-    {"Vec::new Vec::default VecDeque::new Vec::with_capacity", [](const Call&) { return Items(); }},
+    {"Vec::new Vec::default VecDeque::new", [](const Call&) { return empty_list(0); }},
+    {"Vec::with_capacity", [](const Call& call) -> Result<V> { return empty_list(TRY(room_arg(call, 0))); }},
     {"VecDeque::from", deque_from, 1},
+    {"Vec::from", vec_from, 1},
     {"String::new String::default String::with_capacity", [](const Call&) { return ""; }},
     {"String::from String::from_str", string_from},
     {"HashMap::new HashMap::with_capacity", [](const Call&) { return V::map(false); }},
@@ -309,6 +390,8 @@ constexpr Native FUNCTIONS[] = {
     {"BTreeMap::from", collection_from<B_TREE_MAP>, 1},
     {"iter::once once", once, 1},
     {"iter::repeat repeat", repeat, 1},
+    {"iter::repeat_n repeat_n", repeat_n, 2},
+    {"iter::repeat_with repeat_with", repeat_with, 1},
     {"iter::successors successors", successors, 2},
     {"iter::from_fn from_fn", from_fn, 1},
     {"Box::new Some::from", [](const Call& call) { return call.arg(); }},

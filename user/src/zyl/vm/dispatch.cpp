@@ -394,6 +394,13 @@ std::optional<uint32_t> Vm::script_method(Selector& selector, const V& receiver)
     return selector.by_type.emplace_back(type, func).func;
 }
 
+std::optional<uint32_t> Vm::method_of_type(std::string_view type, std::string_view name) const {
+    const code::Program& program = image_.program;
+    const auto entry = std::ranges::find_if(
+        program.methods, [&](const code::Method& method) { return method.type == type && method.method == name; });
+    return entry == program.methods.end() ? std::nullopt : std::optional(entry->func);
+}
+
 // The program's own method, of a trait of its own, for a value of a library type, found by the value's kind as its
 // conversions are: an integer without a type is of the one integer type that has the method, or else an `i32`, as
 // rustc makes a literal, and a float without one an `f64`, or else the `f32`. The compiler has left out the methods

@@ -69,6 +69,13 @@ Result<V> swap(const Call& call) {
 
 constexpr Native FUNCTIONS[] = {
     {"Rc::new Arc::new", [](const Call& call) { return made(call, Holder::Rc); }},
+    // Of a text or a list, a copy of it: what is lent (`&str`, `&[T]`) may change after, where the `Rc` holds its own.
+    {"Rc::from Arc::from",
+     [](const Call& call) -> Result<V> {
+         const V& given = deref(call.arg());
+         return V::reference(given.is(V::Str) || given.is(V::List) ? TRY(clone_deep(given)) : call.arg(), Holder::Rc);
+     },
+     1},
     {"RefCell::new", [](const Call& call) { return made(call, Holder::RefCell); }},
     {"Cell::new", [](const Call& call) { return made(call, Holder::Cell); }},
     {"Rc::clone Arc::clone", [](const Call& call) { return clone_deep(call.arg()); }},

@@ -248,6 +248,13 @@ Result<V> extreme(const Call& call) {
 // the hint or an element asks for that.
 template <bool multiply>
 Result<V> total(const Call& call) {
+    // A type of the program's that implements `Sum` or `Product` makes its own total of the walk, as Rust's does.
+    if (!call.hint.empty()) {
+        if (const auto own = call.vm.method_of_type(call.hint, multiply ? "product" : "sum")) {
+            const V walk = TRY(source(call));
+            return call.vm.call_with(*own, walk);
+        }
+    }
     const V from = TRY(finite_source(call));
 
     // In the type that the hint names, or else in that of the elements: a sum of u64 values may pass the largest

@@ -41,6 +41,61 @@ Result<V> get(const Call& call) {
     return position.is_int() ? element_at(call, position.integer()) : none();
 }
 
+// The element itself, which shares its cells with the list, so that a change through it reaches the list. A
+// number has no cell: a change through what Rust lends of it stops as one through `iter_mut` does. A part named by
+// a range would be a list of its own, and a change to it lost.
+Result<V> get_mut(const Call& call) {
+    const V& position = deref(call.arg());
+    if (position.is(V::Range))
+        return panic("aralıkla get_mut desteklenmiyor (v[a..b] kullanın)");
+    return position.is_int() ? element_at(call, position.integer()) : none();
+}
+
+// Rust's `capacity` where it is certain (`Items::room`); where Rust's growth would have chosen it, a panic.
+Result<V> capacity(const Call& call) {
+    // Rust's list of `()` takes no room, so that its capacity has no bound.
+    const bool sizeless = !list(call).empty() && list(call)[0].is(V::Unit);
+    if (list(call).room() == Items::UNKNOWN_ROOM || sizeless)
+        return panic("listenin kapasitesi bilinmiyor: yalnız Vec::new, Vec::with_capacity, vec![..], reserve_exact ve "
+                     "shrink_to_fit sonrası, liste o kapasiteyi aşmadıkça bilinir");
+    return size_value(list(call).room());
+}
+
+Result<size_t> additional_room(const Call& call) {
+    const int64_t additional = TRY(call.int_arg());
+    if (additional < 0 || static_cast<uint64_t>(additional) > MAX_ELEMENTS - std::min(list(call).size(), MAX_ELEMENTS))
+        return panic("kapasite taştı");
+    return list(call).size() + static_cast<size_t>(additional);
+}
+
+// `reserve` grows as Rust's does: to twice the room, or to what is asked if that is more, where the result is 8 or
+// more; below that Rust's least room depends on the size of an element, which the list does not know.
+Result<V> reserve(const Call& call) {
+    const size_t wanted = TRY(additional_room(call));
+    const size_t room = list(call).room();
+    if (room != Items::UNKNOWN_ROOM && wanted > room) {
+        const size_t grown = std::max(room * 2, wanted);
+        list(call).set_room(grown >= 8 ? grown : Items::UNKNOWN_ROOM);
+    }
+    return V();
+}
+
+Result<V> reserve_exact(const Call& call) {
+    const size_t wanted = TRY(additional_room(call));
+    if (list(call).room() != Items::UNKNOWN_ROOM && wanted > list(call).room())
+        list(call).set_room(wanted);
+    return V();
+}
+
+// Room of at least `least` and of the length: Rust's gives back what is beyond both, so at or below the length the
+// room is the length, whatever it was.
+Result<V> shrink_to(const Call& call, size_t least) {
+    const size_t kept = std::max(list(call).size(), least);
+    if (least <= list(call).size() || (list(call).room() != Items::UNKNOWN_ROOM && list(call).room() > kept))
+        list(call).set_room(kept);
+    return V();
+}
+
 Result<V> contains(const Call& call) {
     for (const V& element : list(call)) {
         if (TRY(eq(element, call.arg())))
@@ -286,6 +341,14 @@ constexpr Native LIST_CHANGES[] = {
          }
          return list(call).remove(TRY(removed_position(call)));
      }},
+    {"get_mut", get_mut, 1},
+    {"capacity", capacity},
+    {"reserve", reserve, 1},
+    {"reserve_exact", reserve_exact, 1},
+    {"shrink_to_fit", [](const Call& call) { return shrink_to(call, 0); }},
+    {"shrink_to", [](const Call& call) -> Result<V> { return shrink_to(call, TRY(call.int_arg())); }, 1},
+    {"first_mut front_mut", [](const Call& call) { return element_at(call, 0); }},
+    {"last_mut back_mut", [](const Call& call) { return element_at(call, list(call).size() - 1); }},
     {"swap_remove", swap_remove},
     {"swap", swap},
     {"truncate", truncate},

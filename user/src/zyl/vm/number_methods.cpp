@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/ascii.h"
 #include "base/float.h"
 #include "base/format.h"
 #include "base/try.h"
@@ -14,6 +15,7 @@ namespace kovra::zyl::vm {
 namespace {
 
 using code::Operator;
+namespace ascii = base::ascii;
 
 constexpr std::string_view BAD_BOUNDS = "clamp: alt sınır üst sınırdan büyük";
 
@@ -217,6 +219,31 @@ Result<V> ilog(const Call& call) {
     return integer_log(call, static_cast<Unsigned>(wide(base)));
 }
 
+// The ASCII classes and case of a byte, which Rust gives `u8` alone; an integer that no type names yet is taken for
+// one, and an integer of another type stops, as rustc refuses the call.
+Result<uint8_t> ascii_byte(const Call& call) {
+    const IntType type = call.self.int_type();
+    if (type != IntType::U8 && type != IntType::Inferred)
+        return panic(base::format("'{}' yalnız u8 üzerinde var", call.name));
+    return static_cast<uint8_t>(call.self.integer());
+}
+
+template <auto test>
+Result<V> byte_class(const Call& call) {
+    return V(test(TRY(ascii_byte(call))));
+}
+
+template <auto change>
+Result<V> byte_case(const Call& call) {
+    return V(uint64_t{change(TRY(ascii_byte(call)))}, IntType::U8);
+}
+
+Result<V> byte_equals_ignoring_case(const Call& call) {
+    const V& other = deref(call.arg());
+    const uint8_t mine = TRY(ascii_byte(call));
+    return V(other.is_int() && ascii::to_lower(static_cast<uint8_t>(other.integer())) == ascii::to_lower(mine));
+}
+
 constexpr Native INTEGER_METHODS[] = {
     {"abs", abs_in_own_type<Overflow::Panic>},
     {"checked_abs", abs_in_own_type<Overflow::Checked>},
@@ -270,6 +297,20 @@ constexpr Native INTEGER_METHODS[] = {
     {"cmp", compare_method, 1},
     {"partial_cmp", partial_compare_method, 1},
     {"sqrt powf powi ceil floor round", as_float},
+    {"is_ascii", byte_class<[](uint8_t byte) { return byte < 0x80; }>},
+    {"is_ascii_digit", byte_class<ascii::is_digit>},
+    {"is_ascii_alphabetic", byte_class<ascii::is_alpha>},
+    {"is_ascii_alphanumeric", byte_class<ascii::is_alphanumeric>},
+    {"is_ascii_uppercase", byte_class<ascii::is_upper>},
+    {"is_ascii_lowercase", byte_class<ascii::is_lower>},
+    {"is_ascii_punctuation", byte_class<ascii::is_punctuation>},
+    {"is_ascii_graphic", byte_class<ascii::is_graphic>},
+    {"is_ascii_whitespace", byte_class<ascii::is_whitespace>},
+    {"is_ascii_control", byte_class<ascii::is_control>},
+    {"is_ascii_hexdigit", byte_class<ascii::is_hexdigit>},
+    {"to_ascii_uppercase", byte_case<ascii::to_upper<uint8_t>>},
+    {"to_ascii_lowercase", byte_case<ascii::to_lower<uint8_t>>},
+    {"eq_ignore_ascii_case", byte_equals_ignoring_case, 1},
 };
 
 } // namespace

@@ -146,6 +146,13 @@ constexpr Native OPTION_METHODS[] = {
                           "üzerinde çağırın");
          return call.self;
      }},
+    // What puts a value into an `Option` the compiler writes into the place, where it can name one.
+    {"insert get_or_insert get_or_insert_with",
+     [](const Call& call) -> Result<V> {
+         return panic(base::format("Option üzerinde '{}' burada izlenmez: değeri bir değişkene, alana ya da öğeye "
+                                   "koyup onun üzerinde çağırın",
+                                   call.name));
+     }},
     {"as_deref or_insert or_insert_with or_default", [](const Call& call) { return call.self; }},
 };
 

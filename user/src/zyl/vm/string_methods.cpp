@@ -650,6 +650,7 @@ constexpr Native STRING_METHODS[] = {
          return V(ascii::equals_ignoring_case(call.self.text(), TRY(call.text_arg()).text()));
      },
      1},
+    {"is_ascii", of_text<[](string_view text) { return std::ranges::all_of(text, [](char c) { return c >= 0; }); }>},
 };
 
 template <auto function>
@@ -692,8 +693,12 @@ constexpr Native CHAR_METHODS[] = {
     {"is_ascii_alphabetic", of_char<ascii::is_alpha>},
     {"is_ascii_uppercase", of_char<ascii::is_upper>},
     {"is_ascii_lowercase", of_char<ascii::is_lower>},
-    {"is_ascii_punctuation",
-     of_char<[](char32_t code) { return ascii::is_graphic(code) && !ascii::is_alphanumeric(code); }>},
+    {"is_ascii_punctuation", of_char<ascii::is_punctuation>},
+    {"is_ascii_alphanumeric", of_char<ascii::is_alphanumeric>},
+    {"is_ascii_graphic", of_char<ascii::is_graphic>},
+    {"is_ascii_whitespace", of_char<ascii::is_whitespace>},
+    {"is_ascii_control", of_char<ascii::is_control>},
+    {"is_ascii_hexdigit", of_char<ascii::is_hexdigit>},
     {"to_ascii_uppercase", of_char<ascii::to_upper<char32_t>>},
     {"to_ascii_lowercase", of_char<ascii::to_lower<char32_t>>},
     {"eq_ignore_ascii_case", [](const Call& call) { return same_ascii_letter(call); }, 1},

@@ -281,6 +281,7 @@ Items& Items::operator=(Items other) noexcept {
     std::swap(front_, other.front_);
     std::swap(first_, other.first_);
     std::swap(size_, other.size_);
+    std::swap(room_, other.room_);
     return *this;
 }
 
@@ -301,7 +302,9 @@ void Items::rebuild(size_t gap) {
     values.reserve(gap + size());
     values.resize(gap);
     values.append_range(view());
+    const size_t room = room_;
     *this = Items(std::move(values));
+    room_ = room;
     front_ = gap;
     refresh();
 }
@@ -310,14 +313,14 @@ void Items::insert(size_t index, V value) {
     std::vector<V>& values = own();
     if (index > 0) {
         values.insert(values.begin() + front_ + index, std::move(value));
-        refresh();
-        return;
+    } else {
+        if (front_ == 0)
+            rebuild(size() / 2 + 1);
+        storage_->values[--front_] = std::move(value);
     }
-
-    if (front_ == 0)
-        rebuild(size() / 2 + 1);
-    storage_->values[--front_] = std::move(value);
     refresh();
+    if (size_ > room_)
+        room_ = UNKNOWN_ROOM;
 }
 
 V Items::remove(size_t index) {
@@ -340,7 +343,9 @@ V Items::remove(size_t index) {
 
 void Items::truncate(size_t count) {
     if (count == 0) {
+        const size_t room = room_;
         *this = {};
+        room_ = room;
     } else if (count < size()) {
         std::vector<V>& values = own();
         values.resize(front_ + count);

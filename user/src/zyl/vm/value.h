@@ -324,7 +324,8 @@ public:
     Items(const Items& other);
     Items(Items&& other) noexcept
         : storage_(std::exchange(other.storage_, {})), front_(std::exchange(other.front_, 0)),
-          first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+          first_(std::exchange(other.first_, nullptr)), size_(std::exchange(other.size_, 0)),
+          room_(std::exchange(other.room_, UNKNOWN_ROOM)) {}
     Items& operator=(Items other) noexcept;
     ~Items();
 
@@ -344,10 +345,19 @@ public:
     void push_back(V value) {
         own().push_back(std::move(value));
         refresh();
+        if (size_ > room_)
+            room_ = UNKNOWN_ROOM;
     }
     void insert(size_t index, V value);
     V remove(size_t index);
     [[clang::preserve_most]] void truncate(size_t count);
+
+    // What Rust's `capacity` gives for the list, where that is certain: a list made empty, with room for a number of
+    // elements or of the elements written in it keeps that room, which Rust's never gives back by itself, until it
+    // grows past it, where Rust's growth is its own to choose. A copy, and a list made in other ways, is not known.
+    static constexpr size_t UNKNOWN_ROOM = SIZE_MAX;
+    size_t room() const { return room_; }
+    void set_room(size_t room) { room_ = room; }
 
 private:
     struct Storage {
@@ -377,6 +387,7 @@ private:
     // Where the elements lie and how many there are, kept here so that reading one takes a step less.
     V* first_ = nullptr;
     size_t size_ = 0;
+    size_t room_ = UNKNOWN_ROOM;
 };
 
 // The integers from `start` on, as the range was written: up to `end`, through it for `..=`, or without one. An

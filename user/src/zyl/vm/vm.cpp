@@ -37,6 +37,7 @@ Result<V> repeat(const V& value, const V& wrapped_count, bool is_array) {
     Items copies;
     TRY(pad(copies, count.integer(), value, !is_array)); // `[x; n]` copies a `Copy` value
     V list(std::move(copies));
+    list.list().set_room(list.list().size());
     if (is_array && value.is_copied())
         list.mark_copied();
     return list;
@@ -61,6 +62,7 @@ V make_list(const Arguments& elements, bool is_array) {
                             return value.is_copied() && value.kind() == values.front().kind();
                         });
     V list = values.empty() ? V(Items()) : V(std::move(values));
+    list.list().set_room(list.list().size());
     if (copied)
         list.mark_copied();
     return list;

@@ -91,6 +91,9 @@ public:
     // nothing for a type without `next_back`, which `has_own_next_back` tells first).
     Result<std::optional<V>> own_next(const V& self, bool from_the_back);
     bool has_own_next_back(const V& value) { return script_method(next_back_, deref(value)).has_value(); }
+    // The program's own method of the type named so, where it has one (`sum` of an `impl Sum for M`).
+    std::optional<uint32_t> method_of_type(std::string_view type, std::string_view name) const;
+    Result<V> call_with(uint32_t func, const V& argument) { return call(func, {}, {&argument}); }
     // What the type's own `nth` answers (an element, or nothing at the end); nothing at all when it has none.
     Result<std::optional<std::optional<V>>> own_nth(const V& self, uint64_t count);
 

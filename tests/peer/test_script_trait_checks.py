@@ -243,6 +243,16 @@ UNBOUND = {
     "a record of a name in a let's Box<dyn Unit> of an impl for &Q": (
         "impl Unit for &Q {}\n", "let q = Q { a: 1 };\nlet b: Box<dyn Unit> = Box::new(q); // here\nprintln!(\"{}\", b.u());",
         "'Q'"),
+    # A list of a name that met a slice too is what its `let` made it, and what a `*` of a `Vec` reaches a slice.
+    "an array given for &[u8] too, for &dyn Unit of an impl for Vec<u8>": (
+        "impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\nfn s(x: &[u8]) -> usize { x.len() }\n",
+        "let a = [1u8, n as u8];\nprintln!(\"{}\", s(&a));\nprintln!(\"{}\", d(&a)); // here", "[u8; _]"),
+    "an array given for &[u8] too, for a bound of an impl for Vec<u8>": (
+        "impl Unit for Vec<u8> {}\n" + BOUND + "fn s(x: &[u8]) -> usize { x.len() }\n",
+        "let a = [1u8, n as u8];\nprintln!(\"{}\", s(&a));\nprintln!(\"{}\", h(a)); // here", "[u8; _]"),
+    "what a * of a Vec reaches for &dyn Unit of an impl for Vec<u8>": (
+        "impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+        "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&*v)); // here", "[u8]"),
     # An impl for `()` is for the unit only.
     "a number for a bound of an impl for ()": ("impl Unit for () {}\n" + BOUND, "println!(\"{}\", h(5i64)); // here",
                                                "i64"),
@@ -488,6 +498,14 @@ BOUNDED = {
                                                  "let mut m = S;\nlet z: &mut dyn Unit = &mut m;\n"
                                                  "println!(\"{} {} {} {} {} {} {}\", d(&s), k(&s), x.u(), y.u(), b.u(), z.u(), "
                                                  "d(&&q));",
+    "lists that met slices too": "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                 "trait Pair { fn p(&self) -> i32; }\nimpl Pair for [u8; 2] { fn p(&self) -> i32 { 20 } }\n"
+                                 "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn e(x: &dyn Pair) -> i32 { x.p() }\n"
+                                 "fn s(x: &[u8]) -> usize { x.len() }\nfn r<T: Unit>(x: &T) -> i32 { x.u() }\n"
+                                 "fn k<T: Pair>(x: T) -> i32 { x.p() }\n"
+                                 "// main\nlet v = vec![1u8, n as u8, 3];\nlet a = [3u8, 4];\nlet w: Vec<u8> = v.clone();\n"
+                                 "println!(\"{} {} {} {} {} {}\", s(&v), s(&a), s(&w), d(&v), e(&a), d(&w));\n"
+                                 "println!(\"{} {} {}\", r(&v), k(a), r(&w));",
     # A method that takes `self`, called by `.` on a reference: the impl for the reference where there is only
     # that one, and a `Copy` value's own through a `&` where there is no impl for the reference.
     "a method that takes self on a reference": "trait Eat { fn eat(self) -> i32; }\n"

@@ -1085,6 +1085,7 @@ private:
         const Expr::Closure* closure = nullptr; // the closure that a `let` binds it to, whose parameters are declared
         const Pat* list = nullptr;              // the `let` of a list made empty without a written type
         Held held = Held::Unsure;               // what a name by value holds, by its declared type or its `let`
+        std::string_view list_kind{};           // `Vec` or `[;]`, where its declared type or its `let` makes one
     };
 
     // A list of elements of one type.
@@ -1292,6 +1293,11 @@ private:
                                             ? kept_spelling("impl " + opaque->name)
                                             : kept_spelling(text_spelled(*declared));
             names_.back().back().held = held_by(*declared);
+            const auto* array = declared->as<Type::Slice>();
+            const auto* vec = declared->as<Type::Path>();
+            names_.back().back().list_kind = array && array->array                      ? "[;]"
+                                             : vec && !vec->owner && vec->name == "Vec" ? "Vec"
+                                                                                        : "";
         }
     }
 
@@ -1599,7 +1605,9 @@ private:
         names_.back().push_back(
             {let.pat.as<Pat::Bind>()->name, var, nullptr, kept_spelling(sure), let.init->as<Expr::Closure>(),
              list.empty() ? nullptr : &let.pat,
-             binding->taken == Pat::Taken::Value && let.pat.references == 0 ? held_of(*let.init) : Held::Unsure});
+             binding->taken == Pat::Taken::Value && let.pat.references == 0 ? held_of(*let.init) : Held::Unsure,
+             binding->taken == Pat::Taken::Value && let.pat.references == 0 ? list_head(*let.init)
+                                                                            : std::string_view()});
     }
 
     // The kind of list that an expression makes empty, with no type written (`Vec::new()`, `vec![]`,
@@ -2093,8 +2101,10 @@ private:
         std::vector<Term> arguments;
         for (size_t at = 0; at < args.size(); ++at) {
             refuse_unsized_default(args[at], at + skip < declared.size() ? declared[at + skip] : nullptr);
+            held_for(&args[at], at + skip < declared.size() ? declared[at + skip] : nullptr);
             arguments.push_back(
                 value_as(args[at], expecting(at + skip < declared.size() ? declared[at + skip] : nullptr)));
+            held_for(nullptr, nullptr);
         }
         return arguments;
     }
@@ -2106,7 +2116,9 @@ private:
         std::vector<Term> arguments;
         for (size_t at = 0; at < args.size(); ++at) {
             refuse_unsized_default(args[at], at < parameters.size() ? parameters[at] : nullptr);
+            held_for(&args[at], at < parameters.size() ? parameters[at] : nullptr);
             arguments.push_back(value_as(args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
+            held_for(nullptr, nullptr);
         }
         return signature_of(arguments, parameters, result, generic_names, self_name, impl, receiver, trait);
     }
@@ -2227,17 +2239,23 @@ private:
             // `&` of one, the type parameter is none; where every one given by value is surely a `&` of such a
             // value, it is that reference.
             std::optional<Held> held;
+            std::optional<std::string_view> list;
             for (size_t at = 0; at < parameters.size() && at < args.size(); ++at) {
                 if (!by_value(parameters[at]) && !behind(parameters[at]))
                     continue;
                 Held each = held_of(args[at]);
+                const auto* unary = args[at].as<Expr::Unary>();
+                const std::string_view kind = !behind(parameters[at])     ? list_head(args[at])
+                                              : unary && unary->op == "&" ? list_head(*unary->operand)
+                                                                          : std::string_view();
                 if (behind(parameters[at]))
                     each = each == Held::Reference ? Held::Value : Held::Unsure;
                 held = !held || *held == each ? each : Held::Unsure;
+                list = !list || *list == kind ? kind : std::string_view();
             }
             if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
                 trait_bounds_.push_back({line, bound, given->second.var, std::ranges::any_of(parameters, by_value),
-                                         held == Held::Value, held == Held::Reference});
+                                         held == Held::Value, held == Held::Reference, list.value_or("")});
         }
     }
 
@@ -2278,15 +2296,46 @@ private:
         const auto* call = given ? given->as<Expr::Call>() : nullptr;
         const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
         const auto* path = declared ? declared->as<Type::Path>() : nullptr;
+        const Expr* met = nullptr;
         if (reference && unary && unary->op == (reference->mutable_ ? "&mut" : "&"))
-            held = held_of(*unary->operand);
+            met = &*unary->operand;
         else if (path && path->name == "Box" && callee && call->args.size() == 1 &&
                  callee->segments == std::vector<std::string>{"Box", "new"})
-            held = held_of(call->args.front());
+            met = &call->args.front();
         else if (given && declared && !reference)
-            held = held_of(*given);
+            met = given;
+        // Of a value made of parts for a type made of parts (`vec![Box::new(q)]` for a `Vec<Box<dyn Unit>>`), the
+        // parts meet the trait, and they are not told.
+        const Type* inner = reference ? &*reference->inner : declared;
+        const bool parts = inner && !inner->is<Type::Path>() ? true : inner && !inner->as<Type::Path>()->args.empty();
+        if (met && parts && met->is<Expr::Array, Expr::Tuple, Expr::Repeat, Expr::Macro>())
+            met = nullptr;
+        if (met)
+            held = held_of(*met);
         owned_ = held == Held::Value;
         reference_ = held == Held::Reference;
+        list_head_ = met ? list_head(*met) : std::string_view();
+    }
+
+    // What an expression tells of the list that it gives, which its class may not tell apart, having met others
+    // (an array given for a `&[u8]` too): a `vec!` or a name of one is a `Vec`, an array or a name of one an array,
+    // and a `*` of a `Vec` a slice.
+    std::string_view list_head(const Expr& given) {
+        if (!given.is<Expr::Path, Expr::Unary, Expr::Macro, Expr::Array, Expr::Repeat>())
+            return {};
+        const auto* unary = given.as<Expr::Unary>();
+        if (unary && unary->op == "*")
+            return list_head(*unary->operand) == "Vec" ? "[&]" : "";
+        if (unary)
+            return {};
+        // A name is of what its `let` or its declared type makes it.
+        if (const auto* path = given.as<Expr::Path>()) {
+            const Binding* binding = path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr;
+            return binding && binding->list_kind != "[&]" ? binding->list_kind : std::string_view();
+        }
+        if (const auto* macro = given.as<Expr::Macro>())
+            return macro->name == "vec" ? "Vec" : "";
+        return "[;]";
     }
 
     // What an expression's value holds: a value made there or a name of one, a `&` of such a value, or what is
@@ -3702,9 +3751,11 @@ public:
             const void* use = std::exchange(cause_, nullptr);
             owned_ = bound.owned;
             reference_ = bound.reference;
+            list_head_ = bound.list;
             meet_trait(asked, classes_[find(bound.var)], bound.sized);
             owned_ = false;
             reference_ = false;
+            list_head_ = {};
             statement_ = outer;
             cause_ = use;
         }
@@ -6669,6 +6720,7 @@ private:
         bool sized;
         bool owned;
         bool reference;
+        std::string_view list; // as `list_head_`
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
     struct ReferenceReceiver {

@@ -3,9 +3,11 @@
 method or operator and the type on the line of the use; the nearest forms that rustc builds print what rustc's build
 prints and end alike."""
 
+import subprocess
+
 import pytest
 
-from tests.script_tools import in_main, judged_by_rustc, refused_on_marked_line
+from tests.script_tools import FORJ, in_main, judged_by_rustc, marked_line, refused_on_marked_line
 
 PRELUDE = "use std::collections::{BTreeMap, BTreeSet, HashMap, HashSet};\n"
 
@@ -214,6 +216,46 @@ UNBOUND = {
                                                               "println!(\"{}\", h(5i64)); // here", "i64"),
     "a bool for a bound of an impl for &bool": ("impl Unit for &bool {}\n" + BOUND, "println!(\"{}\", h(true)); // here",
                                                 "bool"),
+    # A record or a number of a name, a parameter or a result is no reference either, and a `&` of one is a
+    # reference, which an impl for what it refers to is not for: at a bound by value, `impl Unit`, a `&T` and a result.
+    "a record of a name for a bound of an impl for &Q": ("impl Unit for &Q {}\n" + BOUND,
+                                                         "let q = Q { a: 1 };\nlet p = q;\nprintln!(\"{}\", h(p)); // here",
+                                                         "'Q'"),
+    "a & of a record for a bound of an impl for S": (BOUND, "let s = S;\nprintln!(\"{}\", h(&s)); // here", "'&S'"),
+    "a & of a record for impl Unit of an impl for S": ("fn k(_x: impl Unit) -> i32 { 1 }\n",
+                                                       "let s = S;\nprintln!(\"{}\", k(&s)); // here", "'&S'"),
+    "a reference parameter handed to a bound": ("fn g(s: &S) -> i32 {\n    h(s) // here\n}\n" + BOUND,
+                                                "println!(\"{}\", g(&S));", "'&S'"),
+    "a & given for &T of an impl for &Q": ("impl Unit for &Q {}\nfn r<T: Unit>(_x: &T) -> i32 { 1 }\n",
+                                           "let q = Q { a: 1 };\nprintln!(\"{}\", r(&q)); // here", "'Q'"),
+    "a record returned for impl Unit of an impl for &Q": ("impl Unit for &Q {}\nfn g() -> impl Unit {\n    Q { a: 1 } // here\n}\n",
+                                                          "println!(\"{}\", g().u());", "'Q'"),
+    "a record of a name for a method's bound of an impl for &Q": (
+        "impl Unit for &Q {}\nimpl S { fn put<T: Unit>(&self, _x: T) -> i32 { 1 } }\n",
+        "let q = Q { a: 1 };\nprintln!(\"{}\", S.put(q)); // here", "'Q'"),
+    "a & of a record for a method's impl Unit of an impl for S": (
+        "impl S { fn take(&self, _x: impl Unit) -> i32 { 1 } }\n", "let s = S;\nprintln!(\"{}\", S.take(&s)); // here",
+        "'&S'"),
+    "a & of a record for &dyn Unit of an impl for &Q": ("impl Unit for &Q {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+                                                         "let q = Q { a: 1 };\nprintln!(\"{}\", d(&q)); // here", "'Q'"),
+    "a & of a record in a let's &dyn Unit of an impl for &Q": (
+        "impl Unit for &Q {}\n", "let q = Q { a: 1 };\nlet x: &dyn Unit = &q; // here\nprintln!(\"{}\", x.u());", "'Q'"),
+    "a record of a name in a let's Box<dyn Unit> of an impl for &Q": (
+        "impl Unit for &Q {}\n", "let q = Q { a: 1 };\nlet b: Box<dyn Unit> = Box::new(q); // here\nprintln!(\"{}\", b.u());",
+        "'Q'"),
+    # A list of a name that met a slice too is what its `let` made it, and what a `*` of a `Vec` reaches a slice.
+    "an array given for &[u8] too, for &dyn Unit of an impl for Vec<u8>": (
+        "impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\nfn s(x: &[u8]) -> usize { x.len() }\n",
+        "let a = [1u8, n as u8];\nprintln!(\"{}\", s(&a));\nprintln!(\"{}\", d(&a)); // here", "[u8; _]"),
+    "an array given for &[u8] too, for a bound of an impl for Vec<u8>": (
+        "impl Unit for Vec<u8> {}\n" + BOUND + "fn s(x: &[u8]) -> usize { x.len() }\n",
+        "let a = [1u8, n as u8];\nprintln!(\"{}\", s(&a));\nprintln!(\"{}\", h(a)); // here", "[u8; _]"),
+    "what a * of a Vec reaches for &dyn Unit of an impl for Vec<u8>": (
+        "impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
+        "let v = vec![1u8, n as u8];\nprintln!(\"{}\", d(&*v)); // here", "[u8]"),
+    # An impl for `()` is for the unit only.
+    "a number for a bound of an impl for ()": ("impl Unit for () {}\n" + BOUND, "println!(\"{}\", h(5i64)); // here",
+                                               "i64"),
     # A `Vec`, an array and a slice are three types, where the value is surely one of them.
     "an array for &dyn Unit of an impl for Vec<u8>": ("impl Unit for Vec<u8> {}\nfn d(_x: &dyn Unit) -> i32 { 1 }\n",
                                                       "let a = [1u8, n as u8];\nprintln!(\"{}\", d(&a)); // here",
@@ -439,6 +481,38 @@ BOUNDED = {
                                              "fn q<T: Unit + ?Sized>(x: &T) -> i32 { x.u() }\n"
                                              "// main\nlet s = String::from(\"abc\");\n"
                                              "println!(\"{} {} {} {}\", q(\"a\"), q(s.as_str()), q(&s[1..]), n);",
+    # An impl for a reference is for a `&` of a value, a reference parameter and what a `&T` refers to, and a
+    # method call finds it by autoref; every reference is `Clone` and `Copy`; an impl for `()` is the unit's.
+    "impls for references and for values told apart": "impl Unit for &Q { fn u(&self) -> i32 { self.a } }\n"
+                                                      "fn k<T: Unit>(x: T) -> i32 { x.u() }\n"
+                                                      "fn r<T: Unit>(x: &T) -> i32 { x.u() + 10 }\n"
+                                                      "fn g(q: &Q) -> i32 { k(q) }\nfn c<T: Clone + Copy>(_x: T) -> i32 { 1 }\n"
+                                                      "impl Unit for () { fn u(&self) -> i32 { 0 } }\n"
+                                                      "// main\nlet q = Q { a: 5 };\nlet p = &q;\nlet s = S;\n"
+                                                      "println!(\"{} {} {} {} {} {} {}\", k(&q), k(p), g(&q), r(&s), "
+                                                      "c(&q), c(p), k(()));\nprintln!(\"{}\", (&q).u());",
+    "trait objects of values and of references": "impl Unit for &Q { fn u(&self) -> i32 { 9 } }\n"
+                                                 "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn k(x: &impl Unit) -> i32 { x.u() }\n"
+                                                 "// main\nlet s = S;\nlet q = Q { a: 1 };\nlet x: &dyn Unit = &s;\n"
+                                                 "let y: &dyn Unit = &&q;\nlet b: Box<dyn Unit> = Box::new(S);\n"
+                                                 "let mut m = S;\nlet z: &mut dyn Unit = &mut m;\n"
+                                                 "println!(\"{} {} {} {} {} {} {}\", d(&s), k(&s), x.u(), y.u(), b.u(), z.u(), "
+                                                 "d(&&q));",
+    "lists that met slices too": "impl Unit for Vec<u8> { fn u(&self) -> i32 { self.len() as i32 } }\n"
+                                 "trait Pair { fn p(&self) -> i32; }\nimpl Pair for [u8; 2] { fn p(&self) -> i32 { 20 } }\n"
+                                 "fn d(x: &dyn Unit) -> i32 { x.u() }\nfn e(x: &dyn Pair) -> i32 { x.p() }\n"
+                                 "fn s(x: &[u8]) -> usize { x.len() }\nfn r<T: Unit>(x: &T) -> i32 { x.u() }\n"
+                                 "fn k<T: Pair>(x: T) -> i32 { x.p() }\n"
+                                 "// main\nlet v = vec![1u8, n as u8, 3];\nlet a = [3u8, 4];\nlet w: Vec<u8> = v.clone();\n"
+                                 "println!(\"{} {} {} {} {} {}\", s(&v), s(&a), s(&w), d(&v), e(&a), d(&w));\n"
+                                 "println!(\"{} {} {}\", r(&v), k(a), r(&w));",
+    # A method that takes `self`, called by `.` on a reference: the impl for the reference where there is only
+    # that one, and a `Copy` value's own through a `&` where there is no impl for the reference.
+    "a method that takes self on a reference": "trait Eat { fn eat(self) -> i32; }\n"
+                                               "impl Eat for &Q { fn eat(self) -> i32 { self.a } }\n"
+                                               "#[derive(Clone, Copy)]\nstruct C;\nimpl Eat for C { fn eat(self) -> i32 { 9 } }\n"
+                                               "// main\nlet q = Q { a: 3 };\nlet r = &q;\nlet c = C;\nlet d = &c;\n"
+                                               "println!(\"{} {} {} {}\", r.eat(), (&q).eat(), d.eat(), (&c).eat());",
     "further bounds met": "#[derive(Clone, Copy, Debug, PartialEq)]\nstruct C;\nimpl Unit for C {}\n"
                           "#[derive(Debug)]\nstruct D<T>(T);\nimpl<T> Clone for D<T> { fn clone(&self) -> Self { panic!() } }\n"
                           "impl<T> Unit for D<T> {}\nfn h<T: Unit + Clone + std::fmt::Debug>(x: T) -> String { format!(\"{:?}\", x) }\n"
@@ -476,3 +550,109 @@ BOUNDED = {
 def test_what_rustc_builds_with_the_programs_trait_agrees(name, tmp_path):
     ours, theirs = judged_by_rustc(in_main(OWN_TRAIT + BOUNDED[name]), tmp_path)
     assert ours == theirs
+
+
+# The library's derivable traits asked by a bound of the library's types, as the library implements them: a float is
+# no `Eq`, `Ord` or `Hash`, a `String` and a `Vec` are no `Copy`, a `Result` and a `&` of a record have no `Default`,
+# a `HashMap` is no `Hash`, and what holds a part has them as the part has them; at a bound and through a generic
+# impl's bound.
+LIBRARY_BOUNDS = {
+    "a sort of floats behind a bound": ("fn big<T: Ord + std::fmt::Debug>(v: &mut Vec<T>) {\n    v.sort();\n"
+                                        "    println!(\"{:?}\", v);\n}\n// main\nlet mut v = vec![2.5, n as f64];\n"
+                                        "big(&mut v); // here", "'Ord'"),
+    "an f32 for Eq": ("fn h<T: Eq>(_x: T) -> i32 { 1 }\n// main\nprintln!(\"{}\", h(1.5f32)); // here", "f32"),
+    "a float of a name for Hash": ("fn h<T: std::hash::Hash>(_x: T) -> i32 { 1 }\n"
+                                   "// main\nlet x = 2.5 * n as f64;\nprintln!(\"{}\", h(x)); // here", "'Hash'"),
+    "a list of floats for Ord": ("fn h<T: Ord>(_x: T) -> i32 { 1 }\n// main\nprintln!(\"{}\", h(vec![1.5])); // here",
+                                 "Vec<{float}>"),
+    "a & of a list of f64 for Eq": ("fn h<T: Eq>(_x: T) -> i32 { 1 }\n"
+                                    "// main\nlet v: Vec<f64> = (0..n).map(|i| i as f64).collect();\n"
+                                    "println!(\"{}\", h(&v)); // here", "Vec<f64>"),
+    "a tuple with a float for a where": ("fn h<T>(_x: T) -> i32 where T: Ord { 1 }\n"
+                                         "// main\nprintln!(\"{}\", h((1, 0.5))); // here", "'Ord'"),
+    "a HashMap for Hash": ("fn h<T: std::hash::Hash>(_x: T) -> i32 { 1 }\n"
+                           "// main\nlet mut m = HashMap::new();\nm.insert(1, n);\nprintln!(\"{}\", h(m)); // here",
+                           "HashMap"),
+    "a String of a name for Copy": ("fn h<T: Copy>(_x: T) -> i32 { 1 }\n"
+                                    "// main\nlet s = String::from(\"a\");\nlet t = s.clone();\n"
+                                    "println!(\"{}\", h(t)); // here", "'Copy'"),
+    "a vec! for Copy": ("fn h<T: Copy>(_x: T) -> i32 { 1 }\n// main\nprintln!(\"{}\", h(vec![1, 2])); // here", "Vec"),
+    "a Result for Default": ("fn h<T: Default + std::fmt::Debug>(_x: T) -> T { T::default() }\n"
+                             "// main\nlet r: Result<i32, String> = Ok(1);\nprintln!(\"{:?}\", h(r)); // here", "Result"),
+    "a & of a record for Default": ("#[derive(Default, Debug)]\nstruct D;\n"
+                                    "fn h<T: Default + std::fmt::Debug>(_x: T) -> T { T::default() }\n"
+                                    "// main\nlet d = D;\nprintln!(\"{:?}\", h(&d)); // here", "'&D'"),
+    "floats for the Ord of a generic impl": ("trait Unit {}\nimpl<T: Ord> Unit for Vec<T> {}\n"
+                                             "fn h<T: Unit>(_x: T) -> i32 { 1 }\n"
+                                             "// main\nprintln!(\"{}\", h(vec![1.5])); // here", "'Unit'"),
+}
+
+
+@pytest.mark.parametrize("name", LIBRARY_BOUNDS)
+def test_a_library_type_without_a_bound_of_the_library_is_refused(name, tmp_path):
+    body, word = LIBRARY_BOUNDS[name]
+    ours = refused_on_marked_line(source_of(body), tmp_path, ("E0277",), "E0277")
+    assert word in ours.stderr, ours.stderr
+
+
+# The neighbours that rustc builds: integers ordered, floats compared by `PartialOrd`, references copied and
+# cloned, a `&String` and a `&Vec` for `Copy`, texts, Options and collections for `Default`, a BTreeMap hashed, and
+# a generic impl's `Ord` of integers.
+LIBRARY_BOUNDS_MET = {
+    "library bounds met": "fn big<T: Ord + std::fmt::Debug>(mut v: Vec<T>) -> Vec<T> {\n    v.sort();\n    v\n}\n"
+                          "fn less<T: PartialOrd>(a: T, b: T) -> bool { a < b }\n"
+                          "fn c<T: Copy + std::fmt::Debug>(x: T) -> String { format!(\"{:?}{:?}\", x, x) }\n"
+                          "fn d<T: Default>(_x: &T) -> i32 { 1 }\n"
+                          "fn e<T: Eq + std::hash::Hash + Ord>(_x: T) -> i32 { 1 }\n"
+                          "fn cl<T: Clone>(x: T) -> T { x.clone() }\n#[derive(Debug)]\nstruct P(i32);\n"
+                          "fn g(s: &String, v: &Vec<f64>) -> String { c(s) + &c(v) }\n"
+                          "// main\nlet s = String::from(\"ab\");\nlet v = vec![2.5];\nlet p = P(3);\n"
+                          "let mut b = BTreeMap::new();\nb.insert(1, \"x\");\n"
+                          "println!(\"{:?} {} {} {}\", big(vec![3, 1, n as i32]), less(1.5, 2.5), c(&s), g(&s, &v));\n"
+                          "println!(\"{} {} {} {} {} {:?}\", d(&s), d(&Some(1.5)), d(&v), e((1, 'c', \"x\")), e(b), "
+                          "cl(&p));",
+    "a generic impl's Ord of integers": "trait Unit { fn u(&self) -> i32 { 4 } }\nimpl<T: Ord> Unit for Vec<T> {}\n"
+                                        "impl Unit for f64 { fn u(&self) -> i32 { 6 } }\n"
+                                        "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
+                                        "// main\nprintln!(\"{} {} {}\", h(vec![1, 2]), h(vec!['a']), h(0.5));",
+}
+
+
+@pytest.mark.parametrize("name", LIBRARY_BOUNDS_MET)
+def test_what_rustc_builds_with_the_librarys_bounds_agrees(name, tmp_path):
+    ours, theirs = judged_by_rustc(source_of(LIBRARY_BOUNDS_MET[name]), tmp_path)
+    assert ours == theirs
+
+
+# The machine finds a method by the value that a reference refers to, so of an impl for `&T` and one for `S` it
+# would run the one for `S` where rustc runs the other for a `&S`: at a bound given a `&s` or what may be one (a
+# loop's variable), and by `.` of a method that takes `self` on one or on a call's result. forj refuses such a call
+# by name (rustc builds them).
+BOTH_IMPLS = {
+    "at a bound": "trait Unit { fn u(&self) -> i32 { 4 } }\nimpl Unit for S {}\n"
+                  "impl<T: Unit> Unit for &T { fn u(&self) -> i32 { 7 } }\nfn h<T: Unit>(x: T) -> i32 { x.u() }\n"
+                  "// main\nlet s = S;\nprintln!(\"{}\", h(S));\nprintln!(\"{}\", h(&s)); // here",
+    "by a method that takes self": "trait Eat { fn eat(self) -> i32; }\nimpl Eat for S { fn eat(self) -> i32 { 1 } }\n"
+                                   "impl<T: Eat> Eat for &T { fn eat(self) -> i32 { 2 } }\n"
+                                   "// main\nlet s = S;\nlet r = &s;\nprintln!(\"{}\", r.eat()); // here",
+    "at a bound given a loop's variable": "trait Unit { fn u(&self) -> i32 { 4 } }\nimpl Unit for S {}\n"
+                                          "impl<T: Unit> Unit for &T { fn u(&self) -> i32 { 7 } }\n"
+                                          "fn h<T: Unit>(x: T) -> i32 { x.u() }\n"
+                                          "// main\nlet v = vec![S];\nprintln!(\"{}\", h(S));\n"
+                                          "for x in &v {\n    println!(\"{}\", h(x)); // here\n}",
+    "by a method that takes self on a call's result": "trait Eat { fn eat(self) -> i32; }\n"
+                                                      "impl Eat for S { fn eat(self) -> i32 { 1 } }\n"
+                                                      "impl<T: Eat> Eat for &T { fn eat(self) -> i32 { 2 } }\n"
+                                                      "fn make<'a>(s: &'a S) -> &'a S { s }\n"
+                                                      "// main\nprintln!(\"{}\", make(&S).eat()); // here",
+}
+
+
+@pytest.mark.parametrize("name", BOTH_IMPLS)
+def test_an_impl_for_a_reference_beside_one_for_its_referent_is_refused_by_name(name, tmp_path):
+    source = in_main("struct S;\n" + BOTH_IMPLS[name])
+    path = tmp_path / "both.rs"
+    path.write_text(source)
+    ours = subprocess.run([FORJ, "build", path], capture_output=True, text=True)
+    assert ours.returncode == 1 and f"{marked_line(source)}. satır:" in ours.stderr, ours.stderr
+    assert "ayırt edilmez" in ours.stderr, ours.stderr

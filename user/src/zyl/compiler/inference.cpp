@@ -347,7 +347,9 @@ public:
         const Term result = block(body, expecting(returns_));
         // A result of another type than the one declared is met at the tail that gives it.
         const void* outer = std::exchange(cause_, body.tail ? &*body.tail : cause_);
+        held_for(body.tail ? &*body.tail : nullptr, returns_);
         tie(result, returns_);
+        held_for(nullptr, nullptr);
         cause_ = outer;
         if (body.tail)
             ask(*body.tail, returns_);
@@ -1084,6 +1086,11 @@ private:
     // The name of an integer type; empty for any other type. An isize is not an i64, as rustc has it.
     static std::string_view integer_named(std::string_view name) { return Compiler::integer_type_named(name); }
 
+    // Whether a value is surely no reference, surely a shared reference to one, or neither is sure. Inference does
+    // not tell a reference apart from what it refers to, but an impl of a trait does (`impl Unit for &S` is not one
+    // for an `S`), and so do `Clone`, `Copy` and `Default`, which every shared reference has or none has.
+    enum class Held : uint8_t { Unsure, Value, Reference };
+
     struct Binding {
         std::string name;
         Term term;
@@ -1092,6 +1099,8 @@ private:
         const Expr::Closure* closure = nullptr; // the closure that a `let` binds it to, whose parameters are declared
         const Pat* list = nullptr;              // the `let` of a list made empty without a written type
         bool lends = false;                     // a `let` bound it to a reference of a value, or to a name so bound
+        Held held = Held::Unsure;               // what a name by value holds, by its declared type or its `let`
+        std::string_view list_kind{};           // `Vec` or `[;]`, where its declared type or its `let` makes one
     };
 
     // A list of elements of one type.
@@ -1298,6 +1307,12 @@ private:
             names_.back().back().sure = opaque && opaque->opaque && !opaque->callable
                                             ? kept_spelling("impl " + opaque->name)
                                             : kept_spelling(text_spelled(*declared));
+            names_.back().back().held = held_by(*declared);
+            const auto* array = declared->as<Type::Slice>();
+            const auto* vec = declared->as<Type::Path>();
+            names_.back().back().list_kind = array && array->array                      ? "[;]"
+                                             : vec && !vec->owner && vec->name == "Vec" ? "Vec"
+                                                                                        : "";
         }
     }
 
@@ -1588,7 +1603,9 @@ private:
                 : std::string();
         if (declared) {
             const Term type = of_type(declared);
+            held_for(let.init ? &*let.init : nullptr, declared);
             unify(init, type);
+            held_for(nullptr, nullptr);
             bind(let.pat, type, declared);
             // A collection declared with a `_` in it is of what a `collect` fills it with (`let v: Vec<_> = ..`).
             const auto* call = let.init ? let.init->as<Expr::MethodCall>() : nullptr;
@@ -1625,8 +1642,11 @@ private:
                 : "";
         if (!list.empty())
             lists_.emplace(&let.pat, list);
+        const bool by_value = binding->taken == Pat::Taken::Value && let.pat.references == 0;
         names_.back().push_back({let.pat.as<Pat::Bind>()->name, var, nullptr, kept_spelling(sure),
-                                 let.init->as<Expr::Closure>(), list.empty() ? nullptr : &let.pat, lent(*let.init)});
+                                 let.init->as<Expr::Closure>(), list.empty() ? nullptr : &let.pat, lent(*let.init),
+                                 by_value ? held_of(*let.init) : Held::Unsure,
+                                 by_value ? list_head(*let.init) : std::string_view()});
     }
 
     // Whether an expression is a reference by its making: a `&` of a value, or a name that a `let` bound to one.
@@ -2152,8 +2172,10 @@ private:
         std::vector<Term> arguments;
         for (size_t at = 0; at < args.size(); ++at) {
             refuse_unsized_default(args[at], at + skip < declared.size() ? declared[at + skip] : nullptr);
+            held_for(&args[at], at + skip < declared.size() ? declared[at + skip] : nullptr);
             arguments.push_back(
                 value_as(args[at], expecting(at + skip < declared.size() ? declared[at + skip] : nullptr)));
+            held_for(nullptr, nullptr);
         }
         return arguments;
     }
@@ -2165,7 +2187,9 @@ private:
         std::vector<Term> arguments;
         for (size_t at = 0; at < args.size(); ++at) {
             refuse_unsized_default(args[at], at < parameters.size() ? parameters[at] : nullptr);
+            held_for(&args[at], at < parameters.size() ? parameters[at] : nullptr);
             arguments.push_back(value_as(args[at], expecting(at < parameters.size() ? parameters[at] : nullptr)));
+            held_for(nullptr, nullptr);
         }
         return signature_of(arguments, parameters, result, generic_names, self_name, impl, receiver, trait);
     }
@@ -2211,11 +2235,10 @@ private:
             note_walk_arguments(called->first, called->second, arguments, parameters);
         for (size_t at = 0; at < arguments.size(); ++at) {
             const Type* parameter = at < parameters.size() ? parameters[at] : nullptr;
-            owned_ =
-                parameter && !parameter->is<Type::Ref>() && at < calling_args_.size() && owned_value(calling_args_[at]);
+            held_for(at < calling_args_.size() ? &calling_args_[at] : nullptr, parameter);
             tie(arguments[at], parameter);
         }
-        owned_ = false;
+        held_for(nullptr, nullptr);
         if (called) {
             note_number_bounds(called->first, called->second);
             note_trait_bounds(called->first, called->second, generics, parameters);
@@ -2279,17 +2302,31 @@ private:
                 const auto* path = type ? type->as<Type::Path>() : nullptr;
                 return path && path->args.empty() && !path->owner && path->name == subject;
             };
-            // Where every argument given by value for it is surely no reference, the type parameter is none.
-            bool owned = false;
+            const auto behind = [&](const Type* type) {
+                const auto* reference = type ? type->as<Type::Ref>() : nullptr;
+                return reference && !reference->mutable_ && by_value(&*reference->inner);
+            };
+            // Where every argument given for it by value is surely no reference, or given for a `&T` is surely a
+            // `&` of one, the type parameter is none; where every one given by value is surely a `&` of such a
+            // value, it is that reference.
+            std::optional<Held> held;
+            std::optional<std::string_view> list;
             for (size_t at = 0; at < parameters.size() && at < args.size(); ++at) {
-                if (by_value(parameters[at]))
-                    owned = owned_value(args[at]);
-                if (by_value(parameters[at]) && !owned)
-                    break;
+                if (!by_value(parameters[at]) && !behind(parameters[at]))
+                    continue;
+                Held each = held_of(args[at]);
+                const auto* unary = args[at].as<Expr::Unary>();
+                const std::string_view kind = !behind(parameters[at])     ? list_head(args[at])
+                                              : unary && unary->op == "&" ? list_head(*unary->operand)
+                                                                          : std::string_view();
+                if (behind(parameters[at]))
+                    each = each == Held::Reference ? Held::Value : Held::Unsure;
+                held = !held || *held == each ? each : Held::Unsure;
+                list = !list || *list == kind ? kind : std::string_view();
             }
             if (given != generics.end() && given->second.kind == Term::Var && told_impls(bound))
-                trait_bounds_.push_back(
-                    {line, bound, given->second.var, std::ranges::any_of(parameters, by_value), owned});
+                trait_bounds_.push_back({line, bound, given->second.var, std::ranges::any_of(parameters, by_value),
+                                         held == Held::Value, held == Held::Reference, list.value_or("")});
         }
     }
 
@@ -2301,6 +2338,119 @@ private:
         const auto* path = (call ? *call->callee : given).as<Expr::Path>();
         return path && path->segments.size() == 1 && !lookup(path->segments.front()) &&
                compiler_.structs.contains(path->segments.front());
+    }
+
+    // A method that a trait of the program's gives by `self`, called by `.` on a `&` of a value, is the method of
+    // the impl for the reference where there is one, and on the value the value's: which impls there are is told
+    // once the whole function is followed.
+    void note_reference_receiver(const Expr::MethodCall& call, Term receiver) {
+        if (receiver.kind != Term::Var)
+            return;
+        for (const auto& [name, trait] : compiler_.traits) {
+            using Taken = parser::Func::SelfParam;
+            if (std::ranges::any_of(trait.methods, [&](const parser::Func& method) {
+                    return method.name == call.method && method.has_self &&
+                           (method.self_param == Taken::Value || method.self_param == Taken::Mutable);
+                }))
+                if (const Held held = held_of(*call.receiver); held != Held::Value)
+                    reference_receivers_.push_back({call.line, name, receiver.var, held == Held::Reference});
+        }
+    }
+
+    // A value given for a place of a declared type that is no reference (a parameter, a result, a `let`'s) is a
+    // reference or not as the value tells, which a trait asked there reads; a `&` given for a `&dyn Unit` or a
+    // `&impl Unit`, and a `Box::new` for a `Box<dyn Unit>`, hand on what they hold, which meets the trait there.
+    void held_for(const Expr* given, const Type* declared) {
+        Held held = Held::Unsure;
+        const auto* reference = declared ? declared->as<Type::Ref>() : nullptr;
+        const auto* unary = given ? given->as<Expr::Unary>() : nullptr;
+        const auto* call = given ? given->as<Expr::Call>() : nullptr;
+        const auto* callee = call ? call->callee->as<Expr::Path>() : nullptr;
+        const auto* path = declared ? declared->as<Type::Path>() : nullptr;
+        const Expr* met = nullptr;
+        if (reference && unary && unary->op == (reference->mutable_ ? "&mut" : "&"))
+            met = &*unary->operand;
+        else if (path && path->name == "Box" && callee && call->args.size() == 1 &&
+                 callee->segments == std::vector<std::string>{"Box", "new"})
+            met = &call->args.front();
+        else if (given && declared && !reference)
+            met = given;
+        // Of a value made of parts for a type made of parts (`vec![Box::new(q)]` for a `Vec<Box<dyn Unit>>`), the
+        // parts meet the trait, and they are not told.
+        const Type* inner = reference ? &*reference->inner : declared;
+        const bool parts = inner && !inner->is<Type::Path>() ? true : inner && !inner->as<Type::Path>()->args.empty();
+        if (met && parts && met->is<Expr::Array, Expr::Tuple, Expr::Repeat, Expr::Macro>())
+            met = nullptr;
+        if (met)
+            held = held_of(*met);
+        owned_ = held == Held::Value;
+        reference_ = held == Held::Reference;
+        list_head_ = met ? list_head(*met) : std::string_view();
+    }
+
+    // What an expression tells of the list that it gives, which its class may not tell apart, having met others
+    // (an array given for a `&[u8]` too): a `vec!` or a name of one is a `Vec`, an array or a name of one an array,
+    // and a `*` of a `Vec` a slice.
+    std::string_view list_head(const Expr& given) {
+        if (!given.is<Expr::Path, Expr::Unary, Expr::Macro, Expr::Array, Expr::Repeat>())
+            return {};
+        const auto* unary = given.as<Expr::Unary>();
+        if (unary && unary->op == "*")
+            return list_head(*unary->operand) == "Vec" ? "[&]" : "";
+        if (unary)
+            return {};
+        // A name is of what its `let` or its declared type makes it.
+        if (const auto* path = given.as<Expr::Path>()) {
+            const Binding* binding = path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr;
+            return binding && binding->list_kind != "[&]" ? binding->list_kind : std::string_view();
+        }
+        if (const auto* macro = given.as<Expr::Macro>())
+            return macro->name == "vec" ? "Vec" : "";
+        return "[;]";
+    }
+
+    // What an expression's value holds: a value made there or a name of one, a `&` of such a value, or what is
+    // not sure (a call's result, a field, a `&` of a reference).
+    Held held_of(const Expr& given) {
+        if (owned_value(given) || given.is<Expr::Array, Expr::Tuple, Expr::Repeat>())
+            return Held::Value;
+        if (const auto* macro = given.as<Expr::Macro>(); macro && (macro->name == "vec" || macro->name == "format"))
+            return Held::Value;
+        if (const auto* unary = given.as<Expr::Unary>(); unary && unary->op == "&")
+            return held_of(*unary->operand) == Held::Value ? Held::Reference : Held::Unsure;
+        const auto* path = given.as<Expr::Path>();
+        if (const Binding* binding = path && path->segments.size() == 1 ? lookup(path->segments.front()) : nullptr)
+            return binding->held;
+        // What makes a `String` or a collection of the library's by value (`String::from`, `to_string`, `collect`).
+        const std::string sure = path ? std::string() : sure_type(given);
+        constexpr std::string_view MADE[] = {"Vec<", "VecDeque<", "HashMap<", "HashSet<", "BTreeMap<", "BTreeSet<"};
+        return sure == STRING ||
+                       std::ranges::any_of(MADE, [&](std::string_view made) { return sure.starts_with(made); })
+                   ? Held::Value
+                   : Held::Unsure;
+    }
+
+    // What a value of a declared type holds: one of a type of the library's or the program's own is no reference,
+    // and a `&` of one is that reference; a type parameter, an `impl Trait`, an alias or a `&mut` is not sure.
+    Held held_by(const Type& declared) const {
+        if (const auto* reference = declared.as<Type::Ref>())
+            return !reference->mutable_ && held_by(*reference->inner) == Held::Value ? Held::Reference : Held::Unsure;
+        if (declared.is<Type::Tuple>())
+            return Held::Value;
+        if (const auto* slice = declared.as<Type::Slice>())
+            return slice->array ? Held::Value : Held::Unsure;
+        const auto* path = declared.as<Type::Path>();
+        if (!path || path->owner || path->callable || path->opaque || compiler_.aliases.contains(path->name) ||
+            (function_ && std::ranges::contains(function_->generics, path->name)))
+            return Held::Unsure;
+        constexpr std::string_view LIBRARY[] = {"String",   "Vec",      "VecDeque", "HashMap", "HashSet",
+                                                "BTreeMap", "BTreeSet", "Option",   "Result",  "f32",
+                                                "f64",      "char",     "bool"};
+        const std::string_view name = path->name;
+        return std::ranges::contains(LIBRARY, name) || !integer_named(name).empty() ||
+                       compiler_.structs.contains(name) || compiler_.enums.contains(name)
+                   ? Held::Value
+                   : Held::Unsure;
     }
 
     // The bounds of the called function on a number type, in what its type parameters stand for at this call.
@@ -2498,7 +2648,7 @@ private:
                             arguments.push_back(value(each));
                         return arguments;
                     },
-                    call.line);
+                    call.line, std::span(call.args).subspan(1));
             }
             const std::vector<Term> arguments = arguments_of(call.args, *function, 0);
             calling_ = {*function, call.line};
@@ -3091,7 +3241,7 @@ private:
         }};
         return own_function(
             function->second, record, receiver, named, [&] { return arguments_of(call.args, function->second, 1); },
-            call.line);
+            call.line, call.args);
     }
 
     // A method of the program's impl of its trait for a number or a text whose type is known where it is called
@@ -3200,7 +3350,8 @@ private:
     // A method of the program's own type, or of the program's impl for a number, with the terms of its arguments,
     // which are followed once the receiver's parameters are known.
     Term own_function(uint32_t function, std::string_view record, Term receiver, std::span<const Term> named,
-                      base::FunctionRef<std::vector<Term>()> arguments, uint32_t line = 0) {
+                      base::FunctionRef<std::vector<Term>()> arguments, uint32_t line = 0,
+                      std::span<const Expr> given_args = {}) {
         const auto parameters = compiler_.parameter_types.find(function);
         const auto result = compiler_.result_types.find(function);
         const auto generics = compiler_.generic_parameters.find(function);
@@ -3214,8 +3365,10 @@ private:
         if (generic && impl != compiler_.generic_impls.end())
             bind_callables(receiver, record, impl->second);
         const std::vector<Term> given = arguments();
-        if (line)
+        if (line) {
             calling_ = {function, line};
+            calling_args_ = given_args;
+        }
         return signature_of(given, declared, result == compiler_.result_types.end() ? nullptr : result->second,
                             generics == compiler_.generic_parameters.end() ? nullptr : &generics->second, record,
                             impl == compiler_.generic_impls.end() ? nullptr : &impl->second,
@@ -3469,8 +3622,10 @@ private:
     // surely for another type, or asks of what its type parameters take a trait of the program's that it has not.
     // Where the value must be sized, an impl for `str` or a slice is none, for such a value is a reference to one
     // (a `&str` given for an `impl Unit`) or of another type; where it is surely no reference, an impl for one
-    // (`impl Unit for &Q`) is none.
-    Fit meets(std::string_view trait, const Sketch& given, bool sized, bool owned = false, unsigned depth = 0) const {
+    // (`impl Unit for &Q`) is none, and where it is surely a `&` of a value, an impl for that value's type
+    // (`impl Unit for Q` for a `&q`) is none.
+    Fit meets(std::string_view trait, const Sketch& given, bool sized, bool owned = false, bool reference = false,
+              unsigned depth = 0) const {
         if (given.head == "_")
             return Fit::Unsure;
         const auto impls = compiler_.trait_impls.find(trait);
@@ -3482,21 +3637,93 @@ private:
             const auto* slice = impl.type ? impl.type->as<Type::Slice>() : nullptr;
             const auto* path = impl.type ? impl.type->as<Type::Path>() : nullptr;
             const bool unsized = (slice && !slice->array) || (path && !path->owner && path->name == "str");
+            // A blanket impl (`impl<T: Show> Unit for T`) takes the value as it is, a reference too.
+            const bool blanket = path && path->args.empty() && !path->owner && !path->callable &&
+                                 std::ranges::contains(impl.generics, path->name);
             Fit fit = !impl.type ? Fit::Unsure
-                      : (sized && unsized) || (owned && impl.type->is<Type::Ref>())
+                      : (sized && unsized) || (owned && impl.type->is<Type::Ref>()) ||
+                              (reference && !impl.type->is<Type::Ref>() && !blanket)
                           ? Fit::No
                           : fits(*impl.type, given, impl, taken);
             for (const auto& [parameter, bound] : impl.bounds) {
                 const auto at = taken.find(parameter);
-                if (fit == Fit::No || at == taken.end() || !told_impls(bound, at->second->head))
+                if (fit == Fit::No || at == taken.end())
                     continue;
-                // A bound that asks for itself again, deeper each time, is left.
-                constexpr unsigned DEEPEST = 4;
-                fit = std::min(fit, depth < DEEPEST ? meets(bound, *at->second, true, false, depth + 1) : Fit::Unsure);
+                const bool whole = blanket && path->name == parameter;
+                const Held held = whole && owned ? Held::Value : whole && reference ? Held::Reference : Held::Unsure;
+                fit = std::min(fit, has(bound, *at->second, true, held, depth + 1));
             }
             best = std::max(best, fit);
         }
         return best;
+    }
+
+    // Whether a value so sketched has the trait: one of the program's by its impls, one of the library's
+    // derivable traits by `#[derive]` or an impl of a type of the program's, or as the library implements it for
+    // its own types. Every shared reference is `Clone` and `Copy`, none is `Default` but one to a `str` or a slice,
+    // and the others it has as what it refers to has them.
+    Fit has(std::string_view trait, const Sketch& given, bool sized, Held held, unsigned depth = 0) const {
+        // A bound that asks for itself again, deeper each time, is left.
+        constexpr unsigned DEEPEST = 4;
+        if (depth > DEEPEST)
+            return Fit::Unsure;
+        if (compiler_.traits.contains(trait))
+            return meets(trait, given, sized, held == Held::Value, held == Held::Reference, depth);
+        if (!told_impls(trait))
+            return Fit::Unsure;
+        if (held == Held::Reference && (trait == "Clone" || trait == "Copy"))
+            return Fit::Yes;
+        if (held == Held::Reference && trait == "Default")
+            return Fit::No;
+        if (told_impls(trait, given.head))
+            return meets(trait, given, sized, held == Held::Value, false, depth);
+        return library_has(trait, given, held, depth);
+    }
+
+    // Whether a value of the library's type so sketched has one of the library's derivable traits: a float is no
+    // `Eq`, `Ord` or `Hash`, a `String`, a `Vec`, a map and a set are no `Copy`, a `Result` has no `Default`, a
+    // `HashMap` and a `HashSet` are no `Hash` and have no order, and what holds parts has the others as its parts
+    // have them. A part may be a reference, which is `Clone` and `Copy` whatever it refers to: a part that lacks one
+    // of those tells nothing.
+    Fit library_has(std::string_view trait, const Sketch& given, Held held, unsigned depth) const {
+        const std::string_view head = given.head;
+        const bool copy_or_clone = trait == "Clone" || trait == "Copy";
+        const auto of_parts = [&] {
+            Fit fit = Fit::Yes;
+            for (const Sketch& part : given.parts)
+                fit = std::min(fit, has(trait, part, true, Held::Unsure, depth + 1));
+            return copy_or_clone && fit == Fit::No ? Fit::Unsure : fit;
+        };
+        if (is_float(head) || head == "{float}")
+            return trait == "Eq" || trait == "Ord" || trait == "Hash" ? Fit::No : Fit::Yes;
+        if (head == "char" || head == "bool" || head == "{integer}" || !integer_named(head).empty())
+            return Fit::Yes;
+        if (is_text_type(head)) {
+            if (trait != "Copy" || head == STR)
+                return Fit::Yes;
+            return head == STRING && held == Held::Value ? Fit::No : Fit::Unsure;
+        }
+        const bool list = head == "Vec" || head == "VecDeque";
+        const bool keyed = head == "HashMap" || head == "HashSet" || head == "BTreeMap" || head == "BTreeSet" ||
+                           head == "{map}" || head == "{set}";
+        if ((list || keyed) && trait == "Copy")
+            return held == Held::Value ? Fit::No : Fit::Unsure;
+        if ((list || keyed || head == "Option") && trait == "Default")
+            return Fit::Yes;
+        if (keyed && (trait == "Hash" || trait == "Ord" || trait == "PartialOrd"))
+            return head.starts_with("Hash") ? Fit::No : head.starts_with("BTree") ? of_parts() : Fit::Unsure;
+        // A list that met more than one of a `Vec`, an array and a slice, and a slice, which may be behind its `&`
+        // or not; an array's `Default` asks for its length.
+        if ((head == "[]" || head == "[&]") && (copy_or_clone || trait == "Default"))
+            return Fit::Unsure;
+        if (head == "[;]" && trait == "Default")
+            return Fit::Unsure;
+        if (head == "Result" && trait == "Default")
+            return Fit::No;
+        if (list || keyed || head == "[]" || head == "[&]" || head == "[;]" || head == "Option" || head == "Result" ||
+            head == "(..)")
+            return of_parts();
+        return Fit::Unsure;
     }
 
     // Whether the impls of a trait that are known here are all that a type has: those of the program's traits, and
@@ -3558,6 +3785,9 @@ private:
             return is(head == TEXT || head == (name == "str" ? STR : STRING));
         if (name == "char" || name == "bool")
             return is(head == name);
+        // What is sure of a value is never a unit, which is not followed.
+        if (name == "()")
+            return Fit::No;
         const bool list = name == "Vec" || name == "VecDeque";
         const bool map = name == "HashMap" || name == "BTreeMap";
         const bool set = name == "HashSet" || name == "BTreeSet";
@@ -3612,24 +3842,40 @@ public:
             const uint32_t outer = std::exchange(statement_, bound.line);
             const void* use = std::exchange(cause_, nullptr);
             owned_ = bound.owned;
+            reference_ = bound.reference;
+            list_head_ = bound.list;
             meet_trait(asked, classes_[find(bound.var)], bound.sized);
             owned_ = false;
+            reference_ = false;
+            list_head_ = {};
             statement_ = outer;
             cause_ = use;
         }
+        for (const ReferenceReceiver& call : reference_receivers_) {
+            const Sketch sketch = sketch_of(classes_[find(call.var)]);
+            if (both_fit(call.trait, sketch))
+                return both_impls(call.line, sketch, call.trait, call.reference);
+        }
         for (const TraitMeeting& meeting : trait_meetings_) {
-            if (!told_impls(meeting.trait, meeting.sketch.head) ||
-                meets(meeting.trait, meeting.sketch, meeting.sized, meeting.owned) != Fit::No)
-                continue;
+            const Held held = meeting.owned ? Held::Value : meeting.reference ? Held::Reference : Held::Unsure;
             const uint32_t line = std::max(line_in(meeting.use), meeting.statement);
-            if (meeting.sized && meets(meeting.trait, meeting.sketch, false, meeting.owned) != Fit::No)
+            // The machine finds a method by the value that a reference refers to: where the program's trait has an
+            // impl for the reference and one for what it refers to, it would run that one for the reference, and
+            // where it is not sure which the value is, which one rustc runs is not told.
+            if (held != Held::Value && compiler_.traits.contains(meeting.trait) &&
+                both_fit(meeting.trait, meeting.sketch))
+                return both_impls(line, meeting.sketch, meeting.trait, held == Held::Reference);
+            if (has(meeting.trait, meeting.sketch, meeting.sized, held) != Fit::No)
+                continue;
+            if (meeting.sized && has(meeting.trait, meeting.sketch, false, held) != Fit::No)
                 return Refusal{line, base::format("'{}' trait'inin '{}' için impl'i boyutu bilinmeyen bir türe (str ya "
                                                   "da bir dilim), ki burada boyutu bilinen bir tür gerekir: rustc bunu "
                                                   "derlemez (E0277)",
                                                   meeting.trait, spelled_sketch(meeting.sketch))};
-            return Refusal{line, base::format("'{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
-                                              "ki rustc bunu derlemez (E0277)",
-                                              spelled_sketch(meeting.sketch), meeting.trait)};
+            return Refusal{line,
+                           base::format("'{}{}' türü '{}' trait'ini uygulamıyor (bir impl'i yok), "
+                                        "ki rustc bunu derlemez (E0277)",
+                                        meeting.reference ? "&" : "", spelled_sketch(meeting.sketch), meeting.trait)};
         }
         for (const WalkArgument& argument : walk_arguments_) {
             if (const auto given = argument.told ? argument.told : no_walk(argument.given))
@@ -3672,6 +3918,37 @@ public:
     }
 
 private:
+    // Whether the trait has an impl for a reference to a value so sketched (`impl<T: Unit> Unit for &T`, `impl Unit
+    // for &S`) and another for the value itself, both surely for it, of which the machine finds the value's.
+    bool both_fit(std::string_view trait, const Sketch& given) const {
+        const auto impls = compiler_.trait_impls.find(trait);
+        if (given.head == "_" || impls == compiler_.trait_impls.end())
+            return false;
+        bool reference = false;
+        bool value = false;
+        for (const Compiler::TraitImpl& impl : impls->second) {
+            const auto* path = impl.type ? impl.type->as<Type::Path>() : nullptr;
+            if (!impl.type || (path && path->args.empty() && std::ranges::contains(impl.generics, path->name)))
+                continue;
+            std::map<std::string_view, const Sketch*> taken;
+            Fit fit = fits(*impl.type, given, impl, taken);
+            for (const auto& [parameter, bound] : impl.bounds) {
+                if (const auto at = taken.find(parameter); fit == Fit::Yes && at != taken.end())
+                    fit = has(bound, *at->second, true, Held::Unsure, 1);
+            }
+            if (fit == Fit::Yes)
+                (impl.type->is<Type::Ref>() ? reference : value) = true;
+        }
+        return reference && value;
+    }
+
+    static Refusal both_impls(uint32_t line, const Sketch& referred, std::string_view trait, bool reference) {
+        return Refusal{line, base::format("'{0}{1}' için '{2}' trait'inin hem bir başvuru impl'i hem '{1}' impl'i var: "
+                                          "burada bir başvuru gösterdiği değerden ayırt edilmez, ki çalışacak impl "
+                                          "rustc'deki gibi seçilemez",
+                                          reference ? "&" : "", spelled_sketch(referred), trait)};
+    }
+
     // Whether the class holds a number whose only type is that of its literals, `{integer}` or `{float}` in rustc.
     bool only_literal(uint32_t var) {
         const Class& found = classes_[find(var)];
@@ -5400,6 +5677,7 @@ private:
             return *result;
         const Term receiver = reached(*call.receiver, written);
         note_receiver(call, receiver);
+        note_reference_receiver(call, receiver);
         note_walk_call(call, receiver);
         closure_items(call);
         const base::OnExit texts{[&] { texts_given(call); }}; // once the arguments are followed
@@ -6569,8 +6847,11 @@ private:
         const Term given = value_as(*leave.value, closure_result_ ? std::nullopt : expecting(returns_));
         if (closure_result_)
             unify(*closure_result_, given);
-        if (returns_ || !closure_result_)
+        if (returns_ || !closure_result_) {
+            held_for(closure_result_ ? nullptr : &*leave.value, returns_);
             tie(given, returns_);
+            held_for(nullptr, nullptr);
+        }
         ask(*leave.value, returns_);
         return NOTHING;
     }
@@ -6998,9 +7279,18 @@ private:
         uint32_t var;
         bool sized;
         bool owned;
+        bool reference;
+        std::string_view list; // as `list_head_`
     };
     std::vector<TraitBound> trait_bounds_; // see `note_trait_bounds`
-    std::span<const Expr> calling_args_;   // the arguments of the call of a function of the program's being followed
+    struct ReferenceReceiver {
+        uint32_t line;
+        std::string_view trait;
+        uint32_t var;
+        bool reference; // surely a `&` of a value, and else not sure
+    };
+    std::vector<ReferenceReceiver> reference_receivers_; // see `note_reference_receiver`
+    std::span<const Expr> calling_args_; // the arguments of the call of a function of the program's being followed
     // An untyped literal cast to a trait object, which meets the trait once the function is followed.
     struct CastLiteral {
         Term given;

@@ -176,9 +176,11 @@ void Terms::meet_trait(const Class& by_trait, const Class& value, bool sized) {
     Sketch sketch = sketch_of(value);
     if (sketch.head == "_")
         return;
-    trait_meetings_.push_back({by_trait.name, sketch, sized, statement_, cause_, owned_});
+    if (sketch.head == "[]" && !list_head_.empty())
+        sketch.head = list_head_;
+    trait_meetings_.push_back({by_trait.name, sketch, sized, statement_, cause_, owned_, reference_});
     for (const std::string& also : by_trait.also)
-        trait_meetings_.push_back({also, sketch, sized, statement_, cause_, owned_});
+        trait_meetings_.push_back({also, sketch, sized, statement_, cause_, owned_, reference_});
 }
 
 void Terms::meet_plain(Class& into, std::string_view type) {

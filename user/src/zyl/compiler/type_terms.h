@@ -232,10 +232,15 @@ protected:
         bool sized;
         uint32_t statement;
         const void* use;
-        bool owned; // the value is surely no reference (`Q { a: 1 }`, `5u8`), which an impl for `&Q` is not for
+        bool owned;     // the value is surely no reference (`Q { a: 1 }`, `5u8`), which an impl for `&Q` is not for
+        bool reference; // it is surely a `&` of such a value (`&q`), which an impl for `Q` is not for
     };
     std::vector<TraitMeeting> trait_meetings_;
-    bool owned_ = false; // of the value that meets a trait now, as `TraitMeeting::owned`
+    bool owned_ = false;     // of the value that meets a trait now, as `TraitMeeting::owned`
+    bool reference_ = false; // and as `TraitMeeting::reference`
+    // What the expression of that value tells of a list that its class does not tell apart (`[]`): `Vec` of a
+    // name made by `vec!`, `[;]` of one made as an array, `[&]` of what a `*` of a `Vec` reaches.
+    std::string_view list_head_{};
     void meet_trait(const Class& by_trait, const Class& value, bool sized = true);
     const void* cause_ = nullptr; // the use being followed, which a class that becomes opaque keeps as its reason
     bool copying_ = false;        // the class is made opaque by a character or a bool that it meets

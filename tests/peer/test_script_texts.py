@@ -308,12 +308,17 @@ REFUSED = {
 }
 
 
-@pytest.mark.parametrize("name", REFUSED)
-def test_a_text_of_the_other_kind_is_refused(name, tmp_path):
-    body, asked, given = REFUSED[name]
-    built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0308",))
+def refused_as_the_other_kind(case, tmp_path, before=""):
+    """Both refuse the program as a mismatch, and ours names the type asked for and the one given."""
+    body, asked, given = case
+    built = refused_by_both(in_main(before + body, ITEMS), tmp_path, ("E0308",))
     assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
     assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_a_text_of_the_other_kind_is_refused(name, tmp_path):
+    refused_as_the_other_kind(REFUSED[name], tmp_path)
 
 
 # Their neighbours that rustc builds: where it derefs a `&String` to a `&str` (also inside a constructor, a tuple
@@ -935,10 +940,7 @@ KEYED_REFUSED = {
 
 @pytest.mark.parametrize("name", KEYED_REFUSED)
 def test_a_text_taken_out_of_a_map_or_a_set_is_of_its_kind(name, tmp_path):
-    body, asked, given = KEYED_REFUSED[name]
-    built = refused_by_both(in_main(KEYED + body, ITEMS), tmp_path, ("E0308",))
-    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
-    assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+    refused_as_the_other_kind(KEYED_REFUSED[name], tmp_path, KEYED)
 
 
 # What a pattern behind a `&` (`for &x in &v`, `Some(&x)`, `&(a, b)`) and a closure's parameter that an adapter of a
@@ -990,10 +992,7 @@ BOUND_REFUSED = {
 
 @pytest.mark.parametrize("name", BOUND_REFUSED)
 def test_what_a_reference_pattern_or_a_closure_parameter_binds_is_of_the_item(name, tmp_path):
-    body, asked, given = BOUND_REFUSED[name]
-    built = refused_by_both(in_main(body, ITEMS), tmp_path, ("E0308",))
-    assert built.returncode == 1 and "uyumsuz türler" in built.stderr, built.stderr
-    assert f"hem {asked} hem {given}" in built.stderr, built.stderr
+    refused_as_the_other_kind(BOUND_REFUSED[name], tmp_path)
 
 
 # A `collect` makes a collection of its items' own type, which rustc coerces nowhere (E0277), whether the type is

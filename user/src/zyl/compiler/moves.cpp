@@ -2220,7 +2220,14 @@ private:
             return id && (bindings_[*id].unique || bindings_[*id].loose);
         }
         return value.is<Expr::Tuple, Expr::Array, Expr::Macro, Expr::Call, Expr::StructLit, Expr::Block, Expr::If,
-                        Expr::IfLet, Expr::Match>();
+                        Expr::IfLet, Expr::Match>() ||
+               unique_element(value);
+    }
+
+    // Whether a value is an element of a list or a map of `&mut`s by its index (`vs[0]`, `m[&k]`), which is one too.
+    bool unique_element(const Expr& value) const {
+        const auto* index = value.as<Expr::Index>();
+        return index && !index->index->is<Expr::Range>() && unique_elements(*index->base);
     }
 
     // Whether a value is surely a `&mut`: one made there (`&mut v`, `&mut *r`) or a binding that surely is one.
@@ -2323,6 +2330,13 @@ private:
         const std::string* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         return id && bindings_[*id].unique_elements;
+    }
+
+    // Whether a value is a `&mut` of a list or a map of `&mut`s that a binding holds (`&mut vs`), which gives them as
+    // the list does; a `&` of one gives `&&mut`s, which are `Copy`.
+    bool unique_elements_lent(const Expr& value) const {
+        const auto* lent = value.as<Expr::Unary>();
+        return lent && lent->op == "&mut" && unique_elements(*lent->operand);
     }
 
     // Whether a value is a list or an array literal of `&mut`s alone (`vec![r, &mut w]`).
@@ -2662,14 +2676,16 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::Index& index, Mode mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Index& index, Mode mode) {
         const auto place = place_of(*index.base);
         if (place) {
             TRY(use(*place, index.line, Mode::Borrow));
-            // A map's index is a reference to its value, as a list's is to its element.
+            // A map's index is a reference to its value, as a list's is to its element. A `&mut` element is not
+            // `Copy` either: given where no `&mut` is expected it would be moved out, not reborrowed.
             const Owned& list = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
-            if (mode == Mode::Move && (list.kind == Kind::List || list.kind == Kind::Map) && !list.parts.empty() &&
-                list.parts.front().known())
+            if (mode == Mode::Move && (((list.kind == Kind::List || list.kind == Kind::Map) && !list.parts.empty() &&
+                                        list.parts.front().known()) ||
+                                       (untyped_.contains(&whole) && unique_element(whole))))
                 return error_on_line(index.line,
                                      base::format("dizinle erişilen öğe '{}' içinden taşınamaz, ki rustc bunu "
                                                   "derlemez: '&' ile ödünç alın ya da bir kopyasını alın (clone)",
@@ -3857,7 +3873,8 @@ private:
             if (let->ty ? unique_payload_type(*let->ty) : let->init && unique_payload(*let->init))
                 bindings_[id].unique_payload = refers_ = true;
             if (let->ty ? unique_elements_type(*let->ty) || (let->init && unique_collected(*let->init, &*let->ty))
-                        : let->init && (unique_literal(*let->init) || unique_collected(*let->init, nullptr)))
+                        : let->init && (unique_literal(*let->init) || unique_collected(*let->init, nullptr) ||
+                                        unique_elements_lent(*let->init)))
                 bindings_[id].unique_elements = refers_ = true;
             if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
                 bindings_[id].unique_walk = refers_ = true;

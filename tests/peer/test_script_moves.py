@@ -2190,6 +2190,7 @@ def test_a_mut_reference_moved_in_an_earlier_pass_is_refused(tmp_path):
 # moved out of the list (E0507; an array's, E0508), by every door a plain `&mut` binding is moved by.
 TWO = "let mut v = vec![1];\nlet mut w = vec![2];\n"
 LISTED = "let mut vs = vec![&mut v, &mut w];\n"
+HELD = "struct Held<'a> {\n    v: Vec<&'a mut Vec<i32>>,\n}\n"
 MUT_INDEXED = {
     "a let": LISTED + "let x = vs[0]; // here\nx.push(1);",
     "a let of a list typed by its first push": "let mut vs = Vec::new();\nvs.push(&mut v);\nlet x = vs[0]; // here\n"
@@ -2214,6 +2215,13 @@ MUT_INDEXED = {
     "a match arm": LISTED + "let x = match n {\n    _ => vs[0], // here\n};\nx.push(1);",
     "a closure's let": LISTED + "let mut c = || {\n    let x = vs[0]; // here\n    x.push(1);\n};\nc();",
     "a &mut of the list": LISTED + "let r = &mut vs;\nlet x = r[1]; // here\nx.push(1);",
+    "a record's declared list of them, by &mut self and by a binding": (
+        HELD + "impl<'a> Held<'a> {\n    fn first(&mut self) -> usize {\n        let x = self.v[0]; // here\n"
+        "        x.len()\n    }\n}\n// main\nlet mut v = vec![1];\nlet mut h = Held { v: vec![&mut v] };\n"
+        "println!(\"{}\", h.first());"),
+    "a record's declared list of them given to Some": HELD + "// main\nlet mut v = vec![1];\n"
+                                                     "let h = Held { v: vec![&mut v] };\nlet o = Some(h.v[0]); // here\n"
+                                                     "println!(\"{:?}\", o);",
     "a parameter's list": "fn first(vs: &mut Vec<&mut Vec<i32>>) -> usize {\n    let x = vs[0]; // here\n"
                           "    x.len()\n}\n// main\nlet mut v = vec![1];\nprintln!(\"{}\", first(&mut vec![&mut v]));",
 }
@@ -2278,6 +2286,12 @@ MUT_REBORROWED = {
         "let mut m = std::collections::HashMap::new();\nm.insert(1, &mut v);\nm.get_mut(&1).unwrap().push(2);\n"
         "println!(\"{}\", m[&1].len());\nlet k: &mut Vec<i32> = m.get_mut(&1).unwrap();\nk.push(4);\n"
         "println!(\"{:?} {:?}\", vs, m);"),
+    "an element of a record's declared list of them": (
+        HELD.replace("Held", "Hd") + "impl<'a> Hd<'a> {\n    fn bump(&mut self) {\n        self.v[0].push(1);\n"
+        "        let y: &mut Vec<i32> = self.v[1];\n        y.push(2);\n        grow(self.v[0]);\n    }\n"
+        "    fn size(&self) -> usize {\n        self.v[0].len() + self.v.len()\n    }\n}\n// main\n"
+        "let mut v = vec![1];\nlet mut w = vec![2];\nlet mut h = Hd { v: vec![&mut v, &mut w] };\nh.bump();\n"
+        "h.v[1].push(3);\nprintln!(\"{} {:?}\", h.size(), h.v);"),
     "an element of a list of &s": (
         TWO + "let vs = vec![&v, &w];\nlet x = vs[0];\nlet o = Some(vs[1]);\nid(vs[0]);\ndrop(vs[1]);\n"
         "let t = (vs[0], 1);\nprintln!(\"{:?} {:?} {:?} {:?}\", x, o, t, vs);"),

@@ -198,6 +198,7 @@ public:
                                   func.self_param == parser::Func::SelfParam::Mutable;
             const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
             declare("self", by_value ? self : Owned::reference(self));
+            refers_ = refers_ || holds_unique_elements(bindings_.back().owned);
         }
         for (const parser::Param& param : func.params) {
             declare_pattern(param.pat, of_type(param.ty, generics_));
@@ -211,6 +212,7 @@ public:
                 bindings_.back().unique_payload = refers_ = true;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_elements_type(param.ty))
                 bindings_.back().unique_elements = refers_ = true;
+            refers_ = refers_ || (param.pat.is<Pat::Bind>() && holds_unique_elements(bindings_.back().owned));
         }
         flow_ = Moved{};
         TRY(block(func.body));
@@ -2227,7 +2229,35 @@ private:
     // Whether a value is an element of a list or a map of `&mut`s by its index (`vs[0]`, `m[&k]`), which is one too.
     bool unique_element(const Expr& value) const {
         const auto* index = value.as<Expr::Index>();
-        return index && !index->index->is<Expr::Range>() && unique_elements(*index->base);
+        return index && !index->index->is<Expr::Range>() &&
+               (unique_elements(*index->base) || unique_elements_field(*index->base));
+    }
+
+    // Whether a value is a record of the program's, or a reference to one, with a field that its type declares a list
+    // or a map of `&mut`s, which its index gives.
+    bool holds_unique_elements(const Owned& held) const {
+        const Owned& owner = held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held;
+        const auto found = owner.kind == Kind::Record ? compiler_.structs.find(owner.record) : compiler_.structs.end();
+        return found != compiler_.structs.end() && found->second.field_types &&
+               std::ranges::any_of(*found->second.field_types,
+                                   [&](const parser::Type& type) { return unique_elements_type(type); });
+    }
+
+    // Whether a value is a field of a record of the program's that its type declares a list or a map of `&mut`s
+    // (`self.items` of `items: Vec<&'a mut T>`), of a binding or of what a reference binding refers to.
+    bool unique_elements_field(const Expr& value) const {
+        const auto* field = value.as<Expr::Field>();
+        const auto place = field ? place_of(*field->base) : std::nullopt;
+        if (!place)
+            return false;
+        const Owned& owner =
+            place->owned.kind == Kind::Ref && !place->owned.parts.empty() ? place->owned.parts.front() : place->owned;
+        const auto found = owner.kind == Kind::Record ? compiler_.structs.find(owner.record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return false;
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, field->name) - fields.begin());
+        return at < found->second.field_types->size() && unique_elements_type((*found->second.field_types)[at]);
     }
 
     // Whether a value is surely a `&mut`: one made there (`&mut v`, `&mut *r`) or a binding that surely is one.
@@ -3878,6 +3908,7 @@ private:
                 bindings_[id].unique_elements = refers_ = true;
             if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
                 bindings_[id].unique_walk = refers_ = true;
+            refers_ = refers_ || holds_unique_elements(bindings_[id].owned);
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;

@@ -2222,6 +2222,10 @@ MUT_INDEXED = {
     "a record's declared list of them given to Some": HELD + "// main\nlet mut v = vec![1];\n"
                                                      "let h = Held { v: vec![&mut v] };\nlet o = Some(h.v[0]); // here\n"
                                                      "println!(\"{:?}\", o);",
+    "a & of the list": LISTED + "let r = &vs;\nlet x = r[0]; // here\nprintln!(\"{:?}\", x);",
+    "a & parameter's slice": "fn second(vs: &[&mut Vec<i32>]) -> usize {\n    let x = vs[1]; // here\n    x.len()\n}\n"
+                             "// main\nlet mut v = vec![1];\nlet mut w = vec![2];\n"
+                             "println!(\"{}\", second(&vec![&mut v, &mut w]));",
     "a parameter's list": "fn first(vs: &mut Vec<&mut Vec<i32>>) -> usize {\n    let x = vs[0]; // here\n"
                           "    x.len()\n}\n// main\nlet mut v = vec![1];\nprintln!(\"{}\", first(&mut vec![&mut v]));",
 }
@@ -2292,6 +2296,11 @@ MUT_REBORROWED = {
         "    fn size(&self) -> usize {\n        self.v[0].len() + self.v.len()\n    }\n}\n// main\n"
         "let mut v = vec![1];\nlet mut w = vec![2];\nlet mut h = Hd { v: vec![&mut v, &mut w] };\nh.bump();\n"
         "h.v[1].push(3);\nprintln!(\"{} {:?}\", h.size(), h.v);"),
+    "an element of a & of a list of them lent, or the & walked or given on": (
+        "fn total(vs: &[&mut Vec<i32>]) -> usize {\n    let x = &vs[0];\n    let w = vs;\n"
+        "    x.len() + w[1].len() + vs.len()\n}\n// main\n" + TWO + LISTED + "let r = &vs;\nlet x = &r[0];\n"
+        "println!(\"{:?} {:?}\", x, r[1]);\nfor y in r {\n    let z = y;\n    println!(\"{:?} {:?}\", y, z);\n}\n"
+        "let q = r;\nprintln!(\"{:?} {:?} {}\", q, r, total(&vs));"),
     "an element of a list of &s": (
         TWO + "let vs = vec![&v, &w];\nlet x = vs[0];\nlet o = Some(vs[1]);\nid(vs[0]);\ndrop(vs[1]);\n"
         "let t = (vs[0], 1);\nprintln!(\"{:?} {:?} {:?} {:?}\", x, o, t, vs);"),

@@ -212,6 +212,10 @@ public:
                 bindings_.back().unique_payload = refers_ = true;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_elements_type(param.ty))
                 bindings_.back().unique_elements = refers_ = true;
+            if (const auto* lent = param.ty.as<parser::Type::Ref>();
+                lent && !lent->mutable_ && param.pat.is<Pat::Bind>() && param.pat.references == 0 &&
+                unique_elements_type(*lent->inner, true))
+                bindings_.back().unique_indexed = refers_ = true;
             refers_ = refers_ || (param.pat.is<Pat::Bind>() && holds_unique_elements(bindings_.back().owned));
         }
         flow_ = Moved{};
@@ -242,6 +246,7 @@ private:
         bool unique_payload = false;  // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
         bool unique_elements = false; // a list or a map of `&mut`s (`Vec<&mut T>`, `vec![r]`), or a `&mut` of one
         bool unique_walk = false;     // a walk that gives `&mut`s (`let mut it = v.iter_mut();`)
+        bool unique_indexed = false; // a `&` of a list or a map of `&mut`s, whose index gives one but its walk `&&mut`s
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -2230,7 +2235,14 @@ private:
     bool unique_element(const Expr& value) const {
         const auto* index = value.as<Expr::Index>();
         return index && !index->index->is<Expr::Range>() &&
-               (unique_elements(*index->base) || unique_elements_field(*index->base));
+               (unique_elements(*index->base) || unique_indexed(*index->base) || unique_elements_field(*index->base));
+    }
+
+    // Whether a value is a `&` of a list or a map of `&mut`s that a binding holds (`let r = &vs;`, `vs: &[&mut T]`).
+    bool unique_indexed(const Expr& value) const {
+        const std::string* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].unique_indexed;
     }
 
     // Whether a value is a record of the program's, or a reference to one, with a field that its type declares a list
@@ -3908,6 +3920,9 @@ private:
                 bindings_[id].unique_elements = refers_ = true;
             if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
                 bindings_[id].unique_walk = refers_ = true;
+            if (const auto* lent = let->init && !let->ty ? let->init->as<Expr::Unary>() : nullptr;
+                lent && lent->op == "&" && (unique_elements(*lent->operand) || unique_indexed(*lent->operand)))
+                bindings_[id].unique_indexed = refers_ = true;
             refers_ = refers_ || holds_unique_elements(bindings_[id].owned);
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))

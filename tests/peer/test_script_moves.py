@@ -2223,6 +2223,59 @@ def test_a_mut_reference_moved_in_an_earlier_pass_is_refused(tmp_path):
     assert f"{line}. satırda, döngünün önceki geçişinde taşındı" in ours.stderr, ours.stderr
 
 
+# An element of a list or a map of `&mut`s by its index is not `Copy`: given where no `&mut` is expected, it would be
+# moved out of the list (E0507; an array's, E0508), by every door a plain `&mut` binding is moved by.
+TWO = "let mut v = vec![1];\nlet mut w = vec![2];\n"
+LISTED = "let mut vs = vec![&mut v, &mut w];\n"
+HELD = "struct Held<'a> {\n    v: Vec<&'a mut Vec<i32>>,\n}\n"
+MUT_INDEXED = {
+    "a let": LISTED + "let x = vs[0]; // here\nx.push(1);",
+    "a let of a list typed by its first push": "let mut vs = Vec::new();\nvs.push(&mut v);\nlet x = vs[0]; // here\n"
+                                               "x.push(1);",
+    "a let of a declared list of &mut Strings": "let mut s = String::new();\nlet mut vs: Vec<&mut String> = vec![&mut s];\n"
+                                               "let x = vs[0]; // here\nx.push('a');",
+    "an array's element": "let mut s = String::new();\nlet mut t = String::new();\nlet mut vs = [&mut s, &mut t];\n"
+                          "let x = vs[1]; // here\nx.push('a');",
+    "a map's value": "let mut m: std::collections::HashMap<i32, &mut Vec<i32>> = std::collections::HashMap::new();\n"
+                     "m.insert(1, &mut v);\nlet x = m[&1]; // here\nx.push(1);",
+    "the first value of a binding declared without one": LISTED + "let x;\nx = vs[0]; // here\nx.push(1);",
+    "a statement of its own": LISTED + "vs[0]; // here",
+    "the first push into a list made empty": LISTED + "let mut ws = Vec::new();\nws.push(vs[0]); // here\n"
+                                               "println!(\"{:?}\", ws);",
+    "a generic function's argument": LISTED + "id(vs[0]); // here",
+    "impl Trait": LISTED + "show(vs[0]); // here",
+    "drop": LISTED + "drop(vs[1]); // here",
+    "Some": LISTED + "let o = Some(vs[0]); // here\nprintln!(\"{:?}\", o);",
+    "a tuple": LISTED + "let t = (vs[0], 1); // here\nprintln!(\"{:?}\", t);",
+    "vec!": LISTED + "let a = vec![vs[0]]; // here\nprintln!(\"{:?}\", a);",
+    "a block's value and a branch": LISTED + "let x = if n > 0 { vs[0] } else { vs[1] }; // here\nx.push(1);",
+    "a match arm": LISTED + "let x = match n {\n    _ => vs[0], // here\n};\nx.push(1);",
+    "a closure's let": LISTED + "let mut c = || {\n    let x = vs[0]; // here\n    x.push(1);\n};\nc();",
+    "a &mut of the list": LISTED + "let r = &mut vs;\nlet x = r[1]; // here\nx.push(1);",
+    "a record's declared list of them, by &mut self and by a binding": (
+        HELD + "impl<'a> Held<'a> {\n    fn first(&mut self) -> usize {\n        let x = self.v[0]; // here\n"
+        "        x.len()\n    }\n}\n// main\nlet mut v = vec![1];\nlet mut h = Held { v: vec![&mut v] };\n"
+        "println!(\"{}\", h.first());"),
+    "a record's declared list of them given to Some": HELD + "// main\nlet mut v = vec![1];\n"
+                                                     "let h = Held { v: vec![&mut v] };\nlet o = Some(h.v[0]); // here\n"
+                                                     "println!(\"{:?}\", o);",
+    "a & of the list": LISTED + "let r = &vs;\nlet x = r[0]; // here\nprintln!(\"{:?}\", x);",
+    "a & parameter's slice": "fn second(vs: &[&mut Vec<i32>]) -> usize {\n    let x = vs[1]; // here\n    x.len()\n}\n"
+                             "// main\nlet mut v = vec![1];\nlet mut w = vec![2];\n"
+                             "println!(\"{}\", second(&vec![&mut v, &mut w]));",
+    "a parameter's list": "fn first(vs: &mut Vec<&mut Vec<i32>>) -> usize {\n    let x = vs[0]; // here\n"
+                          "    x.len()\n}\n// main\nlet mut v = vec![1];\nprintln!(\"{}\", first(&mut vec![&mut v]));",
+}
+
+
+@pytest.mark.parametrize("name", MUT_INDEXED)
+def test_a_mut_reference_moved_out_of_a_list_by_index_is_refused(name, tmp_path):
+    body = MUT_INDEXED[name]
+    source = in_main(body if "// main" in body else TWO + body, MUT_PRELUDE)
+    ours = refused_by_both(source, tmp_path, ("E0507", "E0508"))
+    assert f"{line_marked(source, '// here')}. satır: dizinle erişilen öğe" in ours.stderr, ours.stderr
+
+
 # Where a `&mut` is expected it is reborrowed and the binding may be used after; a `&` is `Copy`; a new reference
 # makes the binding whole again.
 MUT_REBORROWED = {
@@ -2257,6 +2310,37 @@ MUT_REBORROWED = {
                    "let c = |t| t;\nc(s);\nprintln!(\"{:?} {:?} {:?} {:?}\", s, s2, o, c(s));",
     "a new reference in each pass": "let mut v = vec![1];\nfor _ in 0..3 {\n    let r = &mut v;\n    let y = r;\n"
                                     "    y.push(1);\n}\nprintln!(\"{:?}\", v);",
+    # An element of a list of `&mut`s by its index, where a `&mut` is expected, through it, or borrowed.
+    "an element of a list of them where one is expected": (
+        TWO + "let mut vs = vec![&mut v, &mut w];\nlet x: &mut Vec<i32> = vs[0];\nx.push(3);\ngrow(vs[1]);\n"
+        "K.grow(vs[0]);\nlet o: Option<&mut Vec<i32>> = Some(vs[1]);\no.unwrap().push(4);\n"
+        "let t: (&mut Vec<i32>, i32) = (vs[0], 5);\nt.0.push(t.1);\npair((vs[1], 6));\n"
+        "let y: &mut Vec<i32> = if n > 0 { vs[0] } else { vs[1] };\ny.push(7);\nlet mut z = &mut vec![0];\n"
+        "z = vs[1];\nz.push(8);\nlet u = &mut *vs[0];\nu.push(9);\nlet r = &mut vs;\nr[0].push(10);\n"
+        "let e: &mut Vec<i32> = r[1];\ne.push(11);\nlet f: &mut Vec<i32> = id(vs[0]);\nf.push(12);\n"
+        "let mut ws: Vec<&mut Vec<i32>> = Vec::new();\nws.push(vs[1]);\nws[0].push(13);\nlet c = vs[1].clone();\n"
+        "println!(\"{:?} {:?}\", c, vs);\nprintln!(\"{:?} {:?}\", v, w);"),
+    "an element of a list of them changed, read or lent": (
+        TWO + "let mut s = String::from(\"s\");\nlet mut t = String::from(\"t\");\nlet mut vs = vec![&mut s, &mut t];\n"
+        "vs[0].push('!');\n*vs[1] += \"?\";\nlet l = vs[0].len();\nlet r = &vs[1];\nprintln!(\"{} {}\", l, r);\n"
+        "for x in vs[0..].iter_mut() {\n    x.push('.');\n}\nfor x in &vs[1..] {\n    print!(\"{} \", x);\n}\n"
+        "let mut m = std::collections::HashMap::new();\nm.insert(1, &mut v);\nm.get_mut(&1).unwrap().push(2);\n"
+        "println!(\"{}\", m[&1].len());\nlet k: &mut Vec<i32> = m.get_mut(&1).unwrap();\nk.push(4);\n"
+        "println!(\"{:?} {:?}\", vs, m);"),
+    "an element of a record's declared list of them": (
+        HELD.replace("Held", "Hd") + "impl<'a> Hd<'a> {\n    fn bump(&mut self) {\n        self.v[0].push(1);\n"
+        "        let y: &mut Vec<i32> = self.v[1];\n        y.push(2);\n        grow(self.v[0]);\n    }\n"
+        "    fn size(&self) -> usize {\n        self.v[0].len() + self.v.len()\n    }\n}\n// main\n"
+        "let mut v = vec![1];\nlet mut w = vec![2];\nlet mut h = Hd { v: vec![&mut v, &mut w] };\nh.bump();\n"
+        "h.v[1].push(3);\nprintln!(\"{} {:?}\", h.size(), h.v);"),
+    "an element of a & of a list of them lent, or the & walked or given on": (
+        "fn total(vs: &[&mut Vec<i32>]) -> usize {\n    let x = &vs[0];\n    let w = vs;\n"
+        "    x.len() + w[1].len() + vs.len()\n}\n// main\n" + TWO + LISTED + "let r = &vs;\nlet x = &r[0];\n"
+        "println!(\"{:?} {:?}\", x, r[1]);\nfor y in r {\n    let z = y;\n    println!(\"{:?} {:?}\", y, z);\n}\n"
+        "let q = r;\nprintln!(\"{:?} {:?} {}\", q, r, total(&vs));"),
+    "an element of a list of &s": (
+        TWO + "let vs = vec![&v, &w];\nlet x = vs[0];\nlet o = Some(vs[1]);\nid(vs[0]);\ndrop(vs[1]);\n"
+        "let t = (vs[0], 1);\nprintln!(\"{:?} {:?} {:?} {:?}\", x, o, t, vs);"),
 }
 
 

@@ -198,6 +198,7 @@ public:
                                   func.self_param == parser::Func::SelfParam::Mutable;
             const Owned self = of_type(parser::Type(parser::Type::Path{"Self"}), generics_);
             declare("self", by_value ? self : Owned::reference(self));
+            refers_ = refers_ || holds_unique_elements(bindings_.back().owned);
         }
         for (const parser::Param& param : func.params) {
             declare_pattern(param.pat, of_type(param.ty, generics_));
@@ -211,6 +212,11 @@ public:
                 bindings_.back().unique_payload = refers_ = true;
             if (param.pat.is<Pat::Bind>() && param.pat.references == 0 && unique_elements_type(param.ty))
                 bindings_.back().unique_elements = refers_ = true;
+            if (const auto* lent = param.ty.as<parser::Type::Ref>();
+                lent && !lent->mutable_ && param.pat.is<Pat::Bind>() && param.pat.references == 0 &&
+                unique_elements_type(*lent->inner, true))
+                bindings_.back().unique_indexed = refers_ = true;
+            refers_ = refers_ || (param.pat.is<Pat::Bind>() && holds_unique_elements(bindings_.back().owned));
         }
         flow_ = Moved{};
         TRY(block(func.body));
@@ -240,6 +246,7 @@ private:
         bool unique_payload = false;  // an `Option` that surely holds a `&mut` (`Some(r)`, `Option<&mut T>`)
         bool unique_elements = false; // a list or a map of `&mut`s (`Vec<&mut T>`, `vec![r]`), or a `&mut` of one
         bool unique_walk = false;     // a walk that gives `&mut`s (`let mut it = v.iter_mut();`)
+        bool unique_indexed = false; // a `&` of a list or a map of `&mut`s, whose index gives one but its walk `&&mut`s
     };
     // A place that a binding holds: the binding, the fields down to it, and what is known of its value.
     struct Place {
@@ -2220,7 +2227,49 @@ private:
             return id && (bindings_[*id].unique || bindings_[*id].loose);
         }
         return value.is<Expr::Tuple, Expr::Array, Expr::Macro, Expr::Call, Expr::StructLit, Expr::Block, Expr::If,
-                        Expr::IfLet, Expr::Match>();
+                        Expr::IfLet, Expr::Match>() ||
+               unique_element(value);
+    }
+
+    // Whether a value is an element of a list or a map of `&mut`s by its index (`vs[0]`, `m[&k]`), which is one too.
+    bool unique_element(const Expr& value) const {
+        const auto* index = value.as<Expr::Index>();
+        return index && !index->index->is<Expr::Range>() &&
+               (unique_elements(*index->base) || unique_indexed(*index->base) || unique_elements_field(*index->base));
+    }
+
+    // Whether a value is a `&` of a list or a map of `&mut`s that a binding holds (`let r = &vs;`, `vs: &[&mut T]`).
+    bool unique_indexed(const Expr& value) const {
+        const std::string* name = value.plain_name();
+        const auto id = name ? find(*name) : std::nullopt;
+        return id && bindings_[*id].unique_indexed;
+    }
+
+    // Whether a value is a record of the program's, or a reference to one, with a field that its type declares a list
+    // or a map of `&mut`s, which its index gives.
+    bool holds_unique_elements(const Owned& held) const {
+        const Owned& owner = held.kind == Kind::Ref && !held.parts.empty() ? held.parts.front() : held;
+        const auto found = owner.kind == Kind::Record ? compiler_.structs.find(owner.record) : compiler_.structs.end();
+        return found != compiler_.structs.end() && found->second.field_types &&
+               std::ranges::any_of(*found->second.field_types,
+                                   [&](const parser::Type& type) { return unique_elements_type(type); });
+    }
+
+    // Whether a value is a field of a record of the program's that its type declares a list or a map of `&mut`s
+    // (`self.items` of `items: Vec<&'a mut T>`), of a binding or of what a reference binding refers to.
+    bool unique_elements_field(const Expr& value) const {
+        const auto* field = value.as<Expr::Field>();
+        const auto place = field ? place_of(*field->base) : std::nullopt;
+        if (!place)
+            return false;
+        const Owned& owner =
+            place->owned.kind == Kind::Ref && !place->owned.parts.empty() ? place->owned.parts.front() : place->owned;
+        const auto found = owner.kind == Kind::Record ? compiler_.structs.find(owner.record) : compiler_.structs.end();
+        if (found == compiler_.structs.end() || !found->second.field_types)
+            return false;
+        const auto& fields = found->second.fields;
+        const auto at = static_cast<size_t>(std::ranges::find(fields, field->name) - fields.begin());
+        return at < found->second.field_types->size() && unique_elements_type((*found->second.field_types)[at]);
     }
 
     // Whether a value is surely a `&mut`: one made there (`&mut v`, `&mut *r`) or a binding that surely is one.
@@ -2323,6 +2372,13 @@ private:
         const std::string* name = value.plain_name();
         const auto id = name ? find(*name) : std::nullopt;
         return id && bindings_[*id].unique_elements;
+    }
+
+    // Whether a value is a `&mut` of a list or a map of `&mut`s that a binding holds (`&mut vs`), which gives them as
+    // the list does; a `&` of one gives `&&mut`s, which are `Copy`.
+    bool unique_elements_lent(const Expr& value) const {
+        const auto* lent = value.as<Expr::Unary>();
+        return lent && lent->op == "&mut" && unique_elements(*lent->operand);
     }
 
     // Whether a value is a list or an array literal of `&mut`s alone (`vec![r, &mut w]`).
@@ -2662,14 +2718,16 @@ private:
         return {};
     }
 
-    Outcome<void> node(const Expr&, const Expr::Index& index, Mode mode) {
+    Outcome<void> node(const Expr& whole, const Expr::Index& index, Mode mode) {
         const auto place = place_of(*index.base);
         if (place) {
             TRY(use(*place, index.line, Mode::Borrow));
-            // A map's index is a reference to its value, as a list's is to its element.
+            // A map's index is a reference to its value, as a list's is to its element. A `&mut` element is not
+            // `Copy` either: given where no `&mut` is expected it would be moved out, not reborrowed.
             const Owned& list = place->owned.kind == Kind::Ref ? place->owned.parts.front() : place->owned;
-            if (mode == Mode::Move && (list.kind == Kind::List || list.kind == Kind::Map) && !list.parts.empty() &&
-                list.parts.front().known())
+            if (mode == Mode::Move && (((list.kind == Kind::List || list.kind == Kind::Map) && !list.parts.empty() &&
+                                        list.parts.front().known()) ||
+                                       (untyped_.contains(&whole) && unique_element(whole))))
                 return error_on_line(index.line,
                                      base::format("dizinle erişilen öğe '{}' içinden taşınamaz, ki rustc bunu "
                                                   "derlemez: '&' ile ödünç alın ya da bir kopyasını alın (clone)",
@@ -3968,10 +4026,15 @@ private:
             if (let->ty ? unique_payload_type(*let->ty) : let->init && unique_payload(*let->init))
                 bindings_[id].unique_payload = refers_ = true;
             if (let->ty ? unique_elements_type(*let->ty) || (let->init && unique_collected(*let->init, &*let->ty))
-                        : let->init && (unique_literal(*let->init) || unique_collected(*let->init, nullptr)))
+                        : let->init && (unique_literal(*let->init) || unique_collected(*let->init, nullptr) ||
+                                        unique_elements_lent(*let->init)))
                 bindings_[id].unique_elements = refers_ = true;
             if (let->init && !let->ty && let->init->is<Expr::MethodCall>() && unique_items(*let->init))
                 bindings_[id].unique_walk = refers_ = true;
+            if (const auto* lent = let->init && !let->ty ? let->init->as<Expr::Unary>() : nullptr;
+                lent && lent->op == "&" && (unique_elements(*lent->operand) || unique_indexed(*lent->operand)))
+                bindings_[id].unique_indexed = refers_ = true;
+            refers_ = refers_ || holds_unique_elements(bindings_[id].owned);
             if (const auto* none = let->init && !let->ty ? let->init->as<Expr::Path>() : nullptr;
                 none && none->segments.size() == 1 && none->segments.front() == "None" && !find("None"))
                 bindings_[id].open = true;

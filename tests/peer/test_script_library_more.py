@@ -678,6 +678,78 @@ grown.shrink_to(10);
 println!("{} {}", grown.capacity() >= grown.len(), grown.capacity());
 let w: Vec<char> = Vec::with_capacity(n + 4);
 println!("{}", w.capacity() >= 5);""",
+    # Rust never grows a list whose elements take no room: its capacity is usize::MAX from the start, by every door
+    # that makes, changes or reaches such a list; beside lists of elements that take some.
+    "capacity of elements that take no room": """
+use std::collections::VecDeque;
+use std::marker::PhantomData;
+#[derive(Debug, Clone, Copy)]
+struct Z;
+struct Braced {}
+struct Pair(Z, ());
+struct Marked { m: PhantomData<String>, z: [u64; 0] }
+enum Lone { Only }
+enum Two { A, B }
+struct Shelf { units: Vec<()>, marks: Vec<Z> }
+impl Shelf {
+    fn room(&self) -> (usize, usize) { (self.units.capacity(), self.marks.capacity()) }
+}
+fn given(v: &Vec<Z>) -> usize { v.capacity() }
+fn made() -> Vec<()> { Vec::with_capacity(3) }
+fn returned() -> usize { let v: Vec<Lone> = Vec::new(); v.capacity() }
+const MAX: usize = usize::MAX;
+// main
+let v: Vec<()> = Vec::new();
+println!("{} {}", v.capacity() == MAX, Vec::<()>::new().capacity() > 100);
+let mut w: Vec<Z> = Vec::with_capacity(10);
+w.push(Z);
+w.reserve(5);
+w.shrink_to_fit();
+println!("{} {}", w.capacity() == MAX, w.len());
+let mut x: Vec<[u8; 0]> = vec![];
+x.reserve_exact(4);
+x.shrink_to(1);
+let y: Vec<((), Z)> = Vec::new();
+let p: Vec<Pair> = Vec::new();
+let b: Vec<Braced> = Vec::with_capacity(n);
+let m: Vec<Marked> = Vec::new();
+let l: Vec<Lone> = Vec::new();
+println!("{:?}", [x.capacity(), y.capacity(), p.capacity(), b.capacity(), m.capacity(), l.capacity()].map(|c| c == MAX));
+let mut pushed: Vec<Z> = Vec::new();
+pushed.push(Z);
+let repeated: Vec<Z> = vec![Z; 4];
+let shelf = Shelf { units: Vec::new(), marks: vec![Z, Z] };
+let (units, numbers): (Vec<Z>, Vec<i32>) = (Vec::new(), Vec::with_capacity(2));
+let units: Vec<Z> = units;
+let f = |v: &Vec<()>| v.capacity();
+let nested: Vec<Vec<Z>> = vec![Vec::new(), Vec::with_capacity(2)];
+for each in nested.iter() { let each: &Vec<Z> = each; print!("{} ", each.capacity() == MAX); }
+println!("{} {} {:?} {} {}", pushed.capacity() == MAX, repeated.capacity() == MAX, shelf.room(), given(&w) == MAX,
+         made().capacity() == MAX);
+println!("{} {} {} {} {}", returned() == MAX, units.capacity() == MAX, numbers.capacity(), f(&v) == MAX,
+         VecDeque::<Z>::new().capacity() == MAX);
+let t: Vec<Two> = Vec::new();
+let o: Vec<Option<()>> = Vec::with_capacity(3);
+let u: Vec<(u8, ())> = Vec::with_capacity(2);
+let a: Vec<[u8; 2]> = Vec::with_capacity(4);
+let g: Vec<fn() -> i32> = Vec::new();
+let r: Vec<&()> = Vec::with_capacity(1);
+let k: Vec<Box<()>> = Vec::with_capacity(5);
+let c: Vec<char> = Vec::with_capacity(6);
+let s: Vec<String> = Vec::new();
+let mut bools = Vec::with_capacity(7);
+bools.push(true);
+println!("{} {} {} {} {} {} {} {} {} {}", t.capacity(), o.capacity(), u.capacity(), a.capacity(), g.capacity(),
+         r.capacity(), k.capacity(), c.capacity(), s.capacity(), bools.capacity());
+let mut lent_mut: Vec<&mut Z> = Vec::with_capacity(4);
+let mut own = Z;
+lent_mut.push(&mut own);
+let mut boxed = Vec::with_capacity(5);
+boxed.push(Box::new(Z));
+let mut options = Vec::with_capacity(2);
+options.push(Some(Z));
+println!("{} {} {}", lent_mut.capacity(), boxed.capacity(), options.capacity());
+println!("{} {}", Vec::capacity(&v) == MAX, Vec::capacity(&c));""",
     "ASCII classes of bytes, characters and strings": """
 let mut line = String::new();
 for b in 0..=255u8 {
@@ -873,6 +945,15 @@ def test_the_first_reached_methods_are_rusts(name, tmp_path):
     ("let v: Vec<i32> = (0..3).collect();\nprintln!(\"{}\", v.capacity());", "kapasite"),
     ("let v = vec![1, 2];\nlet w = v.clone();\nprintln!(\"{}\", w.capacity());", "kapasite"),
     ("let v = vec![(), ()];\nprintln!(\"{}\", v.capacity());", "kapasite"),
+    # Elements that the compiler cannot tell take room or not: a type parameter, a unit that only a pattern's type
+    # or a list of lists names.
+    ("fn cap<T>(v: &Vec<T>) -> usize { v.capacity() }\n// main\nprintln!(\"{}\", cap(&vec![1u8]));", "kapasite"),
+    ("let (a, b): (Vec<()>, Vec<i32>) = (Vec::new(), Vec::new());\nprintln!(\"{} {}\", a.capacity(), b.len());",
+     "kapasite"),
+    ("let lists: Vec<Vec<()>> = vec![Vec::new()];\nfor l in &lists { println!(\"{}\", l.capacity()); }", "kapasite"),
+    ("struct Z;\n// main\nlet mut v = Vec::new();\nv.push(Z);\nprintln!(\"{}\", v.capacity());", "kapasite"),
+    ("struct Z;\n// main\nlet z = Z;\nlet mut v = Vec::with_capacity(3);\nv.push(&z);\nprintln!(\"{}\", v.capacity());",
+     "kapasite"),
     ("let mut o: Option<i32> = None;\n*o.get_or_insert(3) += 1;\nprintln!(\"{:?}\", o);", "&mut"),
     ("let mut v = vec![Some(1)];\nv.iter_mut().next().unwrap().get_or_insert(2);\nprintln!(\"{:?}\", v);",
      "get_or_insert"),

@@ -95,6 +95,11 @@ struct ListElements {
     bool open = false;
 };
 
+// Whether a value of a type takes room as Rust lays it out, which a list's `capacity` hangs on: none (a unit, a
+// struct without fields or of such fields only, an array of none), some, or what the compiler cannot tell (a type
+// parameter, a closure, an enum without variants).
+enum class Room : uint8_t { Unknown, None, Some };
+
 // The types that a turbofish writes: a function's own parameters (`make::<Vec<i32>>`), or its type with the type's
 // parameters (`W::<u8>::new`).
 struct Turbofish {
@@ -308,6 +313,11 @@ private:
     };
     std::string_view element_form_of(const Expr& list) const;
     std::string inferred_element_class(const Pat::Bind& bind, const Expr* made) const;
+    Room type_room(const parser::Type& type, size_t depth = 0) const;
+    Room record_room(std::string_view name, size_t depth = 0) const;
+    // What the machine's `capacity` of the list is told, by the call (a method call's, or none): that the elements
+    // take room, that they take none, or nothing, where it stops rather than give a figure that may not be Rust's.
+    std::string capacity_hint(const Expr& list, const void* call) const;
     // What kind of value the elements of a list of the declared type are, as `element_class` says, but an integer
     // by its type's name; empty where that is not sure.
     std::string elements_of(const parser::Type& list) const;
@@ -1101,6 +1111,8 @@ private:
     std::map<const void*, Unclonable> inferred_unclonable;
     // What the elements of a list that a method the program gives lists is called on are, by the call.
     std::map<const void*, ListElements> inferred_list_elements;
+    // The lists that each `capacity` is called on whose elements inference found to take room, by the call.
+    std::map<const void*, Room> inferred_capacities;
     std::map<const parser::Expr::Float*, std::string_view> inferred_floats;
     // What inference found an f64 that meets a value it does not follow, which is checked to be one when it runs.
     std::set<const parser::Expr*> checked_f64s;

@@ -598,6 +598,8 @@ public:
     // A receiver that is a text or a tuple where the call stands, also through a `&mut` or a holder that derefs to
     // it; nothing of a value that a type parameter or a trait of the program's may be.
     void note_receiver(const Expr::MethodCall& call, Term receiver) {
+        if (call.method == "capacity" && call.args.empty())
+            capacities_.emplace_back(&call, receiver);
         if ((call.method == "clone" || call.method == "to_owned") && call.args.empty())
             clones_.emplace_back(&call, receiver);
         if (call.method == "clone" && call.args.empty() && receiver.kind == Term::Var)
@@ -655,6 +657,65 @@ public:
                 kinds[call] = {std::move(kind), open};
         }
         return kinds;
+    }
+
+    // The lists that `capacity` is called on whose elements inference found to take room, by the call. That they take
+    // none it does not tell: it follows neither a unit nor a reference, which takes room though what it lends may not
+    // (a `Vec<&Z>`), and leaves that to what the program declares.
+    std::map<const void*, Room> capacities() {
+        std::map<const void*, Room> rooms;
+        for (const auto& [call, receiver] : capacities_) {
+            const Class* list = receiver.kind == Term::Var ? &classes_[find(receiver.var)] : nullptr;
+            if (!list || list->shape != Shape::List || list->parts.empty() || list->opaque || list->by_trait ||
+                list->conflicts || !list->parameter.empty())
+                continue;
+            if (room_of({.kind = Term::Var, .var = list->parts[0]}) == Room::Some)
+                rooms[call] = Room::Some;
+        }
+        return rooms;
+    }
+
+    Room room_of(Term term, size_t depth = 0) {
+        if (term.kind == Term::Known)
+            return term.type.empty() ? Room::Unknown : Room::Some;
+        if (term.kind == Term::Nothing)
+            return term.plain == "char" || term.plain == "bool" ? Room::Some : Room::Unknown;
+        if (term.kind != Term::Var || depth > 32)
+            return Room::Unknown;
+        const Class& found = classes_[find(term.var)];
+        if (character_or_bool(found))
+            return found.plain_type == "char" || found.plain_type == "bool" ? Room::Some : Room::Unknown;
+        if (found.opaque || found.by_trait || found.conflicts || !found.parameter.empty())
+            return Room::Unknown;
+        const auto parts = [&] {
+            bool unknown = false;
+            for (const uint32_t part : found.parts) {
+                const Room room = room_of({.kind = Term::Var, .var = part}, depth + 1);
+                if (room == Room::Some)
+                    return Room::Some;
+                unknown = unknown || room == Room::Unknown;
+            }
+            return unknown ? Room::Unknown : Room::None;
+        };
+        constexpr std::string_view POINTING[] = {"Box", "Rc", "Arc", "RefCell", "Mutex"};
+        switch (found.shape) {
+        case Shape::List:
+            return found.name == "Vec" || found.name == "VecDeque" || (found.vec && !found.array) ? Room::Some
+                                                                                                  : Room::Unknown;
+        case Shape::Map:
+        case Shape::Set: return Room::Some;
+        // A mark tells the variants apart where what is held has no room to spare (see `Compiler::type_room`).
+        case Shape::Option:
+        case Shape::Result: return parts() == Room::Unknown ? Room::Unknown : Room::Some;
+        case Shape::Tuple: return parts();
+        case Shape::Record: return found.parts.empty() ? compiler_.record_room(found.name) : Room::Unknown;
+        case Shape::Box:
+            return std::ranges::contains(POINTING, found.name.empty() ? "Box" : found.name) ? Room::Some
+                                                                                            : Room::Unknown;
+        case Shape::Closure: return found.fn_pointer ? Room::Some : Room::Unknown;
+        case Shape::Unknown: return !found.type.empty() || found.literal || found.real ? Room::Some : Room::Unknown;
+        default: return Room::Unknown;
+        }
     }
 
     // The program's method that each method call reaches, by the call, where inference found its receiver of the
@@ -7223,6 +7284,7 @@ private:
         bool open; // only integer literals without a suffix had met it where the call stands
     };
     std::vector<ListElement> list_elements_;               // see `list_elements`
+    std::vector<std::pair<const void*, Term>> capacities_; // see `capacities`
     std::vector<std::pair<const void*, uint32_t>> guards_; // see `guards`
     struct Shared {
         const void* base;
@@ -7485,6 +7547,7 @@ Outcome<void> Compiler::infer_lets(const parser::Func& func) {
     inferred_ranged_indexes = inference.ranged_indexes();
     inferred_unclonable = inference.unclonable(*this);
     inferred_list_elements = inference.list_elements();
+    inferred_capacities = inference.capacities();
     inferred_floats = inference.floats();
     checked_f64s = inference.checked_f64s();
     if (untyped) {

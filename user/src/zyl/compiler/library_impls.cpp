@@ -1130,6 +1130,99 @@ std::string Compiler::inferred_element_class(const Pat::Bind& bind, const Expr* 
     return structs.contains(written) || enums.contains(written) ? std::string(written) : std::string();
 }
 
+// Of the parts of a value laid out side by side (a tuple's, a struct's fields): some room where one takes some, none
+// where none does.
+Room parts_room(std::span<const parser::Type> parts, const auto& room_of) {
+    bool unknown = false;
+    for (const parser::Type& part : parts) {
+        const Room room = room_of(part);
+        if (room == Room::Some)
+            return Room::Some;
+        unknown = unknown || room == Room::Unknown;
+    }
+    return unknown ? Room::Unknown : Room::None;
+}
+
+Room Compiler::type_room(const parser::Type& type, size_t depth) const {
+    constexpr std::string_view TAKING[] = {"bool",     "char",    "f32",     "f64",      "String",   "Vec",
+                                           "VecDeque", "HashMap", "HashSet", "BTreeMap", "BTreeSet", "Box",
+                                           "Rc",       "Arc",     "RefCell", "Mutex",    "Duration", "Instant"};
+    const auto room_of = [&](const parser::Type& part) { return type_room(part, depth + 1); };
+    if (depth > 32)
+        return Room::Unknown;
+    if (type.is<parser::Type::Ref>())
+        return Room::Some;
+    if (const auto* tuple = type.as<parser::Type::Tuple>())
+        return parts_room(tuple->elems, room_of);
+    if (const auto* array = type.as<parser::Type::Slice>()) {
+        if (!array->array || !array->length)
+            return Room::Unknown;
+        return *array->length == 0 ? Room::None : room_of(*array->elem);
+    }
+    const auto* path = type.as<parser::Type::Path>();
+    if (!path || path->opaque || path->owner)
+        return Room::Unknown;
+    if (path->args.empty() && (structs.contains(path->name) || enums.contains(path->name)))
+        return record_room(path->name, depth + 1);
+    if (path->callable || is_integer_type(path->name) || std::ranges::contains(TAKING, path->name))
+        return Room::Some;
+    if (path->name == "()" || path->name == "PhantomData")
+        return Room::None;
+    // An `Option` or a `Result` tells its variants apart by a mark of its own where what it holds has no room to
+    // spare, which a value of an enum without variants, the only one the compiler leaves untold, might.
+    if ((path->name == "Option" || path->name == "Result") && !path->args.empty())
+        return parts_room(path->args, room_of) == Room::Unknown ? Room::Unknown : Room::Some;
+    return Room::Unknown;
+}
+
+Room Compiler::record_room(std::string_view name, size_t depth) const {
+    const auto room_of = [&](const parser::Type& part) { return type_room(part, depth + 1); };
+    if (depth > 32 || type_parameters.contains(name))
+        return Room::Unknown;
+    if (const auto found = structs.find(name); found != structs.end())
+        return found->second.field_types      ? parts_room(*found->second.field_types, room_of)
+               : found->second.fields.empty() ? Room::None
+                                              : Room::Unknown;
+    const auto found = enums.find(name);
+    if (found == enums.end())
+        return Room::Unknown;
+    // Of two variants or more, a mark tells which it is; one variant is laid out as a struct of its fields. An enum
+    // without variants is left untold, and so is what holds one, as `Option` tells.
+    const std::vector<code::Variant>& listed = program.types[found->second].variants;
+    Room room = listed.empty() ? Room::Unknown : listed.size() > 1 ? Room::Some : Room::None;
+    for (const code::Variant& variant : listed) {
+        const VariantInfo* info = nullptr;
+        if (const auto infos = variants.find(variant.name); infos != variants.end()) {
+            const auto at = std::ranges::find(infos->second, found->second, &VariantInfo::type);
+            info = at != infos->second.end() ? &*at : nullptr;
+        }
+        const Room fields = info && info->field_types ? parts_room(*info->field_types, room_of)
+                            : variant.fields.empty()  ? Room::None
+                                                      : Room::Unknown;
+        if (fields == Room::Unknown)
+            return Room::Unknown;
+        if (fields == Room::Some)
+            room = Room::Some;
+    }
+    return room;
+}
+
+std::string Compiler::capacity_hint(const Expr& list, const void* call) const {
+    const auto inferred = inferred_capacities.find(call);
+    Room room = inferred != inferred_capacities.end() ? inferred->second : Room::Unknown;
+    const auto* borrow = list.as<Expr::Unary>();
+    const Expr& receiver = borrow && borrow->op.starts_with('&') ? *borrow->operand : list;
+    if (const parser::Type* declared = room == Room::Unknown ? declared_elements(receiver) : nullptr)
+        room = type_room(*declared);
+    // A list that its making names the elements of (`Vec::<()>::new()`).
+    const auto* made = receiver.as<Expr::Call>();
+    const auto* maker = made ? made->callee->as<Expr::Path>() : nullptr;
+    if (room == Room::Unknown && maker && maker->segments.size() == 2 && maker->generics.size() == 1 &&
+        maker->generics_after == 1 && (maker->segments.front() == "Vec" || maker->segments.front() == "VecDeque"))
+        room = type_room(maker->generics.front());
+    return room == Room::Some ? "room" : room == Room::None ? "sizeless" : "";
+}
+
 std::string_view Compiler::form_of_source(FormSource source) const {
     if (!source.made)
         return "?";

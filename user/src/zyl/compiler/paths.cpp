@@ -463,7 +463,8 @@ Outcome<bool> Compiler::library_method_call(const Segments& path, std::span<cons
     // The borrow is made as an argument's is, so a `&mut` of what may not change is refused as there.
     TRY(expr(given));
     const uint32_t count = TRY(args(arguments.subspan(1)));
-    emit(Op::CallMethod, str_const(path.back()), count);
+    const std::string hint = path.back() == "capacity" && count == 0 ? capacity_hint(given, nullptr) : "";
+    emit(Op::CallMethod, str_const(hint.empty() ? path.back() : base::format("capacity:{}", hint)), count);
     return true;
 }
 
@@ -877,7 +878,8 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
                 (lent_by_library(*call.receiver) ||
                  (!is_place(*call.receiver) && holding_of(*call.receiver).kind == Holding::Kind::Unique))
             ? std::string(code::LENT_PLACE)
-            : sort_hint(call);
+        : call.method == "capacity" && call.args.empty() && !bound_method(call) ? capacity_hint(*call.receiver, &call)
+                                                                                : sort_hint(call);
     const std::string method = walks          ? walking(call)
                                : hint.empty() ? bound_method(call).value_or(call.method)
                                               : base::format("{}:{}", call.method, hint);

@@ -51,10 +51,18 @@ Result<V> get_mut(const Call& call) {
     return position.is_int() ? element_at(call, position.integer()) : none();
 }
 
-// Rust's `capacity` where it is certain (`Items::room`); where Rust's growth would have chosen it, a panic.
+// Rust's `capacity` where it is certain (`Items::room`); where Rust's growth would have chosen it, a panic. It hangs
+// on whether the elements take room, which the compiler tells by the hint: "sizeless" where they take none, whose
+// list Rust never has to grow, so that its capacity is `usize::MAX` from the start, "room" where they take some, and
+// nothing where it could not tell.
 Result<V> capacity(const Call& call) {
-    // Rust's list of `()` takes no room, so that its capacity has no bound.
+    if (call.hint == "sizeless")
+        return size_value(SIZE_MAX);
+    // A list of `()` that the compiler did not tell.
     const bool sizeless = !list(call).empty() && list(call)[0].is(V::Unit);
+    if (call.hint != "room")
+        return panic("listenin kapasitesi bilinmiyor: öğelerinin yer tutup tutmadığı bilinmiyor (listenin türünü "
+                     "yazın)");
     if (list(call).room() == Items::UNKNOWN_ROOM || sizeless)
         return panic("listenin kapasitesi bilinmiyor: yalnız Vec::new, Vec::with_capacity, vec![..], reserve_exact ve "
                      "shrink_to_fit sonrası, liste o kapasiteyi aşmadıkça bilinir");

@@ -697,7 +697,7 @@ bool Compiler::yields_borrows(const Expr& expr) const {
     if (const auto* unary = expr.as<Expr::Unary>())
         return unary->op == "&mut" || (unary->op == "&" && yields_borrows(*unary->operand));
     if (const auto* call = expr.as<Expr::MethodCall>()) {
-        return std::ranges::contains(BORROWING_METHODS, call->method) ||
+        return std::ranges::contains(BORROWING_METHODS, call->method) || puts_payload(*call) ||
                (std::ranges::contains(PASSING_METHODS, call->method) && yields_borrows(*call->receiver));
     }
     if (const auto* tried = expr.as<Expr::Try>())

@@ -780,6 +780,10 @@ match g.last_mut().and_then(pick) { Some(p) => p.x *= 2, None => {} }
 let q = g.get_mut(n).and_then(|r| r.get_mut(0)).unwrap();
 q.x -= 1;
 if let Some(p) = g[1].get_mut(1) { p.x += 1000; }
+if let Some(p) = g.get_mut(1).and_then(|r| if n > 0 { r.get_mut(0) } else { None }) { p.x += 20; }
+if let Some(p) = g.get_mut(0).and_then(|r| match n { 1 => r.last_mut(), _ => None }) { p.x += 30; }
+let b = if n == 1 { &mut g[1][1] } else { &mut g[0][0] };
+b.x += 40;
 println!("{:?}", g);
 let mut t = vec![vec![(1, 'a'); 2]; 2];
 if let Some(p) = t.get_mut(1).and_then(|r| r.get_mut(1)) { p.0 += 10; }

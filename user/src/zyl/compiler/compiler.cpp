@@ -715,6 +715,12 @@ bool Compiler::yields_borrows(const Expr& expr) const {
         return yields_borrows(*tried->expr);
     if (const auto* block = expr.as<Expr::Block>())
         return block->block.tail && yields_borrows(*block->block.tail);
+    // A branch's value may be any of its branches' (`if c { r.get_mut(0) } else { None }`).
+    if (const auto* branch = expr.as<Expr::If>())
+        return (branch->then_block.tail && yields_borrows(*branch->then_block.tail)) ||
+               (branch->else_branch && yields_borrows(*branch->else_branch));
+    if (const auto* match = expr.as<Expr::Match>())
+        return std::ranges::any_of(match->arms, [&](const Expr::Arm& arm) { return yields_borrows(arm.body); });
     if (const auto* call = expr.as<Expr::Call>())
         return call_yields_borrows(*call);
     const Local* local = local_named_by(expr);

@@ -632,6 +632,56 @@ INDEXED = {
 }
 
 
+# `insert`, `get_or_insert` and `get_or_insert_with` lend a `&mut` to the payload they leave in the `Option`, as
+# `as_mut().unwrap()` does: by every door the `&mut` may go through, the `Option` is not to be read while it is used.
+PUT_PAYLOAD = """#[derive(Debug, Clone, Copy)]
+struct P { x: i32 }
+struct H { slot: Option<P> }
+fn show(a: &mut i32, o: &Option<i32>) { println!("{} {:?}", a, o); }
+// main
+let mut o = Some(3);
+let mut h = H { slot: None };
+let mut v: Vec<Option<P>> = vec![None];
+"""
+PUT_LENDS = {
+    "insert, let": 'let r = o.insert(4);\nprintln!("{:?} {:?}", r, o);',
+    "get_or_insert, let": 'let r = o.get_or_insert(4);\nprintln!("{:?} {:?}", o, r);',
+    "get_or_insert_with, let": 'let r = o.get_or_insert_with(|| 4);\nprintln!("{:?} {:?}", o, r);',
+    "an argument": "show(o.insert(5), &o);",
+    "a field": 'let r = h.slot.insert(P { x: 1 });\nprintln!("{:?}", h.slot.is_some());\nr.x += 1;',
+    "a match": 'match o.get_or_insert(2) {\n    r => {\n        println!("{:?}", o);\n        *r += 1;\n    }\n}',
+    "through a &mut": 'let m = &mut o;\nlet r = m.insert(1);\nprintln!("{:?} {}", m, r);',
+    "an assignment": 'let r: &mut i32;\nr = o.insert(1);\nprintln!("{:?} {}", o, r);',
+    "an element": 'let r = v[0].get_or_insert(P { x: 1 });\nprintln!("{}", v.len());\nr.x += 1;',
+    "a new value while lent": 'let r = o.insert(1);\no = None;\nprintln!("{} {:?}", r, o);',
+}
+
+
+@pytest.mark.parametrize("name", PUT_LENDS)
+def test_what_puts_a_value_into_an_option_lends_it(name, tmp_path):
+    built = refused_by_both(source_of(PUT_PAYLOAD + PUT_LENDS[name]), tmp_path, ("E0502", "E0506", "E0499"))
+    assert built.returncode == 1 and "ödünç" in built.stderr, built.stderr
+
+
+def test_what_puts_a_value_into_an_option_agrees_once_its_loan_ends(tmp_path):
+    body = PUT_PAYLOAD + """let r = o.insert(4);
+println!("{}", r);
+println!("{:?}", o);
+let p = h.slot.get_or_insert(P { x: 1 });
+p.x += 5;
+match h.slot.get_or_insert(P { x: 9 }) { q => q.x *= 2 }
+if let r = h.slot.insert(P { x: 2 }) { r.x += 1; }
+println!("{:?}", h.slot.unwrap().x);
+let k = v[0].get_or_insert_with(|| P { x: 4 }).x;
+v.push(None);
+let mut s = vec![std::collections::HashSet::new()];
+let fresh = s[0].insert(2);
+s.push(std::collections::HashSet::new());
+println!("{} {:?} {} {}", k, v[0], fresh, s.len());"""
+    ours, theirs = judged_by_rustc(source_of(body), tmp_path)
+    assert ours == theirs
+
+
 @pytest.mark.parametrize("name", INDEXED)
 def test_an_index_that_reads_the_vec_it_changes_is_refused(name, tmp_path):
     ours, used = refused_as_rustc(INDEXED[name], "E0502", tmp_path)

@@ -835,6 +835,37 @@ let mut calls = 0;
 let mut d: Option<i32> = Some(2);
 let seen = *d.get_or_insert_with(|| { calls += 1; 5 });
 println!("{:?} {:?} {} {}", pp, copy, seen, calls);""",
+    # A `&mut` to a `Copy` element that a closure of `and_then` or `map` gives, or a function's result, reaches the
+    # element, as `get_mut` of the element's own list does.
+    "a Copy element lent through a closure's &mut": """
+#[derive(Clone, Copy, Debug)]
+struct P { x: i32 }
+fn pick(r: &mut Vec<P>) -> Option<&mut P> { r.last_mut() }
+// main
+let mut g = vec![vec![P { x: 1 }; 2]; 2];
+if let Some(p) = g.get_mut(1).and_then(|r| r.get_mut(1)) { p.x += 10; }
+if let Some(p) = g.get_mut(1).map(|r| &mut r[0]) { p.x += 100; }
+if let Some(p) = g.get_mut(0).and_then(|r| r.first_mut()) { p.x += 5; }
+if let Some(p) = g.get_mut(0).and_then(|r| { r.last_mut() }) { p.x += 6; }
+if let Some(p) = g.first_mut().and_then(|r| r.iter_mut().next()) { p.x += 7; }
+match g.last_mut().and_then(pick) { Some(p) => p.x *= 2, None => {} }
+let q = g.get_mut(n).and_then(|r| r.get_mut(0)).unwrap();
+q.x -= 1;
+if let Some(p) = g[1].get_mut(1) { p.x += 1000; }
+if let Some(p) = g.get_mut(1).and_then(|r| if n > 0 { r.get_mut(0) } else { None }) { p.x += 20; }
+if let Some(p) = g.get_mut(0).and_then(|r| match n { 1 => r.last_mut(), _ => None }) { p.x += 30; }
+let b = if n == 1 { &mut g[1][1] } else { &mut g[0][0] };
+b.x += 40;
+println!("{:?}", g);
+let mut t = vec![vec![(1, 'a'); 2]; 2];
+if let Some(p) = t.get_mut(1).and_then(|r| r.get_mut(1)) { p.0 += 10; }
+if let Some(p) = t.last_mut().and_then(|r| r.last_mut()) { p.1 = 'z'; }
+let copy = t.get_mut(0).and_then(|r| r.get(0).copied()).unwrap();
+t[0][0].0 = 3;
+println!("{:?} {:?} {:?}", t, copy, g.get_mut(0).map(|r| r.len()));
+let mut o: Vec<Option<P>> = vec![None, Some(P { x: 2 })];
+if let Some(p) = o.last_mut().and_then(|s| s.as_mut()) { p.x += 1; }
+println!("{:?}", o);""",
     "repeat_n and repeat_with": """
 use std::iter;
 #[derive(Debug, Clone)]

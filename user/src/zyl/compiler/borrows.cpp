@@ -2175,7 +2175,7 @@ private:
                among(LENDS_PART) || among(LENDS_ONE) || among(LENDS_ONE_MUT) || among(PASSES_WALK) ||
                among(REMAKES_ITEMS) || among(GIVES_ONE_ITEM) || among(TAKES_PAYLOAD) || among(LENDS_PAYLOAD) ||
                among(LENDS_PAYLOAD_MUT) || among(FINDS_BY_CLOSURE) || among(PAYLOAD_BY_CLOSURE) ||
-               among(LENDS_PART_IF_ANY);
+               among(LENDS_PART_IF_ANY) || among(PUTS_PAYLOAD_MUT);
     }
 
     // Whether a binding is a `&` (`unique`: a `&mut`), by its written type or by the `&` that its `let` gives it.
@@ -2313,6 +2313,8 @@ private:
                                             place->first, place->second, among(LENDS_PAYLOAD_MUT)));
             if (among(LENDS_PART_IF_ANY))
                 return lending(Shape::Option, place->first, place->second, false);
+            if (kind == Kind::Option && among(PUTS_PAYLOAD_MUT) && call.args.size() == 1)
+                return whole_option(lending(Shape::Ref, place->first, place->second, true));
             const bool collection = kind == Kind::Text || kind == Kind::List || kind == Kind::Map || kind == Kind::Set;
             if (collection && (among(LENDS_ONE) || among(LENDS_ONE_MUT)))
                 return lending(Shape::Option, place->first, place->second, among(LENDS_ONE_MUT));
@@ -2330,7 +2332,8 @@ private:
                                             : std::nullopt;
                    element && (among(LENDS_PART) || among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) ||
                                among(LENDS_PART_IF_ANY) || (lends_walk(method) && !among(WALKS_VALUES)) ||
-                               ((among(LENDS_ONE) || among(LENDS_ONE_MUT)) && owns_itself(element->first)))) {
+                               ((among(LENDS_ONE) || among(LENDS_ONE_MUT)) && owns_itself(element->first)) ||
+                               puts_payload(call))) {
             // The library's method of an element, or of a field of one, lends from the collection (`v[1].as_str()`,
             // `v[0].iter()`, `v[0].as_ref()`, `v[0].0.trim()`); so does a collection's lender of an element of a
             // value that holds no reference (`v[0].first()`).
@@ -2339,6 +2342,8 @@ private:
                 made.loans.back().first.direct.on = values_own(element->first);
                 return made;
             }
+            if (among(PUTS_PAYLOAD_MUT))
+                return lending(Shape::Ref, element->first, element->second, true);
             if (among(LENDS_PAYLOAD) || among(LENDS_PAYLOAD_MUT) || among(LENDS_PART_IF_ANY) || among(LENDS_ONE) ||
                 among(LENDS_ONE_MUT))
                 return lending(Shape::Option, element->first, element->second,
@@ -2350,6 +2355,16 @@ private:
             receiver = lent(*call.receiver);
         }
         return handed_on(std::move(receiver), call);
+    }
+
+    // Whether a call puts a value into an `Option` that is not a binding's place (an element, a field of one) and
+    // lends its payload then (`v[0].get_or_insert(2)`). A set's `insert` of the same name lends nothing, so `insert`
+    // lends only where the element is known to be an `Option`.
+    bool puts_payload(const Expr::MethodCall& call) const {
+        return std::ranges::contains(PUTS_PAYLOAD_MUT, call.method) && call.args.size() == 1 &&
+               (call.method != "insert" ||
+                holding_forms::target(compiler_.holding_before_compiling(*call.receiver)).holder ==
+                    holding_forms::Holder::Option);
     }
 
     // The binding whose element a value is, unwrapped from the `Option` that the library's `first`, `last`, `front`

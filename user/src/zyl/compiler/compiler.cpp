@@ -697,11 +697,30 @@ bool Compiler::yields_borrows(const Expr& expr) const {
     if (const auto* unary = expr.as<Expr::Unary>())
         return unary->op == "&mut" || (unary->op == "&" && yields_borrows(*unary->operand));
     if (const auto* call = expr.as<Expr::MethodCall>()) {
-        return std::ranges::contains(BORROWING_METHODS, call->method) ||
-               (std::ranges::contains(PASSING_METHODS, call->method) && yields_borrows(*call->receiver));
+        if (std::ranges::contains(BORROWING_METHODS, call->method) || puts_payload(*call) ||
+            (std::ranges::contains(PASSING_METHODS, call->method) && yields_borrows(*call->receiver)))
+            return true;
+        // An `Option`'s `map` or `and_then` of a `&mut` whose closure gives one into it
+        // (`g.get_mut(1).and_then(|r| r.get_mut(1))`).
+        if ((call->method != "map" && call->method != "and_then") || call->args.size() != 1 ||
+            !yields_borrows(*call->receiver))
+            return false;
+        const Expr& given = call->args.front();
+        if (const auto* closure = given.as<Expr::Closure>())
+            return yields_borrows(*closure->body);
+        // Or a function of the program's named there that gives one (`.and_then(pick)`).
+        return given.is<Expr::Path>() && call_yields_borrows(Expr::Call{given.clone(), {}, call->line});
     }
     if (const auto* tried = expr.as<Expr::Try>())
         return yields_borrows(*tried->expr);
+    if (const auto* block = expr.as<Expr::Block>())
+        return block->block.tail && yields_borrows(*block->block.tail);
+    // A branch's value may be any of its branches' (`if c { r.get_mut(0) } else { None }`).
+    if (const auto* branch = expr.as<Expr::If>())
+        return (branch->then_block.tail && yields_borrows(*branch->then_block.tail)) ||
+               (branch->else_branch && yields_borrows(*branch->else_branch));
+    if (const auto* match = expr.as<Expr::Match>())
+        return std::ranges::any_of(match->arms, [&](const Expr::Arm& arm) { return yields_borrows(arm.body); });
     if (const auto* call = expr.as<Expr::Call>())
         return call_yields_borrows(*call);
     const Local* local = local_named_by(expr);

@@ -779,6 +779,7 @@ private:
     Outcome<Jumps> pattern(const Pat& pat, uint32_t slot, bool borrows = false, const Holding& holds = {});
     // Whether the value of an expression is a `&mut` to elements or fields, or a sequence or option of those.
     bool yields_borrows(const Expr& expr) const;
+    bool puts_payload(const parser::Expr::MethodCall& call) const;
     bool call_yields_borrows(const parser::Expr::Call& call) const;
     bool may_be_copy(const parser::Type& type) const;
     Outcome<void> match(const Pat& pat, uint32_t slot, Jumps& failures);

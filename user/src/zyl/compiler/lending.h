@@ -21,6 +21,9 @@ constexpr std::string_view LENDS_ONE_MUT[] = {"first_mut", "last_mut", "get_mut"
 // or a `&mut`.
 constexpr std::string_view LENDS_PAYLOAD[] = {"as_ref", "as_deref"};
 constexpr std::string_view LENDS_PAYLOAD_MUT[] = {"as_mut", "as_deref_mut"};
+// Those that put a value into an `Option` (or keep the one it holds) and lend a `&mut` to it then, as
+// `as_mut().unwrap()` would.
+constexpr std::string_view PUTS_PAYLOAD_MUT[] = {"insert", "get_or_insert", "get_or_insert_with"};
 
 // Those that lend a walk over a collection's elements, keys or values, each a `&` (or a `&mut`).
 constexpr std::string_view LENDS_WALK[] = {"iter", "keys", "values"};

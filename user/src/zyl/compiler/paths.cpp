@@ -719,6 +719,17 @@ Outcome<void> Compiler::put_in(const Expr::MethodCall& call) {
     return {};
 }
 
+// Whether a call is an `Option`'s `insert`, `get_or_insert` or `get_or_insert_with`, which put a value into the place
+// it is called on and give a `&mut` to its payload then, as `as_mut().unwrap()` does.
+bool Compiler::puts_payload(const Expr::MethodCall& call) const {
+    return call.args.size() == 1 &&
+           ((call.method == "insert" &&
+             holding_forms::target(holding_of(*call.receiver)).holder == Holding::Holder::Option) ||
+            call.method == "get_or_insert" || call.method == "get_or_insert_with") &&
+           !own_methods.contains("Option::" + call.method) &&
+           std::ranges::none_of(fns, [&](const auto& fn) { return fn.first.ends_with("::" + call.method); });
+}
+
 // A method of the library that changes its receiver may keep what it is given (`push`, `insert`); the program's own
 // and the others take a `&mut` for the call alone.
 Outcome<void> Compiler::node(const Expr::MethodCall& call) {
@@ -838,12 +849,7 @@ Outcome<void> Compiler::method_call(const Expr::MethodCall& call) {
         return replace_in(pinned);
     }
     // And `insert`, `get_or_insert` and `get_or_insert_with`, which put a value into it.
-    const bool puts = call.args.size() == 1 &&
-                      ((call.method == "insert" &&
-                        holding_forms::target(holding_of(*call.receiver)).holder == Holding::Holder::Option) ||
-                       call.method == "get_or_insert" || call.method == "get_or_insert_with") &&
-                      !own_methods.contains("Option::" + call.method) &&
-                      std::ranges::none_of(fns, [&](const auto& fn) { return fn.first.ends_with("::" + call.method); });
+    const bool puts = puts_payload(call);
     if (puts && is_stable_place(*call.receiver))
         return put_in(call);
     if (puts && is_place(*call.receiver)) {

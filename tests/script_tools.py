@@ -40,6 +40,12 @@ def judged_by_rustc(source, folder):
     return (ours.returncode, ours.stdout.decode()), (theirs.returncode, theirs.stdout.decode())
 
 
+def agrees_with_rustc(source, folder):
+    """The runner prints what rustc's debug build prints, and both end with exit 0."""
+    ours, theirs = judged_by_rustc(source, folder)
+    assert ours == theirs and theirs[0] == 0
+
+
 def mismatched(source, folder, one, other):
     """Whether forj refuses the program as rustc refuses mismatched types: one value that must be of both types,
     which its complaint names."""

@@ -9,8 +9,8 @@ from pathlib import Path
 import pytest
 
 from tests.harness import BUILD
-from tests.script_tools import (EDITION, FORJ, RUNNER, RUSTC, SAMPLES, in_main, judged_by_rustc, marked_line, mismatched,
-                                refused_by_both, refused_on_marked_line)
+from tests.script_tools import (EDITION, FORJ, RUNNER, RUSTC, SAMPLES, agrees_with_rustc, in_main, judged_by_rustc,
+                                marked_line, mismatched, refused_by_both, refused_on_marked_line)
 
 # `n` is the number of arguments, 1, so that rustc cannot work a result out while it compiles. The values are
 # chosen so that an `i32` overflows where an untyped integer would not.
@@ -964,8 +964,7 @@ def test_a_compared_default_that_a_use_tells_agrees(tmp_path):
             "let w = vec![3i64];\nlet h = Default::default();\nif w[0] > h { println!(\"h\"); }\n"
             "let k = Default::default();\nif n == k { println!(\"k\"); }\n"
             "println!(\"{:?} {:?} {} {} {:?} {} {:?} {} {}\", ta, b, c, td + 1, e, f, g, h, k);")
-    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(in_main(body), tmp_path)
 
 
 # A default that an arithmetic operator meets before anything tells its type: rustc picks the operator's impl by the
@@ -1047,8 +1046,7 @@ def test_a_default_that_an_operator_meets_where_a_use_tells_it_agrees(tmp_path):
             "println!(\"{} {} {} {:?} {} {} {} {}\", &h + 1u8, 3u8 * kr, s, tm, rp, rq.pow(2), fw(), dur.as_secs());\n"
             "println!(\"{} {} {} {} {} {}\", ro, td, tf, tt, tp, tq);\n"
             "println!(\"{} {:?} {} {} {}\", rpa, tpa, rra, trb, rqa);")
-    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(in_main(body, PRELUDE), tmp_path)
 
 
 # An empty collection that the library makes (`new`, `with_capacity`, `default`) whose elements nothing tells by the
@@ -1084,8 +1082,7 @@ def test_an_empty_collection_that_a_use_types_agrees(tmp_path):
             "let mut m = HashMap::new();\n*m.entry(\"a\").or_insert(0) += 1;\nlet mut hs = HashSet::new();\nhs.insert(3u8);\n"
             "println!(\"{:?} {:?} {} {} {:?} {:?} {:?} {}\", a, b, f(c), g(&d), s.v, e, bs, us.len());\n"
             "println!(\"{} {} {:?} {:?} {} {:?} {:?} {:?}\", fs[0](1), ps[0].x, ts, ls, total, m, hs, h());")
-    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(in_main(body, PRELUDE), tmp_path)
 
 
 # A method called on a default that nothing has told yet: rustc looks the method up by the receiver's type there
@@ -1116,8 +1113,7 @@ def test_a_method_of_a_told_default_agrees(tmp_path):
             "let d = o.unwrap_or_default();\nlet e = Vec::<i32>::default();\nlet f: [u8; 32] = Default::default();\n"
             "let g = Default::default();\nlet h: HashSet<i32> = g;\nlet w = || { let m = h.clone(); m.len() };\n"
             "println!(\"{} {} {} {} {} {} {}\", a.len(), b.is_empty(), k, d.len(), e.len(), f.len(), w());")
-    ours, theirs = judged_by_rustc(in_main(body, PRELUDE), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(in_main(body, PRELUDE), tmp_path)
 
 
 def test_the_default_of_a_long_array_is_refused(tmp_path):
@@ -1166,5 +1162,4 @@ def test_a_default_lent_where_its_type_is_told_agrees(tmp_path):
             "let mut k = Default::default();\nk = vec![4];\nlet l = Default::default();\nlet m = Default::default();\n"
             "println!(\"{} {} {} {} {} {} {} {}\", fs(&b), ft(&c), fv(&e), fb(&k), fs(l), fb(m), fs(&k), fv(&k));\n"
             "println!(\"{} {} {} {}\", g(&b), h(&c), g(d), v(&e));")
-    ours, theirs = judged_by_rustc(in_main(body), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(in_main(body), tmp_path)

@@ -5,7 +5,7 @@ import time
 
 import pytest
 
-from tests.script_tools import compiled, judged_by_rustc
+from tests.script_tools import agrees_with_rustc, compiled, judged_by_rustc
 
 # Each adapter, with closures that print, over `v` (six numbers; `w` holds two).
 ADAPTERS = {
@@ -358,8 +358,7 @@ let boxes = boxed();
 let mut pushed = Vec::new();
 for x in v.iter() { pushed.push(format!("{}", x)); }
 """
-    ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(program(prelude + "\n".join(lines)), tmp_path)
 
 
 # What `zip` is given decides how Rust walks it: a list by value through its `into_iter`, which it reads by index only
@@ -390,8 +389,7 @@ let ws: Vec<String> = vec!["x".to_string(), "y".to_string()];
 let rw = &w;
 fn lent(w: &Vec<i64>) -> &Vec<i64> { w }
 """
-    ours, theirs = judged_by_rustc(program(prelude + "\n".join(lines)), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(program(prelude + "\n".join(lines)), tmp_path)
 
 
 # What a list holds decides how Rust walks it, whatever made it: the `into_iter` of `Copy` elements (references too,
@@ -469,8 +467,7 @@ impl<T> Wrap<T> { fn into_x(self) -> T { self.x } fn peek(&self) -> &T { &self.x
 struct Pair<A, B>(A, B);
 enum Either<L, R> { Left(L), Right(R) }
 """
-    ours, theirs = judged_by_rustc(types + program(body), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(types + program(body), tmp_path)
 
 
 # An empty list of lists joins into an empty list, and one of strings into an empty string, however it is made.
@@ -497,8 +494,7 @@ fn main() {
     println!("{:?} {:?} {:?}", g.concat(), h.concat(), o.unwrap().concat());
 }
 """
-    ours, theirs = judged_by_rustc(source, tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(source, tmp_path)
 
 
 # A `VecDeque`, however it is made or reached, answers `remove` with an `Option` and is never read by index when it
@@ -539,8 +535,7 @@ fn main() {{
     println!("zip {{}} {{}}", n, p.get());
 }}
 """
-    ours, theirs = judged_by_rustc(source, tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(source, tmp_path)
 
 
 def test_a_vecdeque_removes_wherever_it_is_reached(tmp_path):
@@ -578,8 +573,7 @@ fn main() {
     println!("{} {:?}", d == vec![12], d.remove(0));
 }
 """
-    ours, theirs = judged_by_rustc(source, tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(source, tmp_path)
 
 
 # `env::args()` is an iterator, as Rust's: its adapters are lazy and it knows its length.
@@ -612,5 +606,4 @@ def test_a_long_chain_builds_in_time_that_grows_with_its_length(tmp_path):
     started = time.monotonic()
     compiled(source, tmp_path)
     assert time.monotonic() - started < 20
-    ours, theirs = judged_by_rustc(source, tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(source, tmp_path)

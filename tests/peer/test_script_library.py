@@ -3,7 +3,7 @@ rustc and by forj, and the exit status and what is printed must agree."""
 
 import pytest
 
-from tests.script_tools import judged_by_rustc
+from tests.script_tools import agrees_with_rustc, judged_by_rustc
 
 JUDGED = {
     # `split_terminator` is `split` without an empty last piece, whatever the pattern.
@@ -192,5 +192,4 @@ fn main() {
 
 @pytest.mark.parametrize("name", EMPTY_RESULTS)
 def test_what_an_empty_result_is(name, tmp_path):
-    ours, theirs = judged_by_rustc(EMPTY_RESULTS[name], tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(EMPTY_RESULTS[name], tmp_path)

@@ -6,7 +6,8 @@ import subprocess
 
 import pytest
 
-from tests.script_tools import EDITION, FORJ, RUNNER, RUSTC, compiled, in_main, judged_by_rustc, marked_line, refused_by_both
+from tests.script_tools import (EDITION, FORJ, RUNNER, RUSTC, agrees_with_rustc, compiled, in_main, judged_by_rustc,
+                                marked_line, refused_by_both)
 
 PRELUDE = """
 fn named() -> String { String::from("ab") }
@@ -96,8 +97,7 @@ println!("{} {:?} {:?} {}", s, s.get(1..), s.get(5..), s.to_uppercase());""",
 
 @pytest.mark.parametrize("name", AGREED)
 def test_the_nearest_calls_that_rustc_builds_agree(name, tmp_path):
-    ours, theirs = judged_by_rustc(in_main(AGREED[name], PRELUDE), tmp_path)
-    assert ours == theirs and theirs[0] == 0
+    agrees_with_rustc(in_main(AGREED[name], PRELUDE), tmp_path)
 
 
 # A text is sliced by a range only: `get` with a position, which rustc refuses where it sees the types, is a panic
